@@ -1,0 +1,45 @@
+# veltora_add_test(<name>
+#     SOURCES <files...>
+#     [LIBRARIES <targets...>]
+#     [LABELS <labels...>]            unit (default) or integration, gui, ...
+#     [TIMEOUT <seconds>]             default 60
+#     [RESOURCE_LOCK <locks...>]      for tests that need a fixed port on every address
+#     [XVFB]                          run under xvfb-run (OpenGL, graphical effects)
+#     [ENVIRONMENT <VAR=value...>])
+#
+# Every test runs headless: offscreen platform and the software Quick backend,
+# unless it runs under Xvfb.
+function(veltora_add_test name)
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT"
+        "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "veltora_add_test(${name}): SOURCES is required")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 60)
+    endif()
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES} Veltora::Options)
+
+    if(ARG_XVFB)
+        add_test(NAME ${name}
+            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(env QT_QPA_PLATFORM=xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
+    endif()
+    list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false ${ARG_ENVIRONMENT})
+
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${env}"
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}")
+    if(ARG_RESOURCE_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+endfunction()

@@ -1,0 +1,15 @@
+#pragma once
+
+// Every network test binds the fixed ports on a loopback address of its own,
+// so that tests can run in parallel. One block of addresses per area; take the
+// next free one when adding a test.
+//
+//   127.0.0.2  - 127.0.0.9    live-value channel
+//   127.0.0.10 - 127.0.0.19   discovery and network watch
+//   127.0.0.20 - 127.0.0.29   configuration link
+//   127.0.0.30 - 127.0.0.39   JSON-RPC and definitions
+//   127.0.0.40 - 127.0.0.49   message bus and backlight
+//   127.0.0.50 - 127.0.0.59   instrument dashboard
+//   127.0.0.60 - 127.0.0.89   instrument elements
+//   127.0.0.90 - 127.0.0.99   simulator's own tests
+//   127.0.0.100 -             benchmarks and later subsystems

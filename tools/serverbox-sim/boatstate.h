@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// One value the simulated server box computes, in base units.
+struct SimValue
+{
+    enum Format { Double = 0, Text = 1, Integer = 2 };
+
+    int id = 0;
+    QString name;
+    int type = 0;        // the server's value type code ("Type")
+    int configGroup = 0; // "ConfigGroup", 0 when absent
+    Format format = Double;
+    QVariant value;      // double, QString or integer, in base units
+    int status = 1;      // status byte sent with the value
+
+    // Live motion: value = base + amplitude * sin(2 pi t / period), wrapped into
+    // [0, wrap) when wrap > 0.
+    double base = 0.0;
+    double amplitude = 0.0;
+    double period = 0.0;
+    double phase = 0.0;
+    double wrap = 0.0;
+};
+
+// The boat as the simulated server box sees it: the value catalogue and the
+// current values. Loaded from a JSON scenario; a built-in default boat is used
+// when no file is given. In live mode the values move like a boat sailing; in
+// deterministic mode they only change when a test sets them.
+class BoatState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BoatState(QObject *parent = nullptr);
+
+    // Replaces the catalogue with the scenario's. Returns false and keeps the
+    // current catalogue when the document is not a valid scenario.
+    bool loadScenario(const QByteArray &json, QString *error = nullptr);
+    bool loadScenarioFile(const QString &fileName, QString *error = nullptr);
+    static QByteArray defaultScenario();
+
+    // The whole scenario document as loaded (later surfaces read their parts).
+    QJsonObject scenario() const { return m_scenario; }
+
+    bool contains(int id) const { return m_values.contains(id); }
+    SimValue value(int id) const { return m_values.value(id); }
+    // Null when the id is not in the catalogue; valid until the next change.
+    const SimValue *find(int id) const
+    {
+        const auto it = m_values.constFind(id);
+        return it == m_values.cend() ? nullptr : &it.value();
+    }
+    QVector<int> ids() const;
+
+    void setValue(int id, const QVariant &value, int status = 1);
+    void setStatus(int id, int status);
+
+    // Moves every live value to its position at the given time in seconds.
+    void advanceTo(double seconds);
+
+signals:
+    void scenarioLoaded();
+
+private:
+    QJsonObject m_scenario;
+    QHash<int, SimValue> m_values;
+};

@@ -1,0 +1,58 @@
+#include "boatstate.h"
+#include "serverboxsim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("serverbox-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated server box of the instrument network."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption addressOption(QStringLiteral("address"),
+                                           QStringLiteral("Address to serve on (default 127.0.0.1)."),
+                                           QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption scenarioOption(QStringLiteral("scenario"),
+                                            QStringLiteral("Boat scenario JSON file (default: built in)."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption liveOption(QStringLiteral("live"),
+                                        QStringLiteral("Move the values like a boat sailing."));
+    parser.addOptions({addressOption, scenarioOption, liveOption});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const QHostAddress address(parser.value(addressOption));
+    if (address.isNull()) {
+        err << "serverbox-sim: not an IP address: " << parser.value(addressOption) << Qt::endl;
+        return 2;
+    }
+
+    ServerBoxSim sim;
+    if (parser.isSet(scenarioOption)) {
+        QString error;
+        if (!sim.boat()->loadScenarioFile(parser.value(scenarioOption), &error)) {
+            err << "serverbox-sim: " << error << Qt::endl;
+            return 2;
+        }
+    }
+    if (!sim.start(address)) {
+        for (const QString &line : sim.errors())
+            err << "serverbox-sim: " << line << Qt::endl;
+        return 1;
+    }
+    sim.setLive(parser.isSet(liveOption));
+
+    out << "serverbox-sim serving on " << address.toString()
+        << (sim.isLive() ? " (live)" : " (still)") << Qt::endl;
+    for (const QString &line : sim.describe())
+        out << "  " << line << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,65 @@
+#include "serverboxsim.h"
+
+#include "boatstate.h"
+#include "livevalueservice.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+ServerBoxSim::ServerBoxSim(QObject *parent)
+    : QObject(parent)
+    , m_boat(new BoatState(this))
+    , m_liveValues(new LiveValueService(m_boat, this))
+    , m_liveTimer(new QTimer(this))
+{
+    connect(m_liveTimer, &QTimer::timeout, this, [this] {
+        m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
+    });
+}
+
+ServerBoxSim::~ServerBoxSim()
+{
+    stop();
+}
+
+bool ServerBoxSim::start(const QHostAddress &address)
+{
+    stop();
+    m_address = address;
+    m_errors.clear();
+    if (!m_liveValues->start(address))
+        m_errors << QStringList{QStringLiteral("live values: cannot bind UDP %1:6150").arg(address.toString())};
+    if (!m_errors.isEmpty()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void ServerBoxSim::stop()
+{
+    m_liveValues->stop();
+}
+
+QStringList ServerBoxSim::describe() const
+{
+    const QString host = m_address.toString();
+    return {
+        QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
+    };
+}
+
+void ServerBoxSim::setLive(bool live, int tickMs)
+{
+    if (live) {
+        m_liveStart = QDateTime::currentMSecsSinceEpoch();
+        m_liveTimer->start(tickMs);
+    } else {
+        m_liveTimer->stop();
+    }
+}
+
+bool ServerBoxSim::isLive() const
+{
+    return m_liveTimer->isActive();
+}

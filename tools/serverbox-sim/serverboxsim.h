@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+
+class BoatState;
+class LiveValueService;
+class QTimer;
+
+// The simulated server box: the boat state and every network surface the
+// programs talk to, bound to one address. Each surface lives in a service
+// class of its own; this class owns them and starts them together.
+class ServerBoxSim : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServerBoxSim(QObject *parent = nullptr);
+    ~ServerBoxSim() override;
+
+    // Binds every surface to the address. Returns false (and says why in
+    // errors()) when a surface could not be started.
+    bool start(const QHostAddress &address);
+    void stop();
+    QHostAddress address() const { return m_address; }
+    QStringList errors() const { return m_errors; }
+    // One line per surface: what is served where.
+    QStringList describe() const;
+
+    // Live mode moves the values like a boat sailing; off, they only change
+    // when set (deterministic, for tests).
+    void setLive(bool live, int tickMs = 100);
+    bool isLive() const;
+
+    BoatState *boat() const { return m_boat; }
+    LiveValueService *liveValues() const { return m_liveValues; }
+
+private:
+    QHostAddress m_address;
+    QStringList m_errors;
+    BoatState *m_boat;
+    LiveValueService *m_liveValues;
+    QTimer *m_liveTimer;
+    qint64 m_liveStart = 0;
+};

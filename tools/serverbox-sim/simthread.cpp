@@ -1,0 +1,32 @@
+#include "simthread.h"
+
+SimThread::SimThread()
+    : m_context(new QObject)
+    , m_sim(new ServerBoxSim)
+{
+    m_thread.setObjectName(QStringLiteral("serverbox-sim"));
+    m_context->moveToThread(&m_thread);
+    m_sim->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+SimThread::~SimThread()
+{
+    run([](ServerBoxSim &sim) { delete &sim; });
+    m_sim = nullptr;
+    QObject *context = m_context;
+    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::QueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool SimThread::start(const QHostAddress &address)
+{
+    return get<bool>([&](ServerBoxSim &sim) { return sim.start(address); });
+}
+
+void SimThread::run(const std::function<void(ServerBoxSim &)> &work)
+{
+    ServerBoxSim *sim = m_sim;
+    QMetaObject::invokeMethod(m_context, [sim, &work] { work(*sim); }, Qt::BlockingQueuedConnection);
+}
