@@ -116,6 +116,7 @@ void udpHBClient::tick()
         return;
 
     if (m_lastDatagramTimer.elapsed() > m_settings.renewAfterMs) {
+        qDebug() << "udpHB: nothing heard for" << m_lastDatagramTimer.elapsed() << "ms, renewing the sockets";
         createSockets();
         emit heartbeatTick();
         return;
