@@ -1,5 +1,7 @@
 #include "discoveryservice.h"
 
+#include "hostaddressmetatype.h"
+
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -168,6 +170,7 @@ DiscoveryService::DiscoveryService(QObject *parent)
     , m_group(QStringLiteral("239.255.83.77"))
     , m_timer(new QTimer(this))
 {
+    qRegisterMetaType<QHostAddress>(); // requestReceived crosses threads in tests
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &DiscoveryService::sendHeartbeats);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QMetaType>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -147,3 +148,5 @@ private:
     QVector<Request> m_requests;
     QTimer *m_timer;
 };
+
+Q_DECLARE_METATYPE(DiscoveryService::Device)

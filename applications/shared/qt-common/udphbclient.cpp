@@ -13,6 +13,7 @@ namespace {
 
 const int metaTypes = [] {
     qRegisterMetaType<ScreenDevice>();
+    qRegisterMetaType<QHostAddress>();
     return 0;
 }();
 

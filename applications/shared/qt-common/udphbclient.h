@@ -1,6 +1,7 @@
 #pragma once
 
 #include "heartbeatprotocol.h"
+#include "hostaddressmetatype.h"
 #include "q9device.h"
 #include "screendevice.h"
 #include "tilodevice.h"
