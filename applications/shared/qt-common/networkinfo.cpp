@@ -85,6 +85,7 @@ NetworkInfo::NetworkInfo(QObject *parent)
     , m_demoHostName(QSettings().value(demoHostNameKey(), defaultDemoHostName()).toString())
     , m_manager(new QNetworkConfigurationManager(this))
 {
+    qRegisterMetaType<QHostAddress>();
     connect(m_manager, &QNetworkConfigurationManager::updateCompleted, this, &NetworkInfo::updateNetworkState);
     connect(m_manager, &QNetworkConfigurationManager::configurationAdded, this,
             &NetworkInfo::updateNetworkState);
@@ -139,7 +140,7 @@ void NetworkInfo::lookedUp(const QHostInfo &info)
 {
     m_lookupPending = false;
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-        qDebug() << "Demo server lookup failed:" << info.errorString();
+        qDebug().noquote() << "Demo server lookup failed:" << info.errorString();
         m_demoServerAddress.clear();
         return;
     }

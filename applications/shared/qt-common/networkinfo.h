@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostaddressmetatype.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
