@@ -339,7 +339,8 @@ bool DiscoveryService::openSockets()
 
     if (!multicastInterfaces.isEmpty()) {
         m_groupSocket = new QUdpSocket(this);
-        if (!m_groupSocket->bind(QHostAddress::AnyIPv4, m_requestPort,
+        // Bound to the group itself: it shares the port with the devices' sockets.
+        if (!m_groupSocket->bind(m_group, m_requestPort,
                                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
             qWarning().noquote() << "serverbox-sim: cannot bind multicast discovery on port" << m_requestPort
                                  << m_groupSocket->errorString();
