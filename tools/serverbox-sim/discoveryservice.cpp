@@ -165,8 +165,8 @@ QByteArray DiscoveryService::encode(const Device &device)
 
 DiscoveryService::DiscoveryService(QObject *parent)
     : QObject(parent)
-    , m_devices{serverDisplay()}
-    , m_targets{{QHostAddress(QHostAddress::LocalHost), HeartbeatPort}}
+    , m_devices {serverDisplay()}
+    , m_targets {{QHostAddress(QHostAddress::LocalHost), HeartbeatPort}}
     , m_group(QStringLiteral("239.255.83.77"))
     , m_timer(new QTimer(this))
 {
@@ -258,9 +258,9 @@ void DiscoveryService::setScenario(Scenario scenario, const QHostAddress &second
 
 QStringList DiscoveryService::scenarioNames()
 {
-    return {QStringLiteral("server-display"), QStringLiteral("e-paper"), QStringLiteral("q9"),
-            QStringLiteral("tilo"), QStringLiteral("old-display"), QStringLiteral("two-servers"),
-            QStringLiteral("silence"), QStringLiteral("malformed")};
+    return {QStringLiteral("server-display"), QStringLiteral("e-paper"),     QStringLiteral("q9"),
+            QStringLiteral("tilo"),           QStringLiteral("old-display"), QStringLiteral("two-servers"),
+            QStringLiteral("silence"),        QStringLiteral("malformed")};
 }
 
 bool DiscoveryService::applyScenario(const QString &name)
@@ -306,7 +306,7 @@ QHostAddress DiscoveryService::addressOf(const Device &device) const
 
 bool DiscoveryService::openSockets()
 {
-    QStringList addresses{m_address.toString()};
+    QStringList addresses {m_address.toString()};
     for (const Device &device : qAsConst(m_devices)) {
         const QString address = addressOf(device).toString();
         if (!addresses.contains(address))
@@ -420,11 +420,13 @@ QString DiscoveryService::describe() const
         targets << QStringLiteral("%1:%2").arg(target.address.toString()).arg(target.port);
     const QString multicast = m_multicastInterfaces.isEmpty()
         ? QStringLiteral("no multicast on this address")
-        : QStringLiteral("multicast %1 on %2").arg(m_group.toString(), m_multicastInterfaces.join(QLatin1String(", ")));
+        : QStringLiteral("multicast %1 on %2")
+              .arg(m_group.toString(), m_multicastInterfaces.join(QLatin1String(", ")));
     return QStringLiteral("discovery        UDP %1:%2 (%3 devices, heartbeats every %4 ms to %5; %6)")
         .arg(m_address.toString())
         .arg(m_requestPort)
         .arg(m_devices.size())
         .arg(m_timer->interval())
-        .arg(targets.isEmpty() ? QStringLiteral("no unicast target") : targets.join(QLatin1String(", ")), multicast);
+        .arg(targets.isEmpty() ? QStringLiteral("no unicast target") : targets.join(QLatin1String(", ")),
+             multicast);
 }

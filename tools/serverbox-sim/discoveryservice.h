@@ -39,8 +39,8 @@ public:
         bool server = false;
         QByteArray systemVersion;
         QByteArray applicationVersion;
-        QHostAddress address;  // null: the box's own address
-        QByteArray datagram;   // when set, sent as is in place of the encoded heartbeat
+        QHostAddress address; // null: the box's own address
+        QByteArray datagram; // when set, sent as is in place of the encoded heartbeat
     };
 
     struct Target
@@ -51,20 +51,20 @@ public:
 
     enum class Scenario {
         ServerDisplay, // one second-generation display, the server
-        EPaper,        // the server display and an e-paper display (second address)
-        Q9,            // a Q9 device as the server
-        Tilo,          // the server display and a Tilo device
-        OldDisplay,    // a display of the older generation (short kind-0x00 heartbeat)
-        TwoServers,    // two displays, both flagged as the server
-        Silence,       // the server display, but nothing is sent or answered
-        Malformed,     // heartbeats cut short or with texts past their end
+        EPaper, // the server display and an e-paper display (second address)
+        Q9, // a Q9 device as the server
+        Tilo, // the server display and a Tilo device
+        OldDisplay, // a display of the older generation (short kind-0x00 heartbeat)
+        TwoServers, // two displays, both flagged as the server
+        Silence, // the server display, but nothing is sent or answered
+        Malformed, // heartbeats cut short or with texts past their end
     };
 
     enum class Malformation {
-        Short,              // 17 bytes
-        HeaderOnly,         // 18 bytes
-        NoDetailsFlag,      // complete, details flag 0
-        SystemTextPastEnd,  // first length byte 200
+        Short, // 17 bytes
+        HeaderOnly, // 18 bytes
+        NoDetailsFlag, // complete, details flag 0
+        SystemTextPastEnd, // first length byte 200
         SecondLengthMissing, // the second length byte lies just past the end
         ApplicationTextPastEnd,
     };
@@ -142,9 +142,9 @@ private:
     QVector<Target> m_targets;
     QHostAddress m_group;
     QHash<QString, QUdpSocket *> m_sockets; // per device address
-    QUdpSocket *m_groupSocket = nullptr;    // multicast requests
-    QStringList m_multicastInterfaces;      // interfaces the group is served on
-    QStringList m_multicastAddresses;       // device addresses on those interfaces
+    QUdpSocket *m_groupSocket = nullptr; // multicast requests
+    QStringList m_multicastInterfaces; // interfaces the group is served on
+    QStringList m_multicastAddresses; // device addresses on those interfaces
     QVector<Request> m_requests;
     QTimer *m_timer;
 };

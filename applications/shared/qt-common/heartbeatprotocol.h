@@ -45,9 +45,9 @@ enum Offset {
 };
 
 enum class ParseResult {
-    TooShort,       // 17 bytes or fewer: not a heartbeat at all
-    HeaderOnly,     // kind, serial and details flag; no detail part (short or flag 0)
-    Complete,       // header and detail part
+    TooShort, // 17 bytes or fewer: not a heartbeat at all
+    HeaderOnly, // kind, serial and details flag; no detail part (short or flag 0)
+    Complete, // header and detail part
     TextOutOfBounds, // detail part announced, but a version text (or its length) lies past the end
 };
 
@@ -58,7 +58,7 @@ struct Heartbeat
     bool detailsFlag = false;
     // Detail part, valid with ParseResult::Complete.
     QString firmwareVersion;
-    double ambientLight = 0.0;  // lux, negative read as 0, two decimals
+    double ambientLight = 0.0; // lux, negative read as 0, two decimals
     double supplyVoltage = 0.0; // volts, negative read as 0, two decimals
     qint8 modelCode = 0;
     qint8 port1Mode = 0;

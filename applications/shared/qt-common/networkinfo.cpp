@@ -86,7 +86,8 @@ NetworkInfo::NetworkInfo(QObject *parent)
     , m_manager(new QNetworkConfigurationManager(this))
 {
     qRegisterMetaType<QHostAddress>();
-    connect(m_manager, &QNetworkConfigurationManager::updateCompleted, this, &NetworkInfo::updateNetworkState);
+    connect(m_manager, &QNetworkConfigurationManager::updateCompleted, this,
+            &NetworkInfo::updateNetworkState);
     connect(m_manager, &QNetworkConfigurationManager::configurationAdded, this,
             &NetworkInfo::updateNetworkState);
     connect(m_manager, &QNetworkConfigurationManager::configurationRemoved, this,

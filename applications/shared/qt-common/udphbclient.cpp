@@ -144,28 +144,23 @@ void udpHBClient::tick()
         ++it;
     }
 
-    bool q9TimedOut = false;
-    if (m_q9.present) {
-        if (m_q9.lastSeen.elapsed() > m_settings.removeAfterMs) {
-            m_q9.present = false;
-            m_q9.address.clear();
-            q9TimedOut = true;
-        } else if (m_q9.lastSeen.elapsed() > m_settings.pollAfterMs) {
-            silent.append(m_q9.address);
+    // The Q9 and Tilo records age alike; true when the record timed out.
+    const auto age = [&](bool &present, QHostAddress &address, const QElapsedTimer &lastSeen) {
+        if (!present)
+            return false;
+        if (lastSeen.elapsed() > m_settings.removeAfterMs) {
+            present = false;
+            address.clear();
+            return true;
+        }
+        if (lastSeen.elapsed() > m_settings.pollAfterMs) {
+            silent.append(address);
             requestDue = true;
         }
-    }
-    bool tiloTimedOut = false;
-    if (m_tilo.present) {
-        if (m_tilo.lastSeen.elapsed() > m_settings.removeAfterMs) {
-            m_tilo.present = false;
-            m_tilo.address.clear();
-            tiloTimedOut = true;
-        } else if (m_tilo.lastSeen.elapsed() > m_settings.pollAfterMs) {
-            silent.append(m_tilo.address);
-            requestDue = true;
-        }
-    }
+        return false;
+    };
+    const bool q9TimedOut = age(m_q9.present, m_q9.address, m_q9.lastSeen);
+    const bool tiloTimedOut = age(m_tilo.present, m_tilo.address, m_tilo.lastSeen);
 
     for (const ScreenDevice &screen : qAsConst(removed)) {
         qDebug().noquote() << "udpHB: Instrument" << screen.address.toString() << "timed out";
@@ -237,14 +232,16 @@ void udpHBClient::processHeartbeat(const QByteArray &datagram, const QHostAddres
         if (result == ParseResult::Complete)
             return true;
         if (result == ParseResult::TextOutOfBounds)
-            logDropped(from, QStringLiteral("version texts of kind 0x%1 run past the end of %2 bytes")
-                                 .arg(heartbeat.kind, 2, 16, QLatin1Char('0'))
-                                 .arg(datagram.size()));
+            logDropped(from,
+                       QStringLiteral("version texts of kind 0x%1 run past the end of %2 bytes")
+                           .arg(heartbeat.kind, 2, 16, QLatin1Char('0'))
+                           .arg(datagram.size()));
         else
-            logDropped(from, QStringLiteral("kind 0x%1 without details (%2 bytes, details flag %3)")
-                                 .arg(heartbeat.kind, 2, 16, QLatin1Char('0'))
-                                 .arg(datagram.size())
-                                 .arg(int(heartbeat.detailsFlag)));
+            logDropped(from,
+                       QStringLiteral("kind 0x%1 without details (%2 bytes, details flag %3)")
+                           .arg(heartbeat.kind, 2, 16, QLatin1Char('0'))
+                           .arg(datagram.size())
+                           .arg(int(heartbeat.detailsFlag)));
         return false;
     };
 
@@ -327,8 +324,7 @@ void udpHBClient::processQ9(const Heartbeat &heartbeat, const QHostAddress &send
 {
     if (!m_q9.present) {
         qDebug().noquote() << "udpHB: Q9 IP" << sender.toString();
-    } else if (sender != m_q9.address
-               && !m_q9.address.toString().startsWith(QLatin1String("169.254."))
+    } else if (sender != m_q9.address && !m_q9.address.toString().startsWith(QLatin1String("169.254."))
                && heartbeat.serial == m_q9.serial
                && heartbeat.applicationVersion == m_q9.applicationVersion) {
         // The same device heard on a second address.

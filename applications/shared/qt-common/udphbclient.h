@@ -34,15 +34,15 @@ public:
     // shorten the times.
     struct Settings
     {
-        QHostAddress bindAddress{QHostAddress::AnyIPv4};
+        QHostAddress bindAddress {QHostAddress::AnyIPv4};
         QHostAddress multicastGroup = HeartbeatProtocol::multicastGroup(); // null: unicast only
         quint16 requestPort = HeartbeatProtocol::RequestPort;
         quint16 heartbeatPort = HeartbeatProtocol::HeartbeatPort;
         int tickMs = 1000;
         int requestIntervalMs = 4000; // periodic multicast request
-        int pollAfterMs = 4000;       // a device silent this long gets a unicast request
-        int removeAfterMs = 7000;     // ... and this long is removed
-        int renewAfterMs = 8000;      // no datagram at all this long: new sockets
+        int pollAfterMs = 4000; // a device silent this long gets a unicast request
+        int removeAfterMs = 7000; // ... and this long is removed
+        int renewAfterMs = 8000; // no datagram at all this long: new sockets
         int multipleServersMs = 2500; // several servers this long: none is taken
     };
 
@@ -91,8 +91,7 @@ public slots:
 private:
     void readDatagrams(QUdpSocket *socket);
     void joinHeartbeatGroup(QUdpSocket *socket, quint16 port);
-    void sendHeartbeatRequest(const QByteArray &request, quint16 port, QUdpSocket *first,
-                              QUdpSocket *second);
+    void sendHeartbeatRequest(const QByteArray &request, quint16 port, QUdpSocket *first, QUdpSocket *second);
     void storeScreen(const ScreenDevice &screen, const char *newScreenLog, bool updatesServers);
     void processQ9(const HeartbeatProtocol::Heartbeat &heartbeat, const QHostAddress &sender);
     void processTilo(const HeartbeatProtocol::Heartbeat &heartbeat, const QHostAddress &sender);

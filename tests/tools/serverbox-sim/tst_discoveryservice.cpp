@@ -33,8 +33,8 @@ private:
 
     DiscoveryService m_service;
     QUdpSocket m_peer;
-    const QHostAddress m_box{QStringLiteral("127.0.0.13")};
-    const QHostAddress m_second{QStringLiteral("127.0.0.15")};
+    const QHostAddress m_box {QStringLiteral("127.0.0.13")};
+    const QHostAddress m_second {QStringLiteral("127.0.0.15")};
 };
 
 void tst_DiscoveryService::initTestCase()

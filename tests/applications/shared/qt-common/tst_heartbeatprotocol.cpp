@@ -115,8 +115,7 @@ void tst_HeartbeatProtocol::parseResult()
 void tst_HeartbeatProtocol::fields()
 {
     Heartbeat parsed;
-    QCOMPARE(parse(heartbeat(0x20, "PN2-77", true, 123.456, 12.345f, "sys 1", "app 2", true, false),
-                   &parsed),
+    QCOMPARE(parse(heartbeat(0x20, "PN2-77", true, 123.456, 12.345f, "sys 1", "app 2", true, false), &parsed),
              ParseResult::Complete);
     QCOMPARE(parsed.kind, quint8(0x20));
     QCOMPARE(parsed.serial, QStringLiteral("PN2-77"));
@@ -219,7 +218,8 @@ void tst_HeartbeatProtocol::interfaces_data()
     QTest::addColumn<bool>("joins");
     QTest::addColumn<bool>("sends");
 
-    const int usable = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+    const int usable
+        = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
     QTest::newRow("wired") << true << "eth0" << usable << true << true << true;
     QTest::newRow("invalid") << false << "eth0" << usable << true << false << false;
     QTest::newRow("loopback") << true << "lo" << (usable | QNetworkInterface::IsLoopBack) << true << false
@@ -254,8 +254,8 @@ void tst_HeartbeatProtocol::interfaces()
 
 void tst_HeartbeatProtocol::q9ModelNames()
 {
-    const QStringList names{"Unknown", "Q9 White", "Q9 Silver", "Q9 Black", "Q9 Station", "Q9 Coachboat",
-                            "Unknown"};
+    const QStringList names {"Unknown",    "Q9 White",     "Q9 Silver", "Q9 Black",
+                             "Q9 Station", "Q9 Coachboat", "Unknown"};
     for (int code = 0; code < names.size(); ++code)
         QCOMPARE(udpHBClient::q9ModelName(code), names[code]);
     QCOMPARE(udpHBClient::q9ModelName(-1), QStringLiteral("Unknown"));

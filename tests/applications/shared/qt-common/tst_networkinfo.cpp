@@ -23,7 +23,8 @@ void countingHandler(QtMsgType type, const QMessageLogContext &context, const QS
     previousHandler(type, context, message);
 }
 
-Configuration configuration(Bearer bearer, const QString &name, State state = State::Active, bool valid = true)
+Configuration configuration(Bearer bearer, const QString &name, State state = State::Active,
+                            bool valid = true)
 {
     Configuration result;
     result.bearer = bearer;
@@ -62,38 +63,44 @@ void tst_NetworkInfo::classify_data()
     QTest::addColumn<bool>("active");
     QTest::addColumn<bool>("local");
 
-    QTest::newRow("none") << QList<Configuration>{} << false << false;
-    QTest::newRow("ethernet") << QList<Configuration>{configuration(Bearer::Ethernet, "Wired")} << true << true;
-    QTest::newRow("wlan") << QList<Configuration>{configuration(Bearer::Wlan, "Boat")} << true << true;
-    QTest::newRow("mobile only") << QList<Configuration>{configuration(Bearer::Other, "LTE")} << true << false;
-    QTest::newRow("defined") << QList<Configuration>{configuration(Bearer::Ethernet, "eth", State::Defined)}
+    QTest::newRow("none") << QList<Configuration> {} << false << false;
+    QTest::newRow("ethernet") << QList<Configuration> {configuration(Bearer::Ethernet, "Wired")} << true
+                              << true;
+    QTest::newRow("wlan") << QList<Configuration> {configuration(Bearer::Wlan, "Boat")} << true << true;
+    QTest::newRow("mobile only") << QList<Configuration> {configuration(Bearer::Other, "LTE")} << true
+                                 << false;
+    QTest::newRow("defined") << QList<Configuration> {configuration(Bearer::Ethernet, "eth", State::Defined)}
                              << true << true;
-    QTest::newRow("only discovered")
-        << QList<Configuration>{configuration(Bearer::Ethernet, "eth", State::Discovered)} << false << false;
-    QTest::newRow("undefined")
-        << QList<Configuration>{configuration(Bearer::Wlan, "w", State::Undefined)} << false << false;
-    QTest::newRow("invalid") << QList<Configuration>{configuration(Bearer::Ethernet, "eth", State::Active, false)}
+    QTest::newRow("only discovered") << QList<Configuration> {configuration(Bearer::Ethernet, "eth",
+                                                                            State::Discovered)}
+                                     << false << false;
+    QTest::newRow("undefined") << QList<Configuration> {configuration(Bearer::Wlan, "w", State::Undefined)}
+                               << false << false;
+    QTest::newRow("invalid") << QList<Configuration> {configuration(Bearer::Ethernet, "eth", State::Active,
+                                                                    false)}
                              << false << false;
-    QTest::newRow("unknown en0") << QList<Configuration>{configuration(Bearer::Unknown, "en0")} << true << true;
+    QTest::newRow("unknown en0") << QList<Configuration> {configuration(Bearer::Unknown, "en0")} << true
+                                 << true;
     QTest::newRow("unknown Ethernet 2")
-        << QList<Configuration>{configuration(Bearer::Unknown, "Ethernet 2")} << true << true;
-    QTest::newRow("unknown ENP3S0") << QList<Configuration>{configuration(Bearer::Unknown, "ENP3S0")} << true
+        << QList<Configuration> {configuration(Bearer::Unknown, "Ethernet 2")} << true << true;
+    QTest::newRow("unknown ENP3S0") << QList<Configuration> {configuration(Bearer::Unknown, "ENP3S0")} << true
                                     << true;
-    QTest::newRow("unknown other name") << QList<Configuration>{configuration(Bearer::Unknown, "wwan0")} << true
-                                        << false;
-    QTest::newRow("unknown Virtual") << QList<Configuration>{configuration(Bearer::Unknown, "VirtualBox net")}
+    QTest::newRow("unknown other name")
+        << QList<Configuration> {configuration(Bearer::Unknown, "wwan0")} << true << false;
+    QTest::newRow("unknown Virtual") << QList<Configuration> {configuration(Bearer::Unknown,
+                                                                            "VirtualBox net")}
                                      << false << false;
     // Only an unknown bearer is judged by its name.
     QTest::newRow("ethernet named virtual")
-        << QList<Configuration>{configuration(Bearer::Ethernet, "virtual eth")} << true << true;
-    QTest::newRow("mobile named en")
-        << QList<Configuration>{configuration(Bearer::Other, "en-mobile")} << true << false;
-    QTest::newRow("mobile and wlan")
-        << QList<Configuration>{configuration(Bearer::Other, "LTE"), configuration(Bearer::Wlan, "Boat")} << true
-        << true;
+        << QList<Configuration> {configuration(Bearer::Ethernet, "virtual eth")} << true << true;
+    QTest::newRow("mobile named en") << QList<Configuration> {configuration(Bearer::Other, "en-mobile")}
+                                     << true << false;
+    QTest::newRow("mobile and wlan") << QList<Configuration> {configuration(Bearer::Other, "LTE"),
+                                                              configuration(Bearer::Wlan, "Boat")}
+                                     << true << true;
     QTest::newRow("virtual and discovered")
-        << QList<Configuration>{configuration(Bearer::Unknown, "virtual"),
-                                configuration(Bearer::Wlan, "Boat", State::Discovered)}
+        << QList<Configuration> {configuration(Bearer::Unknown, "virtual"),
+                                 configuration(Bearer::Wlan, "Boat", State::Discovered)}
         << false << false;
 }
 
@@ -143,7 +150,7 @@ void tst_NetworkInfo::mobileOnlyLooksUpTheDemoServer()
     QSignalSpy changed(&info, &NetworkInfo::stateChanged);
     QSignalSpy available(&info, &NetworkInfo::demoAvailable);
 
-    const QList<Configuration> mobile{configuration(Bearer::Other, "LTE")};
+    const QList<Configuration> mobile {configuration(Bearer::Other, "LTE")};
     QTest::ignoreMessage(QtDebugMsg, "No local network interfaces found!");
     info.evaluate(mobile);
     QCOMPARE(changed.count(), 1); // the local-network flag went down

@@ -84,9 +84,9 @@ private:
     void sendNow();
 
     SimThread m_sim;
-    const QHostAddress m_box{QStringLiteral("127.0.0.10")};
-    const QHostAddress m_clientAddress{QStringLiteral("127.0.0.11")};
-    const QHostAddress m_second{QStringLiteral("127.0.0.12")};
+    const QHostAddress m_box {QStringLiteral("127.0.0.10")};
+    const QHostAddress m_clientAddress {QStringLiteral("127.0.0.11")};
+    const QHostAddress m_second {QStringLiteral("127.0.0.12")};
 };
 
 void tst_UdpHBClient::initTestCase()
@@ -189,13 +189,13 @@ void tst_UdpHBClient::records()
     QCOMPARE(client.screenList().size(), 1);
     QCOMPARE(client.screenList().at(0).serial, record.serial);
     if (server) {
-        QCOMPARE(order, (QStringList{"listUpdated", "screenUpdated", "serverChanged", "listUpdated"}));
+        QCOMPARE(order, (QStringList {"listUpdated", "screenUpdated", "serverChanged", "listUpdated"}));
         QCOMPARE(changed.at(0).at(0).value<QHostAddress>().toString(), m_box.toString());
         QCOMPARE(client.serverAddress(), m_box);
         QVERIFY(client.serverScreen().has_value());
         QCOMPARE(client.serverScreen()->serial, record.serial);
     } else {
-        QCOMPARE(order, (QStringList{"listUpdated", "screenUpdated"}));
+        QCOMPARE(order, (QStringList {"listUpdated", "screenUpdated"}));
         QVERIFY(client.serverAddress().isNull());
         QVERIFY(!client.serverScreen());
     }
@@ -204,7 +204,7 @@ void tst_UdpHBClient::records()
     order.clear();
     sendNow();
     QVERIFY(updated.wait());
-    QCOMPARE(order, QStringList{"screenUpdated"});
+    QCOMPARE(order, QStringList {"screenUpdated"});
     QCOMPARE(client.screenList().size(), 1);
 }
 
@@ -489,7 +489,8 @@ void tst_UdpHBClient::dropped_data()
     QTest::addColumn<int>("screens");
     QTest::addColumn<QString>("log");
 
-    const auto raw = [](Malformation malformation) { return DiscoveryService::malformed(malformation).datagram; };
+    const auto raw
+        = [](Malformation malformation) { return DiscoveryService::malformed(malformation).datagram; };
     Device display = DiscoveryService::serverDisplay();
     display.kind = 0x00;
     const auto withSerial = [&](const QByteArray &serial, int size) {
@@ -597,7 +598,7 @@ void tst_UdpHBClient::receiversMayCallBack()
         delete client.data();
     });
     QTRY_VERIFY_WITH_TIMEOUT(client.isNull(), settings.removeAfterMs + 3000);
-    QCOMPARE(seen, QStringList{"PN2-000117"});
+    QCOMPARE(seen, QStringList {"PN2-000117"});
 }
 
 QTEST_GUILESS_MAIN(tst_UdpHBClient)

@@ -26,7 +26,7 @@ private:
     int multicastRequests() const;
 
     DiscoveryService m_device;
-    const QHostAddress m_deviceAddress{QStringLiteral("10.77.0.1")};
+    const QHostAddress m_deviceAddress {QStringLiteral("10.77.0.1")};
 };
 
 udpHBClient::Settings tst_UdpHBClientMulticast::settings() const
