@@ -5,13 +5,14 @@
 #     [TIMEOUT <seconds>]             default 60
 #     [RESOURCE_LOCK <locks...>]      for tests that need a fixed port on every address
 #     [XVFB]                          run under xvfb-run (OpenGL, graphical effects)
-#     [ENVIRONMENT <VAR=value...>])
+#     [ENVIRONMENT <VAR=value...>]
+#     [WRAPPER <command...>])         run the test through a command (exit 77 = skipped)
 #
 # Every test runs headless: offscreen platform and the software Quick backend,
 # unless it runs under Xvfb.
 function(veltora_add_test name)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT"
-        "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+        "SOURCES;LIBRARIES;LABELS;RESOURCE_LOCK;ENVIRONMENT;WRAPPER" ${ARGN})
     if(NOT ARG_SOURCES)
         message(FATAL_ERROR "veltora_add_test(${name}): SOURCES is required")
     endif()
@@ -29,6 +30,10 @@ function(veltora_add_test name)
         add_test(NAME ${name}
             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
         set(env QT_QPA_PLATFORM=xcb)
+    elseif(ARG_WRAPPER)
+        add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+        set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)

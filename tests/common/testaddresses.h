@@ -6,6 +6,8 @@
 //
 //   127.0.0.2  - 127.0.0.9    live-value channel
 //   127.0.0.10 - 127.0.0.19   discovery and network watch
+//       .10 box, .11 client, .12 second device (tst_udphbclient);
+//       .13 box, .14 peer, .15 second device, .16 whole box (tst_discoveryservice)
 //   127.0.0.20 - 127.0.0.29   configuration link
 //   127.0.0.30 - 127.0.0.39   JSON-RPC and definitions
 //   127.0.0.40 - 127.0.0.49   message bus and backlight

@@ -1,4 +1,5 @@
 #include "boatstate.h"
+#include "discoveryservice.h"
 #include "serverboxsim.h"
 
 #include <QCommandLineParser>
@@ -24,6 +25,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption liveOption(QStringLiteral("live"),
                                         QStringLiteral("Move the values like a boat sailing."));
     parser.addOptions({addressOption, scenarioOption, liveOption});
+    const QCommandLineOption discoveryOption(
+        QStringLiteral("discovery"),
+        QStringLiteral("Devices on the network: %1 (default server-display); q9 takes "
+                       "q9:MODEL:PORT1:PORT2.")
+            .arg(DiscoveryService::scenarioNames().join(QLatin1String(", "))),
+        QStringLiteral("scenario"));
+    parser.addOption(discoveryOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -49,6 +57,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     sim.setLive(parser.isSet(liveOption));
+    if (parser.isSet(discoveryOption) && !sim.discovery()->applyScenario(parser.value(discoveryOption))) {
+        err << "serverbox-sim: unknown discovery scenario: " << parser.value(discoveryOption) << Qt::endl;
+        return 2;
+    }
 
     out << "serverbox-sim serving on " << address.toString()
         << (sim.isLive() ? " (live)" : " (still)") << Qt::endl;
