@@ -1,6 +1,7 @@
 #include "serverboxsim.h"
 
 #include "boatstate.h"
+#include "configlinkservice.h"
 #include "livevalueservice.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     : QObject(parent)
     , m_boat(new BoatState(this))
     , m_liveValues(new LiveValueService(m_boat, this))
+    , m_configLink(new ConfigLinkService(this))
     , m_liveTimer(new QTimer(this))
 {
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
@@ -29,6 +31,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
     m_errors.clear();
     if (!m_liveValues->start(address))
         m_errors << QStringList{QStringLiteral("live values: cannot bind UDP %1:6150").arg(address.toString())};
+    if (!m_configLink->start(address))
+        m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -39,6 +43,7 @@ bool ServerBoxSim::start(const QHostAddress &address)
 void ServerBoxSim::stop()
 {
     m_liveValues->stop();
+    m_configLink->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -46,6 +51,7 @@ QStringList ServerBoxSim::describe() const
     const QString host = m_address.toString();
     return {
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
+        QStringLiteral("config link      TCP %1:6151").arg(host),
     };
 }
 

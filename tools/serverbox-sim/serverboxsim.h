@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class BoatState;
+class ConfigLinkService;
 class LiveValueService;
 class QTimer;
 
@@ -34,12 +35,14 @@ public:
 
     BoatState *boat() const { return m_boat; }
     LiveValueService *liveValues() const { return m_liveValues; }
+    ConfigLinkService *configLink() const { return m_configLink; }
 
 private:
     QHostAddress m_address;
     QStringList m_errors;
     BoatState *m_boat;
     LiveValueService *m_liveValues;
+    ConfigLinkService *m_configLink;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
