@@ -9,6 +9,9 @@
 //       .10 box, .11 client, .12 second device (tst_udphbclient);
 //       .13 box, .14 peer, .15 second device, .16 whole box (tst_discoveryservice)
 //   127.0.0.20 - 127.0.0.29   configuration link
+//       .20, .21  tst_configmanager (.21: the server it moves to)
+//       .22       tst_configmanager_realtime
+//       .29       tst_configlinkservice (the simulator's side)
 //   127.0.0.30 - 127.0.0.39   JSON-RPC and definitions
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
 //   127.0.0.50 - 127.0.0.59   instrument dashboard

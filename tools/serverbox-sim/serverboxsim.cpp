@@ -2,6 +2,7 @@
 
 #include "boatstate.h"
 #include "discoveryservice.h"
+#include "configlinkservice.h"
 #include "livevalueservice.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_boat(new BoatState(this))
     , m_liveValues(new LiveValueService(m_boat, this))
     , m_discovery(new DiscoveryService(this))
+    , m_configLink(new ConfigLinkService(this))
     , m_liveTimer(new QTimer(this))
 {
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
@@ -33,6 +35,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringList{QStringLiteral("live values: cannot bind UDP %1:6150").arg(address.toString())};
     if (!m_discovery->start(address))
         m_errors << QStringLiteral("discovery: cannot bind UDP %1:4019").arg(address.toString());
+    if (!m_configLink->start(address))
+        m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -44,6 +48,7 @@ void ServerBoxSim::stop()
 {
     m_liveValues->stop();
     m_discovery->stop();
+    m_configLink->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -52,6 +57,7 @@ QStringList ServerBoxSim::describe() const
     return {
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),
+        QStringLiteral("config link      TCP %1:6151").arg(host),
     };
 }
 

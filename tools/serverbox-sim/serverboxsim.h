@@ -6,6 +6,7 @@
 
 class BoatState;
 class DiscoveryService;
+class ConfigLinkService;
 class LiveValueService;
 class QTimer;
 
@@ -36,6 +37,7 @@ public:
     BoatState *boat() const { return m_boat; }
     LiveValueService *liveValues() const { return m_liveValues; }
     DiscoveryService *discovery() const { return m_discovery; }
+    ConfigLinkService *configLink() const { return m_configLink; }
 
 private:
     QHostAddress m_address;
@@ -43,6 +45,7 @@ private:
     BoatState *m_boat;
     LiveValueService *m_liveValues;
     DiscoveryService *m_discovery;
+    ConfigLinkService *m_configLink;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

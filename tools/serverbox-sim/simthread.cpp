@@ -14,10 +14,10 @@ SimThread::~SimThread()
 {
     run([](ServerBoxSim &sim) { delete &sim; });
     m_sim = nullptr;
-    QObject *context = m_context;
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::QueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    delete m_context; // its thread has finished: safe from here
+    m_context = nullptr;
 }
 
 bool SimThread::start(const QHostAddress &address)
