@@ -7,6 +7,8 @@
 
 #include <jsonrpccxx/client.h>
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCborValue>
 #include <QDebug>
 #include <QUrl>
@@ -104,6 +106,28 @@ bool callByName(const char *method, const json &params, json &result)
     return call(method, params, result);
 }
 
+// The value with every tag replaced by the tagged value: the JSON library's
+// CBOR reader does not take all the tags Qt writes (a date's tag 0 among them).
+QCborValue withoutTags(const QCborValue &value)
+{
+    if (value.isTag())
+        return withoutTags(value.taggedValue());
+    if (value.isArray()) {
+        QCborArray array;
+        for (const QCborValue &element : value.toArray())
+            array.append(withoutTags(element));
+        return array;
+    }
+    if (value.isMap()) {
+        QCborMap map;
+        const QCborMap source = value.toMap();
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            map.insert(withoutTags(it.key()), withoutTags(it.value()));
+        return map;
+    }
+    return value;
+}
+
 // The conversion of toJsonValue; false (logged) for a value that has no JSON
 // counterpart, such as an invalid variant inside a list.
 bool variantToJson(const QVariant &value, json &result)
@@ -135,7 +159,7 @@ bool variantToJson(const QVariant &value, json &result)
     }
     // Everything else goes through Qt's CBOR form; the tags Qt writes for
     // dates, URLs and the like are dropped, leaving their text or bytes.
-    const QByteArray cbor = QCborValue::fromVariant(value).toCbor();
+    const QByteArray cbor = withoutTags(QCborValue::fromVariant(value)).toCbor();
     try {
         result = json::from_cbor(cbor.cbegin(), cbor.cend(), true, false, json::cbor_tag_handler_t::ignore);
     } catch (const json::exception &) {
