@@ -64,12 +64,28 @@ const json &constSection(const json &config, const char *key)
     return it != config.end() && (it->is_object() || it->is_array()) ? *it : empty;
 }
 
+// A member as the configuration holds it (not converted), or the fallback.
+json field(const json &object, const char *key, const json &fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    return it != object.end() ? *it : fallback;
+}
+
+// Member names are the ids as the configuration writes them.
+std::string idKey(const json &object, const char *key)
+{
+    const json id = field(object, key, 0);
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
 json sensorRecord(const json &sensor)
 {
-    return {{"sensorId", sensor.value("sensorId", 0)},
-            {"name", sensor.value("name", "")},
-            {"snr", sensor.value("snr", "")},
-            {"active", sensor.value("active", false)}};
+    return {{"sensorId", field(sensor, "sensorId", 0)},
+            {"name", field(sensor, "name", "")},
+            {"snr", field(sensor, "snr", "")},
+            {"active", field(sensor, "active", false)}};
 }
 
 json simValueToJson(const SimValue &value)
@@ -147,8 +163,8 @@ json JsonRpcService::valueDefinitions() const
         document[std::to_string(id)] = std::move(definition);
     };
     for (const json &entry : constSection(m_config, "definitions")) {
-        if (entry.is_object())
-            add(entry.value("id", 0), entry.value("name", ""), entry.value("type", 0), entry.value("configGroup", 0));
+        if (entry.is_object() && entry.value("id", json()).is_number_integer())
+            add(entry["id"].get<int>(), entry.value("name", ""), entry.value("type", 0), entry.value("configGroup", 0));
     }
     // The boat's own values come last and so win over a definition-only entry.
     for (const int id : m_boat->ids()) {
@@ -210,8 +226,8 @@ json JsonRpcService::sensorList(const json &params) const
     const bool activeOnly = params.is_object() && params.value("active", false) == true;
     json result = json::object();
     for (const json &sensor : constSection(m_config, "sensors")) {
-        if (!activeOnly || sensor.value("active", false))
-            result[std::to_string(sensor.value("sensorId", 0))] = sensorRecord(sensor);
+        if (!activeOnly || field(sensor, "active", false) == true)
+            result[idKey(sensor, "sensorId")] = sensorRecord(sensor);
     }
     return result;
 }
@@ -221,10 +237,10 @@ json JsonRpcService::sensorValues(const json &params) const
     const int sensorId = intParam(params, "sensorID");
     json result = json::object();
     for (const json &sensor : constSection(m_config, "sensors")) {
-        if (sensor.value("sensorId", 0) != sensorId)
+        if (field(sensor, "sensorId", 0) != sensorId)
             continue;
-        for (const json &value : sensor.value("values", json::array()))
-            result[std::to_string(value.value("rawId", 0))] = value;
+        for (const json &value : field(sensor, "values", json::array()))
+            result[idKey(value, "rawId")] = value;
     }
     return result;
 }
@@ -234,9 +250,9 @@ json JsonRpcService::sensorChoices(const json &params) const
     const int configId = intParam(params, "configID");
     json result = json::object();
     for (const json &sensor : constSection(m_config, "sensors")) {
-        const json configIds = sensor.value("configIDs", json::array());
-        if (std::find(configIds.begin(), configIds.end(), json(configId)) != configIds.end())
-            result[std::to_string(sensor.value("sensorId", 0))] = sensorRecord(sensor);
+        const json configIds = field(sensor, "configIDs", json::array());
+        if (configIds.is_array() && std::find(configIds.begin(), configIds.end(), json(configId)) != configIds.end())
+            result[idKey(sensor, "sensorId")] = sensorRecord(sensor);
     }
     return result;
 }

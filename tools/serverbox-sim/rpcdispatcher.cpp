@@ -143,6 +143,12 @@ RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
         reply.httpStatus = 307;
         reply.location = fault.location;
         break;
+    case Fault::Result: {
+        json body = envelope(id);
+        body["result"] = fault.result;
+        reply.body = notification ? QByteArray() : toText(body);
+        break;
+    }
     case Fault::Delay:
         reply.delayMs = fault.delayMs;
         Q_FALLTHROUGH();

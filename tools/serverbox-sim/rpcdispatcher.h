@@ -42,11 +42,13 @@ public:
             Delay,       // the normal reply, delayMs later
             HttpStatus,  // HTTP only: status httpStatus, text body
             Redirect,    // HTTP only: 307 to location
+            Result,      // result in place of the method's
         };
         Kind kind = None;
         int code = -32000;
         QByteArray message = QByteArrayLiteral("scripted fault");
         nlohmann::json data;
+        nlohmann::json result;
         int delayMs = 0;
         int httpStatus = 500;
         QByteArray location;

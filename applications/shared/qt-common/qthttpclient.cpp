@@ -26,7 +26,9 @@ QtHttpClient::QtHttpClient(const QByteArray &url)
                            QNetworkRequest::UserVerifiedRedirectPolicy);
     m_request.setMaximumRedirectsAllowed(2);
     m_request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    m_request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // The upload stays buffered: Qt can re-send a POST body on a 307/308
+    // redirect only when it holds the data itself.
+    m_request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, false);
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     m_request.setPriority(QNetworkRequest::HighPriority);
     if (!url.isEmpty())
