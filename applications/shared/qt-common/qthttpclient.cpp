@@ -22,13 +22,11 @@ struct ReplyGuard
 QtHttpClient::QtHttpClient(const QByteArray &url)
     : m_manager(std::make_unique<QNetworkAccessManager>())
 {
-    m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                           QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_request.setMaximumRedirectsAllowed(2);
+    // Redirects are followed by Send itself: only to the same host, at most
+    // maxRedirects, and always as a POST of the same request.
+    m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    // The upload stays buffered: Qt can re-send a POST body on a 307/308
-    // redirect only when it holds the data itself.
-    m_request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, false);
+    m_request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     m_request.setPriority(QNetworkRequest::HighPriority);
     if (!url.isEmpty())
@@ -56,40 +54,42 @@ std::string QtHttpClient::Send(const std::string &request)
     QNetworkRequest networkRequest = m_request;
     networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
-    QNetworkReply *reply = m_manager->post(networkRequest, body);
-    const ReplyGuard guard{reply};
-
-    // The connections below end with these locals, before the reply is released.
+    // One time-out for the whole exchange, redirects included.
     QEventLoop loop;
     QTimer timer;
-    const QString host = networkRequest.url().host();
-    bool redirectRefused = false;
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [reply, host, &redirectRefused](const QUrl &target) {
-        if (target.host().compare(host, Qt::CaseInsensitive) == 0) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        qWarning().noquote() << "QtHttpClient: redirect to another host refused:" << target.toString();
-        redirectRefused = true;
-        reply->abort();
-    });
-
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(m_timeout);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (!reply->isFinished()) {
-        QObject::disconnect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        reply->abort();
-        throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "network timeout");
+    for (int redirects = 0;; ++redirects) {
+        QNetworkReply *reply = m_manager->post(networkRequest, body);
+        const ReplyGuard guard{reply};
+        const QMetaObject::Connection finished =
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished() && timer.isActive())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+        if (!reply->isFinished()) {
+            QObject::disconnect(finished);
+            reply->abort();
+            throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "network timeout");
+        }
+        QObject::disconnect(finished);
+
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (target.isValid() && reply->error() == QNetworkReply::NoError) {
+            const QUrl next = networkRequest.url().resolved(target.toUrl());
+            if (next.host().compare(networkRequest.url().host(), Qt::CaseInsensitive) != 0) {
+                qWarning().noquote() << "QtHttpClient: redirect to another host refused:" << next.toString();
+                throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "redirect to another host refused");
+            }
+            if (redirects == maxRedirects)
+                throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "too many redirects");
+            networkRequest.setUrl(next);
+            continue;
+        }
+        if (reply->error() != QNetworkReply::NoError)
+            throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, reply->errorString().toStdString());
+        return reply->readAll().toStdString();
     }
-    timer.stop();
-    if (redirectRefused)
-        throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "redirect to another host refused");
-    if (reply->error() != QNetworkReply::NoError)
-        throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, reply->errorString().toStdString());
-    return reply->readAll().toStdString();
 }

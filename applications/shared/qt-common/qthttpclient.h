@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 class QtHttpClient : public jsonrpccxx::IClientConnector
 {
 public:
+    static constexpr int maxRedirects = 2;
+
     explicit QtHttpClient(const QByteArray &url);
     ~QtHttpClient() override;
 

@@ -119,29 +119,33 @@ void tst_QtHttpClient::httpError()
 void tst_QtHttpClient::redirects_data()
 {
     QTest::addColumn<QByteArray>("location");
-    QTest::addColumn<bool>("followed");
-    QTest::newRow("same host") << QByteArray("http://127.0.0.31/api/") << true;
-    QTest::newRow("same host, relative") << QByteArray("/api/") << true;
-    QTest::newRow("other host") << QByteArray("http://127.0.0.32/api/") << false;
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("refusal"); // empty when the call gets through
+    QTest::newRow("same host") << QByteArray("http://127.0.0.31/api/") << 1 << QString();
+    QTest::newRow("same host, relative, twice") << QByteArray("/api/") << 2 << QString();
+    QTest::newRow("three times") << QByteArray("/api/") << 3 << QStringLiteral("too many redirects");
+    QTest::newRow("other host") << QByteArray("http://127.0.0.32/api/") << 1
+                                << QStringLiteral("redirect to another host refused");
 }
 
 void tst_QtHttpClient::redirects()
 {
     QFETCH(QByteArray, location);
-    QFETCH(bool, followed);
+    QFETCH(int, times);
+    QFETCH(QString, refusal);
 
     Fault redirect;
     redirect.kind = Fault::Redirect;
     redirect.location = location;
-    redirect.remaining = 1;
+    redirect.remaining = times;
     setFault(m_sim, "where", redirect);
     const QVariant result = ServerInterface::callServer("where", {});
-    if (followed) {
+    if (refusal.isEmpty()) {
         QCOMPARE(result, QVariant(m_address.toString()));
-        QCOMPARE(callCount(m_sim), 2);
+        QCOMPARE(callCount(m_sim), times + 1);
     } else {
         QCOMPARE(result, QVariant());
-        QVERIFY(m_log->contains(QStringLiteral("ServerInterface: -32000: redirect to another host refused")));
+        QVERIFY(m_log->contains(QStringLiteral("ServerInterface: -32000: ") + refusal));
         QCOMPARE(callCount(m_other), 0);
     }
 }
