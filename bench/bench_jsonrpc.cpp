@@ -1,13 +1,17 @@
 // JSON-RPC round trips on loopback: a small call and a 2,000-id
-// "getValueDefinition" over HTTP, each beside a bare TCP exchange of the same
-// bytes measured in the same run. Prints the ratios at the end.
+// "getValueDefinition" over the configuration link and over HTTP, each beside
+// a bare TCP exchange of the same bytes measured in the same run. Prints the
+// ratios at the end.
+#include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QEventLoop>
+#include <QTimer>
 #include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
@@ -53,18 +57,51 @@ SimThread &sim()
     return instance;
 }
 
-ServerInterface &httpInterface()
+// The configuration link, up.
+bool linkUp()
 {
-    static ServerInterface instance(0);
-    return instance;
+    static ConfigManager manager;
+    if (!ConfigManager::isConnected()) {
+        QEventLoop loop;
+        QObject::connect(&manager, &ConfigManager::connectionToServer, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        ConfigManager::setServerAddress(simAddress);
+        loop.exec();
+    }
+    return ConfigManager::isConnected();
+}
+
+// The request text of the call and the simulator's reply to it.
+QPair<QByteArray, QByteArray> rpcTexts(const char *method, const QByteArray &params)
+{
+    const QByteArray body = "{\"id\":8373,\"jsonrpc\":\"2.0\",\"method\":\"" + QByteArray(method) + "\""
+                            + (params.isEmpty() ? QByteArray() : ",\"params\":" + params) + "}";
+    const QByteArray reply = sim().get<QByteArray>([&](ServerBoxSim &s) { return s.rpc()->dispatcher()->handle(body); });
+    return {body, reply};
+}
+
+// The request and reply frames a link exchange of the call puts on the wire.
+QPair<QByteArray, QByteArray> linkBytes(const char *method, const QByteArray &params)
+{
+    const auto texts = rpcTexts(method, params);
+    const auto frame = [](const QByteArray &block) {
+        QByteArray payload;
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream << block;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint8(0xA5) << quint16(payload.size()) << quint8(0x5C);
+        return bytes + payload;
+    };
+    return {frame(texts.first), frame(qCompress(texts.second))};
 }
 
 // The request and reply bytes an HTTP exchange of the call puts on the wire.
 QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &params)
 {
-    const QByteArray body = "{\"id\":8373,\"jsonrpc\":\"2.0\",\"method\":\"" + QByteArray(method) + "\""
-                            + (params.isEmpty() ? QByteArray() : ",\"params\":" + params) + "}";
-    const QByteArray reply = sim().get<QByteArray>([&](ServerBoxSim &s) { return s.rpc()->dispatcher()->handle(body); });
+    const auto texts = rpcTexts(method, params);
+    const QByteArray &body = texts.first;
+    const QByteArray &reply = texts.second;
     const QByteArray request = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110\r\nContent-Type: application/json\r\n"
                                "Content-Length: " + QByteArray::number(body.size())
                                + "\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"
@@ -74,10 +111,14 @@ QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &pa
     return {request, response};
 }
 
-void httpCall(benchmark::State &state, const char *method, const QByteArray &params)
+void call(benchmark::State &state, int useConfigLink, const char *method, const QByteArray &params)
 {
     sim();
-    httpInterface();
+    if (useConfigLink && !linkUp()) {
+        state.SkipWithError("the configuration link is down");
+        return;
+    }
+    ServerInterface serverInterface(useConfigLink);
     for (auto _ : state) {
         const QByteArray result = ServerInterface::callServerJson(method, params);
         if (result.isEmpty()) {
@@ -86,7 +127,8 @@ void httpCall(benchmark::State &state, const char *method, const QByteArray &par
         }
         benchmark::DoNotOptimize(result);
     }
-    state.SetLabel(std::to_string(httpBytes(method, params).second.size()) + " reply bytes");
+    const auto bytes = useConfigLink ? linkBytes(method, params) : httpBytes(method, params);
+    state.SetLabel(std::to_string(bytes.second.size()) + " reply bytes");
 }
 
 // A TCP server on its own thread that answers every `request.size()` bytes
@@ -148,9 +190,35 @@ void bareExchange(benchmark::State &state, const QByteArray &request, const QByt
     ::close(listener);
 }
 
+void BM_LinkSmallCall(benchmark::State &state)
+{
+    call(state, 1, "getSensorCorrection", smallParams);
+}
+BENCHMARK(BM_LinkSmallCall)->UseRealTime();
+
+void BM_BareLinkSmallCall(benchmark::State &state)
+{
+    const auto bytes = linkBytes("getSensorCorrection", smallParams);
+    bareExchange(state, bytes.first, bytes.second);
+}
+BENCHMARK(BM_BareLinkSmallCall)->UseRealTime();
+
+void BM_LinkDefinitions2000(benchmark::State &state)
+{
+    call(state, 1, "getValueDefinition", QByteArray());
+}
+BENCHMARK(BM_LinkDefinitions2000)->UseRealTime();
+
+void BM_BareLinkDefinitions2000(benchmark::State &state)
+{
+    const auto bytes = linkBytes("getValueDefinition", QByteArray());
+    bareExchange(state, bytes.first, bytes.second);
+}
+BENCHMARK(BM_BareLinkDefinitions2000)->UseRealTime();
+
 void BM_HttpSmallCall(benchmark::State &state)
 {
-    httpCall(state, "getSensorCorrection", smallParams);
+    call(state, 0, "getSensorCorrection", smallParams);
 }
 BENCHMARK(BM_HttpSmallCall)->UseRealTime();
 
@@ -163,7 +231,7 @@ BENCHMARK(BM_BareHttpSmallCall)->UseRealTime();
 
 void BM_HttpDefinitions2000(benchmark::State &state)
 {
-    httpCall(state, "getValueDefinition", QByteArray());
+    call(state, 0, "getValueDefinition", QByteArray());
 }
 BENCHMARK(BM_HttpDefinitions2000)->UseRealTime();
 
@@ -216,6 +284,8 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
+    reporter.printRatio("link small call / bare exchange", "BM_LinkSmallCall", "BM_BareLinkSmallCall");
+    reporter.printRatio("link 2,000 definitions / bare exchange", "BM_LinkDefinitions2000", "BM_BareLinkDefinitions2000");
     reporter.printRatio("http small call / bare exchange", "BM_HttpSmallCall", "BM_BareHttpSmallCall");
     reporter.printRatio("http 2,000 definitions / bare exchange", "BM_HttpDefinitions2000", "BM_BareHttpDefinitions2000");
     benchmark::Shutdown();

@@ -1,7 +1,6 @@
 #include "rpcdispatcher.h"
 
 #include <QDebug>
-#include <QThread>
 
 namespace {
 
@@ -77,10 +76,7 @@ void RpcDispatcher::clearCalls()
 
 QByteArray RpcDispatcher::handle(const QByteArray &requestJson)
 {
-    const Reply reply = process(requestJson);
-    if (reply.delayMs > 0)
-        QThread::msleep(static_cast<unsigned long>(reply.delayMs));
-    return reply.body;
+    return process(requestJson).body;
 }
 
 RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)

@@ -39,7 +39,7 @@ public:
             ErrorString, // {"error": message}
             NoResult,    // neither "result" nor "error"
             NotJson,     // a body that is not JSON
-            Delay,       // the normal reply, delayMs later
+            Delay,       // HTTP only: the normal reply, delayMs later
             HttpStatus,  // HTTP only: status httpStatus, text body
             Redirect,    // HTTP only: 307 to location
             Result,      // result in place of the method's
@@ -79,8 +79,8 @@ public:
     QStringList methods() const;
 
     Reply process(const QByteArray &requestJson);
-    // The reply text for transports that answer at once (the configuration
-    // link); blocks the caller for a Delay fault, as a slow server would.
+    // The reply text alone, for the configuration link (which has timing
+    // faults of its own: a Delay here is not applied).
     QByteArray handle(const QByteArray &requestJson);
 
     void setFault(const QString &method, const Fault &fault);

@@ -21,6 +21,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_http(new HttpService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // One dispatcher serves JSON-RPC over the configuration link and HTTP.
+    m_configLink->setRpcHandler([this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
@@ -68,7 +70,7 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),
         QStringLiteral("config link      TCP %1:6151").arg(host),
-        QStringLiteral("json-rpc         HTTP POST http://%1/api/ (%2 methods)")
+        QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
             .arg(host)
             .arg(m_rpc->dispatcher()->methods().size()),
     };

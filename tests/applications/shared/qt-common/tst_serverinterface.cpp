@@ -1,3 +1,4 @@
+#include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "rpcdispatcher.h"
@@ -5,6 +6,7 @@
 #include "simthread.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +42,7 @@ private:
     SimThread m_sim;
     const QHostAddress m_address{QStringLiteral("127.0.0.30")};
     const QHostAddress m_nobody{QStringLiteral("127.0.0.38")}; // nothing listens here
+    std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -48,11 +51,16 @@ void tst_ServerInterface::initTestCase_data()
 {
     QTest::addColumn<int>("useConfigLink");
     QTest::newRow("http") << 0;
+    QTest::newRow("link") << 1;
 }
 
 void tst_ServerInterface::initTestCase()
 {
     QVERIFY(m_sim.start(m_address));
+    m_link = std::make_unique<ConfigManager>();
+    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
+    ConfigManager::setServerAddress(m_address);
+    QVERIFY(up.wait(5000));
     m_sim.run([](ServerBoxSim &sim) {
         RpcDispatcher *d = sim.rpc()->dispatcher();
         d->registerMethod(QStringLiteral("echo"), [](const json &params) { return params; });
@@ -211,11 +219,21 @@ void tst_ServerInterface::serverErrors()
 
 void tst_ServerInterface::connectionDown()
 {
-    ServerInterface::setServerAddress(m_nobody);
+    QFETCH_GLOBAL(int, useConfigLink);
+    if (useConfigLink)
+        ConfigManager::setServerAddress(QHostAddress());
+    else
+        ServerInterface::setServerAddress(m_nobody);
     QCOMPARE(ServerInterface::callServer("getService", {}), QVariant());
     QCOMPARE(ServerInterface::callServer("writeX", {}), QVariant());
     const QStringList lines = m_log->startingWith(QStringLiteral("ServerInterface: -32000: "));
     QCOMPARE(lines.size(), 2);
+    if (useConfigLink) {
+        QCOMPARE(lines.first(), QStringLiteral("ServerInterface: -32000: no connection to ConfigServer"));
+        QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
+        ConfigManager::setServerAddress(m_address);
+        QVERIFY(up.wait(5000));
+    }
     QCOMPARE(calls().size(), 0);
 }
 
