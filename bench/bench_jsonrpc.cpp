@@ -46,7 +46,9 @@ SimThread &sim()
         instance.run([](ServerBoxSim &s) {
             json definitions = json::array();
             for (int id = 2000; id < 4000; ++id)
-                definitions.push_back({{"id", id}, {"name", "Value " + std::to_string(id)}, {"type", id % 20},
+                definitions.push_back({{"id", id},
+                                       {"name", "Value " + std::to_string(id)},
+                                       {"type", id % 20},
                                        {"configGroup", id % 3}});
             s.rpc()->config()["definitions"] = definitions;
         });
@@ -75,8 +77,9 @@ bool linkUp()
 QPair<QByteArray, QByteArray> rpcTexts(const char *method, const QByteArray &params)
 {
     const QByteArray body = "{\"id\":8373,\"jsonrpc\":\"2.0\",\"method\":\"" + QByteArray(method) + "\""
-                            + (params.isEmpty() ? QByteArray() : ",\"params\":" + params) + "}";
-    const QByteArray reply = sim().get<QByteArray>([&](ServerBoxSim &s) { return s.rpc()->dispatcher()->handle(body); });
+        + (params.isEmpty() ? QByteArray() : ",\"params\":" + params) + "}";
+    const QByteArray reply
+        = sim().get<QByteArray>([&](ServerBoxSim &s) { return s.rpc()->dispatcher()->handle(body); });
     return {body, reply};
 }
 
@@ -102,12 +105,15 @@ QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &pa
     const auto texts = rpcTexts(method, params);
     const QByteArray &body = texts.first;
     const QByteArray &reply = texts.second;
-    const QByteArray request = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110\r\nContent-Type: application/json\r\n"
-                               "Content-Length: " + QByteArray::number(body.size())
-                               + "\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"
-                                 "Accept-Language: en,*\r\nUser-Agent: Mozilla/5.0\r\n\r\n" + body;
+    const QByteArray request
+        = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110\r\nContent-Type: application/json\r\n"
+          "Content-Length: "
+        + QByteArray::number(body.size())
+        + "\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"
+          "Accept-Language: en,*\r\nUser-Agent: Mozilla/5.0\r\n\r\n"
+        + body;
     const QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                + QByteArray::number(reply.size()) + "\r\nConnection: keep-alive\r\n\r\n" + reply;
+        + QByteArray::number(reply.size()) + "\r\nConnection: keep-alive\r\n\r\n" + reply;
     return {request, response};
 }
 
@@ -138,11 +144,12 @@ void bareExchange(benchmark::State &state, const QByteArray &request, const QByt
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(echoPort);
     addr.sin_addr.s_addr = htonl(simAddress.toIPv4Address());
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listener, 1) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(listener, 1) != 0) {
         ::close(listener);
         state.SkipWithError("cannot bind the echo socket");
         return;
@@ -285,9 +292,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.printRatio("link small call / bare exchange", "BM_LinkSmallCall", "BM_BareLinkSmallCall");
-    reporter.printRatio("link 2,000 definitions / bare exchange", "BM_LinkDefinitions2000", "BM_BareLinkDefinitions2000");
+    reporter.printRatio("link 2,000 definitions / bare exchange", "BM_LinkDefinitions2000",
+                        "BM_BareLinkDefinitions2000");
     reporter.printRatio("http small call / bare exchange", "BM_HttpSmallCall", "BM_BareHttpSmallCall");
-    reporter.printRatio("http 2,000 definitions / bare exchange", "BM_HttpDefinitions2000", "BM_BareHttpDefinitions2000");
+    reporter.printRatio("http 2,000 definitions / bare exchange", "BM_HttpDefinitions2000",
+                        "BM_BareHttpDefinitions2000");
     benchmark::Shutdown();
     return 0;
 }

@@ -17,21 +17,36 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return QByteArrayLiteral("OK");
-    case 204: return QByteArrayLiteral("No Content");
-    case 301: return QByteArrayLiteral("Moved Permanently");
-    case 302: return QByteArrayLiteral("Found");
-    case 307: return QByteArrayLiteral("Temporary Redirect");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 405: return QByteArrayLiteral("Method Not Allowed");
-    case 413: return QByteArrayLiteral("Payload Too Large");
-    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
-    case 500: return QByteArrayLiteral("Internal Server Error");
-    case 501: return QByteArrayLiteral("Not Implemented");
-    case 503: return QByteArrayLiteral("Service Unavailable");
-    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
-    default: return QByteArrayLiteral("Status");
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 204:
+        return QByteArrayLiteral("No Content");
+    case 301:
+        return QByteArrayLiteral("Moved Permanently");
+    case 302:
+        return QByteArrayLiteral("Found");
+    case 307:
+        return QByteArrayLiteral("Temporary Redirect");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    case 405:
+        return QByteArrayLiteral("Method Not Allowed");
+    case 413:
+        return QByteArrayLiteral("Payload Too Large");
+    case 431:
+        return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500:
+        return QByteArrayLiteral("Internal Server Error");
+    case 501:
+        return QByteArrayLiteral("Not Implemented");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
+    case 505:
+        return QByteArrayLiteral("HTTP Version Not Supported");
+    default:
+        return QByteArrayLiteral("Status");
     }
 }
 
@@ -131,7 +146,8 @@ void HttpConnection::processBuffer()
             }
             const QByteArray name = line.left(colon).toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            if (request.headers.contains(name) && name == "content-length" && request.headers.value(name) != value) {
+            if (request.headers.contains(name) && name == "content-length"
+                && request.headers.value(name) != value) {
                 reject(400, "conflicting Content-Length");
                 return;
             }
@@ -161,7 +177,8 @@ void HttpConnection::processBuffer()
         m_buffer.remove(0, headerEnd + 4 + length);
 
         const QByteArray connection = request.header("connection").toLower();
-        const bool keepAlive = request.version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
+        const bool keepAlive
+            = request.version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
         const HttpResponse response = m_service->respond(request);
         m_service->countRequest();
         if (response.delayMs > 0) {
@@ -179,7 +196,8 @@ void HttpConnection::processBuffer()
 
 void HttpConnection::reject(int status, const char *why)
 {
-    qInfo().noquote() << "HttpService: request from" << m_socket->peerAddress().toString() << "rejected:" << why;
+    qInfo().noquote() << "HttpService: request from" << m_socket->peerAddress().toString()
+                      << "rejected:" << why;
     HttpResponse response;
     response.status = status;
     response.contentType = QByteArrayLiteral("text/plain");
@@ -192,7 +210,8 @@ void HttpConnection::send(const HttpResponse &response, bool keepAlive)
 {
     if (m_closing)
         return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    QByteArray head
+        = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (response.status != 204) {
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

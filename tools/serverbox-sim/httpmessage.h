@@ -10,7 +10,7 @@
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray path;  // the target without the query, as sent (not decoded)
+    QByteArray path; // the target without the query, as sent (not decoded)
     QByteArray query; // after '?', empty when there is none
     QByteArray version;
     QHash<QByteArray, QByteArray> headers; // names in lower case
@@ -27,5 +27,5 @@ struct HttpResponse
     QByteArray contentType = QByteArrayLiteral("application/json");
     QByteArray body;
     QVector<QPair<QByteArray, QByteArray>> headers; // further header lines
-    int delayMs = 0;                                 // sent this much later
+    int delayMs = 0; // sent this much later
 };

@@ -33,7 +33,8 @@ bool HttpService::start(const QHostAddress &address, quint16 port)
 void HttpService::stop()
 {
     m_server->close();
-    const QList<HttpConnection *> connections = findChildren<HttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<HttpConnection *> connections
+        = findChildren<HttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
     for (HttpConnection *connection : connections)
         delete connection;
 }

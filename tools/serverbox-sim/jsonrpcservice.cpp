@@ -15,7 +15,7 @@ using nlohmann::json;
 
 [[noreturn]] void invalidParams(const std::string &why)
 {
-    throw RpcDispatcher::Error{-32602, "Invalid params", why};
+    throw RpcDispatcher::Error {-32602, "Invalid params", why};
 }
 
 const json &member(const json &params, const char *key)
@@ -32,9 +32,9 @@ int intParam(const json &params, const char *key)
 {
     const json &value = member(params, key);
     const bool fits = value.is_number_unsigned()
-                          ? value.get<json::number_unsigned_t>() <= json::number_unsigned_t(std::numeric_limits<int>::max())
-                          : value.is_number_integer() && value.get<json::number_integer_t>() >= std::numeric_limits<int>::min()
-                                && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
+        ? value.get<json::number_unsigned_t>() <= json::number_unsigned_t(std::numeric_limits<int>::max())
+        : value.is_number_integer() && value.get<json::number_integer_t>() >= std::numeric_limits<int>::min()
+            && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
     if (!fits)
         invalidParams(std::string("\"") + key + "\" must be an integer");
     return value.get<int>();
@@ -136,7 +136,8 @@ bool JsonRpcService::loadConfig(const QByteArray &text, QString *error)
 void JsonRpcService::registerMethods()
 {
     RpcDispatcher *d = m_dispatcher;
-    d->registerMethod(QStringLiteral("getValueDefinition"), [this](const json &) { return valueDefinitions(); });
+    d->registerMethod(QStringLiteral("getValueDefinition"),
+                      [this](const json &) { return valueDefinitions(); });
     d->registerMethod(QStringLiteral("getInputDataDefinition"),
                       [this](const json &) { return m_config.value("rawDefinitions", json::array()); });
     d->registerMethod(QStringLiteral("getHistoryData"), [this](const json &p) { return historyData(p); });
@@ -144,13 +145,16 @@ void JsonRpcService::registerMethods()
     d->registerMethod(QStringLiteral("getSensorList"), [this](const json &p) { return sensorList(p); });
     d->registerMethod(QStringLiteral("getSensorValues"), [this](const json &p) { return sensorValues(p); });
     d->registerMethod(QStringLiteral("getSensorChoices"), [this](const json &p) { return sensorChoices(p); });
-    d->registerMethod(QStringLiteral("getSensorCorrection"), [this](const json &p) { return sensorCorrection(p); });
+    d->registerMethod(QStringLiteral("getSensorCorrection"),
+                      [this](const json &p) { return sensorCorrection(p); });
     d->registerMethod(QStringLiteral("writeSensorCorrection"),
                       [this](const json &p) { return writeSensorCorrection(p); });
     d->registerMethod(QStringLiteral("getConfigSetting"), [this](const json &p) { return configSetting(p); });
-    d->registerMethod(QStringLiteral("writeConfigSetting"), [this](const json &p) { return writeConfigSetting(p); });
+    d->registerMethod(QStringLiteral("writeConfigSetting"),
+                      [this](const json &p) { return writeConfigSetting(p); });
     d->registerMethod(QStringLiteral("getLiveData"), [this](const json &) { return liveData(); });
-    d->registerMethod(QStringLiteral("getCorrectionPoints"), [this](const json &p) { return correctionPoints(p); });
+    d->registerMethod(QStringLiteral("getCorrectionPoints"),
+                      [this](const json &p) { return correctionPoints(p); });
 }
 
 json JsonRpcService::valueDefinitions() const
@@ -164,7 +168,8 @@ json JsonRpcService::valueDefinitions() const
     };
     for (const json &entry : constSection(m_config, "definitions")) {
         if (entry.is_object() && entry.value("id", json()).is_number_integer())
-            add(entry["id"].get<int>(), entry.value("name", ""), entry.value("type", 0), entry.value("configGroup", 0));
+            add(entry["id"].get<int>(), entry.value("name", ""), entry.value("type", 0),
+                entry.value("configGroup", 0));
     }
     // The boat's own values come last and so win over a definition-only entry.
     for (const int id : m_boat->ids()) {
@@ -251,7 +256,8 @@ json JsonRpcService::sensorChoices(const json &params) const
     json result = json::object();
     for (const json &sensor : constSection(m_config, "sensors")) {
         const json configIds = field(sensor, "configIDs", json::array());
-        if (configIds.is_array() && std::find(configIds.begin(), configIds.end(), json(configId)) != configIds.end())
+        if (configIds.is_array()
+            && std::find(configIds.begin(), configIds.end(), json(configId)) != configIds.end())
             result[idKey(sensor, "sensorId")] = sensorRecord(sensor);
     }
     return result;
@@ -259,11 +265,11 @@ json JsonRpcService::sensorChoices(const json &params) const
 
 json JsonRpcService::sensorCorrection(const json &params) const
 {
-    const std::string key =
-        std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
     const json &corrections = constSection(m_config, "corrections");
     const auto it = corrections.find(key);
-    return it != corrections.end() ? *it : json{{"k", 1.0}, {"d", 0.0}};
+    return it != corrections.end() ? *it : json {{"k", 1.0}, {"d", 0.0}};
 }
 
 json JsonRpcService::writeSensorCorrection(const json &params)
@@ -276,8 +282,8 @@ json JsonRpcService::writeSensorCorrection(const json &params)
     if (!correction.is_object() || !correction.value("k", json()).is_number()
         || !correction.value("d", json()).is_number())
         invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
-    section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)] =
-        json{{"k", correction["k"]}, {"d", correction["d"]}};
+    section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)]
+        = json {{"k", correction["k"]}, {"d", correction["d"]}};
     return nullptr;
 }
 

@@ -37,12 +37,12 @@ public:
             None,
             ErrorObject, // {"error": {"code", "message", "data"}}
             ErrorString, // {"error": message}
-            NoResult,    // neither "result" nor "error"
-            NotJson,     // a body that is not JSON
-            Delay,       // HTTP only: the normal reply, delayMs later
-            HttpStatus,  // HTTP only: status httpStatus, text body
-            Redirect,    // HTTP only: 307 to location
-            Result,      // result in place of the method's
+            NoResult, // neither "result" nor "error"
+            NotJson, // a body that is not JSON
+            Delay, // HTTP only: the normal reply, delayMs later
+            HttpStatus, // HTTP only: status httpStatus, text body
+            Redirect, // HTTP only: 307 to location
+            Result, // result in place of the method's
         };
         Kind kind = None;
         int code = -32000;

@@ -22,7 +22,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
-    m_configLink->setRpcHandler([this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
+    m_configLink->setRpcHandler(
+        [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {

@@ -9,7 +9,8 @@ namespace {
 
 DefinitionRegistry<DataIDDefinition> &registry()
 {
-    static DefinitionRegistry<DataIDDefinition> instance(DataIDDefinition{0, 0, 5, QByteArrayLiteral("unknown")});
+    static DefinitionRegistry<DataIDDefinition> instance(
+        DataIDDefinition {0, 0, 5, QByteArrayLiteral("unknown")});
     return instance;
 }
 

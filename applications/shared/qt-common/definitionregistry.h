@@ -7,8 +7,7 @@
 // The process-wide store behind DataID and RawDataID: one definition per id,
 // a loaded flag and the lowest and highest id of the last load. A load runs
 // begin(), add() per accepted definition, finish().
-template<typename Definition>
-class DefinitionRegistry
+template<typename Definition> class DefinitionRegistry
 {
 public:
     explicit DefinitionRegistry(Definition unknown)

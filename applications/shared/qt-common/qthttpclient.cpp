@@ -63,9 +63,9 @@ std::string QtHttpClient::Send(const std::string &request)
 
     for (int redirects = 0;; ++redirects) {
         QNetworkReply *reply = m_manager->post(networkRequest, body);
-        const ReplyGuard guard{reply};
-        const QMetaObject::Connection finished =
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        const ReplyGuard guard {reply};
+        const QMetaObject::Connection finished
+            = QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished() && timer.isActive())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
 
@@ -81,7 +81,8 @@ std::string QtHttpClient::Send(const std::string &request)
             const QUrl next = networkRequest.url().resolved(target.toUrl());
             if (next.host().compare(networkRequest.url().host(), Qt::CaseInsensitive) != 0) {
                 qWarning().noquote() << "QtHttpClient: redirect to another host refused:" << next.toString();
-                throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "redirect to another host refused");
+                throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error,
+                                                   "redirect to another host refused");
             }
             if (redirects == maxRedirects)
                 throw jsonrpccxx::JsonRpcException(jsonrpccxx::server_error, "too many redirects");

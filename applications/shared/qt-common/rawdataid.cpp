@@ -10,7 +10,8 @@ namespace {
 
 DefinitionRegistry<RawDataIDDefinition> &registry()
 {
-    static DefinitionRegistry<RawDataIDDefinition> instance(RawDataIDDefinition{0, 0, 0, QByteArrayLiteral("unknown")});
+    static DefinitionRegistry<RawDataIDDefinition> instance(
+        RawDataIDDefinition {0, 0, 0, QByteArrayLiteral("unknown")});
     return instance;
 }
 

@@ -104,8 +104,8 @@ QVector<SensorInfo> getSensorChoices(int configID)
 QVector<SensorValueInfo> getSensorValues(int sensorID)
 {
     QVector<SensorValueInfo> result;
-    const QVariantMap members =
-        ServerInterface::callServer("getSensorValues", {{QStringLiteral("sensorID"), sensorID}}).toMap();
+    const QVariantMap members
+        = ServerInterface::callServer("getSensorValues", {{QStringLiteral("sensorID"), sensorID}}).toMap();
     for (const QVariant &member : members) {
         const QVariantMap record = member.toMap();
         SensorValueInfo info;
@@ -120,8 +120,8 @@ QVector<SensorValueInfo> getSensorValues(int sensorID)
 QMap<QString, int> getConfigSetting(int configID)
 {
     QMap<QString, int> settings;
-    const QVariantMap members =
-        ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), configID}}).toMap();
+    const QVariantMap members
+        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), configID}}).toMap();
     for (auto it = members.cbegin(); it != members.cend(); ++it) {
         int value = 0;
         if (toInt(it.value(), value))

@@ -36,7 +36,7 @@ struct Client
 
 struct State
 {
-    QHostAddress address{QHostAddress::LocalHost};
+    QHostAddress address {QHostAddress::LocalHost};
     std::shared_ptr<Client> client;
     const ServerInterface *owner = nullptr;
 };
@@ -180,8 +180,7 @@ QVariant integerVariant(long long value)
     return qlonglong(value);
 }
 
-template<typename Loader>
-bool loadDefinitions(const char *method, Loader loader, const char *errorText)
+template<typename Loader> bool loadDefinitions(const char *method, Loader loader, const char *errorText)
 {
     std::string text;
     json result;
@@ -247,7 +246,7 @@ bool ServerInterface::expectsReply(const char *method)
     if (!method)
         return true;
     return std::strncmp(method, "write", 5) != 0 && std::strncmp(method, "delete", 6) != 0
-           && std::strncmp(method, "reset", 5) != 0;
+        && std::strncmp(method, "reset", 5) != 0;
 }
 
 QVariant ServerInterface::callServer(const char *method, const QVariantMap &params)
@@ -303,7 +302,8 @@ QVariant ServerInterface::fromJsonValue(const json &value)
     case json::value_t::array:
         try {
             const std::vector<std::uint8_t> cbor = json::to_cbor(value);
-            return QCborValue::fromCbor(QByteArray(reinterpret_cast<const char *>(cbor.data()), int(cbor.size())))
+            return QCborValue::fromCbor(
+                       QByteArray(reinterpret_cast<const char *>(cbor.data()), int(cbor.size())))
                 .toVariant();
         } catch (const json::exception &e) {
             logFailure(e.what());
@@ -395,7 +395,7 @@ QStringList ServerInterface::getSupportedFeatures()
 
 QMap<char, double> ServerInterface::getSensorCorrection(int sensorID, int rawID)
 {
-    QMap<char, double> correction{{'k', 1.0}, {'d', 0.0}};
+    QMap<char, double> correction {{'k', 1.0}, {'d', 0.0}};
     if (sensorID < 1)
         return correction;
     json params = json::object();
@@ -430,7 +430,8 @@ QMap<int, double> ServerInterface::getLiveData()
         bool ok = false;
         const int id = QString::fromStdString(member.key()).toInt(&ok, 10);
         if (!ok) {
-            qDebug() << "ServerInterface: live value name is not an id:" << QString::fromStdString(member.key());
+            qDebug() << "ServerInterface: live value name is not an id:"
+                     << QString::fromStdString(member.key());
             continue;
         }
         if (member.value().is_number())

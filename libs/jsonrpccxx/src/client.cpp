@@ -23,10 +23,11 @@ std::string buildRequest(const int *id, const std::string &name, const json &par
 bool isInt(const json &value)
 {
     if (value.is_number_unsigned())
-        return value.get<json::number_unsigned_t>() <= json::number_unsigned_t(std::numeric_limits<int>::max());
+        return value.get<json::number_unsigned_t>()
+            <= json::number_unsigned_t(std::numeric_limits<int>::max());
     if (value.is_number_integer())
         return value.get<json::number_integer_t>() >= std::numeric_limits<int>::min()
-               && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
+            && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
     return false;
 }
 
@@ -76,7 +77,8 @@ JsonResponse JsonRpcClient::CallMethod(int id, const std::string &name, const js
             return {replyId->get<int>(), *result};
         }
     }
-    throw JsonRpcException(internal_error, R"(invalid server response: neither "result" nor "error" fields found)");
+    throw JsonRpcException(internal_error,
+                           R"(invalid server response: neither "result" nor "error" fields found)");
 }
 
 void JsonRpcClient::CallNotification(const std::string &name, const json &params)

@@ -28,11 +28,10 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
             && message->is_string()) {
             // An unsigned code is above every int; a signed one may be out of range too.
             const bool fits = code->is_number_unsigned()
-                                  ? code->get<json::number_unsigned_t>()
-                                        <= json::number_unsigned_t(std::numeric_limits<int>::max())
-                                  : code->get<json::number_integer_t>() >= std::numeric_limits<int>::min()
-                                        && code->get<json::number_integer_t>()
-                                               <= std::numeric_limits<int>::max();
+                ? code->get<json::number_unsigned_t>()
+                    <= json::number_unsigned_t(std::numeric_limits<int>::max())
+                : code->get<json::number_integer_t>() >= std::numeric_limits<int>::min()
+                    && code->get<json::number_integer_t>() <= std::numeric_limits<int>::max();
             if (fits) {
                 const auto data = error.find("data");
                 return JsonRpcException(code->get<int>(), message->get<std::string>(),
@@ -40,7 +39,9 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
             }
         }
     }
-    return JsonRpcException(internal_error, R"(invalid error response: "code" (negative number) and "message" (string) are required)");
+    return JsonRpcException(
+        internal_error,
+        R"(invalid error response: "code" (negative number) and "message" (string) are required)");
 }
 
 } // namespace jsonrpccxx

@@ -55,18 +55,25 @@ void tst_JsonRpcClient::requestText_data()
 
     QTest::newRow("no params") << false << std::string("getService") << std::string("null")
                                << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"getService"})");
-    QTest::newRow("empty object left out") << false << std::string("getLiveData") << std::string("{}")
-                                           << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"getLiveData"})");
+    QTest::newRow("empty object left out")
+        << false << std::string("getLiveData") << std::string("{}")
+        << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"getLiveData"})");
     QTest::newRow("keys sorted, compact")
-        << false << std::string("getHistoryData") << std::string(R"({"range": 10, "dataID": 7, "interval": 1000})")
-        << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"getHistoryData","params":{"dataID":7,"interval":1000,"range":10}})");
-    QTest::newRow("empty array kept") << false << std::string("m") << std::string("[]")
-                                      << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"m","params":[]})");
-    QTest::newRow("utf-8 unescaped") << false << std::string("m") << std::string(R"({"name":"Kränzle °"})")
-                                     << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"m","params":{"name":"Kränzle °"}})");
+        << false << std::string("getHistoryData")
+        << std::string(R"({"range": 10, "dataID": 7, "interval": 1000})")
+        << std::string(
+               R"({"id":8373,"jsonrpc":"2.0","method":"getHistoryData","params":{"dataID":7,"interval":1000,"range":10}})");
+    QTest::newRow("empty array kept")
+        << false << std::string("m") << std::string("[]")
+        << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"m","params":[]})");
+    QTest::newRow("utf-8 unescaped")
+        << false << std::string("m") << std::string(R"({"name":"Kränzle °"})")
+        << std::string(R"({"id":8373,"jsonrpc":"2.0","method":"m","params":{"name":"Kränzle °"}})");
     QTest::newRow("notification without id")
-        << true << std::string("writeConfigSetting") << std::string(R"({"value":1,"configID":5,"name":"Pin"})")
-        << std::string(R"({"jsonrpc":"2.0","method":"writeConfigSetting","params":{"configID":5,"name":"Pin","value":1}})");
+        << true << std::string("writeConfigSetting")
+        << std::string(R"({"value":1,"configID":5,"name":"Pin"})")
+        << std::string(
+               R"({"jsonrpc":"2.0","method":"writeConfigSetting","params":{"configID":5,"name":"Pin","value":1}})");
     QTest::newRow("notification, empty params") << true << std::string("resetAlarm") << std::string("{}")
                                                 << std::string(R"({"jsonrpc":"2.0","method":"resetAlarm"})");
 }
@@ -102,33 +109,40 @@ void tst_JsonRpcClient::notificationIgnoresReply()
 void tst_JsonRpcClient::replyShapes_data()
 {
     QTest::addColumn<std::string>("reply");
-    QTest::addColumn<int>("code");    // 0: no exception
+    QTest::addColumn<int>("code"); // 0: no exception
     QTest::addColumn<QString>("text"); // exception text, or the result as JSON
 
     const QString invalidError = QStringLiteral(
         R"(-32603: invalid error response: "code" (negative number) and "message" (string) are required)");
-    const QString neither = QStringLiteral(R"(-32603: invalid server response: neither "result" nor "error" fields found)");
+    const QString neither
+        = QStringLiteral(R"(-32603: invalid server response: neither "result" nor "error" fields found)");
 
     QTest::newRow("result") << std::string(R"({"jsonrpc":"2.0","id":8373,"result":{"a":[1,2]}})") << 0
                             << QStringLiteral(R"({"a":[1,2]})");
     QTest::newRow("id not compared") << std::string(R"({"id":1,"result":5})") << 0 << QStringLiteral("5");
-    QTest::newRow("null result") << std::string(R"({"id":8373,"result":null})") << 0 << QStringLiteral("null");
-    QTest::newRow("null error beside result") << std::string(R"({"id":8373,"result":3,"error":null})") << 0
-                                              << QStringLiteral("3");
-    QTest::newRow("error object") << std::string(R"({"id":8373,"error":{"code":-32601,"message":"Method not found"}})")
+    QTest::newRow("null result") << std::string(R"({"id":8373,"result":null})") << 0
+                                 << QStringLiteral("null");
+    QTest::newRow("null error beside result")
+        << std::string(R"({"id":8373,"result":3,"error":null})") << 0 << QStringLiteral("3");
+    QTest::newRow("error object") << std::string(
+        R"({"id":8373,"error":{"code":-32601,"message":"Method not found"}})")
                                   << -32601 << QStringLiteral("-32601: Method not found");
-    QTest::newRow("error with data")
-        << std::string(R"({"id":8373,"error":{"code":-32000,"message":"busy","data":{"retry":2}}})") << -32000
-        << QStringLiteral(R"(-32000: busy, data: {"retry":2})");
+    QTest::newRow("error with data") << std::string(
+        R"({"id":8373,"error":{"code":-32000,"message":"busy","data":{"retry":2}}})")
+                                     << -32000 << QStringLiteral(R"(-32000: busy, data: {"retry":2})");
     QTest::newRow("error wins over result")
-        << std::string(R"({"id":8373,"result":1,"error":{"code":-5,"message":"no"}})") << -5 << QStringLiteral("-5: no");
+        << std::string(R"({"id":8373,"result":1,"error":{"code":-5,"message":"no"}})") << -5
+        << QStringLiteral("-5: no");
     QTest::newRow("error string") << std::string(R"({"id":8373,"error":"database locked"})") << -32603
                                   << QStringLiteral("-32603: database locked");
-    QTest::newRow("error code text") << std::string(R"({"error":{"code":"-1","message":"x"}})") << -32603 << invalidError;
-    QTest::newRow("error code float") << std::string(R"({"error":{"code":-1.5,"message":"x"}})") << -32603 << invalidError;
+    QTest::newRow("error code text") << std::string(R"({"error":{"code":"-1","message":"x"}})") << -32603
+                                     << invalidError;
+    QTest::newRow("error code float")
+        << std::string(R"({"error":{"code":-1.5,"message":"x"}})") << -32603 << invalidError;
     QTest::newRow("error code beyond int")
         << std::string(R"({"error":{"code":-99999999999,"message":"x"}})") << -32603 << invalidError;
-    QTest::newRow("error without message") << std::string(R"({"error":{"code":-1}})") << -32603 << invalidError;
+    QTest::newRow("error without message")
+        << std::string(R"({"error":{"code":-1}})") << -32603 << invalidError;
     QTest::newRow("error number") << std::string(R"({"error":42})") << -32603 << invalidError;
     QTest::newRow("result without id") << std::string(R"({"result":1})") << -32603 << neither;
     QTest::newRow("neither") << std::string(R"({"id":8373,"jsonrpc":"2.0"})") << -32603 << neither;
@@ -137,8 +151,10 @@ void tst_JsonRpcClient::replyShapes_data()
     QTest::newRow("id text") << std::string(R"({"id":"8373","result":1})") << -32603
                              << QStringLiteral(R"(-32603: invalid server response: "id" is not an integer)");
     QTest::newRow("id beyond int") << std::string(R"({"id":4294967296,"result":1})") << -32603
-                                   << QStringLiteral(R"(-32603: invalid server response: "id" is not an integer)");
-    QTest::newRow("empty") << std::string() << -32700 << QStringLiteral("-32700: invalid JSON response from server: ");
+                                   << QStringLiteral(
+                                          R"(-32603: invalid server response: "id" is not an integer)");
+    QTest::newRow("empty") << std::string() << -32700
+                           << QStringLiteral("-32700: invalid JSON response from server: ");
     QTest::newRow("html") << std::string("<html>") << -32700
                           << QStringLiteral("-32700: invalid JSON response from server: ");
     QTest::newRow("cut off") << std::string(R"({"id":8373,"result":{"a")") << -32700

@@ -15,7 +15,11 @@ QStringList describe(const QList<int> &ids)
     QStringList result;
     for (const int id : ids) {
         const DataID dataId(id);
-        result << QStringLiteral("%1:%2:%3:%4").arg(id).arg(dataId.type()).arg(dataId.configID()).arg(dataId.name());
+        result << QStringLiteral("%1:%2:%3:%4")
+                      .arg(id)
+                      .arg(dataId.type())
+                      .arg(dataId.configID())
+                      .arg(dataId.name());
     }
     return result;
 }
@@ -44,7 +48,7 @@ void tst_DataID::beforeAnyLoad()
     QVERIFY(!DataID::inRange(1));
     QCOMPARE(DataID::minId(), -1);
     QCOMPARE(DataID::maxId(), -1);
-    QCOMPARE(describe({103}), QStringList{QStringLiteral("103:0:5:unknown")});
+    QCOMPARE(describe({103}), QStringList {QStringLiteral("103:0:5:unknown")});
     QVERIFY(!DataID(103).isValid());
 }
 
@@ -79,44 +83,46 @@ void tst_DataID::loads_data()
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QStringList>("expected"); // describe(ids) after the load
 
-    QTest::newRow("one definition") << QString::fromStdString(boatspeed) << QStringList() << QList<int>{1}
-                                    << QStringList{"1:3:0:Boatspeed"};
+    QTest::newRow("one definition") << QString::fromStdString(boatspeed) << QStringList() << QList<int> {1}
+                                    << QStringList {"1:3:0:Boatspeed"};
     QTest::newRow("config groups") << R"({"10": {"Type": 1, "Name": "a", "ConfigGroup": 1},
                                           "11": {"Type": 1, "Name": "b", "ConfigGroup": 7},
                                           "12": {"Type": 1, "Name": "c", "ConfigGroup": 2.9},
                                           "13": {"Type": 1, "Name": "d", "ConfigGroup": true},
                                           "14": {"Type": 127, "Name": "e", "ConfigGroup": 127}})"
-                                   << QStringList() << QList<int>{10, 11, 12, 13, 14}
-                                   << QStringList{"10:1:10:a", "11:1:7:b", "12:1:2:c", "13:1:13:d", "14:127:127:e"};
+                                   << QStringList() << QList<int> {10, 11, 12, 13, 14}
+                                   << QStringList {"10:1:10:a", "11:1:7:b", "12:1:2:c", "13:1:13:d",
+                                                   "14:127:127:e"};
     QTest::newRow("ids out of range")
         << R"({"0": {"Type": 1, "Name": "zero"}, "32768": {"Type": 1, "Name": "big"},
               "abc": {"Type": 1, "Name": "none"}, "-4": {"Type": 1, "Name": "neg"},
               "99999999999999999999": {"Type": 1, "Name": "huge"}, "5": {"Type": 1, "Name": "ok"}})"
-        << QStringList{"Out of range id for DataID: -4", "Out of range id for DataID: 0",
-                       "Out of range id for DataID: 32768", "Out of range id for DataID: 9223372036854775807",
-                       "Out of range id for DataID: 0"}
-        << QList<int>{0, 5} << QStringList{"0:0:5:unknown", "5:1:0:ok"};
+        << QStringList {"Out of range id for DataID: -4", "Out of range id for DataID: 0",
+                        "Out of range id for DataID: 32768",
+                        "Out of range id for DataID: 9223372036854775807", "Out of range id for DataID: 0"}
+        << QList<int> {0, 5} << QStringList {"0:0:5:unknown", "5:1:0:ok"};
     QTest::newRow("name read like atoi") << R"({" 12x": {"Type": 2, "Name": "twelve"}})" << QStringList()
-                                         << QList<int>{12} << QStringList{"12:2:0:twelve"};
+                                         << QList<int> {12} << QStringList {"12:2:0:twelve"};
     QTest::newRow("invalid definitions")
         << R"({"1": {"Type": -1, "Name": "a"}, "2": {"Type": 2.0, "Name": "b"}, "3": {"Name": "c"},
               "4": {"Type": 1, "Name": 7}, "5": [1], "6": {"Type": 1, "Name": "g", "ConfigGroup": "3"},
               "7": {"Type": 1, "Name": "ok"}})"
-        << QStringList{"Invalid definition of DataID: 1", "Invalid definition of DataID: 2",
-                       "Invalid definition of DataID: 3", "Invalid definition of DataID: 4",
-                       "Invalid definition of DataID: 5", "Invalid definition of DataID: 6"}
-        << QList<int>{1, 7} << QStringList{"1:0:5:unknown", "7:1:0:ok"};
+        << QStringList {"Invalid definition of DataID: 1", "Invalid definition of DataID: 2",
+                        "Invalid definition of DataID: 3", "Invalid definition of DataID: 4",
+                        "Invalid definition of DataID: 5", "Invalid definition of DataID: 6"}
+        << QList<int> {1, 7} << QStringList {"1:0:5:unknown", "7:1:0:ok"};
     QTest::newRow("types and groups out of range")
         << R"({"1": {"Type": 128, "Name": "a"}, "2": {"Type": 4294967297, "Name": "b"},
               "3": {"Type": 1, "Name": "c", "ConfigGroup": 128}, "4": {"Type": 1, "Name": "d", "ConfigGroup": -1},
               "5": {"Type": 1, "Name": "e", "ConfigGroup": 4294967297}, "6": {"Type": 0, "Name": "ok"}})"
-        << QStringList{"Out of range type for DataID: 1", "Out of range type for DataID: 2",
-                       "Out of range config group for DataID: 3", "Out of range config group for DataID: 4",
-                       "Out of range config group for DataID: 5"}
-        << QList<int>{2, 6} << QStringList{"2:0:5:unknown", "6:0:0:ok"};
-    QTest::newRow("duplicate keeps the first") << R"({"7": {"Type": 2, "Name": "seven"}, "07": {"Type": 1, "Name": "oh-seven"}})"
-                                               << QStringList{"Duplicate definition of DataID: 7"} << QList<int>{7}
-                                               << QStringList{"7:1:0:oh-seven"};
+        << QStringList {"Out of range type for DataID: 1", "Out of range type for DataID: 2",
+                        "Out of range config group for DataID: 3", "Out of range config group for DataID: 4",
+                        "Out of range config group for DataID: 5"}
+        << QList<int> {2, 6} << QStringList {"2:0:5:unknown", "6:0:0:ok"};
+    QTest::newRow("duplicate keeps the first")
+        << R"({"7": {"Type": 2, "Name": "seven"}, "07": {"Type": 1, "Name": "oh-seven"}})"
+        << QStringList {"Duplicate definition of DataID: 7"} << QList<int> {7}
+        << QStringList {"7:1:0:oh-seven"};
 }
 
 void tst_DataID::loads()
@@ -149,14 +155,15 @@ void tst_DataID::failedLoadKeepsRegistry_data()
 void tst_DataID::failedLoadKeepsRegistry()
 {
     QFETCH(QString, document);
-    QVERIFY(DataID::loadDefinitions(R"({"2": {"Type": 1, "Name": "two"}, "9": {"Type": 4, "Name": "nine", "ConfigGroup": 3}})"));
+    QVERIFY(DataID::loadDefinitions(
+        R"({"2": {"Type": 1, "Name": "two"}, "9": {"Type": 4, "Name": "nine", "ConfigGroup": 3}})"));
     StderrCapture capture;
     QVERIFY(!DataID::loadDefinitions(document.toStdString()));
     QVERIFY(capture.lines().isEmpty());
     QVERIFY(DataID::isLoaded());
     QCOMPARE(DataID::minId(), 2);
     QCOMPARE(DataID::maxId(), 9);
-    QCOMPARE(describe({2, 9}), (QStringList{"2:1:0:two", "9:4:3:nine"}));
+    QCOMPARE(describe({2, 9}), (QStringList {"2:1:0:two", "9:4:3:nine"}));
 }
 
 void tst_DataID::everyMemberRejected()

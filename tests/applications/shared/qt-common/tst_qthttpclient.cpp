@@ -38,8 +38,8 @@ private:
 
     SimThread m_sim;
     SimThread m_other;
-    const QHostAddress m_address{QStringLiteral("127.0.0.31")};
-    const QHostAddress m_otherAddress{QStringLiteral("127.0.0.32")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.31")};
+    const QHostAddress m_otherAddress {QStringLiteral("127.0.0.32")};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -50,7 +50,8 @@ void tst_QtHttpClient::initTestCase()
     QVERIFY(m_other.start(m_otherAddress));
     for (SimThread *sim : {&m_sim, &m_other}) {
         sim->run([](ServerBoxSim &s) {
-            s.rpc()->dispatcher()->registerMethod(QStringLiteral("echo"), [](const json &params) { return params; });
+            s.rpc()->dispatcher()->registerMethod(QStringLiteral("echo"),
+                                                  [](const json &params) { return params; });
             s.rpc()->dispatcher()->registerMethod(QStringLiteral("where"), [&s](const json &) {
                 return json(s.address().toString().toStdString());
             });
@@ -96,7 +97,7 @@ void tst_QtHttpClient::timeout()
     setFault(m_sim, "where", slow);
     QCOMPARE(ServerInterface::callServer("where", {}), QVariant());
     QCOMPARE(m_log->startingWith(QStringLiteral("ServerInterface:")),
-             QStringList{QStringLiteral("ServerInterface: -32000: network timeout")});
+             QStringList {QStringLiteral("ServerInterface: -32000: network timeout")});
     // The next call is answered as usual.
     QCOMPARE(ServerInterface::callServer("where", {}), QVariant(m_address.toString()));
 }
@@ -185,7 +186,7 @@ void tst_QtHttpClient::ownerDeletedDuringCall()
 
     const QVariant result = ServerInterface::callServer("echo", {{QStringLiteral("a"), 1}});
     QVERIFY(owner.isNull());
-    QCOMPARE(result, QVariant(QVariantMap{{QStringLiteral("a"), qlonglong(1)}}));
+    QCOMPARE(result, QVariant(QVariantMap {{QStringLiteral("a"), qlonglong(1)}}));
     // Without an interface a call fails with a log line, nothing more.
     QCOMPARE(ServerInterface::callServer("echo", {}), QVariant());
     QVERIFY(m_log->contains(QStringLiteral("ServerInterface: no client; create the ServerInterface first")));
@@ -199,10 +200,12 @@ void tst_QtHttpClient::callInsideCall()
     slow.remaining = 1;
     setFault(m_sim, "where", slow);
     QVariant inner;
-    QTimer::singleShot(20, this, [&inner] { inner = ServerInterface::callServer("echo", {{QStringLiteral("n"), 2}}); });
+    QTimer::singleShot(20, this, [&inner] {
+        inner = ServerInterface::callServer("echo", {{QStringLiteral("n"), 2}});
+    });
 
     const QVariant outer = ServerInterface::callServer("where", {});
-    QCOMPARE(inner, QVariant(QVariantMap{{QStringLiteral("n"), qlonglong(2)}}));
+    QCOMPARE(inner, QVariant(QVariantMap {{QStringLiteral("n"), qlonglong(2)}}));
     QCOMPARE(outer, QVariant(m_address.toString()));
 }
 

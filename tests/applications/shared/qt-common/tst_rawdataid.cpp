@@ -17,7 +17,8 @@ QStringList describe(const QList<int> &ids)
             continue;
         }
         const RawDataID rawId(id);
-        result << QStringLiteral("%1:%2:%3:%4").arg(id).arg(rawId.type()).arg(rawId.timeout()).arg(rawId.name());
+        result
+            << QStringLiteral("%1:%2:%3:%4").arg(id).arg(rawId.type()).arg(rawId.timeout()).arg(rawId.name());
     }
     return result;
 }
@@ -61,37 +62,40 @@ void tst_RawDataID::loads_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("id 0, default time-out") << R"([{"id": 0, "name": "Heading", "type": 3}])" << QStringList()
-                                            << QList<int>{0} << QStringList{"0:3:4000:Heading"};
+                                            << QList<int> {0} << QStringList {"0:3:4000:Heading"};
     QTest::newRow("time-outs") << R"([{"id": 1, "name": "a", "type": 1, "timeout": 2.7},
                                      {"id": 2, "name": "b", "type": 20, "timeout": 0},
                                      {"id": 3, "name": "c", "type": 1, "timeout": 4294967295},
                                      {"id": 4, "name": "d", "type": 1, "timeout": true}])"
-                               << QStringList() << QList<int>{1, 2, 3, 4}
-                               << QStringList{"1:1:2:a", "2:20:0:b", "3:1:4294967295:c", "4:1:1:d"};
-    QTest::newRow("object of definitions") << R"({"x": {"id": 5, "name": "five", "type": 2}, "a": {"id": 6, "name": "six", "type": 2}})"
-                                           << QStringList() << QList<int>{5, 6} << QStringList{"5:2:4000:five", "6:2:4000:six"};
+                               << QStringList() << QList<int> {1, 2, 3, 4}
+                               << QStringList {"1:1:2:a", "2:20:0:b", "3:1:4294967295:c", "4:1:1:d"};
+    QTest::newRow("object of definitions")
+        << R"({"x": {"id": 5, "name": "five", "type": 2}, "a": {"id": 6, "name": "six", "type": 2}})"
+        << QStringList() << QList<int> {5, 6} << QStringList {"5:2:4000:five", "6:2:4000:six"};
     QTest::newRow("out of range")
         << R"([{"id": 32768, "name": "a", "type": 1}, {"id": 4294967296, "name": "b", "type": 1},
               {"id": 7, "name": "c", "type": 128}, {"id": 8, "name": "d", "type": 1, "timeout": -1},
               {"id": 9, "name": "e", "type": 1, "timeout": 4294967296}, {"id": 10, "name": "ok", "type": 1}])"
-        << QStringList{"Out of range id for RawDataID: 32768", "Out of range id for RawDataID: 4294967296",
-                       "Out of range type for RawDataID: 7", "Out of range timeout for RawDataID: 8",
-                       "Out of range timeout for RawDataID: 9"}
-        << QList<int>{7, 8, 9, 10} << QStringList{"7:undefined", "8:undefined", "9:undefined", "10:1:4000:ok"};
+        << QStringList {"Out of range id for RawDataID: 32768", "Out of range id for RawDataID: 4294967296",
+                        "Out of range type for RawDataID: 7", "Out of range timeout for RawDataID: 8",
+                        "Out of range timeout for RawDataID: 9"}
+        << QList<int> {7, 8, 9, 10}
+        << QStringList {"7:undefined", "8:undefined", "9:undefined", "10:1:4000:ok"};
     QTest::newRow("invalid definitions")
         << R"([{"id": -1, "name": "a", "type": 1}, {"id": 2.5, "name": "b", "type": 1}, {"name": "c", "type": 1},
               {"id": 3, "type": 1}, {"id": 4, "name": "e"}, {"id": 5, "name": "f", "type": -2},
               {"id": "6", "name": "g", "type": 1}, 17, {"id": 11, "name": "h", "type": 1, "timeout": "5"},
               {"id": 12, "name": "ok", "type": 1}])"
-        << QStringList{"Invalid definition of RawDataID: -1", "Invalid definition of RawDataID: 2",
-                       "Invalid definition of RawDataID: 0", "Invalid definition of RawDataID: 3",
-                       "Invalid definition of RawDataID: 4", "Invalid definition of RawDataID: 5",
-                       "Invalid definition of RawDataID: 0", "Invalid definition of RawDataID: 0",
-                       "Invalid definition of RawDataID: 11"}
-        << QList<int>{3, 11, 12} << QStringList{"3:undefined", "11:undefined", "12:1:4000:ok"};
-    QTest::newRow("duplicate keeps the first") << R"([{"id": 4, "name": "first", "type": 1}, {"id": 4, "name": "second", "type": 2}])"
-                                               << QStringList{"Duplicate definition of RawDataID: 4"} << QList<int>{4}
-                                               << QStringList{"4:1:4000:first"};
+        << QStringList {"Invalid definition of RawDataID: -1", "Invalid definition of RawDataID: 2",
+                        "Invalid definition of RawDataID: 0",  "Invalid definition of RawDataID: 3",
+                        "Invalid definition of RawDataID: 4",  "Invalid definition of RawDataID: 5",
+                        "Invalid definition of RawDataID: 0",  "Invalid definition of RawDataID: 0",
+                        "Invalid definition of RawDataID: 11"}
+        << QList<int> {3, 11, 12} << QStringList {"3:undefined", "11:undefined", "12:1:4000:ok"};
+    QTest::newRow("duplicate keeps the first")
+        << R"([{"id": 4, "name": "first", "type": 1}, {"id": 4, "name": "second", "type": 2}])"
+        << QStringList {"Duplicate definition of RawDataID: 4"} << QList<int> {4}
+        << QStringList {"4:1:4000:first"};
 }
 
 void tst_RawDataID::loads()
@@ -113,13 +117,16 @@ void tst_RawDataID::contiguity_data()
     QTest::addColumn<bool>("contiguous");
     QTest::addColumn<int>("minId");
     QTest::addColumn<int>("maxId");
-    QTest::newRow("1, 2, 4") << R"([{"id":1,"name":"a","type":1},{"id":2,"name":"b","type":1},{"id":4,"name":"c","type":1}])"
-                             << false << 1 << 4;
-    QTest::newRow("3, 1, 2") << R"([{"id":3,"name":"a","type":1},{"id":1,"name":"b","type":1},{"id":2,"name":"c","type":1}])"
-                             << true << 1 << 3;
+    QTest::newRow("1, 2, 4")
+        << R"([{"id":1,"name":"a","type":1},{"id":2,"name":"b","type":1},{"id":4,"name":"c","type":1}])"
+        << false << 1 << 4;
+    QTest::newRow("3, 1, 2")
+        << R"([{"id":3,"name":"a","type":1},{"id":1,"name":"b","type":1},{"id":2,"name":"c","type":1}])"
+        << true << 1 << 3;
     QTest::newRow("0 alone") << R"([{"id":0,"name":"a","type":1}])" << true << 0 << 0;
-    QTest::newRow("duplicate inside") << R"([{"id":5,"name":"a","type":1},{"id":5,"name":"b","type":1},{"id":6,"name":"c","type":1}])"
-                                      << true << 5 << 6;
+    QTest::newRow("duplicate inside")
+        << R"([{"id":5,"name":"a","type":1},{"id":5,"name":"b","type":1},{"id":6,"name":"c","type":1}])"
+        << true << 5 << 6;
 }
 
 void tst_RawDataID::contiguity()
@@ -151,7 +158,7 @@ void tst_RawDataID::failedLoadKeepsRegistry()
     QFETCH(QString, document);
     QVERIFY(RawDataID::loadDefinitions(R"([{"id":20,"name":"Depth","type":3,"timeout":3000}])"));
     QVERIFY(!RawDataID::loadDefinitions(document.toStdString()));
-    QCOMPARE(describe({20}), QStringList{"20:3:3000:Depth"});
+    QCOMPARE(describe({20}), QStringList {"20:3:3000:Depth"});
     QCOMPARE(RawDataID::minId(), 20);
     QVERIFY(RawDataID::isContiguous());
 }
@@ -168,7 +175,7 @@ void tst_RawDataID::reloadDropsId()
     QCOMPARE(earlier.type(), 0);
     QCOMPARE(earlier.timeout(), 0u);
     QCOMPARE(earlier.name(), QStringLiteral("unknown"));
-    QVERIFY_EXCEPTION_THROWN(RawDataID{9}, std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(RawDataID {9}, std::invalid_argument);
 }
 
 QTEST_APPLESS_MAIN(tst_RawDataID)

@@ -52,7 +52,7 @@ private:
     QVector<RpcDispatcher::Call> calls();
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.33")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.33")};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -82,7 +82,8 @@ void tst_ServerCalls::cleanup()
 
 QVector<RpcDispatcher::Call> tst_ServerCalls::calls()
 {
-    return m_sim.get<QVector<RpcDispatcher::Call>>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
+    return m_sim.get<QVector<RpcDispatcher::Call>>(
+        [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
 }
 
 void tst_ServerCalls::writeThenRead()
@@ -90,7 +91,9 @@ void tst_ServerCalls::writeThenRead()
     ServerInterface::writeConfigSetting(103, "Damping", 7);
     ServerInterface::writeConfigSetting(103, "Factor", 1.25);
     QCOMPARE(getConfigSetting(103).value(QStringLiteral("Damping")), 7);
-    QCOMPARE(m_sim.get<double>([this](ServerBoxSim &sim) { return config(sim)["settings"]["103"]["Factor"].get<double>(); }),
+    QCOMPARE(m_sim.get<double>([this](ServerBoxSim &sim) {
+        return config(sim)["settings"]["103"]["Factor"].get<double>();
+    }),
              1.25);
 
     ServerInterface::writeSensorCorrection(2, 10, 1.1, -0.25);
@@ -101,15 +104,17 @@ void tst_ServerCalls::writeThenRead()
 
     const QVector<RpcDispatcher::Call> seen = calls();
     QCOMPARE(seen.size(), 5);
-    QCOMPARE(seen.at(3).request,
-             QByteArray(R"({"jsonrpc":"2.0","method":"writeSensorCorrection","params":{"correction":{"d":-0.25,"k":1.1},"rawID":10,"sensorID":2,"type":1}})"));
+    QCOMPARE(
+        seen.at(3).request,
+        QByteArray(
+            R"({"jsonrpc":"2.0","method":"writeSensorCorrection","params":{"correction":{"d":-0.25,"k":1.1},"rawID":10,"sensorID":2,"type":1}})"));
     QVERIFY(seen.at(3).notification);
 }
 
 void tst_ServerCalls::settingValueIsNotLogged()
 {
     ServerInterface::writeConfigSetting(5, "Pin", QStringLiteral("4711"));
-    QCOMPARE(m_log->lines(), QStringList{QStringLiteral("set config setting 5 Pin")});
+    QCOMPARE(m_log->lines(), QStringList {QStringLiteral("set config setting 5 Pin")});
     QCOMPARE(m_sim.get<QString>([this](ServerBoxSim &sim) {
         return QString::fromStdString(config(sim)["settings"]["5"]["Pin"].get<std::string>());
     }),
@@ -119,12 +124,15 @@ void tst_ServerCalls::settingValueIsNotLogged()
 void tst_ServerCalls::invalidIdsSendNothing_data()
 {
     QTest::addColumn<Action>("call");
-    QTest::newRow("correction, raw id -1") << Action([] { ServerInterface::writeSensorCorrection(2, -1, 1, 0); });
-    QTest::newRow("correction, sensor 0") << Action([] { ServerInterface::writeSensorCorrection(0, 3, 1, 0); });
-    QTest::newRow("setting, config 0") << Action([] { ServerInterface::writeConfigSetting(0, "Damping", 1); });
+    QTest::newRow("correction, raw id -1")
+        << Action([] { ServerInterface::writeSensorCorrection(2, -1, 1, 0); });
+    QTest::newRow("correction, sensor 0")
+        << Action([] { ServerInterface::writeSensorCorrection(0, 3, 1, 0); });
+    QTest::newRow("setting, config 0")
+        << Action([] { ServerInterface::writeConfigSetting(0, "Damping", 1); });
     QTest::newRow("read correction, sensor 0") << Action([] {
         const QMap<char, double> correction = ServerInterface::getSensorCorrection(0, 3);
-        QCOMPARE(correction, (QMap<char, double>{{'k', 1.0}, {'d', 0.0}}));
+        QCOMPARE(correction, (QMap<char, double> {{'k', 1.0}, {'d', 0.0}}));
     });
 }
 
@@ -141,12 +149,14 @@ void tst_ServerCalls::historyData()
     m_sim.run([this](ServerBoxSim &sim) {
         config(sim)["history"] = {{"7", {1.0, 2.0, 3.0, 4.0}}, {"70", {9.0}}, {"8", {1, "x", 2.5}}};
     });
-    QCOMPARE(ServerInterface::getHistoryData(7, 3, 1000), (QVector<double>{2.0, 3.0, 4.0}));
+    QCOMPARE(ServerInterface::getHistoryData(7, 3, 1000), (QVector<double> {2.0, 3.0, 4.0}));
     QVERIFY(m_log->contains(QStringLiteral("got 3 history values for range 3 interval 1000")));
-    QCOMPARE(calls().last().request,
-             QByteArray(R"({"id":8373,"jsonrpc":"2.0","method":"getHistoryData","params":{"dataID":7,"interval":1000,"range":3}})"));
+    QCOMPARE(
+        calls().last().request,
+        QByteArray(
+            R"({"id":8373,"jsonrpc":"2.0","method":"getHistoryData","params":{"dataID":7,"interval":1000,"range":3}})"));
     // Elements that are not numbers are skipped.
-    QCOMPARE(ServerInterface::getHistoryData(8, 10, 500), (QVector<double>{1.0, 2.5}));
+    QCOMPARE(ServerInterface::getHistoryData(8, 10, 500), (QVector<double> {1.0, 2.5}));
     // No member for the id: an empty list and a count of 0.
     QVERIFY(ServerInterface::getHistoryData(9999, 5, 1000).isEmpty());
     QVERIFY(m_log->contains(QStringLiteral("got 0 history values for range 5 interval 1000")));
@@ -159,8 +169,9 @@ void tst_ServerCalls::supportedFeatures()
     m_sim.run([this](ServerBoxSim &sim) {
         config(sim)["services"]["SupportedFeatures"] = {"Polar", 3, "Racing"};
     });
-    QCOMPARE(ServerInterface::getSupportedFeatures(), (QStringList{QStringLiteral("Polar"), QStringLiteral("Racing")}));
-    QCOMPARE(calls().last().params, (json{{"name", "SupportedFeatures"}}));
+    QCOMPARE(ServerInterface::getSupportedFeatures(),
+             (QStringList {QStringLiteral("Polar"), QStringLiteral("Racing")}));
+    QCOMPARE(calls().last().params, (json {{"name", "SupportedFeatures"}}));
 }
 
 void tst_ServerCalls::sensorInventory()
@@ -177,7 +188,7 @@ void tst_ServerCalls::sensorInventory()
         QVERIFY(!sensor.active);
 
     const QVector<SensorInfo> active = getSensorList(true);
-    QCOMPARE(calls().last().params, (json{{"active", true}}));
+    QCOMPARE(calls().last().params, (json {{"active", true}}));
     QCOMPARE(active.size(), 9);
 
     const QVector<SensorValueInfo> values = getSensorValues(2);
@@ -208,15 +219,16 @@ void tst_ServerCalls::sensorInventory()
 void tst_ServerCalls::configSettingValues()
 {
     m_sim.run([this](ServerBoxSim &sim) {
-        config(sim)["settings"]["42"] = {{"round", 2.6},    {"name", "Boat Speed"}, {"flag", true},
-                                         {"text", "12"},    {"huge", 1e12},         {"negative", -2.5},
-                                         {"big", 5000000000LL}, {"list", {1, 2}}};
+        config(sim)["settings"]["42"]
+            = {{"round", 2.6}, {"name", "Boat Speed"}, {"flag", true},        {"text", "12"},
+               {"huge", 1e12}, {"negative", -2.5},     {"big", 5000000000LL}, {"list", {1, 2}}};
     });
     const QMap<QString, int> settings = getConfigSetting(42);
-    QCOMPARE(settings, (QMap<QString, int>{{QStringLiteral("round"), 3},
-                                           {QStringLiteral("flag"), 1},
-                                           {QStringLiteral("text"), 12},
-                                           {QStringLiteral("negative"), -2}}));
+    QCOMPARE(settings,
+             (QMap<QString, int> {{QStringLiteral("round"), 3},
+                                  {QStringLiteral("flag"), 1},
+                                  {QStringLiteral("text"), 12},
+                                  {QStringLiteral("negative"), -2}}));
     QCOMPARE(m_log->startingWith(QStringLiteral("ServerInterface: setting")).size(), 2);
 }
 
@@ -226,9 +238,9 @@ void tst_ServerCalls::sensorCorrectionDefaults()
         config(sim)["corrections"]["3:20"] = {{"d", 0.5}};
         config(sim)["corrections"]["3:21"] = {{"k", 2}, {"d", 1}, {"x", 7}, {"", 4}, {"kk", "text"}};
     });
-    QCOMPARE(ServerInterface::getSensorCorrection(3, 20), (QMap<char, double>{{'k', 1.0}, {'d', 0.5}}));
+    QCOMPARE(ServerInterface::getSensorCorrection(3, 20), (QMap<char, double> {{'k', 1.0}, {'d', 0.5}}));
     QCOMPARE(ServerInterface::getSensorCorrection(3, 21),
-             (QMap<char, double>{{'k', 2.0}, {'d', 1.0}, {'x', 7.0}, {'\0', 4.0}}));
+             (QMap<char, double> {{'k', 2.0}, {'d', 1.0}, {'x', 7.0}, {'\0', 4.0}}));
 }
 
 void tst_ServerCalls::liveData()
@@ -236,7 +248,7 @@ void tst_ServerCalls::liveData()
     m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(103, 5.5); });
     const QMap<int, double> values = ServerInterface::getLiveData();
     QCOMPARE(values.value(103), 5.5);
-    QVERIFY(values.contains(124));  // an integer value
+    QVERIFY(values.contains(124)); // an integer value
     QVERIFY(!values.contains(125)); // a text
     QVERIFY(calls().last().params.is_null());
 }
@@ -246,7 +258,7 @@ void tst_ServerCalls::failuresGiveDefaults()
     ServerInterface::setServerAddress(QHostAddress(QStringLiteral("127.0.0.38"))); // nothing listens
     QVERIFY(ServerInterface::getHistoryData(103, 5, 1000).isEmpty());
     QVERIFY(ServerInterface::getSupportedFeatures().isEmpty());
-    QCOMPARE(ServerInterface::getSensorCorrection(2, 10), (QMap<char, double>{{'k', 1.0}, {'d', 0.0}}));
+    QCOMPARE(ServerInterface::getSensorCorrection(2, 10), (QMap<char, double> {{'k', 1.0}, {'d', 0.0}}));
     QVERIFY(ServerInterface::getLiveData().isEmpty());
     QVERIFY(getSensorList(false).isEmpty());
     QVERIFY(getSensorValues(2).isEmpty());
@@ -279,7 +291,10 @@ void tst_ServerCalls::largeCatalogueLoads()
     m_sim.run([this](ServerBoxSim &sim) {
         json definitions = json::array();
         for (int id = 2000; id < 4000; ++id)
-            definitions.push_back({{"id", id}, {"name", "Value " + std::to_string(id)}, {"type", id % 20}, {"configGroup", id % 3}});
+            definitions.push_back({{"id", id},
+                                   {"name", "Value " + std::to_string(id)},
+                                   {"type", id % 20},
+                                   {"configGroup", id % 3}});
         config(sim)["definitions"] = definitions;
     });
     QVERIFY(m_interface->loadDataDefinition());

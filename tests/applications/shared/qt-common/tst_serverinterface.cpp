@@ -33,6 +33,7 @@ private slots:
     void notificationRule();
     void serverErrors_data();
     void serverErrors();
+    void textCall();
     void connectionDown();
     void secondInstanceIsInert();
 
@@ -40,8 +41,8 @@ private:
     QVector<RpcDispatcher::Call> calls();
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.30")};
-    const QHostAddress m_nobody{QStringLiteral("127.0.0.38")}; // nothing listens here
+    const QHostAddress m_address {QStringLiteral("127.0.0.30")};
+    const QHostAddress m_nobody {QStringLiteral("127.0.0.38")}; // nothing listens here
     std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
@@ -67,7 +68,8 @@ void tst_ServerInterface::initTestCase()
         d->registerMethod(QStringLiteral("getBig"), [](const json &) { return json(5000000000LL); });
         d->registerMethod(QStringLiteral("getSmall"), [](const json &) { return json(-7); });
         d->registerMethod(QStringLiteral("getNull"), [](const json &) { return json(); });
-        for (const char *name : {"writeX", "WriteX", "deleteMark", "resetValueAlarm", "setMark", "getService"})
+        for (const char *name :
+             {"writeX", "WriteX", "deleteMark", "resetValueAlarm", "setMark", "getService"})
             d->registerMethod(QString::fromLatin1(name), [](const json &) { return json("answered"); });
     });
 }
@@ -93,31 +95,33 @@ void tst_ServerInterface::cleanup()
 
 QVector<RpcDispatcher::Call> tst_ServerInterface::calls()
 {
-    return m_sim.get<QVector<RpcDispatcher::Call>>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
+    return m_sim.get<QVector<RpcDispatcher::Call>>(
+        [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
 }
 
 void tst_ServerInterface::nestedRoundTrip()
 {
     const QDateTime when(QDate(2024, 5, 1), QTime(10, 30), Qt::UTC);
-    const QVariantMap params{
+    const QVariantMap params {
         {QStringLiteral("int"), 3},
         {QStringLiteral("big"), qlonglong(-5000000000LL)},
         {QStringLiteral("text"), QStringLiteral("Großschot °")},
         {QStringLiteral("nullText"), QString()},
         {QStringLiteral("when"), when},
-        {QStringLiteral("list"), QVariantList{1.5, true, QVariantMap{{QStringLiteral("deep"), qlonglong(1) << 40}}}},
+        {QStringLiteral("list"),
+         QVariantList {1.5, true, QVariantMap {{QStringLiteral("deep"), qlonglong(1) << 40}}}},
     };
     const QVariant result = ServerInterface::callServer("echo", params);
 
     // Integers inside maps and lists come back as 64-bit ints.
-    const QVariantMap expected{
+    const QVariantMap expected {
         {QStringLiteral("int"), qlonglong(3)},
         {QStringLiteral("big"), qlonglong(-5000000000LL)},
         {QStringLiteral("text"), QStringLiteral("Großschot °")},
         {QStringLiteral("nullText"), QStringLiteral("")},
         {QStringLiteral("when"), QStringLiteral("2024-05-01T10:30:00.000Z")},
         {QStringLiteral("list"),
-         QVariantList{1.5, true, QVariantMap{{QStringLiteral("deep"), qlonglong(1) << 40}}}},
+         QVariantList {1.5, true, QVariantMap {{QStringLiteral("deep"), qlonglong(1) << 40}}}},
     };
     QCOMPARE(result, QVariant(expected));
     QCOMPARE(calls().size(), 1);
@@ -149,15 +153,16 @@ void tst_ServerInterface::notificationRule_data()
     QTest::addColumn<bool>("notification");
     QTest::addColumn<QByteArray>("request");
 
-    const QVariantMap one{{QStringLiteral("a"), 1}};
+    const QVariantMap one {{QStringLiteral("a"), 1}};
     QTest::newRow("write") << QByteArray("writeX") << one << true
                            << QByteArray(R"({"jsonrpc":"2.0","method":"writeX","params":{"a":1}})");
     QTest::newRow("delete") << QByteArray("deleteMark") << QVariantMap() << true
                             << QByteArray(R"({"jsonrpc":"2.0","method":"deleteMark"})");
     QTest::newRow("reset") << QByteArray("resetValueAlarm") << one << true
                            << QByteArray(R"({"jsonrpc":"2.0","method":"resetValueAlarm","params":{"a":1}})");
-    QTest::newRow("capital W is a call") << QByteArray("WriteX") << one << false
-                                         << QByteArray(R"({"id":8373,"jsonrpc":"2.0","method":"WriteX","params":{"a":1}})");
+    QTest::newRow("capital W is a call")
+        << QByteArray("WriteX") << one << false
+        << QByteArray(R"({"id":8373,"jsonrpc":"2.0","method":"WriteX","params":{"a":1}})");
     QTest::newRow("set is a call") << QByteArray("setMark") << QVariantMap() << false
                                    << QByteArray(R"({"id":8373,"jsonrpc":"2.0","method":"setMark"})");
 }
@@ -190,9 +195,11 @@ void tst_ServerInterface::serverErrors_data()
                                   << QStringLiteral("ServerInterface: -32603: busy");
     QTest::newRow("neither result nor error")
         << QByteArray("getService") << Fault::NoResult
-        << QStringLiteral(R"(ServerInterface: -32603: invalid server response: neither "result" nor "error" fields found)");
+        << QStringLiteral(
+               R"(ServerInterface: -32603: invalid server response: neither "result" nor "error" fields found)");
     QTest::newRow("not json") << QByteArray("getService") << Fault::NotJson
-                              << QStringLiteral("ServerInterface: -32700: invalid JSON response from server: ");
+                              << QStringLiteral(
+                                     "ServerInterface: -32700: invalid JSON response from server: ");
     QTest::newRow("unknown method") << QByteArray("getNothing") << Fault::None
                                     << QStringLiteral("ServerInterface: -32601: Method not found");
 }
@@ -208,13 +215,26 @@ void tst_ServerInterface::serverErrors()
         fault.kind = kind;
         fault.code = -32050;
         fault.message = "busy";
-        fault.data = json{{"retry", 2}};
+        fault.data = json {{"retry", 2}};
         sim.rpc()->dispatcher()->setFault(QString::fromLatin1(method), fault);
     });
     QCOMPARE(ServerInterface::callServer(method.constData(), {}), QVariant());
     const QStringList lines = m_log->startingWith(QStringLiteral("ServerInterface:"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first()));
+}
+
+void tst_ServerInterface::textCall()
+{
+    QCOMPARE(ServerInterface::callServerJson("echo", R"({"b": [1, 5000000000], "a": "Bö"})"),
+             QByteArray(R"({"a":"Bö","b":[1,5000000000]})"));
+    QCOMPARE(ServerInterface::callServerJson("getNull", QByteArray()), QByteArray("null"));
+    QCOMPARE(ServerInterface::callServerJson("writeX", R"({"a":1})"), QByteArray());
+    QCOMPARE(calls().size(), 3);
+    // Parameters that are not JSON are not sent.
+    QCOMPARE(ServerInterface::callServerJson("echo", "{a:"), QByteArray());
+    QCOMPARE(calls().size(), 3);
+    QCOMPARE(m_log->startingWith(QStringLiteral("ServerInterface: parameters are not JSON")).size(), 1);
 }
 
 void tst_ServerInterface::connectionDown()
@@ -241,8 +261,8 @@ void tst_ServerInterface::secondInstanceIsInert()
 {
     {
         ServerInterface second(1);
-        QVERIFY(m_log->contains(
-            QStringLiteral("ServerInterface: Can not be instantiated twice! Use one object per application.")));
+        QVERIFY(m_log->contains(QStringLiteral(
+            "ServerInterface: Can not be instantiated twice! Use one object per application.")));
         QCOMPARE(ServerInterface::callServer("getSmall", {}), QVariant(-7));
     }
     // Deleting the inert one leaves the working client in place.
