@@ -20,6 +20,8 @@ std::string buildRequest(const int *id, const std::string &name, const json &par
     return toCompactText(request);
 }
 
+constexpr int maxReplyDepth = 512;
+
 bool isInt(const json &value)
 {
     if (value.is_number_unsigned())
@@ -56,7 +58,15 @@ JsonResponse JsonRpcClient::CallMethod(int id, const std::string &name, const js
 
     json reply;
     try {
-        reply = json::parse(replyText);
+        // Converting and writing JSON recurse once per level: a reply nested
+        // deeper than any real one is refused before it can exhaust the stack.
+        reply = json::parse(replyText, [](int depth, json::parse_event_t, json &) {
+            if (depth > maxReplyDepth)
+                throw JsonRpcException(parse_error,
+                                       "invalid JSON response from server: nested deeper than "
+                                           + std::to_string(maxReplyDepth) + " levels");
+            return true;
+        });
     } catch (const json::exception &e) {
         throw JsonRpcException(parse_error, std::string("invalid JSON response from server: ") + e.what());
     }

@@ -159,6 +159,11 @@ void tst_JsonRpcClient::replyShapes_data()
                           << QStringLiteral("-32700: invalid JSON response from server: ");
     QTest::newRow("cut off") << std::string(R"({"id":8373,"result":{"a")") << -32700
                              << QStringLiteral("-32700: invalid JSON response from server: ");
+    QTest::newRow("nested too deep")
+        << R"({"id":1,"result":)" + std::string(100000, '[') + std::string(100000, ']') + "}" << -32700
+        << QStringLiteral("-32700: invalid JSON response from server: nested deeper than 512 levels");
+    QTest::newRow("nested 500 deep") << R"({"id":1,"result":)" + std::string(500, '[') + std::string(500, ']')
+            + "}" << 0 << QString::fromStdString(std::string(500, '[') + std::string(500, ']'));
     QTest::newRow("bad utf-8") << std::string("{\"id\":1,\"result\":\"\xff\"}") << -32700
                                << QStringLiteral("-32700: invalid JSON response from server: ");
 }
