@@ -13,6 +13,8 @@
 //       .22       tst_configmanager_realtime
 //       .29       tst_configlinkservice (the simulator's side)
 //   127.0.0.30 - 127.0.0.39   JSON-RPC and definitions
+//       .30 tst_serverinterface, .31/.32 tst_qthttpclient, .33 tst_servercalls,
+//       .35 tst_httpservice, .38 left empty (a server that is not there)
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
 //   127.0.0.50 - 127.0.0.59   instrument dashboard
 //   127.0.0.60 - 127.0.0.89   instrument elements

@@ -3,7 +3,10 @@
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
+#include "httpservice.h"
+#include "jsonrpcservice.h"
 #include "livevalueservice.h"
+#include "rpcdispatcher.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -14,8 +17,15 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_liveValues(new LiveValueService(m_boat, this))
     , m_discovery(new DiscoveryService(this))
     , m_configLink(new ConfigLinkService(this))
+    , m_rpc(new JsonRpcService(m_boat, this))
+    , m_http(new HttpService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // One dispatcher serves JSON-RPC over the configuration link and HTTP.
+    m_configLink->setRpcHandler(
+        [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
+    m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
+                     [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -37,6 +47,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringLiteral("discovery: cannot bind UDP %1:4019").arg(address.toString());
     if (!m_configLink->start(address))
         m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
+    if (!m_http->start(address, 80))
+        m_errors << QStringLiteral("http: cannot bind TCP %1:80").arg(address.toString());
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -49,6 +61,7 @@ void ServerBoxSim::stop()
     m_liveValues->stop();
     m_discovery->stop();
     m_configLink->stop();
+    m_http->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -58,6 +71,9 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),
         QStringLiteral("config link      TCP %1:6151").arg(host),
+        QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
+            .arg(host)
+            .arg(m_rpc->dispatcher()->methods().size()),
     };
 }
 

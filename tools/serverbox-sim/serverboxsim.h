@@ -7,6 +7,8 @@
 class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
+class HttpService;
+class JsonRpcService;
 class LiveValueService;
 class QTimer;
 
@@ -38,6 +40,8 @@ public:
     LiveValueService *liveValues() const { return m_liveValues; }
     DiscoveryService *discovery() const { return m_discovery; }
     ConfigLinkService *configLink() const { return m_configLink; }
+    JsonRpcService *rpc() const { return m_rpc; }
+    HttpService *http() const { return m_http; }
 
 private:
     QHostAddress m_address;
@@ -46,6 +50,8 @@ private:
     LiveValueService *m_liveValues;
     DiscoveryService *m_discovery;
     ConfigLinkService *m_configLink;
+    JsonRpcService *m_rpc;
+    HttpService *m_http;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

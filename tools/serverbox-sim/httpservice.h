@@ -1,0 +1,63 @@
+#pragma once
+
+#include "httpmessage.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+
+class QTcpServer;
+
+// The server box's web server: a small HTTP/1.1 server with keep-alive and
+// pipelined requests answered in order. Routes are added by the surfaces that
+// use it (POST "/api/" for JSON-RPC; a prefix route such as GET "/media/"
+// serves every path below it).
+class HttpService : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &request)>;
+
+    static constexpr int maxHeaderSize = 16 * 1024;
+    static constexpr int maxBodySize = 16 * 1024 * 1024;
+
+    explicit HttpService(QObject *parent = nullptr);
+    ~HttpService() override;
+
+    // An exact path, or with prefix set every path that begins with it.
+    void addRoute(const QByteArray &method, const QByteArray &path, Handler handler, bool prefix = false);
+
+    bool start(const QHostAddress &address, quint16 port = 80);
+    void stop();
+    bool isListening() const;
+    quint16 port() const;
+
+    // The answer of the matching route; 404 or 405 when there is none.
+    HttpResponse respond(const HttpRequest &request) const;
+
+    // Connections accepted and requests answered since start.
+    int connectionCount() const { return m_connections; }
+    int requestCount() const { return m_requests; }
+    void countRequest() { ++m_requests; }
+
+signals:
+    void connectionAccepted();
+
+private:
+    void acceptConnections();
+
+    struct Route
+    {
+        QByteArray method;
+        QByteArray path;
+        bool prefix;
+        Handler handler;
+    };
+
+    QTcpServer *m_server;
+    QVector<Route> m_routes;
+    int m_connections = 0;
+    int m_requests = 0;
+};

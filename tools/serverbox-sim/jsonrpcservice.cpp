@@ -1,0 +1,345 @@
+#include "jsonrpcservice.h"
+
+#include "boatstate.h"
+#include "rpcdispatcher.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void invalidParams(const std::string &why)
+{
+    throw RpcDispatcher::Error {-32602, "Invalid params", why};
+}
+
+const json &member(const json &params, const char *key)
+{
+    if (!params.is_object())
+        invalidParams("parameters must be an object");
+    const auto it = params.find(key);
+    if (it == params.end())
+        invalidParams(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+int intParam(const json &params, const char *key)
+{
+    const json &value = member(params, key);
+    const bool fits = value.is_number_unsigned()
+        ? value.get<json::number_unsigned_t>() <= json::number_unsigned_t(std::numeric_limits<int>::max())
+        : value.is_number_integer() && value.get<json::number_integer_t>() >= std::numeric_limits<int>::min()
+            && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
+    if (!fits)
+        invalidParams(std::string("\"") + key + "\" must be an integer");
+    return value.get<int>();
+}
+
+std::string stringParam(const json &params, const char *key)
+{
+    const json &value = member(params, key);
+    if (!value.is_string())
+        invalidParams(std::string("\"") + key + "\" must be a string");
+    return value.get<std::string>();
+}
+
+// A config member that is an object (created empty when missing).
+json &section(json &config, const char *key)
+{
+    json &value = config[key];
+    if (!value.is_object())
+        value = json::object();
+    return value;
+}
+
+const json &constSection(const json &config, const char *key)
+{
+    static const json empty = json::object();
+    const auto it = config.find(key);
+    return it != config.end() && (it->is_object() || it->is_array()) ? *it : empty;
+}
+
+// A member as the configuration holds it (not converted), or the fallback.
+json field(const json &object, const char *key, const json &fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    return it != object.end() ? *it : fallback;
+}
+
+// Member names are the ids as the configuration writes them.
+std::string idKey(const json &object, const char *key)
+{
+    const json id = field(object, key, 0);
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+json sensorRecord(const json &sensor)
+{
+    return {{"sensorId", field(sensor, "sensorId", 0)},
+            {"name", field(sensor, "name", "")},
+            {"snr", field(sensor, "snr", "")},
+            {"active", field(sensor, "active", false)}};
+}
+
+json simValueToJson(const SimValue &value)
+{
+    switch (value.format) {
+    case SimValue::Text:
+        return value.value.toString().toStdString();
+    case SimValue::Integer:
+        return value.value.toLongLong();
+    case SimValue::Double:
+        break;
+    }
+    return value.value.toDouble();
+}
+
+} // namespace
+
+JsonRpcService::JsonRpcService(BoatState *boat, QObject *parent)
+    : QObject(parent)
+    , m_boat(boat)
+    , m_dispatcher(new RpcDispatcher(this))
+{
+    loadConfig(defaultConfig());
+    registerMethods();
+}
+
+QByteArray JsonRpcService::defaultConfig()
+{
+    Q_INIT_RESOURCE(serverboxsim);
+    QFile file(QStringLiteral(":/serverbox-sim/default-config.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("{}");
+    return file.readAll();
+}
+
+bool JsonRpcService::loadConfig(const QByteArray &text, QString *error)
+{
+    json document = json::parse(text.cbegin(), text.cend(), nullptr, false);
+    if (!document.is_object()) {
+        if (error)
+            *error = QStringLiteral("the server configuration must be a JSON object");
+        return false;
+    }
+    m_config = std::move(document);
+    return true;
+}
+
+void JsonRpcService::registerMethods()
+{
+    RpcDispatcher *d = m_dispatcher;
+    d->registerMethod(QStringLiteral("getValueDefinition"),
+                      [this](const json &) { return valueDefinitions(); });
+    d->registerMethod(QStringLiteral("getInputDataDefinition"),
+                      [this](const json &) { return m_config.value("rawDefinitions", json::array()); });
+    d->registerMethod(QStringLiteral("getHistoryData"), [this](const json &p) { return historyData(p); });
+    d->registerMethod(QStringLiteral("getService"), [this](const json &p) { return service(p); });
+    d->registerMethod(QStringLiteral("getSensorList"), [this](const json &p) { return sensorList(p); });
+    d->registerMethod(QStringLiteral("getSensorValues"), [this](const json &p) { return sensorValues(p); });
+    d->registerMethod(QStringLiteral("getSensorChoices"), [this](const json &p) { return sensorChoices(p); });
+    d->registerMethod(QStringLiteral("getSensorCorrection"),
+                      [this](const json &p) { return sensorCorrection(p); });
+    d->registerMethod(QStringLiteral("writeSensorCorrection"),
+                      [this](const json &p) { return writeSensorCorrection(p); });
+    d->registerMethod(QStringLiteral("getConfigSetting"), [this](const json &p) { return configSetting(p); });
+    d->registerMethod(QStringLiteral("writeConfigSetting"),
+                      [this](const json &p) { return writeConfigSetting(p); });
+    d->registerMethod(QStringLiteral("getLiveData"), [this](const json &) { return liveData(); });
+    d->registerMethod(QStringLiteral("getCorrectionPoints"),
+                      [this](const json &p) { return correctionPoints(p); });
+}
+
+json JsonRpcService::valueDefinitions() const
+{
+    json document = json::object();
+    const auto add = [&document](int id, const std::string &name, int type, int configGroup) {
+        json definition = {{"Type", type}, {"Name", name}};
+        if (configGroup != 0)
+            definition["ConfigGroup"] = configGroup;
+        document[std::to_string(id)] = std::move(definition);
+    };
+    for (const json &entry : constSection(m_config, "definitions")) {
+        if (entry.is_object() && entry.value("id", json()).is_number_integer())
+            add(entry["id"].get<int>(), entry.value("name", ""), entry.value("type", 0),
+                entry.value("configGroup", 0));
+    }
+    // The boat's own values come last and so win over a definition-only entry.
+    for (const int id : m_boat->ids()) {
+        const SimValue value = m_boat->value(id);
+        add(id, value.name.toStdString(), value.type, value.configGroup);
+    }
+    return document;
+}
+
+json JsonRpcService::historyData(const json &params) const
+{
+    const int dataId = intParam(params, "dataID");
+    const int range = intParam(params, "range");
+    const int interval = intParam(params, "interval");
+    if (range < 0 || range > 100000)
+        invalidParams("\"range\" must be 0 to 100000");
+    if (interval <= 0)
+        invalidParams("\"interval\" must be positive");
+
+    const std::string key = std::to_string(dataId);
+    json result = json::object();
+    const json &stored = constSection(m_config, "history");
+    const auto it = stored.is_object() ? stored.find(key) : stored.end();
+    if (it != stored.end() && it->is_array()) {
+        // The latest `range` values, oldest first.
+        const std::size_t skip = it->size() > std::size_t(range) ? it->size() - std::size_t(range) : 0;
+        result[key] = json(it->begin() + std::ptrdiff_t(skip), it->end());
+        return result;
+    }
+    const SimValue *value = m_boat->find(dataId);
+    if (!value || value->format == SimValue::Text)
+        return result;
+    // The value's motion sampled backwards from now, oldest first.
+    json values = json::array();
+    for (int i = 0; i < range; ++i) {
+        double x = value->value.toDouble();
+        if (value->amplitude != 0.0 && value->period > 0.0) {
+            const double t = -double(range - 1 - i) * interval / 1000.0;
+            x = value->base + value->amplitude * std::sin(2.0 * M_PI * t / value->period + value->phase);
+        }
+        values.push_back(x);
+    }
+    result[key] = std::move(values);
+    return result;
+}
+
+json JsonRpcService::service(const json &params) const
+{
+    const std::string name = stringParam(params, "name");
+    const json &services = constSection(m_config, "services");
+    const auto it = services.find(name);
+    if (it == services.end())
+        invalidParams("unknown service \"" + name + "\"");
+    return *it;
+}
+
+json JsonRpcService::sensorList(const json &params) const
+{
+    const bool activeOnly = params.is_object() && params.value("active", false) == true;
+    json result = json::object();
+    for (const json &sensor : constSection(m_config, "sensors")) {
+        if (!activeOnly || field(sensor, "active", false) == true)
+            result[idKey(sensor, "sensorId")] = sensorRecord(sensor);
+    }
+    return result;
+}
+
+json JsonRpcService::sensorValues(const json &params) const
+{
+    const int sensorId = intParam(params, "sensorID");
+    json result = json::object();
+    for (const json &sensor : constSection(m_config, "sensors")) {
+        if (field(sensor, "sensorId", 0) != sensorId)
+            continue;
+        for (const json &value : field(sensor, "values", json::array()))
+            result[idKey(value, "rawId")] = value;
+    }
+    return result;
+}
+
+json JsonRpcService::sensorChoices(const json &params) const
+{
+    const int configId = intParam(params, "configID");
+    json result = json::object();
+    for (const json &sensor : constSection(m_config, "sensors")) {
+        const json configIds = field(sensor, "configIDs", json::array());
+        if (configIds.is_array()
+            && std::find(configIds.begin(), configIds.end(), json(configId)) != configIds.end())
+            result[idKey(sensor, "sensorId")] = sensorRecord(sensor);
+    }
+    return result;
+}
+
+json JsonRpcService::sensorCorrection(const json &params) const
+{
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const json &corrections = constSection(m_config, "corrections");
+    const auto it = corrections.find(key);
+    return it != corrections.end() ? *it : json {{"k", 1.0}, {"d", 0.0}};
+}
+
+json JsonRpcService::writeSensorCorrection(const json &params)
+{
+    const int sensorId = intParam(params, "sensorID");
+    const int rawId = intParam(params, "rawID");
+    if (intParam(params, "type") != 1)
+        invalidParams("only linear corrections (type 1) are known");
+    const json &correction = member(params, "correction");
+    if (!correction.is_object() || !correction.value("k", json()).is_number()
+        || !correction.value("d", json()).is_number())
+        invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
+    section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)]
+        = json {{"k", correction["k"]}, {"d", correction["d"]}};
+    return nullptr;
+}
+
+json JsonRpcService::configSetting(const json &params) const
+{
+    const json &settings = constSection(m_config, "settings");
+    const auto it = settings.find(std::to_string(intParam(params, "configID")));
+    return it != settings.end() ? *it : json::object();
+}
+
+json JsonRpcService::writeConfigSetting(const json &params)
+{
+    const int configId = intParam(params, "configID");
+    const std::string name = stringParam(params, "name");
+    const json &value = member(params, "value");
+    json &settings = section(m_config, "settings")[std::to_string(configId)];
+    if (!settings.is_object())
+        settings = json::object();
+    settings[name] = value;
+    return nullptr;
+}
+
+json JsonRpcService::liveData() const
+{
+    json result = json::object();
+    result["db_time"] = QDateTime::currentMSecsSinceEpoch();
+    for (const int id : m_boat->ids()) {
+        const SimValue *value = m_boat->find(id);
+        if (value && value->status != 0)
+            result[std::to_string(id)] = simValueToJson(*value);
+    }
+    return result;
+}
+
+json JsonRpcService::correctionPoints(const json &params) const
+{
+    const std::string type = stringParam(params, "type");
+    const json &tables = constSection(m_config, "correctionPoints");
+    const auto it = tables.find(type);
+    if (it == tables.end())
+        invalidParams("unknown correction table \"" + type + "\"");
+    return *it;
+}
+
+HttpResponse JsonRpcService::serveHttp(const HttpRequest &request)
+{
+    const RpcDispatcher::Reply reply = m_dispatcher->process(request.body);
+    HttpResponse response;
+    response.status = reply.httpStatus;
+    response.body = reply.body;
+    response.delayMs = reply.delayMs;
+    if (reply.httpStatus != 200)
+        response.contentType = QByteArrayLiteral("text/plain");
+    if (!reply.location.isEmpty())
+        response.headers.append({QByteArrayLiteral("Location"), reply.location});
+    if (response.status == 200 && response.body.isEmpty())
+        response.status = 204; // a notification
+    return response;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "httpmessage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class BoatState;
+class RpcDispatcher;
+
+// The server box's JSON-RPC surface: the value and raw value definitions,
+// history and live values from the boat state, and the server's
+// configuration (sensors, settings, sensor corrections, correction tables,
+// services), which the write notifications change. One dispatcher serves it
+// over every transport.
+class JsonRpcService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JsonRpcService(BoatState *boat, QObject *parent = nullptr);
+
+    RpcDispatcher *dispatcher() const { return m_dispatcher; }
+
+    // Replaces the configuration; false (and the configuration kept) when the
+    // document is not an object.
+    bool loadConfig(const QByteArray &json, QString *error = nullptr);
+    static QByteArray defaultConfig();
+
+    // The configuration the methods serve and change, with the members
+    // "definitions" (values defined without a live value), "rawDefinitions",
+    // "sensors", "settings" (by configuration id), "corrections" (by
+    // "sensorID:rawID"), "correctionPoints" (by table name), "services" (by
+    // service name) and "history" (stored history values by data id).
+    nlohmann::json &config() { return m_config; }
+    const nlohmann::json &config() const { return m_config; }
+
+    // The document of "getValueDefinition": the boat's values and the
+    // definitions without a live value.
+    nlohmann::json valueDefinitions() const;
+
+    // The answer to HTTP POST "/api/".
+    HttpResponse serveHttp(const HttpRequest &request);
+
+private:
+    void registerMethods();
+
+    nlohmann::json historyData(const nlohmann::json &params) const;
+    nlohmann::json service(const nlohmann::json &params) const;
+    nlohmann::json sensorList(const nlohmann::json &params) const;
+    nlohmann::json sensorValues(const nlohmann::json &params) const;
+    nlohmann::json sensorChoices(const nlohmann::json &params) const;
+    nlohmann::json sensorCorrection(const nlohmann::json &params) const;
+    nlohmann::json writeSensorCorrection(const nlohmann::json &params);
+    nlohmann::json configSetting(const nlohmann::json &params) const;
+    nlohmann::json writeConfigSetting(const nlohmann::json &params);
+    nlohmann::json liveData() const;
+    nlohmann::json correctionPoints(const nlohmann::json &params) const;
+
+    BoatState *m_boat;
+    RpcDispatcher *m_dispatcher;
+    nlohmann::json m_config;
+};
