@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMetaType>
+
+// Display mode of a dashboard and of its elements. The bit of value 16 marks a
+// monochrome (e-paper) display, the bit of value 1 the light scheme.
+enum Background : int {
+    Night = 0,
+    Day = 1,
+    MonoNight = 16,
+    MonoDay = 17,
+};
+
+// Not a mode: marks that no mode has been applied yet.
+constexpr int NoBackground = 136;
+constexpr int MonochromeBit = 16;
+constexpr int LightSchemeBit = 1;
+
+Q_DECLARE_METATYPE(Background)
