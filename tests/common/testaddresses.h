@@ -16,7 +16,7 @@
 //       .30 tst_serverinterface, .31/.32 tst_qthttpclient, .33 tst_servercalls,
 //       .35 tst_httpservice, .38 left empty (a server that is not there)
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
-//   127.0.0.50 - 127.0.0.59   instrument dashboard
+//   127.0.0.50 - 127.0.0.59   instrument dashboard (.50 value element)
 //   127.0.0.60 - 127.0.0.89   instrument elements
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100 -             benchmarks and later subsystems
