@@ -53,7 +53,7 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
         const auto it = sample.values.constFind(request.dataId);
         if (it == sample.values.cend())
             continue;
-        reply.append(Response{request, it->status, it->value});
+        reply.append(Response {request, it->status, it->value});
         emit m_client->ServerValue(reply.last());
     }
     emit m_client->dataReceived(reply);

@@ -76,9 +76,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Renders every instrument element with sample values to PNG files, "
                        "at a few sizes and in the four display modes."));
     parser.addHelpOption();
-    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Folder for the PNG files (default: element-gallery)."),
-                                          QStringLiteral("folder"), QStringLiteral("element-gallery"));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Folder for the PNG files (default: element-gallery)."), QStringLiteral("folder"),
+        QStringLiteral("element-gallery"));
     const QCommandLineOption typeOption({QStringLiteral("t"), QStringLiteral("type")},
                                         QStringLiteral("Only this element type (repeatable)."),
                                         QStringLiteral("type"));
@@ -114,11 +115,11 @@ int main(int argc, char *argv[])
             QVector<QImage> row;
             for (const Mode &mode : modes) {
                 const QImage image = renderer.render(sample, size, mode.mode);
-                const QString file = dir.filePath(QStringLiteral("%1-%2-%3-%4x%5.png")
-                                                      .arg(sample.type.toLower(), sample.name,
-                                                           QLatin1String(mode.name))
-                                                      .arg(size.width())
-                                                      .arg(size.height()));
+                const QString file
+                    = dir.filePath(QStringLiteral("%1-%2-%3-%4x%5.png")
+                                       .arg(sample.type.toLower(), sample.name, QLatin1String(mode.name))
+                                       .arg(size.width())
+                                       .arg(size.height()));
                 if (image.isNull() || !image.save(file)) {
                     err << "element-gallery: cannot render " << file << Qt::endl;
                     ++failed;

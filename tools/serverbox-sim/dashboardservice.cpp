@@ -97,9 +97,9 @@ QJsonObject DashboardService::valueConfig(int id) const
     const SimValue *value = m_boat->find(id);
     if (!value)
         return {};
-    QJsonObject config{{QStringLiteral("Name"), value->name}};
-    const QJsonObject overrides =
-        dashboard().value(QLatin1String("valueConfig")).toObject().value(QString::number(id)).toObject();
+    QJsonObject config {{QStringLiteral("Name"), value->name}};
+    const QJsonObject overrides
+        = dashboard().value(QLatin1String("valueConfig")).toObject().value(QString::number(id)).toObject();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         config.insert(it.key(), it.value());
     return config;

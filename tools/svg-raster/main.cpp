@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
 
     QSize size = renderer.defaultSize();
     if (args.size() == 3) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args.at(2));
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args.at(2));
         if (!match.hasMatch() || match.captured(1).toInt() < 1 || match.captured(2).toInt() < 1) {
             err << "svg-raster: not a size: " << args.at(2) << Qt::endl;
             return 2;

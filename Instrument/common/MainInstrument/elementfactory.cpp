@@ -37,8 +37,7 @@ const ElementType elementTypes[] = {
 
 } // namespace
 
-AbstractElement *createElement(const QString &type, bool monochrome, smallDataClient *client,
-                               QObject *parent)
+AbstractElement *createElement(const QString &type, bool monochrome, smallDataClient *client, QObject *parent)
 {
     // On a monochrome display every position is a value element.
     if (monochrome)

@@ -95,8 +95,8 @@ QList<AbstractElement *> MainInstrumentView::placedElements() const
     return byPosition.values();
 }
 
-void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr,
-                                      const MonitorConfig &config, int width, int height)
+void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr, const MonitorConfig &config,
+                                      int width, int height)
 {
     qDebug() << "Build Monitor starts";
     QElapsedTimer elapsed;
@@ -139,8 +139,8 @@ void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr,
                                                            {QStringLiteral("count"), count}})
                                   .toList();
     if (view.size() < count)
-        qWarning() << "MainInstrumentView: getView gave" << view.size() << "element settings for"
-                   << count << "positions; the others stay unconfigured";
+        qWarning() << "MainInstrumentView: getView gave" << view.size() << "element settings for" << count
+                   << "positions; the others stay unconfigured";
 
     m_positions.clear();
     for (AbstractElement *element : qAsConst(m_cache)) {
@@ -181,8 +181,7 @@ void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr,
             element = createElement(type, m_monochrome, m_client, this);
             element->createItem(engine(), root);
             if (!element->item()) {
-                qWarning() << "MainInstrumentView: element" << i << type
-                           << "has no face and is left out";
+                qWarning() << "MainInstrumentView: element" << i << type << "has no face and is left out";
                 delete element;
                 continue;
             }
@@ -199,7 +198,8 @@ void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr,
         element->item()->setVisible(true);
     }
 
-    // Applies the current mode again, so that reused and new elements get it.
+    // Applies the current mode again, so that reused and new elements get it
+    // (nothing is applied while no mode has been set).
     const int mode = m_background;
     m_background = NoBackground;
     applyBackground(mode);
@@ -255,8 +255,9 @@ void MainInstrumentView::scaleAspect(int width, int height)
 QVector<QRect> MainInstrumentView::loadLayout(int layoutNr)
 {
     auto layout = [this](int nr) {
-        return ServerInterface::callServer("getLayout", {{QStringLiteral("layoutType"), m_layoutType},
-                                                         {QStringLiteral("layoutNr"), nr}})
+        return ServerInterface::callServer(
+                   "getLayout",
+                   {{QStringLiteral("layoutType"), m_layoutType}, {QStringLiteral("layoutNr"), nr}})
             .toMap();
     };
     QVariantMap map = layout(layoutNr);
@@ -268,8 +269,8 @@ QVector<QRect> MainInstrumentView::loadLayout(int layoutNr)
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QVariantList numbers = it.value().toList();
         if (numbers.size() < 4) {
-            qWarning() << "MainInstrumentView: layout entry" << it.key() << "of layout" << layoutNr
-                       << "has" << numbers.size() << "numbers instead of four; skipped";
+            qWarning() << "MainInstrumentView: layout entry" << it.key() << "of layout" << layoutNr << "has"
+                       << numbers.size() << "numbers instead of four; skipped";
             continue;
         }
         const QRect rect(numbers.at(0).toInt(), numbers.at(1).toInt(), numbers.at(2).toInt(),
@@ -301,8 +302,6 @@ void MainInstrumentView::applyBackground(int bg)
     if (bg == m_background)
         return;
     m_background = bg;
-    if (bg == NoBackground)
-        return;
 
     int applied = bg;
     switch (bg) {

@@ -25,14 +25,13 @@ class MainInstrumentView : public QQuickWidget
 {
     Q_OBJECT
 public:
-    MainInstrumentView(bool selectable, bool hideEmptySelection, bool monochrome,
-                       QWidget *parent = nullptr);
+    MainInstrumentView(bool selectable, bool hideEmptySelection, bool monochrome, QWidget *parent = nullptr);
     ~MainInstrumentView() override;
 
     // Builds the monitor from its configuration ("getMonitorConfig") and the
     // server's layout and element settings, to take width x height pixels.
-    void buildMonitor(const QString &layoutType, int monitorNr, const MonitorConfig &config,
-                      int width, int height);
+    void buildMonitor(const QString &layoutType, int monitorNr, const MonitorConfig &config, int width,
+                      int height);
 
     QSize sizeHint() const override;
 
@@ -83,7 +82,7 @@ private:
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
     int m_background;
-    QColor m_dayBackground{Qt::white};
+    QColor m_dayBackground {Qt::white};
     bool m_selectable;
     bool m_hideEmptySelection;
     bool m_monochrome;

@@ -45,11 +45,11 @@ private:
 
     smallDataClient *m_client;
     QTimer *m_watchdog;
-    ValueRequest m_request{103, 12, 1};
+    ValueRequest m_request {103, 12, 1};
     bool m_hasRequest = false;
-    QRegExp m_digitPattern{QStringLiteral("[1-9]")};
+    QRegExp m_digitPattern {QStringLiteral("[1-9]")};
     QString m_shownText;
-    QColor m_color{Qt::white};
+    QColor m_color {Qt::white};
     int m_lastStatus = 0;
     int m_blinkCounter = 0;
     int m_indicator = 0;

@@ -32,9 +32,9 @@ void tst_DisplayHelpers::formatByValueConfig_data()
     QTest::addColumn<QString>("text");
 
     auto cfg = [](int type, int leading, int trailing) {
-        return QVariantMap{{QStringLiteral("Type"), type},
-                           {QStringLiteral("LeadingDigits"), leading},
-                           {QStringLiteral("TrailingDigits"), trailing}};
+        return QVariantMap {{QStringLiteral("Type"), type},
+                            {QStringLiteral("LeadingDigits"), leading},
+                            {QStringLiteral("TrailingDigits"), trailing}};
     };
     // Angles in [0, 360): folding runs after rounding.
     QTest::newRow("kind 3 rounds up to 360") << 359.96 << cfg(3, 0, 1) << "0.0";
@@ -60,7 +60,7 @@ void tst_DisplayHelpers::formatByValueConfig_data()
     QTest::newRow("two decimals") << 3.14159 << cfg(0, 0, 2) << "3.14";
     QTest::newRow("empty config") << 12.7 << QVariantMap() << "13";
     QTest::newRow("keys as text") << 1.26
-                                  << QVariantMap{{QStringLiteral("TrailingDigits"), QStringLiteral("1")}}
+                                  << QVariantMap {{QStringLiteral("TrailingDigits"), QStringLiteral("1")}}
                                   << "1.3";
 }
 

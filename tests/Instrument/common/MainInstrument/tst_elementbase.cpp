@@ -106,7 +106,7 @@ void tst_ElementBase::factory()
     QVERIFY(!element->item());
 
     if (warns) {
-        QCOMPARE(capturedWarnings, QStringList{QStringLiteral("Unknown element type: ") + type});
+        QCOMPARE(capturedWarnings, QStringList {QStringLiteral("Unknown element type: ") + type});
     } else {
         QVERIFY2(capturedWarnings.isEmpty(), qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
     }
@@ -235,15 +235,15 @@ void tst_ElementBase::mergeOptions_data()
     QTest::addColumn<QVariantMap>("config");
     QTest::addColumn<QVariantMap>("merged");
 
-    const QVariantMap config{{QStringLiteral("min"), 5}, {QStringLiteral("label"), QStringLiteral("kn")}};
+    const QVariantMap config {{QStringLiteral("min"), 5}, {QStringLiteral("label"), QStringLiteral("kn")}};
     QTest::newRow("empty options stay empty") << QVariantMap() << config << QVariantMap();
     QTest::newRow("present keys replaced, no key added")
-        << QVariantMap{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}} << config
-        << QVariantMap{{QStringLiteral("min"), 5}, {QStringLiteral("max"), 10}};
-    QTest::newRow("empty config changes nothing")
-        << QVariantMap{{QStringLiteral("min"), 0}} << QVariantMap() << QVariantMap{{QStringLiteral("min"), 0}};
+        << QVariantMap {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 10}} << config
+        << QVariantMap {{QStringLiteral("min"), 5}, {QStringLiteral("max"), 10}};
+    QTest::newRow("empty config changes nothing") << QVariantMap {{QStringLiteral("min"), 0}} << QVariantMap()
+                                                  << QVariantMap {{QStringLiteral("min"), 0}};
     QTest::newRow("letter case counts")
-        << QVariantMap{{QStringLiteral("Min"), 0}} << config << QVariantMap{{QStringLiteral("Min"), 0}};
+        << QVariantMap {{QStringLiteral("Min"), 0}} << config << QVariantMap {{QStringLiteral("Min"), 0}};
 }
 
 void tst_ElementBase::mergeOptions()

@@ -60,7 +60,7 @@ private:
     QString valueStr() const { return m_value->item()->property("valueStr").toString(); }
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.50")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.50")};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Value> m_value;
@@ -121,22 +121,28 @@ void tst_Value::configure_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("unitText");
 
-    QTest::newRow("empty settings") << QVariantMap() << true << 103 << 0 << "Unconfigured Element" << "";
-    QTest::newRow("no ValueID, unit kn") << settings({{"Unit", 12}}) << true << 103 << 12
-                                         << "Unconfigured Element" << "kn";
-    QTest::newRow("configured") << settings({{"ValueID", 112}, {"Name", "AWA"}, {"Unit", 3}}) << true
-                                << 112 << 3 << "AWA" << "deg";
-    QTest::newRow("NoDescription") << settings({{"ValueID", 112}, {"Name", "AWA"}, {"Unit", 3},
-                                                {"NoDescription", true}})
-                                   << true << 112 << 3 << "" << "";
-    QTest::newRow("unit 52 is no unit") << settings({{"ValueID", 112}, {"Unit", 52}}) << true << 112 << 0
-                                        << "Unconfigured Element" << "";
+    QTest::newRow("empty settings") << QVariantMap() << true << 103 << 0 << "Unconfigured Element"
+                                    << "";
+    QTest::newRow("no ValueID, unit kn")
+        << settings({{"Unit", 12}}) << true << 103 << 12 << "Unconfigured Element"
+        << "kn";
+    QTest::newRow("configured") << settings({{"ValueID", 112}, {"Name", "AWA"}, {"Unit", 3}}) << true << 112
+                                << 3 << "AWA"
+                                << "deg";
+    QTest::newRow("NoDescription") << settings(
+        {{"ValueID", 112}, {"Name", "AWA"}, {"Unit", 3}, {"NoDescription", true}})
+                                   << true << 112 << 3 << ""
+                                   << "";
+    QTest::newRow("unit 52 is no unit")
+        << settings({{"ValueID", 112}, {"Unit", 52}}) << true << 112 << 0 << "Unconfigured Element"
+        << "";
     QTest::newRow("degree Celsius") << settings({{"ValueID", 108}, {"Unit", 4}}) << true << 108 << 4
                                     << "Unconfigured Element" << QStringLiteral("\u00BA") + "C";
-    QTest::newRow("id above range") << settings({{"ValueID", 40000}, {"Name", "Far"}}) << false << 0
-                                    << 0 << "Far" << "";
-    QTest::newRow("negative id") << settings({{"ValueID", -4}}) << false << 0 << 0
-                                 << "Unconfigured Element" << "";
+    QTest::newRow("id above range") << settings({{"ValueID", 40000}, {"Name", "Far"}}) << false << 0 << 0
+                                    << "Far"
+                                    << "";
+    QTest::newRow("negative id") << settings({{"ValueID", -4}}) << false << 0 << 0 << "Unconfigured Element"
+                                 << "";
 }
 
 void tst_Value::configure()
@@ -149,14 +155,15 @@ void tst_Value::configure()
     QFETCH(QString, unitText);
 
     if (!requested)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Integer is not a valid DataID")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Integer is not a valid DataID")));
     QVERIFY(makeValue(config));
     QCOMPARE(m_value->hasRequest(), requested);
     QCOMPARE(m_value->item()->property("description").toString(), description);
     QCOMPARE(m_value->item()->property("unitStr").toString(), unitText);
     if (requested) {
         QCOMPARE(m_value->request(), ValueRequest(dataId, unit, 1));
-        QCOMPARE(m_client->valueRequests(), QVector<ValueRequest>{ValueRequest(dataId, unit, 1)});
+        QCOMPARE(m_client->valueRequests(), QVector<ValueRequest> {ValueRequest(dataId, unit, 1)});
     } else {
         QVERIFY(m_client->valueRequests().isEmpty());
         // Without a request the element shows "no data" once the watchdog fires.
@@ -174,34 +181,44 @@ void tst_Value::texts_data()
     QTest::addColumn<QString>("twin");
     QTest::addColumn<int>("indicator");
 
-    const QVariantMap signedAngle = settings({{"ValueID", 112}, {"Unit", 3}, {"Type", 4},
-                                              {"AngleIndicator", true}, {"TrailingDigits", 1}});
-    QTest::newRow("port angle") << signedAngle << 112 << QVariant(-35.2) << 1 << "35.2" << "00.0" << -1;
-    QTest::newRow("starboard angle") << signedAngle << 112 << QVariant(12.0) << 1 << "12.0" << "00.0" << 1;
-    QTest::newRow("zero angle") << signedAngle << 112 << QVariant(0.0) << 1 << "0.0" << "0.0" << 1;
-    QTest::newRow("no arrow without data") << signedAngle << 112 << QVariant(-35.2) << 0 << noData << noData << 0;
+    const QVariantMap signedAngle = settings(
+        {{"ValueID", 112}, {"Unit", 3}, {"Type", 4}, {"AngleIndicator", true}, {"TrailingDigits", 1}});
+    QTest::newRow("port angle") << signedAngle << 112 << QVariant(-35.2) << 1 << "35.2"
+                                << "00.0" << -1;
+    QTest::newRow("starboard angle") << signedAngle << 112 << QVariant(12.0) << 1 << "12.0"
+                                     << "00.0" << 1;
+    QTest::newRow("zero angle") << signedAngle << 112 << QVariant(0.0) << 1 << "0.0"
+                                << "0.0" << 1;
+    QTest::newRow("no arrow without data")
+        << signedAngle << 112 << QVariant(-35.2) << 0 << noData << noData << 0;
     QVariantMap noIndicator = signedAngle;
     noIndicator.remove(QStringLiteral("AngleIndicator"));
     QTest::newRow("signed angle, no indicator") << noIndicator << 112 << QVariant(-35.2) << 1 << "-35.2"
                                                 << "-00.0" << 0;
     QVariantMap heading = signedAngle;
     heading.insert(QStringLiteral("Type"), 3);
-    QTest::newRow("kind 3 has no arrow") << heading << 112 << QVariant(-10.0) << 1 << "350.0" << "000.0" << 0;
+    QTest::newRow("kind 3 has no arrow") << heading << 112 << QVariant(-10.0) << 1 << "350.0"
+                                         << "000.0" << 0;
 
     const QVariantMap oneDecimal = settings({{"ValueID", 112}, {"Unit", 3}, {"TrailingDigits", 1}});
-    QTest::newRow("twin of 123.4") << oneDecimal << 112 << QVariant(123.4) << 1 << "123.4" << "000.0" << 0;
-    QTest::newRow("twin of -8.5") << oneDecimal << 112 << QVariant(-8.5) << 1 << "-8.5" << "-0.0" << 0;
-    QTest::newRow("unreliable is shown") << oneDecimal << 112 << QVariant(7.25) << 2 << "7.3" << "0.0" << 0;
+    QTest::newRow("twin of 123.4") << oneDecimal << 112 << QVariant(123.4) << 1 << "123.4"
+                                   << "000.0" << 0;
+    QTest::newRow("twin of -8.5") << oneDecimal << 112 << QVariant(-8.5) << 1 << "-8.5"
+                                  << "-0.0" << 0;
+    QTest::newRow("unreliable is shown") << oneDecimal << 112 << QVariant(7.25) << 2 << "7.3"
+                                         << "0.0" << 0;
     QTest::newRow("not a number") << oneDecimal << 112 << QVariant(std::numeric_limits<double>::quiet_NaN())
                                   << 1 << noData << noData << 0;
     QTest::newRow("knots from m/s") << settings({{"ValueID", 103}, {"Unit", 12}, {"TrailingDigits", 2}})
-                                    << 103 << QVariant(5.0) << 1 << "9.72" << "0.00" << 0;
+                                    << 103 << QVariant(5.0) << 1 << "9.72"
+                                    << "0.00" << 0;
     QTest::newRow("integer ignores decimals")
         << settings({{"ValueID", 124}, {"TrailingDigits", 2}}) << 124 << QVariant(qint64(42)) << 1 << "42"
         << "00" << 0;
     QTest::newRow("text as it is") << settings({{"ValueID", 125}}) << 125
                                    << QVariant(QStringLiteral("<b>54 19.120N</b>")) << 1
-                                   << "<b>54 19.120N</b>" << "<b>00 00.000N</b>" << 0;
+                                   << "<b>54 19.120N</b>"
+                                   << "<b>00 00.000N</b>" << 0;
 }
 
 void tst_Value::texts()
@@ -225,8 +242,8 @@ void tst_Value::texts()
 
 void tst_Value::alarmOnColourDisplay()
 {
-    const QVariantMap config = settings({{"ValueID", 112}, {"Unit", 3}, {"TrailingDigits", 1},
-                                         {"Color", "yellow"}});
+    const QVariantMap config
+        = settings({{"ValueID", 112}, {"Unit", 3}, {"TrailingDigits", 1}, {"Color", "yellow"}});
     QVERIFY(makeValue(config, Night));
     QQuickItem *face = m_value->item();
 
@@ -256,8 +273,8 @@ void tst_Value::alarmBlinksOnMonochrome()
 
     // Two updates of " ALARM  " alternate with two of the value, starting
     // with " ALARM  "; the face never gets the alarm fill.
-    const QStringList expected{alarmText, QStringLiteral("41"), QStringLiteral("41"), alarmText, alarmText,
-                               QStringLiteral("41"), QStringLiteral("41")};
+    const QStringList expected {alarmText, QStringLiteral("41"), QStringLiteral("41"), alarmText,
+                                alarmText, QStringLiteral("41"), QStringLiteral("41")};
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
         poll();
@@ -297,8 +314,8 @@ void tst_Value::ignoresOtherRequestsAndHiddenItem()
 
 void tst_Value::equalRepliesChangeNothing()
 {
-    const QVariantMap config = settings({{"ValueID", 112}, {"Unit", 3}, {"Type", 4},
-                                         {"AngleIndicator", true}, {"TrailingDigits", 1}});
+    const QVariantMap config = settings(
+        {{"ValueID", 112}, {"Unit", 3}, {"Type", 4}, {"AngleIndicator", true}, {"TrailingDigits", 1}});
     QVERIFY(makeValue(config));
     m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(112, -20.0, 3); });
     poll();
@@ -306,8 +323,9 @@ void tst_Value::equalRepliesChangeNothing()
 
     QQuickItem *face = m_value->item();
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const char *signal : {"valueStrChanged()", "dummyStrChanged()", "indicatorChanged()", "alarmChanged()",
-                               "valuecolorChanged()", "bgmodeChanged()", "descriptionChanged()"}) {
+    for (const char *signal :
+         {"valueStrChanged()", "dummyStrChanged()", "indicatorChanged()", "alarmChanged()",
+          "valuecolorChanged()", "bgmodeChanged()", "descriptionChanged()"}) {
         spies.push_back(std::make_unique<QSignalSpy>(face, QByteArray("2") + signal));
         QVERIFY(spies.back()->isValid());
     }
@@ -367,24 +385,25 @@ void tst_Value::colours_data()
     const QColor none(Qt::transparent);
     const QColor white(Qt::white);
     const QColor black(Qt::black);
-    QTest::newRow("no colour is red by night") << int(Night) << QVariantMap() << "night" << QColor(Qt::red)
-                                               << none << white;
+    QTest::newRow("no colour is red by night")
+        << int(Night) << QVariantMap() << "night" << QColor(Qt::red) << none << white;
     QTest::newRow("red by day") << int(Day) << QVariantMap() << "day" << QColor(200, 0, 0) << none << black;
-    QTest::newRow("invalid name is red") << int(Night) << settings({{"Color", "notacolour"}}) << "night"
-                                         << QColor(Qt::red) << none << white;
-    QTest::newRow("dark blue lifted by night") << int(Night) << settings({{"Color", "#000050"}}) << "night"
-                                               << QColor(0, 0, 115) << none << white;
-    QTest::newRow("named colour") << int(Night) << settings({{"Color", "lime"}}) << "night" << QColor(0, 255, 0)
-                                  << none << white;
+    QTest::newRow("invalid name is red")
+        << int(Night) << settings({{"Color", "notacolour"}}) << "night" << QColor(Qt::red) << none << white;
+    QTest::newRow("dark blue lifted by night")
+        << int(Night) << settings({{"Color", "#000050"}}) << "night" << QColor(0, 0, 115) << none << white;
+    QTest::newRow("named colour") << int(Night) << settings({{"Color", "lime"}}) << "night"
+                                  << QColor(0, 255, 0) << none << white;
     QTest::newRow("inverted on night") << int(Night) << settings({{"Color", "yellow"}, {"Inverted", true}})
                                        << "day" << QColor(200, 200, 0) << white << black;
     QTest::newRow("inverted on day") << int(Day) << settings({{"Color", "yellow"}, {"Inverted", true}})
                                      << "night" << QColor(Qt::yellow) << black << white;
-    QTest::newRow("MonoNight") << int(MonoNight) << settings({{"Color", "yellow"}}) << "night" << white << none
-                               << white;
-    QTest::newRow("MonoDay") << int(MonoDay) << settings({{"Color", "yellow"}}) << "day" << black << none << black;
-    QTest::newRow("inverted on MonoNight") << int(MonoNight) << settings({{"Inverted", true}}) << "day" << black
-                                           << white << black;
+    QTest::newRow("MonoNight") << int(MonoNight) << settings({{"Color", "yellow"}}) << "night" << white
+                               << none << white;
+    QTest::newRow("MonoDay") << int(MonoDay) << settings({{"Color", "yellow"}}) << "day" << black << none
+                             << black;
+    QTest::newRow("inverted on MonoNight")
+        << int(MonoNight) << settings({{"Inverted", true}}) << "day" << black << white << black;
     QTest::newRow("no mode yet") << NoBackground << settings({{"Color", "#000050"}}) << "night"
                                  << QColor(0, 0, 115) << none << white;
 }
@@ -436,13 +455,15 @@ void tst_Value::configureFixed()
     QVERIFY(m_value->item());
 
     QTest::ignoreMessage(QtDebugMsg, "calling static init of value 0");
-    m_value->configureFixed(0, QVariantMap{{QStringLiteral("112"), QVariantMap{{QStringLiteral("Name"), "AWA"}}}});
+    m_value->configureFixed(
+        0, QVariantMap {{QStringLiteral("112"), QVariantMap {{QStringLiteral("Name"), "AWA"}}}});
     QCOMPARE(m_value->request(), ValueRequest(103, 0, 1));
     QCOMPARE(m_value->item()->property("description").toString(), QStringLiteral("Unconfigured Element"));
     QCOMPARE(m_value->config().value(QStringLiteral("ValueID")).toInt(), 103);
 
-    const QVariantMap valueConfigs{
-        {QStringLiteral("112"), settings({{"Name", "AWA"}, {"Unit", 3}, {"Type", 4}, {"TrailingDigits", 1}})}};
+    const QVariantMap valueConfigs {
+        {QStringLiteral("112"),
+         settings({{"Name", "AWA"}, {"Unit", 3}, {"Type", 4}, {"TrailingDigits", 1}})}};
     QTest::ignoreMessage(QtDebugMsg, "calling static init of value 112");
     m_value->placeFixed(5, 6, 70, 80, 112, valueConfigs);
     QCOMPARE(m_value->item()->position(), QPointF(5, 6));
