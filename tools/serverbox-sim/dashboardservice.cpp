@@ -1,21 +1,43 @@
 #include "dashboardservice.h"
 
 #include "boatstate.h"
+#include "rpcdispatcher.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
-// Numbers may come as JSON numbers or as decimal text.
-int intParam(const QJsonObject &params, const char *name)
+using nlohmann::json;
+
+// A number parameter, as a JSON number or as decimal text; 0 otherwise.
+int intParam(const json &params, const char *name)
 {
-    const QJsonValue value = params.value(QLatin1String(name));
-    if (value.isString())
-        return value.toString().toInt();
-    return value.toInt();
+    if (!params.is_object())
+        return 0;
+    const auto it = params.find(name);
+    if (it == params.end())
+        return 0;
+    if (it->is_number())
+        return it->get<int>();
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>()).toInt();
+    return 0;
 }
 
-constexpr int MaxCalls = 1000;
+// The member of an object, or an empty object when either is missing.
+const json &member(const json &object, const std::string &name)
+{
+    static const json empty = json::object();
+    if (!object.is_object())
+        return empty;
+    const auto it = object.find(name);
+    return it == object.end() ? empty : *it;
+}
+
+std::string key(int number)
+{
+    return std::to_string(number);
+}
 
 } // namespace
 
@@ -23,96 +45,77 @@ DashboardService::DashboardService(BoatState *boat, QObject *parent)
     : QObject(parent)
     , m_boat(boat)
 {
+    reload();
+    connect(m_boat, &BoatState::scenarioLoaded, this, &DashboardService::reload);
 }
 
-QStringList DashboardService::methods() const
+void DashboardService::registerMethods(RpcDispatcher *dispatcher)
 {
-    return {QStringLiteral("getMonitorConfig"), QStringLiteral("getLayout"), QStringLiteral("getView"),
-            QStringLiteral("getValueConfig")};
+    dispatcher->registerMethod(QStringLiteral("getMonitorConfig"),
+                               [this](const json &params) { return monitorConfig(params); });
+    dispatcher->registerMethod(QStringLiteral("getLayout"), [this](const json &params) { return layout(params); });
+    dispatcher->registerMethod(QStringLiteral("getView"), [this](const json &params) { return view(params); });
+    dispatcher->registerMethod(QStringLiteral("getValueConfig"),
+                               [this](const json &params) { return valueConfig(params); });
 }
 
-QJsonObject DashboardService::dashboard() const
+void DashboardService::reload()
 {
-    return m_boat->scenario().value(QLatin1String("dashboard")).toObject();
+    const QJsonObject dashboard = m_boat->scenario().value(QLatin1String("dashboard")).toObject();
+    m_dashboard = json::parse(QJsonDocument(dashboard).toJson(QJsonDocument::Compact).toStdString(), nullptr,
+                              false);
+    if (!m_dashboard.is_object())
+        m_dashboard = json::object();
 }
 
-void DashboardService::record(const char *method, const QJsonObject &params)
+json DashboardService::monitorConfig(const json &params) const
 {
-    if (m_calls.size() >= MaxCalls)
-        m_calls.removeFirst();
-    m_calls.append({QString::fromLatin1(method), params});
+    return member(member(member(m_dashboard, "monitors"), key(intParam(params, "monitorNr"))), "config");
 }
 
-QJsonValue DashboardService::getMonitorConfig(const QJsonObject &params)
+json DashboardService::layout(const json &params) const
 {
-    record("getMonitorConfig", params);
-    const QString monitor = QString::number(intParam(params, "monitorNr"));
-    return dashboard()
-        .value(QLatin1String("monitors"))
-        .toObject()
-        .value(monitor)
-        .toObject()
-        .value(QLatin1String("config"))
-        .toObject();
+    const std::string layoutType = params.is_object() && params.value("layoutType", json()).is_string()
+                                       ? params["layoutType"].get<std::string>()
+                                       : std::string();
+    // nlohmann::json keeps an object's members ordered as text.
+    return member(member(member(m_dashboard, "layouts"), layoutType), key(intParam(params, "layoutNr")));
 }
 
-QJsonValue DashboardService::getLayout(const QJsonObject &params)
+json DashboardService::view(const json &params) const
 {
-    record("getLayout", params);
-    const QString layoutType = params.value(QLatin1String("layoutType")).toString();
-    const QString layout = QString::number(intParam(params, "layoutNr"));
-    // QJsonObject keeps its keys ordered as text: "10" comes before "2".
-    return dashboard()
-        .value(QLatin1String("layouts"))
-        .toObject()
-        .value(layoutType)
-        .toObject()
-        .value(layout)
-        .toObject();
-}
-
-QJsonValue DashboardService::getView(const QJsonObject &params)
-{
-    record("getView", params);
-    const QString monitor = QString::number(intParam(params, "monitorNr"));
-    const QString preset = QString::number(intParam(params, "presetNr"));
+    const json &monitor = member(member(m_dashboard, "monitors"), key(intParam(params, "monitorNr")));
+    const json &presets = member(monitor, "presets");
+    const auto preset = presets.find(key(intParam(params, "presetNr")));
     const int count = intParam(params, "count");
-    const QJsonArray elements = dashboard()
-                                    .value(QLatin1String("monitors"))
-                                    .toObject()
-                                    .value(monitor)
-                                    .toObject()
-                                    .value(QLatin1String("presets"))
-                                    .toObject()
-                                    .value(preset)
-                                    .toArray();
-    QJsonArray view;
-    for (int i = 0; i < count && i < elements.size(); ++i)
-        view.append(elements.at(i));
-    return view;
+
+    json elements = json::array();
+    if (preset != presets.end() && preset->is_array()) {
+        for (int i = 0; i < count && i < int(preset->size()); ++i)
+            elements.push_back(preset->at(i));
+    }
+    return elements;
 }
 
-QJsonObject DashboardService::valueConfig(int id) const
+json DashboardService::valueConfigOf(int id) const
 {
     const SimValue *value = m_boat->find(id);
     if (!value)
-        return {};
-    QJsonObject config {{QStringLiteral("Name"), value->name}};
-    const QJsonObject overrides
-        = dashboard().value(QLatin1String("valueConfig")).toObject().value(QString::number(id)).toObject();
+        return json::object();
+    json config = {{"Name", value->name.toStdString()}};
+    const json &overrides = member(member(m_dashboard, "valueConfig"), key(id));
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
-        config.insert(it.key(), it.value());
+        config[it.key()] = it.value();
     return config;
 }
 
-QJsonValue DashboardService::getValueConfig(const QJsonObject &params)
+json DashboardService::valueConfig(const json &params) const
 {
-    record("getValueConfig", params);
-    if (params.contains(QLatin1String("valueID")))
-        return valueConfig(intParam(params, "valueID"));
+    if (params.is_object() && params.contains("valueID"))
+        return valueConfigOf(intParam(params, "valueID"));
 
-    QJsonObject all;
+    json all = json::object();
     for (int id : m_boat->ids())
-        all.insert(QString::number(id), valueConfig(id));
+        all[key(id)] = valueConfigOf(id);
     return all;
 }

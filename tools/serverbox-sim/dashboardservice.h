@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QJsonValue>
+#include <nlohmann/json.hpp>
+
 #include <QObject>
-#include <QString>
-#include <QVector>
 
 class BoatState;
+class RpcDispatcher;
 
-// The server box's dashboard settings, as the instrument views read them over
+// The server box's dashboard settings as the instrument views read them over
 // JSON-RPC: monitor configurations, layouts, the element settings of each
-// preset and the value configurations. Read from the scenario's "dashboard"
-// section:
+// preset and the value configurations. They come from the scenario's
+// "dashboard" section:
 //   "valueConfig": {"<data id>": {value configuration}, ...}
 //   "layouts":     {"<layoutType>": {"<layoutNr>": {"<position>": [x, y, w, h]}}}
 //   "monitors":    {"<monitorNr>": {"config": {...}, "presets": {"<presetNr>": [element settings]}}}
@@ -19,36 +18,27 @@ class DashboardService : public QObject
 {
     Q_OBJECT
 public:
-    struct Call
-    {
-        QString method;
-        QJsonObject params;
-    };
-
     DashboardService(BoatState *boat, QObject *parent = nullptr);
 
-    // "layoutType", "monitorNr": the monitor's configuration; {} when unknown.
-    QJsonValue getMonitorConfig(const QJsonObject &params);
-    // "layoutType", "layoutNr": position -> [x, y, width, height]; {} when unknown.
-    QJsonValue getLayout(const QJsonObject &params);
-    // "layoutType", "monitorNr", "presetNr", "count": the element settings of
-    // the preset's first `count` positions (fewer when the preset holds fewer).
-    QJsonValue getView(const QJsonObject &params);
-    // Without parameters: every value's configuration by data id in decimal.
-    // With "valueID" (decimal text): that value's configuration; {} when unknown.
-    QJsonValue getValueConfig(const QJsonObject &params);
+    // Registers "getMonitorConfig", "getLayout", "getView" and "getValueConfig".
+    void registerMethods(RpcDispatcher *dispatcher);
 
-    // The calls served since the last clearCalls, oldest first.
-    QVector<Call> calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
-
-    QStringList methods() const;
+    // "monitorNr": the monitor's configuration; {} for an unknown monitor.
+    nlohmann::json monitorConfig(const nlohmann::json &params) const;
+    // "layoutType", "layoutNr": position -> [x, y, width, height], the
+    // positions ordered as text ("10" before "2"); {} for an unknown layout.
+    nlohmann::json layout(const nlohmann::json &params) const;
+    // "monitorNr", "presetNr", "count": the element settings of the preset's
+    // first `count` positions (fewer when the preset holds fewer).
+    nlohmann::json view(const nlohmann::json &params) const;
+    // Without "valueID": every value's configuration by data id in decimal.
+    // With "valueID" (decimal text or number): that value's; {} when unknown.
+    nlohmann::json valueConfig(const nlohmann::json &params) const;
 
 private:
-    QJsonObject dashboard() const;
-    QJsonObject valueConfig(int id) const;
-    void record(const char *method, const QJsonObject &params);
+    void reload();
+    nlohmann::json valueConfigOf(int id) const;
 
     BoatState *m_boat;
-    QVector<Call> m_calls;
+    nlohmann::json m_dashboard;
 };
