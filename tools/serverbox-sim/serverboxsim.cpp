@@ -1,11 +1,14 @@
 #include "serverboxsim.h"
 
+#include "alarmservice.h"
 #include "boatstate.h"
+#include "dashboardservice.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "livevalueservice.h"
+#include "mediaservice.h"
 #include "rpcdispatcher.h"
 
 #include <QDateTime>
@@ -19,6 +22,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_configLink(new ConfigLinkService(this))
     , m_rpc(new JsonRpcService(m_boat, this))
     , m_http(new HttpService(this))
+    , m_media(new MediaService(this))
+    , m_alarms(new AlarmService(m_boat, this))
+    , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -26,6 +32,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
+    m_media->registerRoutes(m_http);
+    m_alarms->registerMethods(m_rpc->dispatcher());
+    m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -74,6 +83,7 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
             .arg(host)
             .arg(m_rpc->dispatcher()->methods().size()),
+        m_media->describe(host),
     };
 }
 

@@ -4,12 +4,15 @@
 #include <QObject>
 #include <QStringList>
 
+class AlarmService;
 class BoatState;
+class DashboardService;
 class DiscoveryService;
 class ConfigLinkService;
 class HttpService;
 class JsonRpcService;
 class LiveValueService;
+class MediaService;
 class QTimer;
 
 // The simulated server box: the boat state and every network surface the
@@ -42,6 +45,9 @@ public:
     ConfigLinkService *configLink() const { return m_configLink; }
     JsonRpcService *rpc() const { return m_rpc; }
     HttpService *http() const { return m_http; }
+    MediaService *media() const { return m_media; }
+    AlarmService *alarms() const { return m_alarms; }
+    DashboardService *dashboard() const { return m_dashboard; }
 
 private:
     QHostAddress m_address;
@@ -52,6 +58,9 @@ private:
     ConfigLinkService *m_configLink;
     JsonRpcService *m_rpc;
     HttpService *m_http;
+    MediaService *m_media;
+    AlarmService *m_alarms;
+    DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

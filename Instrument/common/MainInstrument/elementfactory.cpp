@@ -1,6 +1,9 @@
 #include "elementfactory.h"
 
+#include "alarmlist.h"
+#include "picture.h"
 #include "value.h"
+#include "video.h"
 
 #include <QDebug>
 
@@ -25,13 +28,13 @@ const ElementType elementTypes[] = {
     {"Compass", {}},
     {"Plot2D", {}},
     {"WindProfile", {}},
-    {"Video", {}},
-    {"Picture", {}},
+    {"Video", [](smallDataClient *, QObject *parent) { return new Video(parent); }},
+    {"Picture", [](smallDataClient *, QObject *parent) { return new Picture(parent); }},
     {"Gauge", {}},
     {"BarGauge", {}},
     {"VBarGauge", {}},
     {"SevenSegment", {}},
-    {"AlarmList", {}},
+    {"AlarmList", [](smallDataClient *, QObject *parent) { return new AlarmList(parent); }},
     {"Telltale", {}},
 };
 

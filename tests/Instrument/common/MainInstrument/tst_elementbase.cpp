@@ -77,9 +77,13 @@ void tst_ElementBase::factory_data()
     QTest::addColumn<bool>("warns");
 
     QTest::newRow("Value") << "Value" << false << "Value" << false;
+    QTest::newRow("Video") << "Video" << false << "Video" << false;
+    QTest::newRow("Picture") << "Picture" << false << "Picture" << false;
+    QTest::newRow("AlarmList") << "AlarmList" << false << "AlarmList" << false;
+    QTest::newRow("monochrome Video") << "Video" << true << "Value" << false;
     // Element types this build does not carry yet fall back like unknown names.
-    for (const char *name : {"WindInstrument", "Compass", "Plot2D", "WindProfile", "Video", "Picture",
-                             "Gauge", "BarGauge", "VBarGauge", "SevenSegment", "AlarmList", "Telltale"})
+    for (const char *name : {"WindInstrument", "Compass", "Plot2D", "WindProfile",
+                             "Gauge", "BarGauge", "VBarGauge", "SevenSegment", "Telltale"})
         QTest::newRow(name) << name << false << "Value" << true;
     QTest::newRow("letter case counts") << "value" << false << "Value" << true;
     QTest::newRow("empty name") << "" << false << "Value" << true;
