@@ -18,5 +18,8 @@
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
 //   127.0.0.50 - 127.0.0.59   instrument dashboard (.50 value element)
 //   127.0.0.60 - 127.0.0.89   instrument elements
+//       .81 tst_picture, .82 tst_video, .83 tst_alarmlist,
+//       .84 tst_mediaservice (the simulator's media folder),
+//       .85 and .86 left empty (a video encoder and a media host that are not there)
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100 -             benchmarks and later subsystems

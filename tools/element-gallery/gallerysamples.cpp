@@ -83,11 +83,53 @@ void addValueSamples(QVector<GallerySample> &samples)
          {{110, {0.0, 0}}}});
 }
 
+// The pictures are the simulated server box's media files (qrc:/media/),
+// shown by the face as if loaded from the server.
+void addPictureSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Picture");
+    samples.append({type,
+                    QStringLiteral("fit"),
+                    settings({{"Element", type}, {"Picture", QStringList {"Boat Image"}}}),
+                    {},
+                    {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/boat.png")}}});
+    samples.append(
+        {type,
+         QStringLiteral("stretch"),
+         settings({{"Element", type}, {"Picture", QStringList {"Standby Image"}}, {"Stretch", true}}),
+         {},
+         {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/standby.png")}}});
+    samples.append({type, QStringLiteral("nopicture"), settings({{"Element", type}}), {}});
+}
+
+void addVideoSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Video");
+    samples.append(
+        {type, QStringLiteral("novideo"), settings({{"Element", type}, {"Video", QStringList()}}), {}});
+}
+
+void addAlarmListSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("AlarmList");
+    samples.append(
+        {type,
+         QStringLiteral("alarms"),
+         settings({{"Element", type}}),
+         {},
+         {{QStringLiteral("alarms"),
+           QStringList {"Depth", "Bilge pump running", "Fire in the engine room, starboard side"}}}});
+    samples.append({type, QStringLiteral("noalarms"), settings({{"Element", type}}), {}});
+}
+
 } // namespace
 
 QVector<GallerySample> gallerySamples()
 {
     QVector<GallerySample> samples;
     addValueSamples(samples);
+    addPictureSamples(samples);
+    addVideoSamples(samples);
+    addAlarmListSamples(samples);
     return samples;
 }

@@ -24,6 +24,10 @@ struct GallerySample
     QString name;
     ElementConfig config;
     QMap<int, SampleValue> values;
+    // Face properties set after configure, standing in for what a face gets
+    // from elsewhere than the live values (a picture it loads itself, the
+    // server's alarms).
+    QVariantMap face = {};
 };
 
 // Every sample of every element type that exists. Element types add theirs.

@@ -2,6 +2,7 @@
 #include "galleryrenderer.h"
 #include "gallerysamples.h"
 #include "maininstrumentresources.h"
+#include "mediaservice.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     initMainInstrumentResources();
+    const MediaService media; // makes its pictures available under qrc:/media/
     QString family = QStringLiteral("DejaVu Sans");
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));

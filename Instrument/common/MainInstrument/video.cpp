@@ -124,10 +124,13 @@ void Video::itemVisibilityChanged()
         return;
     }
     // Not placed by the view: stop playing. Paused rather than stopped, so
-    // that a rebuild that places it again goes on where it was.
+    // that a rebuild that places it again goes on where it was; stopped when
+    // there is nothing loaded to pause.
     m_restartTimer->stop();
     if (m_player->state() == QMediaPlayer::PlayingState)
         m_player->pause();
+    if (m_player->state() == QMediaPlayer::PlayingState)
+        m_player->stop();
 }
 
 void Video::restart()

@@ -116,8 +116,8 @@ void tst_Picture::configure_data()
         << settings({{"Picture", QStringList {"deck.jpg", "Boat Image"}}, {"Stretch", true}})
         << media + "deck.jpg" << true;
     QTest::newRow("full URL unchanged")
-        << settings({{"Picture", QVariantList {"https://pics.example/sail%20plan.png"}}})
-        << "https://pics.example/sail%20plan.png" << false;
+        << settings({{"Picture", QVariantList {"https://127.0.0.86/sail%20plan.png"}}})
+        << "https://127.0.0.86/sail%20plan.png" << false;
     QTest::newRow("file name kept below /media/") << settings({{"Picture", QStringList {"../../etc/passwd"}}})
                                                   << media + "..%2F..%2Fetc%2Fpasswd" << false;
     QTest::newRow("no Picture key") << settings({{"Stretch", false}}) << "" << false;
@@ -233,7 +233,7 @@ void tst_Picture::retriesUntilLoaded()
                  .isEmpty());
     // Tried again and again while the file is missing ...
     QTRY_VERIFY(mediaRequests().count(QStringLiteral("later.png")) >= 3);
-    QVERIFY(child(*picture, "noPicture")->isVisible());
+    QTRY_VERIFY(child(*picture, "noPicture")->isVisible()); // hidden only while a try loads
 
     // ... and shown once it is there.
     const QByteArray boat = m_sim.get<QByteArray>(
