@@ -303,7 +303,8 @@ void tst_Video::hiddenVideoDoesNotPlay()
 void tst_Video::playsTheClipFromTheSimulator()
 {
     if (QMediaPlayer::hasSupport(QStringLiteral("video/x-msvideo")) == QMultimedia::NotSupported)
-        QSKIP("No media backend here can play AVI video (GStreamer's avidemux is missing); the element's "
+        QSKIP("No media backend here can play AVI video (GStreamer needs gstreamer1.0-plugins-good); the "
+              "element's "
               "decisions are tested without one");
 
     const auto video = makeVideo({"clip.avi"});
