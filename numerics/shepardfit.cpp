@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -84,7 +86,293 @@ double smallestDiagonal(const double (&b)[6][6])
     return smallest;
 }
 
+// The nodes copied in cell order (cell rows j outer, cells i inner, each
+// cell's nodes in list order), so that scanning a run of cells reads memory
+// in sequence instead of jumping between node numbers. Visiting order and
+// arithmetic are those of the node arrays, so results are identical.
+template<typename Slot>
+struct CellOrder
+{
+    int nr = 0;
+    std::vector<int> start; // first slot of each cell; one more entry at the end
+    std::vector<Slot> slots;
+
+    template<typename MakeSlot>
+    void fill(const IntMatrix &cells, const IntVector &next, int n, MakeSlot makeSlot)
+    {
+        nr = cells.rows();
+        start.assign(std::size_t(nr) * nr + 1, 0);
+        slots.clear();
+        slots.reserve(std::size_t(n));
+        for (int j = 1; j <= nr; ++j) {
+            for (int i = 1; i <= nr; ++i) {
+                start[cellOf(i, j)] = int(slots.size());
+                for (int l = cells(i, j); l != 0;) {
+                    slots.push_back(makeSlot(l));
+                    const int following = std::abs(next(l));
+                    l = following == l ? 0 : following;
+                }
+            }
+        }
+        start[std::size_t(nr) * nr] = int(slots.size());
+    }
+    std::size_t cellOf(int i, int j) const { return std::size_t(j - 1) * nr + std::size_t(i - 1); }
+    // Slots of the cells i1..i2 of row j.
+    const Slot *rowBegin(int i1, int j) const { return slots.data() + start[cellOf(i1, j)]; }
+    const Slot *rowEnd(int i2, int j) const { return slots.data() + start[cellOf(i2, j) + 1]; }
+};
+
+struct SearchSlot
+{
+    double x;
+    double y;
+    double f;
+    int node;
+};
+
+// findNearestUnmarkedNode over the cell-ordered copy, with the marks kept
+// per slot: the same layers, the same cells and nodes in the same order, the
+// same choice. Returns the slot of the node, or -1 when there is none.
+int nearestUnmarked(double px, double py, const CellOrder<SearchSlot> &order, std::vector<char> &marked,
+                    double xmin, double ymin, double dx, double dy, double &dsq)
+{
+    const int nr = order.nr;
+    dsq = 0.0;
+    const double delx = px - xmin;
+    const double dely = py - ymin;
+    int imin = 1;
+    int imax = nr;
+    int jmin = 1;
+    int jmax = nr;
+    const int i0 = std::clamp(cellIndex(delx, dx), 1, nr);
+    const int j0 = std::clamp(cellIndex(dely, dy), 1, nr);
+    int i1 = i0;
+    int i2 = i0;
+    int j1 = j0;
+    int j2 = j0;
+    bool first = true;
+    const SearchSlot *best = nullptr;
+    double rsmin = 0.0;
+
+    for (;;) {
+        for (int j = std::max(j1, jmin); j <= j2; ++j) {
+            if (j > jmax)
+                break;
+            if (j < jmin)
+                continue;
+            const bool borderRow = j == j1 || j == j2;
+            for (int i = std::max(i1, imin); i <= i2; ++i) {
+                if (i > imax)
+                    break;
+                if (i < imin || (!borderRow && i != i1 && i != i2))
+                    continue;
+                const SearchSlot *end = order.rowEnd(i, j);
+                for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
+                    if (marked[std::size_t(slot - order.slots.data())])
+                        continue;
+                    const double rsq = (slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py);
+                    if (first) {
+                        best = slot;
+                        rsmin = rsq;
+                        const double r = std::sqrt(rsmin);
+                        imin = std::max(1, cellIndex(delx - r, dx));
+                        imax = std::min(nr, cellIndex(delx + r, dx));
+                        jmin = std::max(1, cellIndex(dely - r, dy));
+                        jmax = std::min(nr, cellIndex(dely + r, dy));
+                        first = false;
+                    } else if (rsq < rsmin) {
+                        best = slot;
+                        rsmin = rsq;
+                    }
+                }
+            }
+        }
+        if (i1 <= imin && i2 >= imax && j1 <= jmin && j2 >= jmax)
+            break;
+        --i1;
+        ++i2;
+        --j1;
+        ++j2;
+    }
+
+    if (first)
+        return -1;
+    dsq = rsmin;
+    const int found = int(best - order.slots.data());
+    marked[std::size_t(found)] = 1;
+    return found;
+}
+
+// The local quadratic of one node: neighbours, radii, the weighted
+// least-squares system reduced by Givens rotations, widened and damped when
+// ill-conditioned, and the back substitution.
+struct LocalFit
+{
+    const CellOrder<SearchSlot> &order;
+    std::vector<char> &marked;
+    double xmin;
+    double ymin;
+    double dx;
+    double dy;
+    int nq;
+    int nw;
+    int lmax;
+
+    int fit(int self, double &rwsOut, double (&coefficients)[5]) const
+    {
+        int npts[ShepardFit::MaxNeighbours];
+        int lnp = 0;
+        marked[std::size_t(self)] = 1; // no neighbour of itself
+        const int status = fitMarked(self, npts, lnp, rwsOut, coefficients);
+        marked[std::size_t(self)] = 0;
+        for (int i = 0; i < lnp; ++i)
+            marked[std::size_t(npts[i])] = 0;
+        return status;
+    }
+
+private:
+    int fitMarked(int self, int (&npts)[ShepardFit::MaxNeighbours], int &lnp, double &rwsOut,
+                  double (&coefficients)[5]) const
+    {
+        const SearchSlot &node = order.slots[std::size_t(self)];
+        const double xk = node.x;
+        const double yk = node.y;
+        const double fk = node.f;
+        const int nqwmax = std::max(nq, nw);
+
+        // Collect the nearest neighbours; set the radius of influence (rws),
+        // the least-squares radius (rq), the number of equations (neq) and
+        // the mean squared distance (avsq).
+        double rs = 0.0;
+        double sum = 0.0;
+        double rws = 0.0;
+        double rq = 0.0;
+        double avsq = 0.0;
+        int neq = 0;
+        for (;;) {
+            sum += rs;
+            if (lnp == lmax) {
+                if (rws == 0.0)
+                    rws = lastDistanceFactor * rs;
+                if (rq == 0.0) {
+                    neq = lmax;
+                    rq = std::sqrt(lastDistanceFactor * rs);
+                    avsq = sum / neq;
+                }
+                break;
+            }
+            const double rsold = rs;
+            const int np = nearestUnmarked(xk, yk, order, marked, xmin, ymin, dx, dy, rs);
+            if (np < 0 || rs == 0.0) {
+                if (np >= 0)
+                    npts[lnp++] = np; // unmarked again by the caller
+                return ShepardFit::Duplicate; // no further node, or one at this node's position
+            }
+            npts[lnp++] = np;
+            if ((rs - rsold) / rs < relativeTolerance)
+                continue;
+            if (rws == 0.0 && lnp > nw)
+                rws = rs;
+            if (rq == 0.0 && lnp > nq) {
+                neq = lnp - 1;
+                rq = std::sqrt(rs);
+                avsq = sum / neq;
+            }
+            if (lnp > nqwmax)
+                break;
+        }
+        rwsOut = rws;
+        const double av = std::sqrt(avsq);
+
+        // Reduce the weighted equations to a 5 x 5 upper triangle with
+        // Givens rotations (rows 0..4; row 5 takes every further equation).
+        // When the triangle is ill-conditioned, widen rq and rotate in the
+        // next equations on top of the ones already in.
+        double b[6][6] = {};
+        int eq = 0;
+        for (;;) {
+            while (eq < neq) {
+                ++eq;
+                const SearchSlot &neighbour = order.slots[std::size_t(npts[eq - 1])];
+                const int row = std::min(eq, 6) - 1;
+                setupRow(xk, yk, fk, neighbour.x, neighbour.y, neighbour.f, av, avsq, rq, b[row]);
+                if (eq > 1)
+                    rotateIn(b, row, row - 1);
+            }
+            if (smallestDiagonal(b) * rq >= conditioningTolerance)
+                break;
+            if (neq == lmax) {
+                // Damp the second partials: rotate in one row per
+                // second-order coefficient.
+                for (int i = 0; i < 3; ++i) {
+                    std::fill_n(b[5], 6, 0.0);
+                    b[5][i] = dampingValue;
+                    for (int j = i; j < 5; ++j) {
+                        double c = 0.0;
+                        double s = 0.0;
+                        ShepardFit::givensRotation(b[j][j], b[5][j], c, s);
+                        rotate(5 - j, c, s, &b[j][j + 1], &b[5][j + 1]);
+                    }
+                }
+                if (smallestDiagonal(b) * rq < conditioningTolerance)
+                    return ShepardFit::Degenerate;
+                break;
+            }
+            for (;;) {
+                const double rsold = rs;
+                ++neq;
+                if (neq == lmax) {
+                    rq = std::sqrt(lastDistanceFactor * rs);
+                    break;
+                }
+                if (neq < lnp) {
+                    const SearchSlot &next = order.slots[std::size_t(npts[neq])];
+                    rs = (next.x - xk) * (next.x - xk) + (next.y - yk) * (next.y - yk);
+                } else {
+                    const int np = nearestUnmarked(xk, yk, order, marked, xmin, ymin, dx, dy, rs);
+                    if (np < 0)
+                        return ShepardFit::Duplicate;
+                    npts[lnp++] = np;
+                }
+                if ((rs - rsold) / rs < relativeTolerance)
+                    continue;
+                rq = std::sqrt(rs);
+                break;
+            }
+        }
+
+        // Back substitution, then undo the column scaling.
+        for (int i = 4; i >= 0; --i) {
+            double t = 0.0;
+            for (int j = i + 1; j < 5; ++j)
+                t += b[i][j] * coefficients[j];
+            coefficients[i] = (b[i][5] - t) / b[i][i];
+        }
+        for (int i = 0; i < 3; ++i)
+            coefficients[i] /= avsq;
+        coefficients[3] /= av;
+        coefficients[4] /= av;
+        return ShepardFit::Success;
+    }
+};
+
 } // namespace
+
+// Evaluation reads position and radius of every node in range, the value
+// and coefficients only of the few whose radius covers the point; they are
+// kept apart so that the scan touches as little memory as possible.
+struct ShepardFit::EvaluationSlot
+{
+    double x;
+    double y;
+    double rsq;
+};
+
+struct NodeFunction
+{
+    double f;
+    double c[5];
+};
 
 struct ShepardFit::Arrays
 {
@@ -107,6 +395,75 @@ struct ShepardFit::Arrays
     IntVector next;
     Vector rsq;
     Matrix a;
+    // The fitted nodes in cell order, for evaluation, and their local
+    // quadratics in the same order.
+    CellOrder<EvaluationSlot> order;
+    std::vector<NodeFunction> functions;
+    // Per cell, the box around its nodes and their largest squared radius:
+    // a cell whose box lies beyond that radius from a point holds no node
+    // that covers the point (rounding is monotone, so the test never drops a
+    // node the node-by-node test would take).
+    struct CellReach
+    {
+        double x0, x1, y0, y1, rsq;
+    };
+    std::vector<CellReach> reach;
+
+    void fillEvaluationOrder()
+    {
+        const int n = x.size();
+        functions.clear();
+        functions.reserve(std::size_t(n));
+        order.fill(cells, next, n, [this](int k) {
+            functions.push_back({f(k), {a(1, k), a(2, k), a(3, k), a(4, k), a(5, k)}});
+            return EvaluationSlot{x(k), y(k), rsq(k)};
+        });
+        reach.assign(order.start.size() - 1, CellReach{0.0, 0.0, 0.0, 0.0, 0.0});
+        for (std::size_t c = 0; c + 1 < order.start.size(); ++c) {
+            const int first = order.start[c];
+            const int last = order.start[c + 1];
+            if (first == last)
+                continue;
+            CellReach r{order.slots[first].x, order.slots[first].x, order.slots[first].y,
+                        order.slots[first].y, 0.0};
+            for (int k = first; k < last; ++k) {
+                const EvaluationSlot &e = order.slots[std::size_t(k)];
+                r.x0 = std::min(r.x0, e.x);
+                r.x1 = std::max(r.x1, e.x);
+                r.y0 = std::min(r.y0, e.y);
+                r.y1 = std::max(r.y1, e.y);
+                r.rsq = std::max(r.rsq, e.rsq);
+            }
+            reach[c] = r;
+        }
+    }
+
+    // Calls visit(slot, function) for the nodes of the cells imin..imax x
+    // jmin..jmax in evaluation order (rows j outer, cells i inner, each
+    // cell's nodes in list order), skipping cells out of reach of (px, py);
+    // stops when visit returns false.
+    template<typename Visit>
+    void scan(double px, double py, int imin, int imax, int jmin, int jmax, Visit visit) const
+    {
+        for (int j = jmin; j <= jmax; ++j) {
+            for (int i = imin; i <= imax; ++i) {
+                const std::size_t c = order.cellOf(i, j);
+                const int first = order.start[c];
+                const int last = order.start[c + 1];
+                if (first == last)
+                    continue;
+                const CellReach &r = reach[c];
+                const double bx = px < r.x0 ? r.x0 - px : (px > r.x1 ? px - r.x1 : 0.0);
+                const double by = py < r.y0 ? r.y0 - py : (py > r.y1 ? py - r.y1 : 0.0);
+                if (bx * bx + by * by >= r.rsq)
+                    continue;
+                for (int k = first; k < last; ++k) {
+                    if (!visit(order.slots[std::size_t(k)], functions[std::size_t(k)]))
+                        return;
+                }
+            }
+        }
+    }
 };
 
 ShepardFit::ShepardFit() = default;
@@ -134,6 +491,9 @@ int ShepardFit::build(const Vector &x, const Vector &y, const Vector &f, int nq,
                                            m_arrays->cells, m_arrays->next, m_xmin, m_ymin, m_dx,
                                            m_dy, m_rmax, m_arrays->rsq, m_arrays->a);
     m_fitted = status == Success;
+    if (m_fitted) {
+        m_arrays->fillEvaluationOrder();
+    }
     return status;
 }
 
@@ -172,7 +532,6 @@ int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vect
     if (!allFinite(x) || !allFinite(y) || !allFinite(f))
         return NotFinite;
     const int nr = cells.rows();
-    const int nqwmax = std::max(nq, nw);
 
     // Cell grid: each cell lists its nodes in ascending order through the
     // next-node links, the last one linking to itself.
@@ -199,133 +558,36 @@ int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vect
         cells(i, j) = k;
     }
 
-    double rsmx = 0.0;
-    int npts[MaxNeighbours];
-    for (int k = 1; k <= n; ++k) {
-        const double xk = x(k);
-        const double yk = y(k);
-        const double fk = f(k);
-        next(k) = -next(k); // mark k: it is no neighbour of itself
+    // The local fits of the nodes are independent of each other, so they are
+    // made in cell order, where neighbours lie close in memory. The status is
+    // that of the lowest failing node number, as when made in node order.
+    CellOrder<SearchSlot> order;
+    order.fill(cells, next, n, [&x, &y, &f](int l) { return SearchSlot{x(l), y(l), f(l), l}; });
+    std::vector<char> marked(order.slots.size(), 0);
+    const LocalFit local{order, marked, xmn, ymn, ddx, ddy, nq, nw, lmax};
 
-        // Collect the nearest neighbours; set the radius of influence (rws),
-        // the least-squares radius (rq), the number of equations (neq) and the
-        // mean squared distance (avsq).
-        double rs = 0.0;
-        double sum = 0.0;
+    double rsmx = 0.0;
+    int failedNode = n + 1;
+    int failedStatus = Success;
+    for (int slot = 0; slot < int(order.slots.size()); ++slot) {
+        const int k = order.slots[std::size_t(slot)].node;
+        if (k > failedNode)
+            continue;
         double rws = 0.0;
-        double rq = 0.0;
-        double avsq = 0.0;
-        int lnp = 0;
-        int neq = 0;
-        for (;;) {
-            sum += rs;
-            if (lnp == lmax) {
-                if (rws == 0.0)
-                    rws = lastDistanceFactor * rs;
-                if (rq == 0.0) {
-                    neq = lmax;
-                    rq = std::sqrt(lastDistanceFactor * rs);
-                    avsq = sum / neq;
-                }
-                break;
-            }
-            ++lnp;
-            const double rsold = rs;
-            const int np = findNearestUnmarkedNode(xk, yk, x, y, cells, next, xmn, ymn, ddx, ddy, rs);
-            if (rs == 0.0)
-                return Duplicate; // no further node, or one at node k's position
-            npts[lnp - 1] = np;
-            if ((rs - rsold) / rs < relativeTolerance)
-                continue;
-            if (rws == 0.0 && lnp > nw)
-                rws = rs;
-            if (rq == 0.0 && lnp > nq) {
-                neq = lnp - 1;
-                rq = std::sqrt(rs);
-                avsq = sum / neq;
-            }
-            if (lnp > nqwmax)
-                break;
+        double c[5];
+        const int status = local.fit(slot, rws, c);
+        if (status != Success) {
+            failedNode = k;
+            failedStatus = status;
+            continue;
         }
         rsq(k) = rws;
         rsmx = std::max(rsmx, rws);
-        const double av = std::sqrt(avsq);
-
-        // Reduce the weighted equations to a 5 x 5 upper triangle with Givens
-        // rotations (rows 0..4; row 5 takes every further equation). When the
-        // triangle is ill-conditioned, widen rq and rotate in the next
-        // equations on top of the ones already in.
-        double b[6][6] = {};
-        int eq = 0;
-        for (;;) {
-            while (eq < neq) {
-                ++eq;
-                const int np = npts[eq - 1];
-                const int row = std::min(eq, 6) - 1;
-                setupRow(xk, yk, fk, x(np), y(np), f(np), av, avsq, rq, b[row]);
-                if (eq > 1)
-                    rotateIn(b, row, row - 1);
-            }
-            if (smallestDiagonal(b) * rq >= conditioningTolerance)
-                break;
-            if (neq == lmax) {
-                // Damp the second partials: rotate in one row per second-order
-                // coefficient.
-                for (int i = 0; i < 3; ++i) {
-                    std::fill_n(b[5], 6, 0.0);
-                    b[5][i] = dampingValue;
-                    for (int j = i; j < 5; ++j) {
-                        double c = 0.0;
-                        double s = 0.0;
-                        givensRotation(b[j][j], b[5][j], c, s);
-                        rotate(5 - j, c, s, &b[j][j + 1], &b[5][j + 1]);
-                    }
-                }
-                if (smallestDiagonal(b) * rq < conditioningTolerance)
-                    return Degenerate;
-                break;
-            }
-            for (;;) {
-                const double rsold = rs;
-                ++neq;
-                if (neq == lmax) {
-                    rq = std::sqrt(lastDistanceFactor * rs);
-                    break;
-                }
-                int np = 0;
-                if (neq < lnp) {
-                    np = npts[neq];
-                    rs = (x(np) - xk) * (x(np) - xk) + (y(np) - yk) * (y(np) - yk);
-                } else {
-                    ++lnp;
-                    np = findNearestUnmarkedNode(xk, yk, x, y, cells, next, xmn, ymn, ddx, ddy, rs);
-                    if (np == 0)
-                        return Duplicate;
-                    npts[lnp - 1] = np;
-                }
-                if ((rs - rsold) / rs < relativeTolerance)
-                    continue;
-                rq = std::sqrt(rs);
-                break;
-            }
-        }
-
-        // Back substitution, then undo the column scaling.
-        for (int i = 4; i >= 0; --i) {
-            double t = 0.0;
-            for (int j = i + 1; j < 5; ++j)
-                t += b[i][j] * a(j + 1, k);
-            a(i + 1, k) = (b[i][5] - t) / b[i][i];
-        }
-        for (int i = 1; i <= 3; ++i)
-            a(i, k) /= avsq;
-        a(4, k) /= av;
-        a(5, k) /= av;
-
-        next(k) = -next(k);
-        for (int i = 0; i < lnp; ++i)
-            next(npts[i]) = -next(npts[i]);
+        for (int i = 0; i < 5; ++i)
+            a(i + 1, k) = c[i];
     }
+    if (failedStatus != Success)
+        return failedStatus;
 
     rmax = std::sqrt(rsmx);
     return Success;
@@ -468,39 +730,31 @@ int ShepardFit::value(double px, double py, double &q) const
     const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
     double sw = 0.0;
     double swq = 0.0;
-    for (int j = jmin; j <= jmax; ++j) {
-        for (int i = imin; i <= imax; ++i) {
-            int k = d.cells(i, j);
-            if (k == 0)
-                continue;
-            for (;;) {
-                const double delx = px - d.x(k);
-                const double dely = py - d.y(k);
-                const double dxsq = delx * delx;
-                const double dysq = dely * dely;
-                const double ds = dxsq + dysq;
-                const double rs = d.rsq(k);
-                if (ds < rs) {
-                    if (ds == 0.0) {
-                        q = d.f(k);
-                        return Success;
-                    }
-                    const double rds = rs * ds;
-                    const double rd = std::sqrt(rds);
-                    const double w = (rs + ds - rd - rd) / rds;
-                    sw += w;
-                    swq += w
-                        * (d.f(k) + d.a(1, k) * dxsq + d.a(2, k) * delx * dely + d.a(3, k) * dysq
-                           + d.a(4, k) * delx + d.a(5, k) * dely);
-                }
-                const int following = d.next(k);
-                if (following == k)
-                    break;
-                k = following;
-            }
+    bool atNode = false;
+    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
+        const double delx = px - node.x;
+        const double dely = py - node.y;
+        const double dxsq = delx * delx;
+        const double dysq = dely * dely;
+        const double ds = dxsq + dysq;
+        const double rs = node.rsq;
+        if (ds >= rs)
+            return true;
+        if (ds == 0.0) {
+            q = fn.f;
+            atNode = true;
+            return false;
         }
-    }
-    q = sw == 0.0 ? 0.0 : swq / sw;
+        const double rds = rs * ds;
+        const double rd = std::sqrt(rds);
+        const double w = (rs + ds - rd - rd) / rds;
+        const double *c = fn.c;
+        sw += w;
+        swq += w * (fn.f + c[0] * dxsq + c[1] * delx * dely + c[2] * dysq + c[3] * delx + c[4] * dely);
+        return true;
+    });
+    if (!atNode)
+        q = sw == 0.0 ? 0.0 : swq / sw;
     return Success;
 }
 
@@ -522,49 +776,43 @@ int ShepardFit::valueAndGradient(double px, double py, double &q, double &qx, do
     double swq = 0.0;
     double swqx = 0.0;
     double swqy = 0.0;
-    for (int j = jmin; j <= jmax; ++j) {
-        for (int i = imin; i <= imax; ++i) {
-            int k = d.cells(i, j);
-            if (k == 0)
-                continue;
-            for (;;) {
-                const double delx = px - d.x(k);
-                const double dely = py - d.y(k);
-                const double dxsq = delx * delx;
-                const double dysq = dely * dely;
-                const double ds = dxsq + dysq;
-                const double rs = d.rsq(k);
-                if (ds < rs) {
-                    if (ds == 0.0) {
-                        q = d.f(k);
-                        qx = d.a(4, k);
-                        qy = d.a(5, k);
-                        return Success;
-                    }
-                    const double rds = rs * ds;
-                    const double rd = std::sqrt(rds);
-                    const double w = (rs + ds - rd - rd) / rds;
-                    const double t = 2.0 * (rd - rs) / (ds * rds);
-                    const double wx = delx * t;
-                    const double wy = dely * t;
-                    const double qk = d.f(k) + d.a(1, k) * dxsq + d.a(2, k) * delx * dely
-                        + d.a(3, k) * dysq + d.a(4, k) * delx + d.a(5, k) * dely;
-                    const double qkx = 2.0 * d.a(1, k) * delx + d.a(2, k) * dely + d.a(4, k);
-                    const double qky = 2.0 * d.a(3, k) * dely + d.a(2, k) * delx + d.a(5, k);
-                    sw += w;
-                    swx += wx;
-                    swy += wy;
-                    swq += w * qk;
-                    swqx += wx * qk + w * qkx;
-                    swqy += wy * qk + w * qky;
-                }
-                const int following = d.next(k);
-                if (following == k)
-                    break;
-                k = following;
-            }
+    bool atNode = false;
+    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
+        const double delx = px - node.x;
+        const double dely = py - node.y;
+        const double dxsq = delx * delx;
+        const double dysq = dely * dely;
+        const double ds = dxsq + dysq;
+        const double rs = node.rsq;
+        if (ds >= rs)
+            return true;
+        const double *c = fn.c;
+        if (ds == 0.0) {
+            q = fn.f;
+            qx = c[3];
+            qy = c[4];
+            atNode = true;
+            return false;
         }
-    }
+        const double rds = rs * ds;
+        const double rd = std::sqrt(rds);
+        const double w = (rs + ds - rd - rd) / rds;
+        const double t = 2.0 * (rd - rs) / (ds * rds);
+        const double wx = delx * t;
+        const double wy = dely * t;
+        const double qk = fn.f + c[0] * dxsq + c[1] * delx * dely + c[2] * dysq + c[3] * delx + c[4] * dely;
+        const double qkx = 2.0 * c[0] * delx + c[1] * dely + c[3];
+        const double qky = 2.0 * c[2] * dely + c[1] * delx + c[4];
+        sw += w;
+        swx += wx;
+        swy += wy;
+        swq += w * qk;
+        swqx += wx * qk + w * qkx;
+        swqy += wy * qk + w * qky;
+        return true;
+    });
+    if (atNode)
+        return Success;
     if (sw == 0.0) {
         q = qx = qy = 0.0;
         return Success;

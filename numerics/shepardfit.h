@@ -76,6 +76,7 @@ public:
 
 private:
     struct Arrays;
+    struct EvaluationSlot;
     int evaluationStatus(double px, double py) const;
 
     std::unique_ptr<Arrays> m_arrays;
