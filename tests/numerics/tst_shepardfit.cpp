@@ -103,6 +103,7 @@ private slots:
     void routineStatus_data();
     void routineStatus();
     void degenerateOutputsAreSet();
+    void lowestFailingNodeDecides();
     void defaultGrid();
     void evaluationEdges();
     void failedBuildIsNotEvaluated();
@@ -383,6 +384,41 @@ void tst_ShepardFit::degenerateOutputsAreSet()
         }
     }
     QCOMPARE(listed, 20);
+}
+
+void tst_ShepardFit::lowestFailingNodeDecides()
+{
+    // Nodes 1..45 lie on a nearly straight line far from the others: their
+    // local fits stay ill-conditioned even damped (6). Nodes 46..67 are
+    // scattered near the origin and end with a duplicate pair (7). The
+    // status is the one of the lowest failing node number.
+    const int n = 67;
+    Nodes nodes{Vector(1, n), Vector(1, n), Vector(1, n)};
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 1; k <= n; ++k) {
+        if (k <= 45) {
+            nodes.x(k) = 100.0 + k;
+            nodes.y(k) = 100.0 + 1e-9 * k;
+        } else {
+            nodes.x(k) = unit(random);
+            nodes.y(k) = unit(random);
+        }
+        nodes.f(k) = nodes.x(k);
+    }
+    nodes.x(n) = nodes.x(n - 1);
+    nodes.y(n) = nodes.y(n - 1);
+
+    ShepardFit fit;
+    QCOMPARE(fit.build(nodes.x, nodes.y, nodes.f, 5, 5, 0), 6);
+    // Renumbered so that the duplicates come first, the same nodes give 7.
+    Nodes swapped{Vector(1, n), Vector(1, n), Vector(1, n)};
+    for (int k = 1; k <= n; ++k) {
+        swapped.x(k) = nodes.x(n + 1 - k);
+        swapped.y(k) = nodes.y(n + 1 - k);
+        swapped.f(k) = nodes.f(n + 1 - k);
+    }
+    QCOMPARE(fit.build(swapped.x, swapped.y, swapped.f, 5, 5, 0), 7);
 }
 
 void tst_ShepardFit::defaultGrid()
