@@ -1,5 +1,4 @@
 #include "matrix.h"
-#include "densestorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,35 +7,17 @@
 
 namespace {
 
-const char *const nonConformant = "non conformant matrix or vector";
-
-void requireConformant(const Matrix &a, const Matrix &b)
+void checkConformant(const Matrix &a, const Matrix &b)
 {
     if (!SameRanges(a, b))
-        throw std::out_of_range(nonConformant);
-}
-
-// Row or column count of a matrix range: an inverted range counts as empty.
-int extentOf(int lo, int hi)
-{
-    const std::int64_t count = std::int64_t(hi) - std::int64_t(lo) + 1;
-    if (count > std::numeric_limits<int>::max())
-        throw std::bad_array_new_length();
-    return count < 0 ? 0 : int(count);
+        throw std::out_of_range(Matrix::nonConformantText);
 }
 
 } // namespace
 
 Matrix::Matrix(int rowLo, int rowHi, int colLo, int colHi)
-    : m_rowLo(rowLo)
-    , m_rowHi(rowHi)
-    , m_colLo(colLo)
-    , m_colHi(colHi)
-    , m_rows(extentOf(rowLo, rowHi))
-    , m_cols(extentOf(colLo, colHi))
+    : BasicMatrix(rowLo, rowHi, colLo, colHi)
 {
-    if (m_rows > 0 && m_cols > 0)
-        m_data = DenseStorage::allocate<double>(std::int64_t(m_rows) * m_cols);
 }
 
 Matrix::Matrix(int rowLo, int rowHi, int colLo, int colHi, double value)
@@ -50,116 +31,36 @@ Matrix::Matrix(int rowLo, int rowHi, int colLo, int colHi, std::initializer_list
 {
     if (std::int64_t(values.size()) != elementCount() || values.size() < 2)
         throw std::invalid_argument("Matrix: the value list must hold one value per element, at least two");
-    std::copy(values.begin(), values.end(), m_data.get());
+    std::copy(values.begin(), values.end(), data());
 }
 
-Matrix::Matrix(Matrix &&other) noexcept
-    : m_data(std::move(other.m_data))
-    , m_rowLo(other.m_rowLo)
-    , m_rowHi(other.m_rowHi)
-    , m_colLo(other.m_colLo)
-    , m_colHi(other.m_colHi)
-    , m_rows(other.m_rows)
-    , m_cols(other.m_cols)
-    , m_attribute(other.m_attribute)
+Matrix Matrix::detachedCopy() const
 {
-    other = Matrix();
-}
-
-Matrix::Matrix(const Matrix &other, Detached)
-    : Matrix(other.m_rowLo, other.m_rowHi, other.m_colLo, other.m_colHi)
-{
-    std::copy_n(other.data(), elementCount(), data());
-    m_attribute = other.m_attribute;
+    Matrix copy(rowLo(), rowHi(), colLo(), colHi());
+    std::copy_n(data(), elementCount(), copy.data());
+    copy.m_attribute = m_attribute;
+    return copy;
 }
 
 Matrix &Matrix::operator=(const Matrix &other)
 {
-    if (!m_data) {
-        *this = Matrix(other, Detached{});
-        return *this;
-    }
-    requireConformant(*this, other);
-    if (m_data != other.m_data)
-        std::copy_n(other.data(), elementCount(), data());
+    copyFrom(other);
     m_attribute = other.m_attribute;
     return *this;
 }
 
 Matrix &Matrix::operator=(Matrix &&other)
 {
-    if (this == &other)
-        return *this;
-    if (m_data)
-        requireConformant(*this, other);
-    if (!other.m_data || other.m_data.use_count() == 1) {
-        m_data = std::move(other.m_data);
-        m_rowLo = other.m_rowLo;
-        m_rowHi = other.m_rowHi;
-        m_colLo = other.m_colLo;
-        m_colHi = other.m_colHi;
-        m_rows = other.m_rows;
-        m_cols = other.m_cols;
-        m_attribute = other.m_attribute;
-        other.m_rowLo = other.m_colLo = 1;
-        other.m_rowHi = other.m_colHi = 0;
-        other.m_rows = other.m_cols = 0;
-        other.m_attribute = 1;
-    } else {
-        *this = static_cast<const Matrix &>(other);
-    }
+    const int attribute = other.m_attribute;
+    moveFrom(other);
+    m_attribute = attribute;
     return *this;
 }
 
 Matrix &Matrix::operator=(double value)
 {
-    if (!isSquare())
-        throw std::out_of_range("Matrix& Matrix::operator=(double): non square matrix");
-    Fill(0.0);
-    addToDiagonal(value);
+    setIdentity(value, "Matrix& Matrix::operator=(double): non square matrix");
     return *this;
-}
-
-void Matrix::assign(const double *values)
-{
-    std::copy_n(values, elementCount(), data());
-}
-
-void Matrix::Fill(double value)
-{
-    std::fill_n(data(), elementCount(), value);
-}
-
-Matrix Matrix::operator()(int r1, int r2, int c1, int c2) const
-{
-    if (r1 < m_rowLo || r2 > m_rowHi || c1 < m_colLo || c2 > m_colHi)
-        throw std::out_of_range("Matrix::operator(): submatrix index out of range");
-    Matrix result(r1, r2, c1, c2);
-    for (int i = r1; i <= r2; ++i) {
-        for (int j = c1; j <= c2; ++j)
-            result(i, j) = (*this)(i, j);
-    }
-    return result;
-}
-
-Vector Matrix::Row(int i) const
-{
-    if (i < m_rowLo || i > m_rowHi)
-        throw std::out_of_range("Matrix::Row(int): index out of range");
-    Vector row(m_colLo, m_colHi);
-    for (int j = m_colLo; j <= m_colHi; ++j)
-        row(j) = (*this)(i, j);
-    return row;
-}
-
-Vector Matrix::Column(int j) const
-{
-    if (j < m_colLo || j > m_colHi)
-        throw std::out_of_range("Matrix::Column(int): index out of range");
-    Vector column(m_rowLo, m_rowHi);
-    for (int i = m_rowLo; i <= m_rowHi; ++i)
-        column(i) = (*this)(i, j);
-    return column;
 }
 
 bool Matrix::Attribute(int code)
@@ -177,14 +78,6 @@ bool Matrix::Attribute(int code)
     default:
         throw std::invalid_argument("Matrix::Attribute: unknown attribute");
     }
-}
-
-void Matrix::addToDiagonal(double x)
-{
-    if (!m_data)
-        return;
-    for (int k = 0; k < m_rows; ++k)
-        m_data[std::ptrdiff_t(k) * m_cols + k] += x;
 }
 
 Matrix &Matrix::operator*=(double x)
@@ -217,43 +110,40 @@ Matrix &Matrix::operator-=(double x)
 
 Matrix &Matrix::operator+=(const Matrix &other)
 {
-    requireConformant(*this, other);
+    requireConformant(other);
     const double *o = other.data();
+    double *e = data();
     for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        m_data[k] += o[k];
+        e[k] += o[k];
     m_attribute = 1;
     return *this;
 }
 
 Matrix &Matrix::operator-=(const Matrix &other)
 {
-    requireConformant(*this, other);
+    requireConformant(other);
     const double *o = other.data();
+    double *e = data();
     for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        m_data[k] -= o[k];
+        e[k] -= o[k];
     m_attribute = 1;
     return *this;
 }
 
 Matrix &Matrix::operator*=(const Matrix &other)
 {
-    requireConformant(*this, other);
+    requireConformant(other);
     const double *o = other.data();
+    double *e = data();
     for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        m_data[k] *= o[k];
+        e[k] *= o[k];
     m_attribute = 1;
     return *this;
 }
 
-bool Matrix::operator!() const
-{
-    return std::all_of(data(), data() + elementCount(), [](double e) { return e == 0.0; });
-}
-
 bool SameRanges(const Matrix &a, const Matrix &b)
 {
-    return a.rowLo() == b.rowLo() && a.rowHi() == b.rowHi() && a.colLo() == b.colLo()
-        && a.colHi() == b.colHi();
+    return DenseStorage::sameMatrixRanges(a, b);
 }
 
 Matrix operator-(const Matrix &m)
@@ -315,7 +205,7 @@ Matrix operator-(double x, const Matrix &m)
 
 Matrix operator+(const Matrix &a, const Matrix &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     Matrix result = a.Map([](const double &e) { return e; });
     result += b;
     return result;
@@ -323,7 +213,7 @@ Matrix operator+(const Matrix &a, const Matrix &b)
 
 Matrix operator-(const Matrix &a, const Matrix &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     Matrix result = a.Map([](const double &e) { return e; });
     result -= b;
     return result;
@@ -331,7 +221,7 @@ Matrix operator-(const Matrix &a, const Matrix &b)
 
 Matrix ElementProduct(const Matrix &a, const Matrix &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     Matrix result = a.Map([](const double &e) { return e; });
     result *= b;
     return result;
@@ -383,14 +273,7 @@ Vector operator*(const Matrix &m, const Vector &v)
 
 bool operator==(const Matrix &a, const Matrix &b)
 {
-    requireConformant(a, b);
-    const double *x = a.data();
-    const double *y = b.data();
-    for (std::ptrdiff_t k = 0, n = a.elementCount(); k < n; ++k) {
-        if (!(x[k] == y[k]))
-            return false;
-    }
-    return true;
+    return DenseStorage::equalMatrices(a, b);
 }
 
 bool operator!=(const Matrix &a, const Matrix &b)
@@ -400,16 +283,7 @@ bool operator!=(const Matrix &a, const Matrix &b)
 
 bool operator==(const Matrix &m, double x)
 {
-    if (!m.isSquare())
-        throw std::out_of_range("non square double matrix");
-    for (int k = 0; k < m.rows(); ++k) {
-        for (int l = 0; l < m.cols(); ++l) {
-            const double expected = k == l ? x : 0.0;
-            if (!(m(m.rowLo() + k, m.colLo() + l) == expected))
-                return false;
-        }
-    }
-    return true;
+    return DenseStorage::isScaledIdentity(m, x, "non square double matrix");
 }
 
 bool operator==(double x, const Matrix &m)
@@ -511,12 +385,7 @@ double Max(const Matrix &m, int &i, int &k)
 
 Vector Flatten(const Matrix &m)
 {
-    const std::int64_t hi = std::int64_t(m.colLo()) + m.elementCount() - 1;
-    if (hi > std::numeric_limits<int>::max())
-        throw std::bad_array_new_length();
-    Vector result(m.colLo(), int(hi));
-    std::copy_n(m.data(), m.elementCount(), result.data());
-    return result;
+    return DenseStorage::flatten(m);
 }
 
 Matrix Transpose(const Matrix &m)
@@ -535,26 +404,12 @@ Matrix Transpose(const Matrix &m)
 
 Matrix FlipRows(const Matrix &m)
 {
-    Matrix result(m.rowLo(), m.rowHi(), m.colLo(), m.colHi());
-    if (m.isEmpty())
-        return result;
-    for (int k = 0; k < m.rows(); ++k) {
-        for (int j = m.colLo(); j <= m.colHi(); ++j)
-            result(m.rowLo() + k, j) = m(m.rowHi() - k, j);
-    }
-    return result;
+    return DenseStorage::flipRows(m);
 }
 
 Matrix FlipColumns(const Matrix &m)
 {
-    Matrix result(m.rowLo(), m.rowHi(), m.colLo(), m.colHi());
-    if (m.isEmpty())
-        return result;
-    for (int i = m.rowLo(); i <= m.rowHi(); ++i) {
-        for (int k = 0; k < m.cols(); ++k)
-            result(i, m.colLo() + k) = m(i, m.colHi() - k);
-    }
-    return result;
+    return DenseStorage::flipColumns(m);
 }
 
 Matrix Cos(const Matrix &m)

@@ -1,53 +1,37 @@
 #pragma once
 
+#include "basicmatrix.h"
 #include "vector.h"
 
-#include <cstddef>
 #include <initializer_list>
-#include <memory>
 
 // Dense matrix of doubles over free inclusive row and column ranges, stored
 // as one row-major block. Sharing, assignment and temporaries follow the rules
 // of Vector. A matrix whose row or column range is empty or inverted holds no
 // storage. The attribute code (1, 2 or 4) is only stored, copied and swapped by
 // Transpose; no arithmetic reads it. Element access is unchecked.
-class Matrix
+class Matrix : public BasicMatrix<Matrix, double, Vector>
 {
 public:
+    static constexpr bool invertedRangeIsEmpty = true;
+    static constexpr const char *nonConformantText = "non conformant matrix or vector";
+    static constexpr const char *submatrixText = "Matrix::operator(): submatrix index out of range";
+    static constexpr const char *rowText = "Matrix::Row(int): index out of range";
+    static constexpr const char *columnText = "Matrix::Column(int): index out of range";
+
     Matrix() = default;
     Matrix(int rowLo, int rowHi, int colLo, int colHi);
     Matrix(int rowLo, int rowHi, int colLo, int colHi, double value);
     // Exactly one value per element, row by row.
     Matrix(int rowLo, int rowHi, int colLo, int colHi, std::initializer_list<double> values);
     Matrix(const Matrix &other) = default;
-    Matrix(Matrix &&other) noexcept;
+    Matrix(Matrix &&other) noexcept = default;
     ~Matrix() = default;
 
     Matrix &operator=(const Matrix &other);
     Matrix &operator=(Matrix &&other);
     // Square matrices only: value times the identity.
     Matrix &operator=(double value);
-    void assign(const double *values); // row-major
-    void Fill(double value);
-
-    int rowLo() const { return m_rowLo; }
-    int rowHi() const { return m_rowHi; }
-    int colLo() const { return m_colLo; }
-    int colHi() const { return m_colHi; }
-    int rows() const { return m_rows; }
-    int cols() const { return m_cols; }
-    bool isEmpty() const { return !m_data; }
-    bool isSquare() const { return m_rows == m_cols; }
-    double *data() { return m_data.get(); }
-    const double *data() const { return m_data.get(); }
-
-    double &operator()(int i, int j) { return m_data[offset(i, j)]; }
-    const double &operator()(int i, int j) const { return m_data[offset(i, j)]; }
-
-    // Rows r1..r2 and columns c1..c2, keeping their indices.
-    Matrix operator()(int r1, int r2, int c1, int c2) const;
-    Vector Row(int i) const;
-    Vector Column(int j) const;
 
     int attribute() const { return m_attribute; }
     bool Attribute(int code);
@@ -60,59 +44,24 @@ public:
     Matrix &operator-=(const Matrix &other);
     Matrix &operator*=(const Matrix &other); // element by element
 
-    bool operator!() const;
-    explicit operator bool() const { return !operator!(); }
-
-    template<typename F>
-    void Apply(F f)
-    {
-        for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-            m_data[k] = f(static_cast<const double &>(m_data[k]));
-    }
-    template<typename F>
-    void ApplyIndexed(F f) // element = f(row, column, element)
-    {
-        if (!m_data)
-            return;
-        double *e = m_data.get();
-        for (int i = m_rowLo; i <= m_rowHi; ++i) {
-            for (int j = m_colLo; j <= m_colHi; ++j, ++e)
-                *e = f(i, j, static_cast<const double &>(*e));
-        }
-    }
     template<typename F>
     Matrix Map(F f) const
     {
-        Matrix result(*this, Detached{});
+        Matrix result = detachedCopy();
         result.Apply(f);
         return result;
     }
     template<typename F>
     Matrix MapIndexed(F f) const
     {
-        Matrix result(*this, Detached{});
+        Matrix result = detachedCopy();
         result.ApplyIndexed(f);
         return result;
     }
 
-    std::ptrdiff_t elementCount() const { return m_data ? std::ptrdiff_t(m_rows) * m_cols : 0; }
-
 private:
-    struct Detached {};
-    Matrix(const Matrix &other, Detached);
-    std::ptrdiff_t offset(int i, int j) const
-    {
-        return std::ptrdiff_t(i - m_rowLo) * m_cols + (j - m_colLo);
-    }
-    void addToDiagonal(double x);
+    Matrix detachedCopy() const;
 
-    std::shared_ptr<double[]> m_data;
-    int m_rowLo = 1;
-    int m_rowHi = 0;
-    int m_colLo = 1;
-    int m_colHi = 0;
-    int m_rows = 0;
-    int m_cols = 0;
     int m_attribute = 1;
 };
 

@@ -1,5 +1,4 @@
 #include "vector.h"
-#include "densestorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,26 +6,16 @@
 
 namespace {
 
-const char *const nonConformant = "non conformant matrix or vector";
-
-void requireConformant(const Vector &a, const Vector &b)
+void checkConformant(const Vector &a, const Vector &b)
 {
     if (!SameRanges(a, b))
-        throw std::out_of_range(nonConformant);
-}
-
-template<typename F>
-Vector mapped(const Vector &v, F f)
-{
-    return v.Map(f);
+        throw std::out_of_range(Vector::nonConformantText);
 }
 
 } // namespace
 
 Vector::Vector(int lo, int hi)
-    : m_data(DenseStorage::allocate<double>(DenseStorage::countOf(lo, hi)))
-    , m_lo(lo)
-    , m_hi(hi)
+    : BasicVector(lo, hi)
 {
 }
 
@@ -41,53 +30,25 @@ Vector::Vector(int lo, int hi, std::initializer_list<double> values)
     if (std::int64_t(values.size()) != std::int64_t(hi) - std::int64_t(lo) + 1 || values.size() < 2)
         throw std::invalid_argument("Vector: the value list must hold one value per element, at least two");
     *this = Vector(lo, hi);
-    std::copy(values.begin(), values.end(), m_data.get());
+    std::copy(values.begin(), values.end(), data());
 }
 
-Vector::Vector(Vector &&other) noexcept
-    : m_data(std::move(other.m_data))
-    , m_lo(other.m_lo)
-    , m_hi(other.m_hi)
+Vector Vector::detachedCopy() const
 {
-    other.m_lo = 1;
-    other.m_hi = 0;
-}
-
-Vector::Vector(const Vector &other, Detached)
-    : Vector(other.m_lo, other.m_hi)
-{
-    std::copy_n(other.m_data.get(), count(), m_data.get());
+    Vector copy(lo(), hi());
+    std::copy_n(data(), size(), copy.data());
+    return copy;
 }
 
 Vector &Vector::operator=(const Vector &other)
 {
-    if (!m_data) {
-        *this = Vector(other, Detached{});
-        return *this;
-    }
-    requireConformant(*this, other);
-    if (m_data != other.m_data)
-        std::copy_n(other.m_data.get(), count(), m_data.get());
+    copyFrom(other);
     return *this;
 }
 
 Vector &Vector::operator=(Vector &&other)
 {
-    if (this == &other)
-        return *this;
-    if (m_data)
-        requireConformant(*this, other);
-    // Take the storage over only when nobody else holds it; otherwise this
-    // would start sharing with a named object, and assignment copies.
-    if (!other.m_data || other.m_data.use_count() == 1) {
-        m_data = std::move(other.m_data);
-        m_lo = other.m_lo;
-        m_hi = other.m_hi;
-        other.m_lo = 1;
-        other.m_hi = 0;
-    } else {
-        *this = static_cast<const Vector &>(other);
-    }
+    moveFrom(other);
     return *this;
 }
 
@@ -95,25 +56,6 @@ Vector &Vector::operator=(double value)
 {
     Fill(value);
     return *this;
-}
-
-void Vector::assign(const double *values)
-{
-    std::copy_n(values, count(), m_data.get());
-}
-
-void Vector::Fill(double value)
-{
-    std::fill_n(m_data.get(), count(), value);
-}
-
-Vector Vector::operator()(int a, int b) const
-{
-    if (a < m_lo || b > m_hi)
-        throw std::out_of_range("Vector::operator(): subvector index out of range");
-    Vector result(a, b);
-    std::copy_n(m_data.get() + (a - m_lo), result.count(), result.m_data.get());
-    return result;
 }
 
 Vector &Vector::operator+=(double x)
@@ -142,47 +84,28 @@ Vector &Vector::operator/=(double x)
 
 Vector &Vector::operator+=(const Vector &other)
 {
-    requireConformant(*this, other);
-    const double *o = other.data();
-    ApplyIndexed([this, o](int i, const double &e) { return e + o[i - m_lo]; });
+    requireConformant(other);
+    ApplyIndexed([&other](int i, const double &e) { return e + other(i); });
     return *this;
 }
 
 Vector &Vector::operator-=(const Vector &other)
 {
-    requireConformant(*this, other);
-    const double *o = other.data();
-    ApplyIndexed([this, o](int i, const double &e) { return e - o[i - m_lo]; });
+    requireConformant(other);
+    ApplyIndexed([&other](int i, const double &e) { return e - other(i); });
     return *this;
 }
 
 Vector &Vector::operator*=(const Vector &other)
 {
-    requireConformant(*this, other);
-    const double *o = other.data();
-    ApplyIndexed([this, o](int i, const double &e) { return e * o[i - m_lo]; });
+    requireConformant(other);
+    ApplyIndexed([&other](int i, const double &e) { return e * other(i); });
     return *this;
-}
-
-bool Vector::operator!() const
-{
-    return std::all_of(data(), data() + count(), [](double e) { return e == 0.0; });
-}
-
-void Vector::Flip()
-{
-    std::reverse(data(), data() + count());
-}
-
-void Vector::Sort()
-{
-    std::sort(data(), data() + count(),
-              [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
 }
 
 bool SameRanges(const Vector &a, const Vector &b)
 {
-    return a.lo() == b.lo() && a.hi() == b.hi();
+    return DenseStorage::sameRanges(a, b);
 }
 
 Vector operator-(const Vector &v)
@@ -232,25 +155,25 @@ Vector operator/(double x, const Vector &v)
 
 Vector operator+(const Vector &a, const Vector &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     return a.MapIndexed([&b](int i, const double &e) { return e + b(i); });
 }
 
 Vector operator-(const Vector &a, const Vector &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     return a.MapIndexed([&b](int i, const double &e) { return e - b(i); });
 }
 
 Vector ElementProduct(const Vector &a, const Vector &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     return a.MapIndexed([&b](int i, const double &e) { return e * b(i); });
 }
 
 double Dot(const Vector &a, const Vector &b)
 {
-    requireConformant(a, b);
+    checkConformant(a, b);
     double sum = 0.0;
     for (int i = a.lo(); i <= a.hi(); ++i)
         sum += a(i) * b(i);
@@ -259,12 +182,7 @@ double Dot(const Vector &a, const Vector &b)
 
 bool operator==(const Vector &a, const Vector &b)
 {
-    requireConformant(a, b);
-    for (int i = a.lo(); i <= a.hi(); ++i) {
-        if (!(a(i) == b(i)))
-            return false;
-    }
-    return true;
+    return DenseStorage::equal(a, b);
 }
 
 bool operator!=(const Vector &a, const Vector &b)
@@ -274,11 +192,7 @@ bool operator!=(const Vector &a, const Vector &b)
 
 bool operator==(const Vector &v, double x)
 {
-    for (int i = v.lo(); i <= v.hi(); ++i) {
-        if (!(v(i) == x))
-            return false;
-    }
-    return true;
+    return DenseStorage::allEqual(v, x);
 }
 
 bool operator==(double x, const Vector &v)
@@ -374,45 +288,45 @@ double Max(const Vector &v, int &i)
 
 Vector Cos(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::cos(e); });
+    return v.Map([](const double &e) { return std::cos(e); });
 }
 
 Vector Sin(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::sin(e); });
+    return v.Map([](const double &e) { return std::sin(e); });
 }
 
 Vector Cosh(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::cosh(e); });
+    return v.Map([](const double &e) { return std::cosh(e); });
 }
 
 Vector Sinh(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::sinh(e); });
+    return v.Map([](const double &e) { return std::sinh(e); });
 }
 
 Vector Exp(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::exp(e); });
+    return v.Map([](const double &e) { return std::exp(e); });
 }
 
 Vector Log(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::log(e); });
+    return v.Map([](const double &e) { return std::log(e); });
 }
 
 Vector Sqrt(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return std::sqrt(e); });
+    return v.Map([](const double &e) { return std::sqrt(e); });
 }
 
 Vector Sqr(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return e * e; });
+    return v.Map([](const double &e) { return e * e; });
 }
 
 Vector Cube(const Vector &v)
 {
-    return mapped(v, [](const double &e) { return e * e * e; });
+    return v.Map([](const double &e) { return e * e * e; });
 }

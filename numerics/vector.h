@@ -1,7 +1,8 @@
 #pragma once
 
+#include "basicvector.h"
+
 #include <initializer_list>
-#include <memory>
 
 // Dense vector of doubles over a free inclusive index range lo..hi.
 //
@@ -10,39 +11,24 @@
 // unless it has no storage yet). Results of operators are plain temporaries:
 // assigning one to a variable moves its storage over instead of copying it.
 // Element access is unchecked.
-class Vector
+class Vector : public BasicVector<Vector, double>
 {
 public:
+    static constexpr const char *nonConformantText = "non conformant matrix or vector";
+    static constexpr const char *subvectorText = "Vector::operator(): subvector index out of range";
+
     Vector() = default;
     Vector(int lo, int hi);
     Vector(int lo, int hi, double value);
-    // Exactly one value per element, in index order.
+    // Exactly one value per element, in index order, at least two.
     Vector(int lo, int hi, std::initializer_list<double> values);
     Vector(const Vector &other) = default;
-    Vector(Vector &&other) noexcept;
+    Vector(Vector &&other) noexcept = default;
     ~Vector() = default;
 
     Vector &operator=(const Vector &other);
     Vector &operator=(Vector &&other);
     Vector &operator=(double value);
-    // Copies size() elements from a plain array.
-    void assign(const double *values);
-    void Fill(double value);
-
-    int lo() const { return m_lo; }
-    int hi() const { return m_hi; }
-    int size() const { return m_hi - m_lo + 1; }
-    bool isEmpty() const { return !m_data; }
-    double *data() { return m_data.get(); }
-    const double *data() const { return m_data.get(); }
-
-    double &operator()(int i) { return m_data[i - m_lo]; }
-    const double &operator()(int i) const { return m_data[i - m_lo]; }
-    double &operator[](int i) { return m_data[i - m_lo]; }
-    const double &operator[](int i) const { return m_data[i - m_lo]; }
-
-    // The elements a..b, keeping their indices.
-    Vector operator()(int a, int b) const;
 
     Vector &operator+=(double x);
     Vector &operator-=(double x);
@@ -52,48 +38,23 @@ public:
     Vector &operator-=(const Vector &other);
     Vector &operator*=(const Vector &other); // element by element
 
-    bool operator!() const; // every element is 0
-    explicit operator bool() const { return !operator!(); }
-
-    void Flip();
-    void Sort(); // ascending; NaN elements go last
-
-    template<typename F>
-    void Apply(F f) // element = f(element)
-    {
-        for (int i = 0, n = count(); i < n; ++i)
-            m_data[i] = f(static_cast<const double &>(m_data[i]));
-    }
-    template<typename F>
-    void ApplyIndexed(F f) // element = f(index, element)
-    {
-        for (int i = 0, n = count(); i < n; ++i)
-            m_data[i] = f(m_lo + i, static_cast<const double &>(m_data[i]));
-    }
     template<typename F>
     Vector Map(F f) const
     {
-        Vector result(*this, Detached{});
+        Vector result = detachedCopy();
         result.Apply(f);
         return result;
     }
     template<typename F>
     Vector MapIndexed(F f) const
     {
-        Vector result(*this, Detached{});
+        Vector result = detachedCopy();
         result.ApplyIndexed(f);
         return result;
     }
 
 private:
-    struct Detached {};
-    // A copy with storage of its own.
-    Vector(const Vector &other, Detached);
-    int count() const { return m_data ? size() : 0; }
-
-    std::shared_ptr<double[]> m_data;
-    int m_lo = 1;
-    int m_hi = 0;
+    Vector detachedCopy() const;
 };
 
 bool SameRanges(const Vector &a, const Vector &b);
