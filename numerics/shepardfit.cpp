@@ -86,6 +86,75 @@ double smallestDiagonal(const double (&b)[6][6])
     return smallest;
 }
 
+// The nearest-node search over the cell grid: square layers of cells
+// around the cell of (px, py), growing by one cell on every side, cell rows
+// from low to high and cells from left to right, only the layer's border and
+// only cells within the search range. scanCell(i, j, offer) offers each
+// unmarked node of a cell by its squared distance; offer returns true when
+// the node becomes the candidate (the first one, or one strictly closer).
+// The first candidate shrinks the range to the cells a circle through it can
+// reach. Returns false when no node was offered.
+template<typename ScanCell>
+bool layeredSearch(double px, double py, int nr, double xmin, double ymin, double dx, double dy,
+                   double &rsmin, ScanCell scanCell)
+{
+    const double delx = px - xmin;
+    const double dely = py - ymin;
+    int imin = 1;
+    int imax = nr;
+    int jmin = 1;
+    int jmax = nr;
+    const int i0 = std::clamp(cellIndex(delx, dx), 1, nr);
+    const int j0 = std::clamp(cellIndex(dely, dy), 1, nr);
+    int i1 = i0;
+    int i2 = i0;
+    int j1 = j0;
+    int j2 = j0;
+    bool first = true;
+    rsmin = 0.0;
+    const auto offer = [&](double rsq) {
+        if (first) {
+            rsmin = rsq;
+            const double r = std::sqrt(rsmin);
+            imin = std::max(1, cellIndex(delx - r, dx));
+            imax = std::min(nr, cellIndex(delx + r, dx));
+            jmin = std::max(1, cellIndex(dely - r, dy));
+            jmax = std::min(nr, cellIndex(dely + r, dy));
+            first = false;
+            return true;
+        }
+        if (rsq < rsmin) {
+            rsmin = rsq;
+            return true;
+        }
+        return false;
+    };
+
+    for (;;) {
+        for (int j = std::max(j1, jmin); j <= j2; ++j) {
+            if (j > jmax)
+                break;
+            if (j < jmin)
+                continue;
+            const bool borderRow = j == j1 || j == j2;
+            for (int i = std::max(i1, imin); i <= i2; ++i) {
+                if (i > imax)
+                    break;
+                if (i < imin || (!borderRow && i != i1 && i != i2))
+                    continue;
+                scanCell(i, j, offer);
+            }
+        }
+        if (i1 <= imin && i2 >= imax && j1 <= jmin && j2 >= jmax)
+            break;
+        --i1;
+        ++i2;
+        --j1;
+        ++j2;
+    }
+    return !first;
+}
+
 // The nodes copied in cell order (cell rows j outer, cells i inner, each
 // cell's nodes in list order), so that scanning a run of cells reads memory
 // in sequence instead of jumping between node numbers. Visiting order and
@@ -136,71 +205,22 @@ struct SearchSlot
 int nearestUnmarked(double px, double py, const CellOrder<SearchSlot> &order, std::vector<char> &marked,
                     double xmin, double ymin, double dx, double dy, double &dsq)
 {
-    const int nr = order.nr;
-    dsq = 0.0;
-    const double delx = px - xmin;
-    const double dely = py - ymin;
-    int imin = 1;
-    int imax = nr;
-    int jmin = 1;
-    int jmax = nr;
-    const int i0 = std::clamp(cellIndex(delx, dx), 1, nr);
-    const int j0 = std::clamp(cellIndex(dely, dy), 1, nr);
-    int i1 = i0;
-    int i2 = i0;
-    int j1 = j0;
-    int j2 = j0;
-    bool first = true;
     const SearchSlot *best = nullptr;
-    double rsmin = 0.0;
-
-    for (;;) {
-        for (int j = std::max(j1, jmin); j <= j2; ++j) {
-            if (j > jmax)
-                break;
-            if (j < jmin)
-                continue;
-            const bool borderRow = j == j1 || j == j2;
-            for (int i = std::max(i1, imin); i <= i2; ++i) {
-                if (i > imax)
-                    break;
-                if (i < imin || (!borderRow && i != i1 && i != i2))
-                    continue;
-                const SearchSlot *end = order.rowEnd(i, j);
-                for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
-                    if (marked[std::size_t(slot - order.slots.data())])
-                        continue;
-                    const double rsq = (slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py);
-                    if (first) {
-                        best = slot;
-                        rsmin = rsq;
-                        const double r = std::sqrt(rsmin);
-                        imin = std::max(1, cellIndex(delx - r, dx));
-                        imax = std::min(nr, cellIndex(delx + r, dx));
-                        jmin = std::max(1, cellIndex(dely - r, dy));
-                        jmax = std::min(nr, cellIndex(dely + r, dy));
-                        first = false;
-                    } else if (rsq < rsmin) {
-                        best = slot;
-                        rsmin = rsq;
-                    }
-                }
-            }
+    const bool found = layeredSearch(px, py, order.nr, xmin, ymin, dx, dy, dsq, [&](int i, int j, auto &offer) {
+        const SearchSlot *end = order.rowEnd(i, j);
+        for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
+            if (!marked[std::size_t(slot - order.slots.data())]
+                && offer((slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py)))
+                best = slot;
         }
-        if (i1 <= imin && i2 >= imax && j1 <= jmin && j2 >= jmax)
-            break;
-        --i1;
-        ++i2;
-        --j1;
-        ++j2;
-    }
-
-    if (first)
+    });
+    if (!found) {
+        dsq = 0.0;
         return -1;
-    dsq = rsmin;
-    const int found = int(best - order.slots.data());
-    marked[std::size_t(found)] = 1;
-    return found;
+    }
+    const int slot = int(best - order.slots.data());
+    marked[std::size_t(slot)] = 1;
+    return slot;
 }
 
 // The local quadratic of one node: neighbours, radii, the weighted
@@ -368,11 +388,22 @@ struct ShepardFit::EvaluationSlot
     double rsq;
 };
 
+namespace {
+
 struct NodeFunction
 {
     double f;
     double c[5];
 };
+
+// Node k's local quadratic at offset (dx, dy) from the node.
+double localQuadratic(const NodeFunction &fn, double dx, double dy)
+{
+    const double *c = fn.c;
+    return fn.f + c[0] * (dx * dx) + c[1] * dx * dy + c[2] * (dy * dy) + c[3] * dx + c[4] * dy;
+}
+
+} // namespace
 
 struct ShepardFit::Arrays
 {
@@ -601,76 +632,20 @@ int ShepardFit::findNearestUnmarkedNode(double px, double py, const Vector &x, c
     dsq = 0.0;
     if (nr < 1 || !(dx > 0.0) || !(dy > 0.0) || !std::isfinite(px) || !std::isfinite(py))
         return 0;
-
-    const double delx = px - xmin;
-    const double dely = py - ymin;
-    int imin = 1;
-    int imax = nr;
-    int jmin = 1;
-    int jmax = nr;
-    const int i0 = std::clamp(cellIndex(delx, dx), 1, nr);
-    const int j0 = std::clamp(cellIndex(dely, dy), 1, nr);
-    int i1 = i0;
-    int i2 = i0;
-    int j1 = j0;
-    int j2 = j0;
-    bool first = true;
     int lmin = 0;
-    double rsmin = 0.0;
-
-    for (;;) {
-        // One square layer of cells, only its border, only within the range.
-        for (int j = std::max(j1, jmin); j <= j2; ++j) {
-            if (j > jmax)
-                break;
-            if (j < jmin)
-                continue;
-            for (int i = std::max(i1, imin); i <= i2; ++i) {
-                if (i > imax)
-                    break;
-                if (i < imin || (j != j1 && j != j2 && i != i1 && i != i2))
-                    continue;
-                int l = cells(i, j);
-                if (l == 0)
-                    continue;
-                for (;;) {
-                    const int ln = next(l);
-                    if (ln > 0) {
-                        const double rsq = (x(l) - px) * (x(l) - px) + (y(l) - py) * (y(l) - py);
-                        if (first) {
-                            // Shrink the range to the cells a circle through
-                            // this node can reach.
-                            lmin = l;
-                            rsmin = rsq;
-                            const double r = std::sqrt(rsmin);
-                            imin = std::max(1, cellIndex(delx - r, dx));
-                            imax = std::min(nr, cellIndex(delx + r, dx));
-                            jmin = std::max(1, cellIndex(dely - r, dy));
-                            jmax = std::min(nr, cellIndex(dely + r, dy));
-                            first = false;
-                        } else if (rsq < rsmin) {
-                            lmin = l;
-                            rsmin = rsq;
-                        }
-                    }
-                    const int following = ln < 0 ? -ln : ln;
-                    if (following == l)
-                        break;
-                    l = following;
-                }
-            }
+    const bool found = layeredSearch(px, py, nr, xmin, ymin, dx, dy, dsq, [&](int i, int j, auto &offer) {
+        for (int l = cells(i, j); l != 0;) {
+            const int ln = next(l);
+            if (ln > 0 && offer((x(l) - px) * (x(l) - px) + (y(l) - py) * (y(l) - py)))
+                lmin = l;
+            const int following = ln < 0 ? -ln : ln;
+            l = following == l ? 0 : following;
         }
-        if (i1 <= imin && i2 >= imax && j1 <= jmin && j2 >= jmax)
-            break;
-        --i1;
-        ++i2;
-        --j1;
-        ++j2;
-    }
-
-    if (first)
+    });
+    if (!found) {
+        dsq = 0.0;
         return 0;
-    dsq = rsmin;
+    }
     next(lmin) = -next(lmin);
     return lmin;
 }
@@ -714,6 +689,23 @@ int ShepardFit::evaluationStatus(double px, double py) const
     return Success;
 }
 
+template<typename Visit>
+void ShepardFit::visitCoveringNodes(double px, double py, Visit visit) const
+{
+    const Arrays &d = *m_arrays;
+    const int nr = d.cells.rows();
+    const int imin = std::max(1, cellIndex(px - m_xmin - m_rmax, m_dx));
+    const int imax = std::min(nr, cellIndex(px - m_xmin + m_rmax, m_dx));
+    const int jmin = std::max(1, cellIndex(py - m_ymin - m_rmax, m_dy));
+    const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
+    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
+        const double delx = px - node.x;
+        const double dely = py - node.y;
+        const double ds = delx * delx + dely * dely;
+        return ds >= node.rsq || visit(delx, dely, ds, node.rsq, fn);
+    });
+}
+
 int ShepardFit::value(double px, double py, double &q) const
 {
     const int status = evaluationStatus(px, py);
@@ -722,24 +714,10 @@ int ShepardFit::value(double px, double py, double &q) const
     if (status != Success)
         return status;
 
-    const Arrays &d = *m_arrays;
-    const int nr = d.cells.rows();
-    const int imin = std::max(1, cellIndex(px - m_xmin - m_rmax, m_dx));
-    const int imax = std::min(nr, cellIndex(px - m_xmin + m_rmax, m_dx));
-    const int jmin = std::max(1, cellIndex(py - m_ymin - m_rmax, m_dy));
-    const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
     double sw = 0.0;
     double swq = 0.0;
     bool atNode = false;
-    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
-        const double delx = px - node.x;
-        const double dely = py - node.y;
-        const double dxsq = delx * delx;
-        const double dysq = dely * dely;
-        const double ds = dxsq + dysq;
-        const double rs = node.rsq;
-        if (ds >= rs)
-            return true;
+    visitCoveringNodes(px, py, [&](double delx, double dely, double ds, double rs, const NodeFunction &fn) {
         if (ds == 0.0) {
             q = fn.f;
             atNode = true;
@@ -748,9 +726,8 @@ int ShepardFit::value(double px, double py, double &q) const
         const double rds = rs * ds;
         const double rd = std::sqrt(rds);
         const double w = (rs + ds - rd - rd) / rds;
-        const double *c = fn.c;
         sw += w;
-        swq += w * (fn.f + c[0] * dxsq + c[1] * delx * dely + c[2] * dysq + c[3] * delx + c[4] * dely);
+        swq += w * localQuadratic(fn, delx, dely);
         return true;
     });
     if (!atNode)
@@ -764,12 +741,6 @@ int ShepardFit::valueAndGradient(double px, double py, double &q, double &qx, do
     if (status != Success)
         return status;
 
-    const Arrays &d = *m_arrays;
-    const int nr = d.cells.rows();
-    const int imin = std::max(1, cellIndex(px - m_xmin - m_rmax, m_dx));
-    const int imax = std::min(nr, cellIndex(px - m_xmin + m_rmax, m_dx));
-    const int jmin = std::max(1, cellIndex(py - m_ymin - m_rmax, m_dy));
-    const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
     double sw = 0.0;
     double swx = 0.0;
     double swy = 0.0;
@@ -777,15 +748,7 @@ int ShepardFit::valueAndGradient(double px, double py, double &q, double &qx, do
     double swqx = 0.0;
     double swqy = 0.0;
     bool atNode = false;
-    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
-        const double delx = px - node.x;
-        const double dely = py - node.y;
-        const double dxsq = delx * delx;
-        const double dysq = dely * dely;
-        const double ds = dxsq + dysq;
-        const double rs = node.rsq;
-        if (ds >= rs)
-            return true;
+    visitCoveringNodes(px, py, [&](double delx, double dely, double ds, double rs, const NodeFunction &fn) {
         const double *c = fn.c;
         if (ds == 0.0) {
             q = fn.f;
@@ -800,7 +763,7 @@ int ShepardFit::valueAndGradient(double px, double py, double &q, double &qx, do
         const double t = 2.0 * (rd - rs) / (ds * rds);
         const double wx = delx * t;
         const double wy = dely * t;
-        const double qk = fn.f + c[0] * dxsq + c[1] * delx * dely + c[2] * dysq + c[3] * delx + c[4] * dely;
+        const double qk = localQuadratic(fn, delx, dely);
         const double qkx = 2.0 * c[0] * delx + c[1] * dely + c[3];
         const double qky = 2.0 * c[2] * dely + c[1] * delx + c[4];
         sw += w;

@@ -78,6 +78,10 @@ private:
     struct Arrays;
     struct EvaluationSlot;
     int evaluationStatus(double px, double py) const;
+    // Calls visit(delx, dely, ds, rs, function) for every node whose radius
+    // of influence covers (px, py), in evaluation order, until it returns false.
+    template<typename Visit>
+    void visitCoveringNodes(double px, double py, Visit visit) const;
 
     std::unique_ptr<Arrays> m_arrays;
     bool m_fitted = false;
