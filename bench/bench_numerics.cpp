@@ -22,7 +22,7 @@ struct Nodes
         , y(1, n)
         , f(1, n)
     {
-        std::mt19937 random{unsigned(n)};
+        std::mt19937 random {unsigned(n)};
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (int k = 1; k <= n; ++k) {
             x(k) = unit(random);
@@ -152,7 +152,7 @@ public:
         auto ratio = [this](const char *a, const char *b) {
             const auto ia = m_times.find(a), ib = m_times.find(b);
             return ia == m_times.end() || ib == m_times.end() || ib->second == 0.0 ? -1.0
-                                                                                  : ia->second / ib->second;
+                                                                                   : ia->second / ib->second;
         };
         const double fit = ratio("BM_FitBuild/100000", "BM_FitBuild/10000");
         const double value = ratio("BM_FitValue/100000", "BM_FitValue/200");

@@ -15,8 +15,7 @@
 // exceptions (nonConformantText, submatrixText, rowText, columnText) and
 // whether an inverted range makes an empty matrix (invertedRangeIsEmpty) or
 // is refused like a vector's.
-template<typename Derived, typename T, typename VectorT>
-class BasicMatrix
+template<typename Derived, typename T, typename VectorT> class BasicMatrix
 {
 public:
     using ValueType = T;
@@ -72,14 +71,12 @@ public:
     }
     explicit operator bool() const { return !operator!(); }
 
-    template<typename F>
-    void Apply(F f) // element = f(element)
+    template<typename F> void Apply(F f) // element = f(element)
     {
         for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
             m_data[k] = f(static_cast<const T &>(m_data[k]));
     }
-    template<typename F>
-    void ApplyIndexed(F f) // element = f(row, column, element)
+    template<typename F> void ApplyIndexed(F f) // element = f(row, column, element)
     {
         if (!m_data)
             return;
@@ -204,16 +201,14 @@ private:
 
 namespace DenseStorage {
 
-template<typename M>
-bool sameMatrixRanges(const M &a, const M &b)
+template<typename M> bool sameMatrixRanges(const M &a, const M &b)
 {
     return a.rowLo() == b.rowLo() && a.rowHi() == b.rowHi() && a.colLo() == b.colLo()
         && a.colHi() == b.colHi();
 }
 
 // Element by element; a NaN never equals anything.
-template<typename M>
-bool equalMatrices(const M &a, const M &b)
+template<typename M> bool equalMatrices(const M &a, const M &b)
 {
     if (!sameMatrixRanges(a, b))
         throw std::out_of_range(M::nonConformantText);
@@ -227,8 +222,7 @@ bool equalMatrices(const M &a, const M &b)
 }
 
 // m equals x times the identity (an empty square matrix equals every x).
-template<typename M>
-bool isScaledIdentity(const M &m, typename M::ValueType x, const char *nonSquareText)
+template<typename M> bool isScaledIdentity(const M &m, typename M::ValueType x, const char *nonSquareText)
 {
     if (!m.isSquare())
         throw std::out_of_range(nonSquareText);
@@ -243,8 +237,7 @@ bool isScaledIdentity(const M &m, typename M::ValueType x, const char *nonSquare
 }
 
 // The elements in row-major order, indexed from the first column upwards.
-template<typename M>
-typename M::VectorType flatten(const M &m)
+template<typename M> typename M::VectorType flatten(const M &m)
 {
     const std::int64_t hi = std::int64_t(m.colLo()) + m.elementCount() - 1;
     if (hi > std::numeric_limits<int>::max())
@@ -254,8 +247,7 @@ typename M::VectorType flatten(const M &m)
     return result;
 }
 
-template<typename M>
-M flipRows(const M &m)
+template<typename M> M flipRows(const M &m)
 {
     M result(m.rowLo(), m.rowHi(), m.colLo(), m.colHi());
     const std::int64_t mirror = std::int64_t(m.rowLo()) + m.rowHi();
@@ -263,8 +255,7 @@ M flipRows(const M &m)
     return result;
 }
 
-template<typename M>
-M flipColumns(const M &m)
+template<typename M> M flipColumns(const M &m)
 {
     M result(m.rowLo(), m.rowHi(), m.colLo(), m.colHi());
     const std::int64_t mirror = std::int64_t(m.colLo()) + m.colHi();

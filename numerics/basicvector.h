@@ -11,8 +11,7 @@
 // What Vector and IntVector share: a free inclusive index range lo..hi over
 // one contiguous block that copies share and assignment fills. Derived names
 // the texts of its exceptions (nonConformantText, subvectorText).
-template<typename Derived, typename T>
-class BasicVector
+template<typename Derived, typename T> class BasicVector
 {
 public:
     using ValueType = T;
@@ -60,14 +59,12 @@ public:
         });
     }
 
-    template<typename F>
-    void Apply(F f) // element = f(element)
+    template<typename F> void Apply(F f) // element = f(element)
     {
         for (int i = 0, n = size(); i < n; ++i)
             m_data[i] = f(static_cast<const T &>(m_data[i]));
     }
-    template<typename F>
-    void ApplyIndexed(F f) // element = f(index, element)
+    template<typename F> void ApplyIndexed(F f) // element = f(index, element)
     {
         for (int i = 0, n = size(); i < n; ++i)
             m_data[i] = f(m_lo + i, static_cast<const T &>(m_data[i]));
@@ -145,15 +142,13 @@ private:
 
 namespace DenseStorage {
 
-template<typename V>
-bool sameRanges(const V &a, const V &b)
+template<typename V> bool sameRanges(const V &a, const V &b)
 {
     return a.lo() == b.lo() && a.hi() == b.hi();
 }
 
 // Element by element; a NaN never equals anything.
-template<typename V>
-bool equal(const V &a, const V &b)
+template<typename V> bool equal(const V &a, const V &b)
 {
     if (!sameRanges(a, b))
         throw std::out_of_range(V::nonConformantText);
@@ -164,8 +159,7 @@ bool equal(const V &a, const V &b)
     return true;
 }
 
-template<typename V>
-bool allEqual(const V &v, typename V::ValueType x)
+template<typename V> bool allEqual(const V &v, typename V::ValueType x)
 {
     return std::all_of(v.data(), v.data() + v.size(), [x](auto e) { return e == x; });
 }

@@ -20,8 +20,7 @@ inline int countOf(int lo, int hi)
 
 // Zero-initialised shared block of count elements; no block for count 0.
 // The reference count of std::shared_ptr cannot wrap.
-template<typename T>
-std::shared_ptr<T[]> allocate(std::int64_t count)
+template<typename T> std::shared_ptr<T[]> allocate(std::int64_t count)
 {
     if (count < 0 || std::uint64_t(count) > std::numeric_limits<std::size_t>::max() / sizeof(T))
         throw std::bad_array_new_length();

@@ -44,15 +44,13 @@ public:
     Matrix &operator-=(const Matrix &other);
     Matrix &operator*=(const Matrix &other); // element by element
 
-    template<typename F>
-    Matrix Map(F f) const
+    template<typename F> Matrix Map(F f) const
     {
         Matrix result = detachedCopy();
         result.Apply(f);
         return result;
     }
-    template<typename F>
-    Matrix MapIndexed(F f) const
+    template<typename F> Matrix MapIndexed(F f) const
     {
         Matrix result = detachedCopy();
         result.ApplyIndexed(f);

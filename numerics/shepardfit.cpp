@@ -159,8 +159,7 @@ bool layeredSearch(double px, double py, int nr, double xmin, double ymin, doubl
 // cell's nodes in list order), so that scanning a run of cells reads memory
 // in sequence instead of jumping between node numbers. Visiting order and
 // arithmetic are those of the node arrays, so results are identical.
-template<typename Slot>
-struct CellOrder
+template<typename Slot> struct CellOrder
 {
     int nr = 0;
     std::vector<int> start; // first slot of each cell; one more entry at the end
@@ -206,14 +205,15 @@ int nearestUnmarked(double px, double py, const CellOrder<SearchSlot> &order, st
                     double xmin, double ymin, double dx, double dy, double &dsq)
 {
     const SearchSlot *best = nullptr;
-    const bool found = layeredSearch(px, py, order.nr, xmin, ymin, dx, dy, dsq, [&](int i, int j, auto &offer) {
-        const SearchSlot *end = order.rowEnd(i, j);
-        for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
-            if (!marked[std::size_t(slot - order.slots.data())]
-                && offer((slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py)))
-                best = slot;
-        }
-    });
+    const bool found
+        = layeredSearch(px, py, order.nr, xmin, ymin, dx, dy, dsq, [&](int i, int j, auto &offer) {
+              const SearchSlot *end = order.rowEnd(i, j);
+              for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
+                  if (!marked[std::size_t(slot - order.slots.data())]
+                      && offer((slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py)))
+                      best = slot;
+              }
+          });
     if (!found) {
         dsq = 0.0;
         return -1;
@@ -447,16 +447,16 @@ struct ShepardFit::Arrays
         functions.reserve(std::size_t(n));
         order.fill(cells, next, n, [this](int k) {
             functions.push_back({f(k), {a(1, k), a(2, k), a(3, k), a(4, k), a(5, k)}});
-            return EvaluationSlot{x(k), y(k), rsq(k)};
+            return EvaluationSlot {x(k), y(k), rsq(k)};
         });
-        reach.assign(order.start.size() - 1, CellReach{0.0, 0.0, 0.0, 0.0, 0.0});
+        reach.assign(order.start.size() - 1, CellReach {0.0, 0.0, 0.0, 0.0, 0.0});
         for (std::size_t c = 0; c + 1 < order.start.size(); ++c) {
             const int first = order.start[c];
             const int last = order.start[c + 1];
             if (first == last)
                 continue;
-            CellReach r{order.slots[first].x, order.slots[first].x, order.slots[first].y,
-                        order.slots[first].y, 0.0};
+            CellReach r {order.slots[first].x, order.slots[first].x, order.slots[first].y,
+                         order.slots[first].y, 0.0};
             for (int k = first; k < last; ++k) {
                 const EvaluationSlot &e = order.slots[std::size_t(k)];
                 r.x0 = std::min(r.x0, e.x);
@@ -518,9 +518,9 @@ int ShepardFit::build(const Vector &x, const Vector &y, const Vector &f, int nq,
     m_arrays.reset();
     m_fitted = false;
     m_arrays = std::make_unique<Arrays>(x, y, f, nr);
-    const int status = fitQuadraticShepard(m_arrays->x, m_arrays->y, m_arrays->f, nq, nw,
-                                           m_arrays->cells, m_arrays->next, m_xmin, m_ymin, m_dx,
-                                           m_dy, m_rmax, m_arrays->rsq, m_arrays->a);
+    const int status
+        = fitQuadraticShepard(m_arrays->x, m_arrays->y, m_arrays->f, nq, nw, m_arrays->cells, m_arrays->next,
+                              m_xmin, m_ymin, m_dx, m_dy, m_rmax, m_arrays->rsq, m_arrays->a);
     m_fitted = status == Success;
     if (m_fitted) {
         m_arrays->fillEvaluationOrder();
@@ -544,14 +544,14 @@ int ShepardFit::cellsPerSide() const
 }
 
 int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vector &f, int nq, int nw,
-                                    IntMatrix &cells, IntVector &next, double &xmin, double &ymin,
-                                    double &dx, double &dy, double &rmax, Vector &rsq, Matrix &a)
+                                    IntMatrix &cells, IntVector &next, double &xmin, double &ymin, double &dx,
+                                    double &dy, double &rmax, Vector &rsq, Matrix &a)
 {
     const int n = x.size();
     if (n < 6)
         return TooFewNodes;
-    if (y.size() != n || f.size() != n || rsq.size() != n || next.size() != n || x.lo() != 1
-        || y.lo() != 1 || f.lo() != 1 || rsq.lo() != 1 || next.lo() != 1)
+    if (y.size() != n || f.size() != n || rsq.size() != n || next.size() != n || x.lo() != 1 || y.lo() != 1
+        || f.lo() != 1 || rsq.lo() != 1 || next.lo() != 1)
         return LengthMismatch;
     if (cells.isEmpty() || !cells.isSquare() || cells.rowLo() != 1 || cells.colLo() != 1)
         return BadCellGrid;
@@ -593,9 +593,9 @@ int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vect
     // made in cell order, where neighbours lie close in memory. The status is
     // that of the lowest failing node number, as when made in node order.
     CellOrder<SearchSlot> order;
-    order.fill(cells, next, n, [&x, &y, &f](int l) { return SearchSlot{x(l), y(l), f(l), l}; });
+    order.fill(cells, next, n, [&x, &y, &f](int l) { return SearchSlot {x(l), y(l), f(l), l}; });
     std::vector<char> marked(order.slots.size(), 0);
-    const LocalFit local{order, marked, xmn, ymn, ddx, ddy, nq, nw, lmax};
+    const LocalFit local {order, marked, xmn, ymn, ddx, ddy, nq, nw, lmax};
 
     double rsmx = 0.0;
     int failedNode = n + 1;
@@ -625,8 +625,8 @@ int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vect
 }
 
 int ShepardFit::findNearestUnmarkedNode(double px, double py, const Vector &x, const Vector &y,
-                                        const IntMatrix &cells, IntVector &next, double xmin,
-                                        double ymin, double dx, double dy, double &dsq)
+                                        const IntMatrix &cells, IntVector &next, double xmin, double ymin,
+                                        double dx, double dy, double &dsq)
 {
     const int nr = cells.rows();
     dsq = 0.0;
@@ -681,16 +681,14 @@ int ShepardFit::evaluationStatus(double px, double py) const
 {
     if (!isSetUp())
         return NotSetUp;
-    if (m_arrays->x.size() <= 5 || m_arrays->cells.rows() <= 0 || m_dx <= 0.0 || m_dy <= 0.0
-        || m_rmax < 0.0)
+    if (m_arrays->x.size() <= 5 || m_arrays->cells.rows() <= 0 || m_dx <= 0.0 || m_dy <= 0.0 || m_rmax < 0.0)
         return BadParameters;
     if (!std::isfinite(px) || !std::isfinite(py))
         return NotFinite;
     return Success;
 }
 
-template<typename Visit>
-void ShepardFit::visitCoveringNodes(double px, double py, Visit visit) const
+template<typename Visit> void ShepardFit::visitCoveringNodes(double px, double py, Visit visit) const
 {
     const Arrays &d = *m_arrays;
     const int nr = d.cells.rows();

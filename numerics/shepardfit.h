@@ -17,17 +17,17 @@ class ShepardFit
 public:
     enum Status {
         Success = 0,
-        LengthMismatch = 1,    // the node arrays differ in length
-        TooFewNodes = 2,       // fewer than 6 nodes
-        BadNQ = 3,             // NQ outside 5..LMAX
-        BadNW = 4,             // NW outside 1..LMAX
-        NotSetUp = 5,          // no successful build to evaluate
-        Degenerate = 6,        // no extent in x or y, or an ill-conditioned local fit
-        Duplicate = 7,         // duplicate nodes, or no further neighbour
-        BadParameters = 8,     // NQ/NW out of range (routine); invalid fit (evaluation)
-        BadCellGrid = 9,       // cell grid of wrong shape
-        BadCoefficients = 10,  // coefficient matrix of wrong shape
-        NotFinite = 11,        // a node, data value or evaluation point is not a finite number
+        LengthMismatch = 1, // the node arrays differ in length
+        TooFewNodes = 2, // fewer than 6 nodes
+        BadNQ = 3, // NQ outside 5..LMAX
+        BadNW = 4, // NW outside 1..LMAX
+        NotSetUp = 5, // no successful build to evaluate
+        Degenerate = 6, // no extent in x or y, or an ill-conditioned local fit
+        Duplicate = 7, // duplicate nodes, or no further neighbour
+        BadParameters = 8, // NQ/NW out of range (routine); invalid fit (evaluation)
+        BadCellGrid = 9, // cell grid of wrong shape
+        BadCoefficients = 10, // coefficient matrix of wrong shape
+        NotFinite = 11, // a node, data value or evaluation point is not a finite number
     };
 
     static constexpr int MaxNeighbours = 40; // LMAX before min(.., N - 1)
@@ -61,14 +61,14 @@ public:
     // grid (NR x NR from (1, 1)), the next-node links and the squared radii
     // (1..N) and the coefficients (rows 1..5, columns 1..N).
     static int fitQuadraticShepard(const Vector &x, const Vector &y, const Vector &f, int nq, int nw,
-                                   IntMatrix &cells, IntVector &next, double &xmin, double &ymin,
-                                   double &dx, double &dy, double &rmax, Vector &rsq, Matrix &a);
+                                   IntMatrix &cells, IntVector &next, double &xmin, double &ymin, double &dx,
+                                   double &dy, double &rmax, Vector &rsq, Matrix &a);
 
     // The unmarked node nearest to (px, py); marks it and returns its number
     // with its squared distance, or 0 (distance 0) when there is none.
     static int findNearestUnmarkedNode(double px, double py, const Vector &x, const Vector &y,
-                                       const IntMatrix &cells, IntVector &next, double xmin,
-                                       double ymin, double dx, double dy, double &dsq);
+                                       const IntMatrix &cells, IntVector &next, double xmin, double ymin,
+                                       double dx, double dy, double &dsq);
 
     // Plane rotation that zeroes b against a: on return a holds r and b the
     // reconstruction value; c and s are the cosine and sine.
@@ -80,8 +80,7 @@ private:
     int evaluationStatus(double px, double py) const;
     // Calls visit(delx, dely, ds, rs, function) for every node whose radius
     // of influence covers (px, py), in evaluation order, until it returns false.
-    template<typename Visit>
-    void visitCoveringNodes(double px, double py, Visit visit) const;
+    template<typename Visit> void visitCoveringNodes(double px, double py, Visit visit) const;
 
     std::unique_ptr<Arrays> m_arrays;
     bool m_fitted = false;

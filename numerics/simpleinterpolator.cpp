@@ -125,9 +125,7 @@ void SimpleInterpolator::setYRangeFactor(double factor)
         m_yRangeFactor = factor;
 }
 
-void SimpleInterpolator::addBoundaryPoints()
-{
-}
+void SimpleInterpolator::addBoundaryPoints() { }
 
 void SimpleInterpolator::addBoundaryColumn(double first, double last, double step)
 {

@@ -13,10 +13,10 @@ class SimpleInterpolator : public AbstractInterpolator
 public:
     enum Status {
         Ready = 0,
-        NoPoints = 1,        // no points, or fewer than the fit needs
+        NoPoints = 1, // no points, or fewer than the fit needs
         DegenerateTable = 2, // points on one line, or an ill-conditioned local fit
         DuplicatePoints = 3, // two points at the same scaled position
-        NotFitted = 4,       // points set but not fitted, or any other fit failure
+        NotFitted = 4, // points set but not fitted, or any other fit failure
     };
 
     SimpleInterpolator();

@@ -38,15 +38,13 @@ public:
     Vector &operator-=(const Vector &other);
     Vector &operator*=(const Vector &other); // element by element
 
-    template<typename F>
-    Vector Map(F f) const
+    template<typename F> Vector Map(F f) const
     {
         Vector result = detachedCopy();
         result.Apply(f);
         return result;
     }
-    template<typename F>
-    Vector MapIndexed(F f) const
+    template<typename F> Vector MapIndexed(F f) const
     {
         Vector result = detachedCopy();
         result.ApplyIndexed(f);

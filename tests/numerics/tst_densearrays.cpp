@@ -49,115 +49,274 @@ void tst_DenseArrays::exceptions_data()
     };
 
     // Conformance: equal counts over different ranges do not conform.
-    row("Vector = Vector, other range", [] { Vector a(1, 5, 0.0); a = Vector(0, 4, 1.0); }, true, conformant);
-    row("Vector += Vector", [] { Vector a(1, 3); a += Vector(1, 4); }, true, conformant);
-    row("Vector -= Vector", [] { Vector a(1, 3); a -= Vector(2, 4); }, true, conformant);
-    row("Vector *= Vector", [] { Vector a(1, 3); a *= Vector(1, 2); }, true, conformant);
-    row("Vector + Vector", [] { Vector a(1, 3), b(0, 2); (void)(a + b); }, true, conformant);
-    row("Vector - Vector", [] { Vector a(1, 3), b(0, 2); (void)(a - b); }, true, conformant);
-    row("ElementProduct(Vector)", [] { (void)ElementProduct(Vector(1, 3), Vector(1, 4)); }, true, conformant);
-    row("Dot", [] { (void)Dot(Vector(1, 3), Vector(1, 4)); }, true, conformant);
-    row("Vector == Vector", [] { (void)(Vector(1, 3) == Vector(0, 2)); }, true, conformant);
-    row("Vector = empty", [] { Vector a(1, 3); a = Vector(); }, true, conformant);
-    row("IntVector = IntVector", [] { IntVector a(1, 3); a = IntVector(0, 2); }, true,
-        QStringLiteral("non conformant integer vector"));
-    row("IntVector == IntVector", [] { (void)(IntVector(1, 3) == IntVector(1, 4)); }, true,
-        QStringLiteral("non conformant integer vector"));
-    row("Matrix = Matrix", [] { Matrix a(1, 2, 1, 2); a = Matrix(1, 2, 0, 1); }, true, conformant);
-    row("Matrix += Matrix", [] { Matrix a(1, 2, 1, 2); a += Matrix(1, 2, 1, 3); }, true, conformant);
-    row("Matrix -= Matrix", [] { Matrix a(1, 2, 1, 2); a -= Matrix(1, 3, 1, 2); }, true, conformant);
-    row("Matrix *= Matrix", [] { Matrix a(1, 2, 1, 2); a *= Matrix(0, 1, 1, 2); }, true, conformant);
-    row("Matrix + Matrix", [] { (void)(Matrix(1, 2, 1, 2) + Matrix(1, 2, 1, 3)); }, true, conformant);
-    row("Matrix - Matrix", [] { (void)(Matrix(1, 2, 1, 2) - Matrix(1, 2, 1, 3)); }, true, conformant);
-    row("ElementProduct(Matrix)", [] { (void)ElementProduct(Matrix(1, 2, 1, 2), Matrix(1, 1, 1, 2)); },
+    row(
+        "Vector = Vector, other range",
+        [] {
+            Vector a(1, 5, 0.0);
+            a = Vector(0, 4, 1.0);
+        },
         true, conformant);
-    row("Matrix == Matrix", [] { (void)(Matrix(1, 2, 1, 2) == Matrix(1, 2, 2, 3)); }, true, conformant);
-    row("IntMatrix = IntMatrix", [] { IntMatrix a(1, 2, 1, 2); a = IntMatrix(1, 2, 1, 3); }, true,
+    row(
+        "Vector += Vector",
+        [] {
+            Vector a(1, 3);
+            a += Vector(1, 4);
+        },
+        true, conformant);
+    row(
+        "Vector -= Vector",
+        [] {
+            Vector a(1, 3);
+            a -= Vector(2, 4);
+        },
+        true, conformant);
+    row(
+        "Vector *= Vector",
+        [] {
+            Vector a(1, 3);
+            a *= Vector(1, 2);
+        },
+        true, conformant);
+    row(
+        "Vector + Vector",
+        [] {
+            Vector a(1, 3), b(0, 2);
+            (void)(a + b);
+        },
+        true, conformant);
+    row(
+        "Vector - Vector",
+        [] {
+            Vector a(1, 3), b(0, 2);
+            (void)(a - b);
+        },
+        true, conformant);
+    row(
+        "ElementProduct(Vector)", [] { (void)ElementProduct(Vector(1, 3), Vector(1, 4)); }, true, conformant);
+    row(
+        "Dot", [] { (void)Dot(Vector(1, 3), Vector(1, 4)); }, true, conformant);
+    row(
+        "Vector == Vector", [] { (void)(Vector(1, 3) == Vector(0, 2)); }, true, conformant);
+    row(
+        "Vector = empty",
+        [] {
+            Vector a(1, 3);
+            a = Vector();
+        },
+        true, conformant);
+    row(
+        "IntVector = IntVector",
+        [] {
+            IntVector a(1, 3);
+            a = IntVector(0, 2);
+        },
+        true, QStringLiteral("non conformant integer vector"));
+    row(
+        "IntVector == IntVector", [] { (void)(IntVector(1, 3) == IntVector(1, 4)); }, true,
+        QStringLiteral("non conformant integer vector"));
+    row(
+        "Matrix = Matrix",
+        [] {
+            Matrix a(1, 2, 1, 2);
+            a = Matrix(1, 2, 0, 1);
+        },
+        true, conformant);
+    row(
+        "Matrix += Matrix",
+        [] {
+            Matrix a(1, 2, 1, 2);
+            a += Matrix(1, 2, 1, 3);
+        },
+        true, conformant);
+    row(
+        "Matrix -= Matrix",
+        [] {
+            Matrix a(1, 2, 1, 2);
+            a -= Matrix(1, 3, 1, 2);
+        },
+        true, conformant);
+    row(
+        "Matrix *= Matrix",
+        [] {
+            Matrix a(1, 2, 1, 2);
+            a *= Matrix(0, 1, 1, 2);
+        },
+        true, conformant);
+    row(
+        "Matrix + Matrix", [] { (void)(Matrix(1, 2, 1, 2) + Matrix(1, 2, 1, 3)); }, true, conformant);
+    row(
+        "Matrix - Matrix", [] { (void)(Matrix(1, 2, 1, 2) - Matrix(1, 2, 1, 3)); }, true, conformant);
+    row(
+        "ElementProduct(Matrix)", [] { (void)ElementProduct(Matrix(1, 2, 1, 2), Matrix(1, 1, 1, 2)); }, true,
         conformant);
-    row("IntMatrix == IntMatrix", [] { (void)(IntMatrix(1, 2, 1, 2) == IntMatrix(1, 3, 1, 2)); }, true,
+    row(
+        "Matrix == Matrix", [] { (void)(Matrix(1, 2, 1, 2) == Matrix(1, 2, 2, 3)); }, true, conformant);
+    row(
+        "IntMatrix = IntMatrix",
+        [] {
+            IntMatrix a(1, 2, 1, 2);
+            a = IntMatrix(1, 2, 1, 3);
+        },
+        true, conformant);
+    row(
+        "IntMatrix == IntMatrix", [] { (void)(IntMatrix(1, 2, 1, 2) == IntMatrix(1, 3, 1, 2)); }, true,
         conformant);
 
     // Square-only scalar operations.
-    row("Matrix = scalar", [] { Matrix m(1, 2, 1, 3); m = 1.0; }, true,
-        QStringLiteral("Matrix& Matrix::operator=(double): non square matrix"));
-    row("Matrix += scalar", [] { Matrix m(1, 2, 1, 3); m += 1.0; }, true,
+    row(
+        "Matrix = scalar",
+        [] {
+            Matrix m(1, 2, 1, 3);
+            m = 1.0;
+        },
+        true, QStringLiteral("Matrix& Matrix::operator=(double): non square matrix"));
+    row(
+        "Matrix += scalar",
+        [] {
+            Matrix m(1, 2, 1, 3);
+            m += 1.0;
+        },
+        true, QStringLiteral("Matrix& Matrix::operator+=(double): non square matrix"));
+    row(
+        "Matrix -= scalar",
+        [] {
+            Matrix m(1, 2, 1, 3);
+            m -= 1.0;
+        },
+        true, QStringLiteral("Matrix& Matrix::operator-=(double): non square matrix"));
+    row(
+        "Matrix + scalar", [] { (void)(Matrix(1, 2, 1, 3) + 3.0); }, true,
         QStringLiteral("Matrix& Matrix::operator+=(double): non square matrix"));
-    row("Matrix -= scalar", [] { Matrix m(1, 2, 1, 3); m -= 1.0; }, true,
+    row(
+        "scalar + Matrix", [] { (void)(3.0 + Matrix(1, 2, 1, 3)); }, true,
+        QStringLiteral("Matrix& Matrix::operator+=(double): non square matrix"));
+    row(
+        "Matrix - scalar", [] { (void)(Matrix(1, 2, 1, 3) - 3.0); }, true,
         QStringLiteral("Matrix& Matrix::operator-=(double): non square matrix"));
-    row("Matrix + scalar", [] { (void)(Matrix(1, 2, 1, 3) + 3.0); }, true,
-        QStringLiteral("Matrix& Matrix::operator+=(double): non square matrix"));
-    row("scalar + Matrix", [] { (void)(3.0 + Matrix(1, 2, 1, 3)); }, true,
-        QStringLiteral("Matrix& Matrix::operator+=(double): non square matrix"));
-    row("Matrix - scalar", [] { (void)(Matrix(1, 2, 1, 3) - 3.0); }, true,
-        QStringLiteral("Matrix& Matrix::operator-=(double): non square matrix"));
-    row("scalar - Matrix", [] { (void)(3.0 - Matrix(1, 2, 1, 3)); }, true,
+    row(
+        "scalar - Matrix", [] { (void)(3.0 - Matrix(1, 2, 1, 3)); }, true,
         QStringLiteral("Matrix operator-(double,Matrix&): non square matrix"));
-    row("Matrix == scalar", [] { (void)(Matrix(1, 2, 1, 3) == 0.0); }, true,
+    row(
+        "Matrix == scalar", [] { (void)(Matrix(1, 2, 1, 3) == 0.0); }, true,
         QStringLiteral("non square double matrix"));
-    row("scalar != Matrix", [] { (void)(0.0 != Matrix(1, 2, 1, 3)); }, true,
+    row(
+        "scalar != Matrix", [] { (void)(0.0 != Matrix(1, 2, 1, 3)); }, true,
         QStringLiteral("non square double matrix"));
-    row("IntMatrix == scalar", [] { (void)(IntMatrix(1, 2, 1, 3) == 0); }, true,
+    row(
+        "IntMatrix == scalar", [] { (void)(IntMatrix(1, 2, 1, 3) == 0); }, true,
         QStringLiteral("non square matrix"));
-    row("IntMatrix = scalar", [] { IntMatrix m(1, 2, 1, 3); m = 1; }, true,
-        QStringLiteral("IntMatrix& IntMatrix::operator=(int): non square matrix"));
+    row(
+        "IntMatrix = scalar",
+        [] {
+            IntMatrix m(1, 2, 1, 3);
+            m = 1;
+        },
+        true, QStringLiteral("IntMatrix& IntMatrix::operator=(int): non square matrix"));
 
     // Parts, rows and columns.
-    row("subvector below", [] { (void)Vector(1, 5)(0, 3); }, true,
+    row(
+        "subvector below", [] { (void)Vector(1, 5)(0, 3); }, true,
         QStringLiteral("Vector::operator(): subvector index out of range"));
-    row("subvector above", [] { (void)Vector(1, 5)(2, 6); }, true,
+    row(
+        "subvector above", [] { (void)Vector(1, 5)(2, 6); }, true,
         QStringLiteral("Vector::operator(): subvector index out of range"));
-    row("int subvector", [] { (void)IntVector(1, 5)(2, 6); }, true,
+    row(
+        "int subvector", [] { (void)IntVector(1, 5)(2, 6); }, true,
         QStringLiteral("IntVector::operator(): subvector index out of range"));
-    row("submatrix", [] { (void)Matrix(1, 3, 1, 3)(1, 2, 0, 2); }, true,
+    row(
+        "submatrix", [] { (void)Matrix(1, 3, 1, 3)(1, 2, 0, 2); }, true,
         QStringLiteral("Matrix::operator(): submatrix index out of range"));
-    row("int submatrix", [] { (void)IntMatrix(1, 3, 1, 3)(1, 4, 1, 2); }, true,
+    row(
+        "int submatrix", [] { (void)IntMatrix(1, 3, 1, 3)(1, 4, 1, 2); }, true,
         QStringLiteral("IntMatrix::operator(): submatrix index out of range"));
-    row("Row", [] { (void)Matrix(1, 3, 1, 3).Row(4); }, true,
+    row(
+        "Row", [] { (void)Matrix(1, 3, 1, 3).Row(4); }, true,
         QStringLiteral("Matrix::Row(int): index out of range"));
-    row("Column", [] { (void)Matrix(1, 3, 1, 3).Column(0); }, true,
+    row(
+        "Column", [] { (void)Matrix(1, 3, 1, 3).Column(0); }, true,
         QStringLiteral("Matrix::Column(int): index out of range"));
-    row("int Row", [] { (void)IntMatrix(1, 3, 1, 3).Row(0); }, true,
+    row(
+        "int Row", [] { (void)IntMatrix(1, 3, 1, 3).Row(0); }, true,
         QStringLiteral("IntMatrix::Row(int): index out of range"));
-    row("int Column", [] { (void)IntMatrix(1, 3, 1, 3).Column(4); }, true,
+    row(
+        "int Column", [] { (void)IntMatrix(1, 3, 1, 3).Column(4); }, true,
         QStringLiteral("IntMatrix::Column(int): index out of range"));
 
     // Products, reductions, attribute.
-    row("Vector * Matrix", [] { (void)(Vector(1, 3) * Matrix(0, 2, 1, 2)); }, false,
+    row(
+        "Vector * Matrix", [] { (void)(Vector(1, 3) * Matrix(0, 2, 1, 2)); }, false,
         QStringLiteral("Matrix operator * (Vector& A,Matrix& B): non conformant arguments"));
-    row("Matrix * Vector", [] { (void)(Matrix(1, 2, 1, 3) * Vector(1, 2)); }, false,
+    row(
+        "Matrix * Vector", [] { (void)(Matrix(1, 2, 1, 3) * Vector(1, 2)); }, false,
         QStringLiteral("Vector operator * (Matrix& A, Vector& B): non conformant arguments"));
-    row("Norm", [] { (void)Norm(Vector()); }, false,
+    row(
+        "Norm", [] { (void)Norm(Vector()); }, false,
         QStringLiteral("double Norm (const Vector &A) -- empty vector"));
-    row("Norm2", [] { (void)Norm2(Vector()); }, false,
+    row(
+        "Norm2", [] { (void)Norm2(Vector()); }, false,
         QStringLiteral("double Norm2 (const Vector &A) -- empty vector"));
-    row("Norm1", [] { (void)Norm1(Vector()); }, false,
+    row(
+        "Norm1", [] { (void)Norm1(Vector()); }, false,
         QStringLiteral("double Norm1 (const Vector &A) -- empty vector"));
-    row("NormInf", [] { (void)NormInf(Vector()); }, false,
+    row(
+        "NormInf", [] { (void)NormInf(Vector()); }, false,
         QStringLiteral("double NormInf (const Vector &A) -- empty vector"));
-    row("Sum", [] { (void)Sum(Vector()); }, false,
+    row(
+        "Sum", [] { (void)Sum(Vector()); }, false,
         QStringLiteral("double Sum (const Vector &A) -- empty vector"));
-    row("Min", [] { (void)Min(Vector()); }, false,
+    row(
+        "Min", [] { (void)Min(Vector()); }, false,
         QStringLiteral("double Min (const Vector &A) -- empty vector"));
-    row("Min index", [] { int i; (void)Min(Vector(), i); }, false,
-        QStringLiteral("double Min (const Vector& A, int& i) -- empty vector"));
-    row("Max", [] { (void)Max(Vector()); }, false,
+    row(
+        "Min index",
+        [] {
+            int i;
+            (void)Min(Vector(), i);
+        },
+        false, QStringLiteral("double Min (const Vector& A, int& i) -- empty vector"));
+    row(
+        "Max", [] { (void)Max(Vector()); }, false,
         QStringLiteral("double Max (const Vector& A) -- empty vector"));
-    row("Max index", [] { int i; (void)Max(Vector(), i); }, false,
-        QStringLiteral("double Max (const Vector& A, int& i) -- empty vector"));
-    row("Trace", [] { (void)Trace(Matrix(1, 2, 1, 3)); }, false,
+    row(
+        "Max index",
+        [] {
+            int i;
+            (void)Max(Vector(), i);
+        },
+        false, QStringLiteral("double Max (const Vector& A, int& i) -- empty vector"));
+    row(
+        "Trace", [] { (void)Trace(Matrix(1, 2, 1, 3)); }, false,
         QStringLiteral("double Trace(const Matrix&): non square matrix"));
-    row("Norm1 matrix", [] { (void)Norm1(Matrix()); }, false,
+    row(
+        "Norm1 matrix", [] { (void)Norm1(Matrix()); }, false,
         QStringLiteral("double Norm1 (const Matrix& d) -- empty matrix"));
-    row("Min matrix", [] { (void)Min(Matrix()); }, false,
+    row(
+        "Min matrix", [] { (void)Min(Matrix()); }, false,
         QStringLiteral("double Min (const Matrix &d) -- empty matrix"));
-    row("Max matrix", [] { (void)Max(Matrix()); }, false,
+    row(
+        "Max matrix", [] { (void)Max(Matrix()); }, false,
         QStringLiteral("double Max (const Matrix &d) -- empty matrix"));
-    row("Min matrix index", [] { int i, k; (void)Min(Matrix(), i, k); }, false,
-        QStringLiteral("const Matrix &d, int &i, int &k -- empty matrix"));
-    row("Max matrix index", [] { int i, k; (void)Max(Matrix(), i, k); }, false,
-        QStringLiteral("double Max (const Matrix &d, int &i, int &k) -- empty matrix"));
-    row("Attribute", [] { Matrix m(1, 2, 1, 2); m.Attribute(3); }, false,
-        QStringLiteral("Matrix::Attribute: unknown attribute"));
+    row(
+        "Min matrix index",
+        [] {
+            int i, k;
+            (void)Min(Matrix(), i, k);
+        },
+        false, QStringLiteral("const Matrix &d, int &i, int &k -- empty matrix"));
+    row(
+        "Max matrix index",
+        [] {
+            int i, k;
+            (void)Max(Matrix(), i, k);
+        },
+        false, QStringLiteral("double Max (const Matrix &d, int &i, int &k) -- empty matrix"));
+    row(
+        "Attribute",
+        [] {
+            Matrix m(1, 2, 1, 2);
+            m.Attribute(3);
+        },
+        false, QStringLiteral("Matrix::Attribute: unknown attribute"));
 }
 
 void tst_DenseArrays::exceptions()
@@ -306,8 +465,8 @@ void tst_DenseArrays::temporariesMoveTheirStorage()
     Vector sum = a + b;
     const double *storage = sum.data();
     c = std::move(sum);
-    QCOMPARE(c.data(), storage);      // taken over, not copied
-    QCOMPARE(alias(1), 0.0);          // the old storage stays with its other holder
+    QCOMPARE(c.data(), storage); // taken over, not copied
+    QCOMPARE(alias(1), 0.0); // the old storage stays with its other holder
     QCOMPARE(c(1000), 3.0);
     QVERIFY(sum.isEmpty());
 }

@@ -112,7 +112,7 @@ void tst_Interpolators::pointMap()
     QList<QPair<double, double>> keys;
     for (const auto &p : points)
         keys.append({p.first.first, p.first.second});
-    const QList<QPair<double, double>> expected{{0.0, 0.0}, {4.0, 90.0}, {5.0, 30.0}, {5.0, 40.0}};
+    const QList<QPair<double, double>> expected {{0.0, 0.0}, {4.0, 90.0}, {5.0, 30.0}, {5.0, 40.0}};
     QCOMPARE(keys, expected);
     QVERIFY(points.contains(4, 90));
     QCOMPARE(points.value(9, 9, -1.0), -1.0);
@@ -200,7 +200,7 @@ void tst_Interpolators::boundaryPoints_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<PointMap>("table");
     QTest::addColumn<QList<double>>("columnYs"); // (0, y)
-    QTest::addColumn<QList<double>>("rowXs");    // (x, 0)
+    QTest::addColumn<QList<double>>("rowXs"); // (x, 0)
 
     PointMap polarTable;
     for (int tws = 6; tws <= 20; tws += 2)

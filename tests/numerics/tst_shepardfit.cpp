@@ -23,7 +23,7 @@ struct Nodes
 Nodes grid(int perSide, const std::function<double(double, double)> &fn)
 {
     const int n = perSide * perSide;
-    Nodes nodes{Vector(1, n), Vector(1, n), Vector(1, n)};
+    Nodes nodes {Vector(1, n), Vector(1, n), Vector(1, n)};
     int k = 1;
     for (int j = 0; j < perSide; ++j) {
         for (int i = 0; i < perSide; ++i, ++k) {
@@ -39,7 +39,7 @@ Nodes scattered(int n, unsigned seed, const std::function<double(double, double)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Nodes nodes{Vector(1, n), Vector(1, n), Vector(1, n)};
+    Nodes nodes {Vector(1, n), Vector(1, n), Vector(1, n)};
     for (int k = 1; k <= n; ++k) {
         nodes.x(k) = unit(random);
         nodes.y(k) = unit(random);
@@ -162,7 +162,8 @@ void tst_ShepardFit::reproducesQuadraticsOnScatteredNodes()
             double q = 0.0;
             QCOMPARE(fit.value(px, py, q), 0);
             QVERIFY2(std::fabs(q - fn(px, py)) < 1e-11,
-                     qPrintable(QStringLiteral("n %1 at (%2, %3): %4").arg(n).arg(px).arg(py).arg(q - fn(px, py))));
+                     qPrintable(
+                         QStringLiteral("n %1 at (%2, %3): %4").arg(n).arg(px).arg(py).arg(q - fn(px, py))));
         }
     }
 }
@@ -208,7 +209,7 @@ void tst_ShepardFit::illConditionedFitsStillReproducePlanes()
     // build has to widen them (and damp them). A plane is still reproduced.
     const auto plane = [](double x, double y) { return 1.0 + 2.0 * x - 3.0 * y; };
     const int perLine = 30;
-    Nodes nodes{Vector(1, 3 * perLine), Vector(1, 3 * perLine), Vector(1, 3 * perLine)};
+    Nodes nodes {Vector(1, 3 * perLine), Vector(1, 3 * perLine), Vector(1, 3 * perLine)};
     int k = 1;
     for (int line = 0; line < 3; ++line) {
         for (int i = 0; i < perLine; ++i, ++k) {
@@ -333,13 +334,15 @@ void tst_ShepardFit::routineStatus()
     const Vector x = is("x0") ? Vector(0, n - 1, 0.5) : nodes.x;
     const Vector y = is("x0") ? Vector(0, n - 1, 0.5) : is("y") ? Vector(1, n + 1, 0.0) : nodes.y;
     const Vector f = is("x0") ? Vector(0, n - 1, 0.5) : is("f") ? Vector(1, n - 1, 0.0) : nodes.f;
-    IntMatrix cells = is("cellsWide") ? IntMatrix(1, 3, 1, 4)
-        : is("cells0")                ? IntMatrix(0, 2, 0, 2)
+    IntMatrix cells = is("cellsWide")    ? IntMatrix(1, 3, 1, 4)
+        : is("cells0")                   ? IntMatrix(0, 2, 0, 2)
         : is("cellsEmpty") || is("both") ? IntMatrix()
                                          : IntMatrix(1, 3, 1, 3);
     IntVector next = is("next") ? IntVector(1, n - 1) : IntVector(1, n);
     Vector rsq = is("rsq") ? Vector(1, n + 1) : Vector(1, n);
-    Matrix a = is("a4") || is("both") ? Matrix(1, 4, 1, n) : is("a0") ? Matrix(0, 4, 1, n) : Matrix(1, 5, 1, n);
+    Matrix a = is("a4") || is("both") ? Matrix(1, 4, 1, n)
+        : is("a0")                    ? Matrix(0, 4, 1, n)
+                                      : Matrix(1, 5, 1, n);
     RoutineArrays arrays(std::move(cells), std::move(next), std::move(rsq), std::move(a));
 
     if (is("oneX"))
@@ -393,7 +396,7 @@ void tst_ShepardFit::lowestFailingNodeDecides()
     // scattered near the origin and end with a duplicate pair (7). The
     // status is the one of the lowest failing node number.
     const int n = 67;
-    Nodes nodes{Vector(1, n), Vector(1, n), Vector(1, n)};
+    Nodes nodes {Vector(1, n), Vector(1, n), Vector(1, n)};
     std::mt19937 random(31);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int k = 1; k <= n; ++k) {
@@ -412,7 +415,7 @@ void tst_ShepardFit::lowestFailingNodeDecides()
     ShepardFit fit;
     QCOMPARE(fit.build(nodes.x, nodes.y, nodes.f, 5, 5, 0), 6);
     // Renumbered so that the duplicates come first, the same nodes give 7.
-    Nodes swapped{Vector(1, n), Vector(1, n), Vector(1, n)};
+    Nodes swapped {Vector(1, n), Vector(1, n), Vector(1, n)};
     for (int k = 1; k <= n; ++k) {
         swapped.x(k) = nodes.x(n + 1 - k);
         swapped.y(k) = nodes.y(n + 1 - k);
@@ -517,14 +520,14 @@ void tst_ShepardFit::nearestNodeMatchesBruteForce()
         double best = infinity;
         for (int k = 1; k <= 300; ++k) {
             if (arrays.next(k) > 0) {
-                best = std::min(best, (nodes.x(k) - px) * (nodes.x(k) - px)
-                                          + (nodes.y(k) - py) * (nodes.y(k) - py));
+                best = std::min(
+                    best, (nodes.x(k) - px) * (nodes.x(k) - px) + (nodes.y(k) - py) * (nodes.y(k) - py));
             }
         }
         double dsq = -1.0;
-        const int found = ShepardFit::findNearestUnmarkedNode(px, py, nodes.x, nodes.y, arrays.cells,
-                                                              arrays.next, arrays.xmin, arrays.ymin,
-                                                              arrays.dx, arrays.dy, dsq);
+        const int found
+            = ShepardFit::findNearestUnmarkedNode(px, py, nodes.x, nodes.y, arrays.cells, arrays.next,
+                                                  arrays.xmin, arrays.ymin, arrays.dx, arrays.dy, dsq);
         QVERIFY(found > 0);
         QCOMPARE(dsq, best);
         QVERIFY(arrays.next(found) < 0); // marked now

@@ -132,9 +132,11 @@ void tst_VtInterpolator::nonFinitePointsAreDropped()
 {
     VtInterpolator element;
     element.setType(TableType::TWATable);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VtInterpolator: dropped a point")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^VtInterpolator: dropped a point")));
     element.addPoint(QVector3D(qInf(), 40, 1));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VtInterpolator: dropped a point")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^VtInterpolator: dropped a point")));
     element.addPoint(QVector3D(10, 40, float(qQNaN())));
     addWindTable(element);
     element.interpolate();
