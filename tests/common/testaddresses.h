@@ -19,4 +19,7 @@
 //   127.0.0.50 - 127.0.0.59   instrument dashboard
 //   127.0.0.60 - 127.0.0.89   instrument elements
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
-//   127.0.0.100 -             benchmarks and later subsystems
+//   127.0.0.100               bench_livevalues
+//   127.0.0.101 - 127.0.0.104 numerics
+//       .101 tst_webippointreader, .102 left empty (a server that is not there)
+//   127.0.0.105 -             benchmarks and later subsystems
