@@ -1,12 +1,13 @@
 #include "nanoreader.h"
 
+#include "nanosocket.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pubsub.h>
-#include <nanomsg/tcp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,16 +25,7 @@ NanoReader::NanoReader(QObject *parent)
     : QThread(parent)
 {
     Q_UNUSED(metaTypes);
-    m_socket = nn_socket(AF_SP, NN_SUB);
-    if (m_socket < 0) {
-        qDebug() << "NanoReader - Socket error:" << nn_strerror(nn_errno());
-        return;
-    }
-    const int timeout = ReceiveTimeoutMs;
-    const int noDelay = 0;
-    if (nn_setsockopt(m_socket, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof(timeout)) < 0
-        || nn_setsockopt(m_socket, NN_TCP, NN_TCP_NODELAY, &noDelay, sizeof(noDelay)) < 0)
-        qDebug() << "NanoReader - Socket option error:" << nn_strerror(nn_errno());
+    m_socket = createNanoSocket(NN_SUB, NN_RCVTIMEO, ReceiveTimeoutMs, "NanoReader");
 }
 
 NanoReader::~NanoReader()

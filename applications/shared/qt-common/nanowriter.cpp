@@ -1,10 +1,11 @@
 #include "nanowriter.h"
 
+#include "nanosocket.h"
+
 #include <QDebug>
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pubsub.h>
-#include <nanomsg/tcp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,16 +27,7 @@ std::string compact(const json &object)
 NanoWriter::NanoWriter(QObject *parent)
     : QObject(parent)
 {
-    m_socket = nn_socket(AF_SP, NN_PUB);
-    if (m_socket < 0) {
-        qDebug() << "NanoWriter - Socket error:" << nn_strerror(nn_errno());
-        return;
-    }
-    const int timeout = SendTimeoutMs;
-    const int noDelay = 0;
-    if (nn_setsockopt(m_socket, NN_SOL_SOCKET, NN_SNDTIMEO, &timeout, sizeof(timeout)) < 0
-        || nn_setsockopt(m_socket, NN_TCP, NN_TCP_NODELAY, &noDelay, sizeof(noDelay)) < 0)
-        qDebug() << "NanoWriter - Socket option error:" << nn_strerror(nn_errno());
+    m_socket = createNanoSocket(NN_PUB, NN_SNDTIMEO, SendTimeoutMs, "NanoWriter");
 }
 
 NanoWriter::~NanoWriter()

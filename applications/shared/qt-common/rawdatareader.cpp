@@ -40,18 +40,20 @@ void rawDataReader::setRawID(int rawID)
 
 void rawDataReader::newValue(RawId id, double val)
 {
-    if (id != RawId{m_sensorID, m_rawID})
-        return;
-    m_value = val;
-    emit newValue(val);
-    emit valueChanged();
+    deliver(id, val);
 }
 
 void rawDataReader::newValue(RawId id, QString s)
 {
+    deliver(id, s);
+}
+
+template<typename T>
+void rawDataReader::deliver(RawId id, const T &val)
+{
     if (id != RawId{m_sensorID, m_rawID})
         return;
-    m_value = s;
-    emit newValue(s);
+    m_value = val;
+    emit newValue(val);
     emit valueChanged();
 }

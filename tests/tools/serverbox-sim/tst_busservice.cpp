@@ -1,6 +1,6 @@
 #include "boatstate.h"
 #include "busservice.h"
-#include "nanoreader.h"
+#include "busreceiver.h"
 #include "simthread.h"
 
 #include <QJsonArray>
@@ -50,12 +50,9 @@ void tst_BusService::rawValuesFromScenario()
 
 void tst_BusService::scriptedRatePublishesEveryRawValue()
 {
-    NanoReader reader;
-    QObject receiver;
-    QVector<QJsonObject> received;
-    connect(&reader, &NanoReader::message, &receiver, [&](const QJsonObject &o) { received.append(o); });
-    reader.subscribe("RAW");
-    reader.startReading(m_address.toString(), 6152);
+    BusReceiver bus;
+    bus.start(m_address.toString());
+    QVector<QJsonObject> &received = bus.received;
 
     const auto raw = m_sim.get<QVector<BusService::RawValue>>([](ServerBoxSim &sim) {
         sim.bus()->setPublishInterval(20);
@@ -83,12 +80,9 @@ void tst_BusService::scriptedRatePublishesEveryRawValue()
 
 void tst_BusService::publishOneRawValueOnCommand()
 {
-    NanoReader reader;
-    QObject receiver;
-    QVector<QJsonObject> received;
-    connect(&reader, &NanoReader::message, &receiver, [&](const QJsonObject &o) { received.append(o); });
-    reader.subscribe("RAW");
-    reader.startReading(m_address.toString(), 6152);
+    BusReceiver bus;
+    bus.start(m_address.toString());
+    QVector<QJsonObject> &received = bus.received;
     m_sim.run([](ServerBoxSim &sim) { sim.bus()->setRawValue(9, 61, QStringLiteral("text")); });
     QVERIFY(QTest::qWaitFor([&] {
         m_sim.run([](ServerBoxSim &sim) { QVERIFY(sim.bus()->publishRawValue(9, 61)); });

@@ -1,6 +1,6 @@
 #include "busservice.h"
 #include "logcapture.h"
-#include "nanoreader.h"
+#include "busreceiver.h"
 #include "simthread.h"
 
 #include <QJsonArray>
@@ -42,9 +42,7 @@ private:
     SimThread m_sim;
     const QHostAddress m_address{QStringLiteral("127.0.0.40")};
     std::unique_ptr<LogCapture> m_log;
-    std::unique_ptr<NanoReader> m_reader;
-    std::unique_ptr<QObject> m_receiver;
-    QVector<QJsonObject> m_received;
+    std::unique_ptr<BusReceiver> m_bus;
     int m_marker = 0;
 };
 
@@ -57,25 +55,17 @@ void tst_NanoReader::initTestCase()
 void tst_NanoReader::init()
 {
     m_log->clear();
-    m_received.clear();
 }
 
 void tst_NanoReader::cleanup()
 {
-    m_reader.reset();
-    m_receiver.reset();
+    m_bus.reset();
 }
 
 void tst_NanoReader::startReader(const char *subscription)
 {
-    m_reader = std::make_unique<NanoReader>();
-    m_receiver = std::make_unique<QObject>();
-    // Queued into this thread, as the raw-value client receives them.
-    connect(m_reader.get(), &NanoReader::message, m_receiver.get(),
-            [this](const QJsonObject &msg) { m_received.append(msg); });
-    if (subscription)
-        m_reader->subscribe(subscription);
-    m_reader->startReading(m_address.toString(), 6152);
+    m_bus = std::make_unique<BusReceiver>(subscription);
+    m_bus->start(m_address.toString());
 }
 
 void tst_NanoReader::publish(const QByteArray &bytes)
@@ -90,14 +80,14 @@ bool tst_NanoReader::waitUntilLive()
         publish("RAW|{\"marker\":" + QByteArray::number(marker) + '}');
         const bool arrived = QTest::qWaitFor(
             [&] {
-                for (const QJsonObject &o : qAsConst(m_received))
+                for (const QJsonObject &o : qAsConst(m_bus->received))
                     if (o.value(QLatin1String("marker")).toInt() == marker)
                         return true;
                 return false;
             },
             50);
         if (arrived) {
-            m_received.clear();
+            m_bus->received.clear();
             m_log->clear();
             return true;
         }
@@ -111,10 +101,10 @@ QVector<QJsonObject> tst_NanoReader::receivedUpToMarker()
     publish("RAW|{\"marker\":" + QByteArray::number(marker) + '}');
     QVector<QJsonObject> before;
     const bool arrived = QTest::qWaitFor([&] {
-        for (int i = 0; i < m_received.size(); ++i) {
-            if (m_received[i].value(QLatin1String("marker")).toInt() == marker) {
-                before = m_received.mid(0, i);
-                m_received.remove(0, i + 1);
+        for (int i = 0; i < m_bus->received.size(); ++i) {
+            if (m_bus->received[i].value(QLatin1String("marker")).toInt() == marker) {
+                before = m_bus->received.mid(0, i);
+                m_bus->received.remove(0, i + 1);
                 return true;
             }
         }
@@ -200,9 +190,9 @@ void tst_NanoReader::oversizeForTransportIsDropped()
     startReader();
     QVERIFY(waitUntilLive());
     publish("RAW|{\"value\":\"" + QByteArray(2 * 1024 * 1024, 'y') + "\"}");
-    QVERIFY(m_reader->isRunning());
-    m_reader->stopReading();
-    QVERIFY(m_reader->isFinished());
+    QVERIFY(m_bus->reader().isRunning());
+    m_bus->reader().stopReading();
+    QVERIFY(m_bus->reader().isFinished());
 
     startReader();
     QVERIFY(waitUntilLive());
@@ -215,7 +205,7 @@ void tst_NanoReader::oversizeForTransportIsDropped()
 void tst_NanoReader::subscribeAfterStart()
 {
     startReader(nullptr);
-    m_reader->subscribe("RAW");
+    m_bus->reader().subscribe("RAW");
     QVERIFY(waitUntilLive());
 }
 
@@ -223,9 +213,9 @@ void tst_NanoReader::startWhileRunningKeepsFirstEndpoint()
 {
     startReader();
     QVERIFY(waitUntilLive());
-    m_reader->startReading(QStringLiteral("127.0.0.41"), 7000);
-    QCOMPARE(m_reader->host(), m_address.toString());
-    QCOMPARE(m_reader->port(), quint16(6152));
+    m_bus->reader().startReading(QStringLiteral("127.0.0.41"), 7000);
+    QCOMPARE(m_bus->reader().host(), m_address.toString());
+    QCOMPARE(m_bus->reader().port(), quint16(6152));
     publish(R"(RAW|{"id":1})");
     QCOMPARE(receivedUpToMarker().size(), 1);
 }
@@ -235,21 +225,20 @@ void tst_NanoReader::stopEndsThreadWithinReceiveTimeout()
     startReader();
     QVERIFY(waitUntilLive());
     // Nothing arrives now: the thread sits in a blocking receive.
-    m_reader->stopReading();
-    QVERIFY(m_reader->isFinished());
+    m_bus->reader().stopReading();
+    QVERIFY(m_bus->reader().isFinished());
     QVERIFY(!m_log->contains(QStringLiteral("did not stop")));
 
     // Stopped, it delivers nothing; started again, it reads again.
-    m_reader->startReading(m_address.toString(), 6152);
+    m_bus->reader().startReading(m_address.toString(), 6152);
     QVERIFY(waitUntilLive());
 }
 
 void tst_NanoReader::connectErrorEndsThread()
 {
-    m_reader = std::make_unique<NanoReader>();
-    m_reader->subscribe("RAW");
-    m_reader->startReading(QStringLiteral("not a host"), 6152);
-    QTRY_VERIFY(m_reader->isFinished());
+    m_bus = std::make_unique<BusReceiver>();
+    m_bus->reader().startReading(QStringLiteral("not a host"), 6152);
+    QTRY_VERIFY(m_bus->reader().isFinished());
     QCOMPARE(m_log->count(QStringLiteral("NanoReader - Connect error:")), 1);
 }
 

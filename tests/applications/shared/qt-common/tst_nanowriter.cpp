@@ -1,6 +1,6 @@
 #include "busservice.h"
 #include "logcapture.h"
-#include "nanoreader.h"
+#include "busreceiver.h"
 #include "nanowriter.h"
 #include "simthread.h"
 
@@ -210,12 +210,9 @@ void tst_NanoWriter::boundWriterReachesSubscriber()
     QVERIFY(!second.isOpen());
     QCOMPARE(m_log->count(QStringLiteral("NanoWriter - Bind error:")), 1);
 
-    NanoReader reader;
-    QObject receiver;
-    QVector<QJsonObject> received;
-    connect(&reader, &NanoReader::message, &receiver, [&](const QJsonObject &o) { received.append(o); });
-    reader.subscribe("SIM");
-    reader.startReading(m_address.toString(), port);
+    BusReceiver bus("SIM");
+    bus.start(m_address.toString(), port);
+    QVector<QJsonObject> &received = bus.received;
     QVERIFY(QTest::qWaitFor([&] {
         writer.sendSimData(5, 6, QStringLiteral("x"));
         return QTest::qWaitFor([&] { return !received.isEmpty(); }, 50);
