@@ -10,7 +10,9 @@
 #include "serverinterface.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -99,7 +101,8 @@ void BM_RawBus1kHz(benchmark::State &state)
     ServerInterface::setServerAddress(QHostAddress(QString::fromLatin1(host)));
 
     for (auto _ : state) {
-        std::vector<Clock::time_point> sent(size_t(count)), viaReader(size_t(count)), viaBare(size_t(count));
+        const size_t n = size_t(count);
+        std::vector<Clock::time_point> sent(n), viaReader(n), viaBare(n);
         std::atomic<bool> readerLive{false}, bareLive{false}, stopBare{false}, published{false};
         std::atomic<int> bareReceived{0};
         int readerReceived = 0;
@@ -168,14 +171,17 @@ void BM_RawBus1kHz(benchmark::State &state)
 
         // The event loop delivers to the reader until everything arrived or
         // two seconds after the last message.
+        QEventLoop loop;
+        QTimer check;
         Clock::time_point deadline = Clock::time_point::max();
-        while (Clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
             if (published && deadline == Clock::time_point::max())
                 deadline = Clock::now() + std::chrono::seconds(2);
-            if (readerReceived == count && bareReceived == count)
-                break;
-        }
+            if ((readerReceived == count && bareReceived == count) || Clock::now() > deadline)
+                loop.quit();
+        });
+        check.start(10);
+        loop.exec();
         publisher.join();
         stopBare = true;
         bare.join();

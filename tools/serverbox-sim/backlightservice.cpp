@@ -1,6 +1,22 @@
 #include "backlightservice.h"
 
 #include "boatstate.h"
+#include "rpcdispatcher.h"
+
+#include <QJsonDocument>
+
+using json = nlohmann::json;
+
+namespace {
+
+json toJson(const QJsonValue &value)
+{
+    // Wrapped in an array: QJsonDocument holds only objects and arrays.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return json::parse(text.constData(), nullptr, false).at(0);
+}
+
+} // namespace
 
 BacklightService::BacklightService(BoatState *boat, QObject *parent)
     : QObject(parent)
@@ -8,6 +24,21 @@ BacklightService::BacklightService(BoatState *boat, QObject *parent)
 {
     connect(m_boat, &BoatState::scenarioLoaded, this, &BacklightService::loadScenario);
     loadScenario();
+}
+
+void BacklightService::registerMethods(RpcDispatcher *dispatcher)
+{
+    dispatcher->registerMethod(QStringLiteral("getRuntimeData"), [this](const json &params) {
+        if (!params.is_object() || !params.contains("name") || !params.at("name").is_string())
+            throw RpcDispatcher::Error{-32602, "Invalid params", "\"name\" must be a string"};
+        const std::string name = params.at("name").get<std::string>();
+        QJsonValue result;
+        if (!runtimeData(QString::fromStdString(name), &result))
+            throw RpcDispatcher::Error{-32602, "Invalid params", "unknown runtime data " + name};
+        return toJson(result);
+    });
+    dispatcher->registerMethod(QStringLiteral("getBacklightMonitors"),
+                               [this](const json &) { return toJson(backlightMonitors()); });
 }
 
 void BacklightService::loadScenario()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class BoatState;
+class RpcDispatcher;
 
 // The server box's backlight control as the programs see it: runtime data
 // "Backlight_<position>" ({"level", "target", "lux"}) per display position,
@@ -36,6 +37,10 @@ public:
     QJsonObject monitors() const { return m_monitors; }
 
     void setAlarmState(const QJsonArray &alarms) { m_alarmState = alarms; }
+
+    // Serves "getRuntimeData" (param "name") and "getBacklightMonitors" on the
+    // dispatcher; an unknown runtime data name is answered with an error.
+    void registerMethods(RpcDispatcher *dispatcher);
 
     // "getRuntimeData": the value of one runtime data name; false when the
     // name is unknown.

@@ -30,6 +30,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
+    m_backlight->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

@@ -5,6 +5,7 @@
 #include "serverinterface.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QVariant>
 

@@ -125,7 +125,10 @@ void tst_BacklightClient::hysteresis()
     QCOMPARE(changed.count(), switches);
     for (const QList<QVariant> &args : qAsConst(changed))
         QVERIFY(args.at(0).value<Background>() == Day || args.at(0).value<Background>() == Night);
-    QCOMPARE(reads(), QStringList(sequence.size(), QStringLiteral("Backlight_7")));
+    QStringList expectedReads;
+    for (int i = 0; i < sequence.size(); ++i)
+        expectedReads << QStringLiteral("Backlight_7");
+    QCOMPARE(reads(), expectedReads);
 }
 
 void tst_BacklightClient::levelsClamped_data()

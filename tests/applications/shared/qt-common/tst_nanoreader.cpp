@@ -164,8 +164,8 @@ void tst_NanoReader::messages()
     for (int i = 0; i < received.size(); ++i)
         QCOMPARE(received[i], expectedObjects[i].toObject());
     if (!log.isEmpty())
-        QCOMPARE(m_log->count(log), 1);
-    QVERIFY(!m_log->contains(QStringLiteral("Receive error")));
+        QCOMPARE(m_log->startingWith(log).size(), 1);
+    QVERIFY(m_log->startingWith(QStringLiteral("NanoReader - Receive error:")).isEmpty());
 }
 
 void tst_NanoReader::wholeMessageBeyondReceiveBuffer()
@@ -227,7 +227,7 @@ void tst_NanoReader::stopEndsThreadWithinReceiveTimeout()
     // Nothing arrives now: the thread sits in a blocking receive.
     m_bus->reader().stopReading();
     QVERIFY(m_bus->reader().isFinished());
-    QVERIFY(!m_log->contains(QStringLiteral("did not stop")));
+    QVERIFY(m_log->startingWith(QStringLiteral("NanoReader - thread did not stop")).isEmpty());
 
     // Stopped, it delivers nothing; started again, it reads again.
     m_bus->reader().startReading(m_address.toString(), 6152);
@@ -239,7 +239,7 @@ void tst_NanoReader::connectErrorEndsThread()
     m_bus = std::make_unique<BusReceiver>();
     m_bus->reader().startReading(QStringLiteral("not a host"), 6152);
     QTRY_VERIFY(m_bus->reader().isFinished());
-    QCOMPARE(m_log->count(QStringLiteral("NanoReader - Connect error:")), 1);
+    QCOMPARE(m_log->startingWith(QStringLiteral("NanoReader - Connect error:")).size(), 1);
 }
 
 void tst_NanoReader::resumesAfterPublisherRestart()

@@ -135,7 +135,7 @@ void tst_NanoWriter::simData()
     writer.sendSimData(3, 12, value);
     const QVector<QByteArray> received = receivedUpToMarker(writer);
     QCOMPARE(received, expected.isEmpty() ? QVector<QByteArray>() : QVector<QByteArray>{expected});
-    QCOMPARE(m_log->count(QStringLiteral("Invalid data value in log file:")), logged ? 1 : 0);
+    QCOMPARE(m_log->startingWith(QStringLiteral("Invalid data value in log file:")).size(), logged ? 1 : 0);
 }
 
 void tst_NanoWriter::digitalInput_data()
@@ -185,7 +185,7 @@ void tst_NanoWriter::closedWriterSendsNothing()
     QVERIFY(waitUntilLive(writer));
     writer.sendSimData(3, 12, 3.0);
     QCOMPARE(receivedUpToMarker(writer), QVector<QByteArray>{R"(SIM|{"id":12,"source":3,"value":3.0})"});
-    QVERIFY(!m_log->contains(QStringLiteral("Send error")));
+    QVERIFY(m_log->startingWith(QStringLiteral("NanoWriter - Send error:")).isEmpty());
 }
 
 void tst_NanoWriter::failedConnectStaysClosed()
@@ -193,7 +193,7 @@ void tst_NanoWriter::failedConnectStaysClosed()
     NanoWriter writer;
     writer.connectToHost(QStringLiteral("not a host"), 6154);
     QVERIFY(!writer.isOpen());
-    QCOMPARE(m_log->count(QStringLiteral("NanoWriter - Connect error:")), 1);
+    QCOMPARE(m_log->startingWith(QStringLiteral("NanoWriter - Connect error:")).size(), 1);
     writer.sendSimData(3, 12, 1.0);
 }
 
@@ -208,7 +208,7 @@ void tst_NanoWriter::boundWriterReachesSubscriber()
     NanoWriter second;
     second.bindPort(port);
     QVERIFY(!second.isOpen());
-    QCOMPARE(m_log->count(QStringLiteral("NanoWriter - Bind error:")), 1);
+    QCOMPARE(m_log->startingWith(QStringLiteral("NanoWriter - Bind error:")).size(), 1);
 
     BusReceiver bus("SIM");
     bus.start(m_address.toString(), port);

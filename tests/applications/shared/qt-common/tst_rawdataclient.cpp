@@ -26,12 +26,16 @@ struct Emission
     }
 };
 
-char *toString(const Emission &e)
+// For failure messages: "(sensor, raw) type value" per emission.
+char *toString(const QVector<Emission> &list)
 {
-    return QTest::toString(QStringLiteral("(%1, %2) %3 %4")
-                               .arg(e.id.sensorID)
-                               .arg(e.id.rawID)
-                               .arg(QString::fromLatin1(e.value.typeName()), e.value.toString()));
+    QStringList lines;
+    for (const Emission &e : list)
+        lines << QStringLiteral("(%1, %2) %3 %4")
+                     .arg(e.id.sensorID)
+                     .arg(e.id.rawID)
+                     .arg(QString::fromLatin1(e.value.typeName()), e.value.toString());
+    return QTest::toString(lines.join(QLatin1String("; ")));
 }
 
 // The simulator's raw definitions used here: 60 and 61 are numeric (type 3),
@@ -240,7 +244,8 @@ void tst_RawDataClient::messages()
 
     const QJsonObject o = QJsonDocument::fromJson(object).object();
     const RawId id{o.value(QLatin1String("source")).toInt(), o.value(QLatin1String("id")).toInt()};
-    QCOMPARE(emitted, value.isValid() ? QVector<Emission>{{id, value}} : QVector<Emission>());
+    const QVector<Emission> expected = value.isValid() ? QVector<Emission>{{id, value}} : QVector<Emission>();
+    QCOMPARE(emitted, expected);
     if (!log.isEmpty())
         QCOMPARE(m_log->startingWith(log).size(), 1);
 }
