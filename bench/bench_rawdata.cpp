@@ -40,7 +40,7 @@ const int rawId = 60;
 std::string rawMessage(long long sequence)
 {
     return "RAW|{\"id\":" + std::to_string(rawId) + ",\"source\":" + std::to_string(sensorId)
-           + ",\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
+        + ",\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
 }
 
 // The value of a message as the bare subscriber reads it.
@@ -71,7 +71,8 @@ Summary summarise(const std::vector<Clock::time_point> &sent, const std::vector<
     if (latencies.empty())
         return s;
     std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * latencies.size()))]; };
+    auto at
+        = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * latencies.size()))]; };
     s.p50 = at(0.50);
     s.p90 = at(0.90);
     s.p99 = at(0.99);
@@ -87,13 +88,14 @@ void report(benchmark::State &state, const char *name, const Summary &s)
     state.counters[n + "_p50_us"] = s.p50;
     state.counters[n + "_p99_us"] = s.p99;
     state.counters[n + "_max_us"] = s.max;
-    std::printf("%-14s lost %5d   latency us: p50 %8.1f  p90 %8.1f  p99 %8.1f  p99.9 %8.1f  max %8.1f\n", name,
-                s.lost, s.p50, s.p90, s.p99, s.p999, s.max);
+    std::printf("%-14s lost %5d   latency us: p50 %8.1f  p90 %8.1f  p99 %8.1f  p99.9 %8.1f  max %8.1f\n",
+                name, s.lost, s.p50, s.p90, s.p99, s.p999, s.max);
 }
 
 void BM_RawBus1kHz(benchmark::State &state)
 {
-    const int seconds = std::max(1, std::atoi(qEnvironmentVariable("VELTORA_BENCH_SECONDS", "10").toLatin1()));
+    const int seconds
+        = std::max(1, std::atoi(qEnvironmentVariable("VELTORA_BENCH_SECONDS", "10").toLatin1()));
     const int count = 1000 * seconds;
     const std::string address = std::string("tcp://") + host + ":" + std::to_string(rawDataClient::Port);
 
@@ -103,8 +105,8 @@ void BM_RawBus1kHz(benchmark::State &state)
     for (auto _ : state) {
         const size_t n = size_t(count);
         std::vector<Clock::time_point> sent(n), viaReader(n), viaBare(n);
-        std::atomic<bool> readerLive{false}, bareLive{false}, stopBare{false}, published{false};
-        std::atomic<int> bareReceived{0};
+        std::atomic<bool> readerLive {false}, bareLive {false}, stopBare {false}, published {false};
+        std::atomic<int> bareReceived {0};
         int readerReceived = 0;
 
         const int pub = nn_socket(AF_SP, NN_PUB);

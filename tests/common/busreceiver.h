@@ -13,7 +13,8 @@ class BusReceiver : public QObject
 public:
     explicit BusReceiver(const char *subscription = "RAW")
     {
-        connect(&m_reader, &NanoReader::message, this, [this](const QJsonObject &msg) { received.append(msg); });
+        connect(&m_reader, &NanoReader::message, this,
+                [this](const QJsonObject &msg) { received.append(msg); });
         if (subscription)
             m_reader.subscribe(subscription);
     }

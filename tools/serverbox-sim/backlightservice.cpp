@@ -12,7 +12,7 @@ namespace {
 json toJson(const QJsonValue &value)
 {
     // Wrapped in an array: QJsonDocument holds only objects and arrays.
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray text = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
     return json::parse(text.constData(), nullptr, false).at(0);
 }
 
@@ -30,11 +30,11 @@ void BacklightService::registerMethods(RpcDispatcher *dispatcher)
 {
     dispatcher->registerMethod(QStringLiteral("getRuntimeData"), [this](const json &params) {
         if (!params.is_object() || !params.contains("name") || !params.at("name").is_string())
-            throw RpcDispatcher::Error{-32602, "Invalid params", "\"name\" must be a string"};
+            throw RpcDispatcher::Error {-32602, "Invalid params", "\"name\" must be a string"};
         const std::string name = params.at("name").get<std::string>();
         QJsonValue result;
         if (!runtimeData(QString::fromStdString(name), &result))
-            throw RpcDispatcher::Error{-32602, "Invalid params", "unknown runtime data " + name};
+            throw RpcDispatcher::Error {-32602, "Invalid params", "unknown runtime data " + name};
         return toJson(result);
     });
     dispatcher->registerMethod(QStringLiteral("getBacklightMonitors"),
@@ -65,9 +65,10 @@ void BacklightService::setLevels(int position, const QJsonObject &levels)
 
 void BacklightService::setLevels(int position, double level, double target, double lux)
 {
-    setLevels(position, QJsonObject{{QStringLiteral("level"), level},
-                                    {QStringLiteral("target"), target},
-                                    {QStringLiteral("lux"), lux}});
+    setLevels(position,
+              QJsonObject {{QStringLiteral("level"), level},
+                           {QStringLiteral("target"), target},
+                           {QStringLiteral("lux"), lux}});
 }
 
 void BacklightService::scriptLevels(int position, const QVector<QJsonObject> &sequence)

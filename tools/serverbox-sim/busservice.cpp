@@ -44,8 +44,8 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
     stop();
     m_error.clear();
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-                             ? QStringLiteral("[%1]").arg(address.toString())
-                             : address.toString();
+        ? QStringLiteral("[%1]").arg(address.toString())
+        : address.toString();
 
     m_publisher = nn_socket(AF_SP, NN_PUB);
     m_subscriber = nn_socket(AF_SP, NN_SUB);

@@ -58,8 +58,7 @@ void backlightclient::setBacklightGroup(int group)
         return;
 
     // Keys in text order ("10" before "2"), as the map keeps them.
-    const QVariantMap monitors
-        = ServerInterface::callServer("getBacklightMonitors", QVariantMap()).toMap();
+    const QVariantMap monitors = ServerInterface::callServer("getBacklightMonitors", QVariantMap()).toMap();
     for (auto it = monitors.cbegin(); it != monitors.cend(); ++it) {
         if (it.value().toInt() != group)
             continue;
@@ -90,7 +89,7 @@ void backlightclient::triggerUpdate()
     }
     if (m_position <= 0)
         return;
-    const QVariantMap params{{QStringLiteral("name"), QStringLiteral("Backlight_%1").arg(m_position)}};
+    const QVariantMap params {{QStringLiteral("name"), QStringLiteral("Backlight_%1").arg(m_position)}};
     parseLevels(ServerInterface::callServer("getRuntimeData", params).toMap());
 }
 

@@ -101,10 +101,10 @@ void NanoReader::handleMessage(const char *data, int size)
         return;
     }
     const int headerSize = int(bar - data) + 1;
-    const QJsonDocument doc
-        = QJsonDocument::fromJson(QByteArray::fromRawData(bar + 1, size - headerSize));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(bar + 1, size - headerSize));
     // QJsonDocument::isEmpty() does not see "{}" or "[]".
-    if (doc.isNull() || (doc.isObject() && doc.object().isEmpty()) || (doc.isArray() && doc.array().isEmpty())) {
+    if (doc.isNull() || (doc.isObject() && doc.object().isEmpty())
+        || (doc.isArray() && doc.array().isEmpty())) {
         qDebug() << "NanoReader - JSON parse error";
         return;
     }

@@ -73,7 +73,7 @@ void NanoWriter::sendSimData(int source, int id, QVariant value)
     if (!isOpen() || !value.isValid())
         return;
 
-    json object{{"source", source}, {"id", id}};
+    json object {{"source", source}, {"id", id}};
     switch (value.userType()) {
     case QMetaType::Int:
         object["value"] = value.toInt();
@@ -114,7 +114,7 @@ void NanoWriter::sendDigitalInput(QString buttonId, int eventType)
 {
     if (!isOpen() || eventType == 0 || buttonId.isEmpty())
         return;
-    const json object{{"input", buttonId.toStdString()}, {"event", eventType}};
+    const json object {{"input", buttonId.toStdString()}, {"event", eventType}};
     send("DIG|", compact(object));
 }
 

@@ -69,8 +69,8 @@ rawDataClient::~rawDataClient()
 
 void rawDataClient::handleRawData(QJsonObject msg)
 {
-    const RawId id{integerOrZero(msg.value(QLatin1String("source"))),
-                   integerOrZero(msg.value(QLatin1String("id")))};
+    const RawId id {integerOrZero(msg.value(QLatin1String("source"))),
+                    integerOrZero(msg.value(QLatin1String("id")))};
     const QVariant value = toVariant(msg.value(QLatin1String("value")));
 
     if (id.sensorID < 1) {

@@ -48,10 +48,9 @@ void rawDataReader::newValue(RawId id, QString s)
     deliver(id, s);
 }
 
-template<typename T>
-void rawDataReader::deliver(RawId id, const T &val)
+template<typename T> void rawDataReader::deliver(RawId id, const T &val)
 {
-    if (id != RawId{m_sensorID, m_rawID})
+    if (id != RawId {m_sensorID, m_rawID})
         return;
     m_value = val;
     emit newValue(val);

@@ -45,8 +45,7 @@ private slots:
     void newValue(RawId id, QString s);
 
 private:
-    template<typename T>
-    void deliver(RawId id, const T &val);
+    template<typename T> void deliver(RawId id, const T &val);
 
     int m_sensorID = 0;
     int m_rawID = -1;

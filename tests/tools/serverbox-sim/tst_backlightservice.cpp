@@ -21,13 +21,13 @@ void tst_BacklightService::defaultsFromScenario()
     QVERIFY(!backlight.monitors().isEmpty());
     QVERIFY(boat.loadScenario(R"({"values":[],"backlight":{"monitors":{"4":2},
         "positions":{"4":{"level":7000,"target":6000,"lux":3.5}},"alarmState":["#12","7"]}})"));
-    QCOMPARE(backlight.backlightMonitors(), (QJsonObject{{"4", 2}}));
+    QCOMPARE(backlight.backlightMonitors(), (QJsonObject {{"4", 2}}));
     QJsonValue result;
     QVERIFY(backlight.runtimeData(QStringLiteral("Backlight_4"), &result));
     QCOMPARE(result.toObject().value(QLatin1String("lux")).toDouble(), 3.5);
     QVERIFY(backlight.runtimeData(QStringLiteral("AlarmState"), &result));
-    QCOMPARE(result.toArray(), (QJsonArray{"#12", "7"}));
-    QCOMPARE(backlight.reads(), (QStringList{"getBacklightMonitors", "Backlight_4", "AlarmState"}));
+    QCOMPARE(result.toArray(), (QJsonArray {"#12", "7"}));
+    QCOMPARE(backlight.reads(), (QStringList {"getBacklightMonitors", "Backlight_4", "AlarmState"}));
 }
 
 void tst_BacklightService::runtimeDataNames_data()
@@ -62,7 +62,7 @@ void tst_BacklightService::scriptedSequenceKeepsLast()
         QVERIFY(backlight.runtimeData(QStringLiteral("Backlight_5"), &result));
         levels.append(result.toObject().value(QLatin1String("level")).toInt());
     }
-    QCOMPARE(levels, (QVector<int>{1, 2, 3, 3, 3}));
+    QCOMPARE(levels, (QVector<int> {1, 2, 3, 3, 3}));
 }
 
 QTEST_GUILESS_MAIN(tst_BacklightService)

@@ -21,7 +21,7 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.42")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.42")};
 };
 
 void tst_BusService::initTestCase()
@@ -69,7 +69,7 @@ void tst_BusService::scriptedRatePublishesEveryRawValue()
     for (int i = 0; i < raw.size(); ++i) {
         const QJsonObject a = received[first + i];
         const QJsonObject b = received[first + raw.size() + i];
-        QCOMPARE(a.keys(), (QStringList{"id", "source", "tref", "value"}));
+        QCOMPARE(a.keys(), (QStringList {"id", "source", "tref", "value"}));
         QCOMPARE(a.value(QLatin1String("source")).toInt(), raw[i].source);
         QCOMPARE(a.value(QLatin1String("id")).toInt(), raw[i].id);
         QCOMPARE(a.value(QLatin1String("value")).toVariant(), raw[i].value);

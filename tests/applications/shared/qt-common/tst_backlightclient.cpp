@@ -17,7 +17,7 @@ namespace {
 
 QJsonObject levels(const QJsonValue &level, double lux = 1.0)
 {
-    QJsonObject o{{QStringLiteral("target"), 5000}, {QStringLiteral("lux"), lux}};
+    QJsonObject o {{QStringLiteral("target"), 5000}, {QStringLiteral("lux"), lux}};
     if (!level.isUndefined())
         o.insert(QStringLiteral("level"), level);
     return o;
@@ -50,7 +50,7 @@ private:
     void update(backlightclient &client);
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.45")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.45")};
     std::unique_ptr<ServerInterface> m_interface;
 };
 
@@ -83,19 +83,18 @@ void tst_BacklightClient::update(backlightclient &client)
 void tst_BacklightClient::hysteresis_data()
 {
     QTest::addColumn<QVector<int>>("sequence"); // levels, -1: no "level" member
-    QTest::addColumn<QVector<int>>("schemes");   // after each reading
+    QTest::addColumn<QVector<int>>("schemes"); // after each reading
     QTest::addColumn<int>("switches");
 
     QTest::newRow("around the thresholds")
-        << QVector<int>{7500, 7501, 7300, 7299} << QVector<int>{Night, Day, Day, Night} << 2;
+        << QVector<int> {7500, 7501, 7300, 7299} << QVector<int> {Night, Day, Day, Night} << 2;
     QTest::newRow("not available keeps night")
-        << QVector<int>{65535, 65535} << QVector<int>{Night, Night} << 0;
+        << QVector<int> {65535, 65535} << QVector<int> {Night, Night} << 0;
     QTest::newRow("not available keeps day")
-        << QVector<int>{9000, 65535, 100} << QVector<int>{Day, Day, Night} << 2;
-    QTest::newRow("missing level reads 0")
-        << QVector<int>{8000, -1} << QVector<int>{Day, Night} << 2;
+        << QVector<int> {9000, 65535, 100} << QVector<int> {Day, Day, Night} << 2;
+    QTest::newRow("missing level reads 0") << QVector<int> {8000, -1} << QVector<int> {Day, Night} << 2;
     QTest::newRow("inside the band keeps night")
-        << QVector<int>{7300, 7400, 7500} << QVector<int>{Night, Night, Night} << 0;
+        << QVector<int> {7300, 7400, 7500} << QVector<int> {Night, Night, Night} << 0;
 }
 
 void tst_BacklightClient::hysteresis()
@@ -170,7 +169,7 @@ void tst_BacklightClient::samePositionCallsNothing()
     QVERIFY(reads().isEmpty());
     client.setPosition(2);
     client.setPosition(2);
-    QCOMPARE(reads(), QStringList{QStringLiteral("Backlight_2")});
+    QCOMPARE(reads(), QStringList {QStringLiteral("Backlight_2")});
     QCOMPARE(client.position(), 2);
 }
 
@@ -184,7 +183,7 @@ void tst_BacklightClient::pollsEvery800ms()
     client.setPosition(3);
     QCOMPARE(updated.count(), 1);
     QVERIFY(updated.wait(1500)); // the next tick
-    QCOMPARE(reads(), (QStringList{QStringLiteral("Backlight_3"), QStringLiteral("Backlight_3")}));
+    QCOMPARE(reads(), (QStringList {QStringLiteral("Backlight_3"), QStringLiteral("Backlight_3")}));
     QCOMPARE(client.background(), int(Day));
 }
 
@@ -218,25 +217,25 @@ void tst_BacklightClient::backlightGroup_data()
     QTest::addColumn<QStringList>("reads");
 
     QTest::newRow("second position of the group has light")
-        << QJsonObject{{"1", 2}, {"2", 1}, {"3", 2}} << QVariantMap{{"1", 0.0}, {"3", 12.5}} << 2 << 3
-        << QStringList{"getBacklightMonitors", "Backlight_1", "Backlight_3"};
+        << QJsonObject {{"1", 2}, {"2", 1}, {"3", 2}} << QVariantMap {{"1", 0.0}, {"3", 12.5}} << 2 << 3
+        << QStringList {"getBacklightMonitors", "Backlight_1", "Backlight_3"};
     QTest::newRow("first position with light ends the walk")
-        << QJsonObject{{"1", 2}, {"3", 2}} << QVariantMap{{"1", 4.0}, {"3", 12.5}} << 2 << 1
-        << QStringList{"getBacklightMonitors", "Backlight_1"};
+        << QJsonObject {{"1", 2}, {"3", 2}} << QVariantMap {{"1", 4.0}, {"3", 12.5}} << 2 << 1
+        << QStringList {"getBacklightMonitors", "Backlight_1"};
     QTest::newRow("keys in text order")
-        << QJsonObject{{"2", 2}, {"10", 2}} << QVariantMap{{"2", 5.0}, {"10", 5.0}} << 2 << 10
-        << QStringList{"getBacklightMonitors", "Backlight_10"};
+        << QJsonObject {{"2", 2}, {"10", 2}} << QVariantMap {{"2", 5.0}, {"10", 5.0}} << 2 << 10
+        << QStringList {"getBacklightMonitors", "Backlight_10"};
     QTest::newRow("group 1 takes the first position without entry")
-        << QJsonObject{{"1", 2}, {"2", 3}} << QVariantMap{{"3", 7.0}} << 1 << 3
-        << QStringList{"getBacklightMonitors", "Backlight_3"};
+        << QJsonObject {{"1", 2}, {"2", 3}} << QVariantMap {{"3", 7.0}} << 1 << 3
+        << QStringList {"getBacklightMonitors", "Backlight_3"};
     QTest::newRow("group 1 without light stops polling")
-        << QJsonObject{{"1", 2}, {"2", 3}} << QVariantMap{{"3", 0.0}} << 1 << 0
-        << QStringList{"getBacklightMonitors", "Backlight_3"};
+        << QJsonObject {{"1", 2}, {"2", 3}} << QVariantMap {{"3", 0.0}} << 1 << 0
+        << QStringList {"getBacklightMonitors", "Backlight_3"};
     QTest::newRow("group without light stops polling")
-        << QJsonObject{{"1", 2}, {"3", 2}} << QVariantMap{{"1", 0.0}, {"3", 0.0}} << 2 << 0
-        << QStringList{"getBacklightMonitors", "Backlight_1", "Backlight_3"};
-    QTest::newRow("unknown group") << QJsonObject{{"1", 2}} << QVariantMap{{"1", 3.0}} << 5 << 0
-                                   << QStringList{"getBacklightMonitors"};
+        << QJsonObject {{"1", 2}, {"3", 2}} << QVariantMap {{"1", 0.0}, {"3", 0.0}} << 2 << 0
+        << QStringList {"getBacklightMonitors", "Backlight_1", "Backlight_3"};
+    QTest::newRow("unknown group") << QJsonObject {{"1", 2}} << QVariantMap {{"1", 3.0}} << 5 << 0
+                                   << QStringList {"getBacklightMonitors"};
 }
 
 void tst_BacklightClient::backlightGroup()

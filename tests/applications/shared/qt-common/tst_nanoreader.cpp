@@ -40,7 +40,7 @@ private:
     QVector<QJsonObject> receivedUpToMarker();
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.40")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.40")};
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<BusReceiver> m_bus;
     int m_marker = 0;
@@ -125,17 +125,17 @@ void tst_NanoReader::messages_data()
                             << QByteArray(R"([{"source":3,"id":12,"tref":1.5,"value":4.2}])") << QString();
     QTest::newRow("array in order") << QByteArray(R"(RAW|[{"id":1},{"id":2}])")
                                     << QByteArray(R"([{"id":1},{"id":2}])") << QString();
-    QTest::newRow("non-object element") << QByteArray(R"(RAW|[{"id":1},5,"x"])")
-                                        << QByteArray(R"([{"id":1},{},{}])") << QString();
+    QTest::newRow("non-object element")
+        << QByteArray(R"(RAW|[{"id":1},5,"x"])") << QByteArray(R"([{"id":1},{},{}])") << QString();
     QTest::newRow("bar inside body") << QByteArray(R"(RAW|{"value":"a|b||c"})")
                                      << QByteArray(R"([{"value":"a|b||c"}])") << QString();
-    QTest::newRow("channel with prefix") << QByteArray(R"(RAWX|{"id":7})") << QByteArray(R"([{"id":7}])")
-                                         << QString();
+    QTest::newRow("channel with prefix")
+        << QByteArray(R"(RAWX|{"id":7})") << QByteArray(R"([{"id":7}])") << QString();
     QTest::newRow("other channel") << QByteArray(R"(SIM|{"id":7})") << QByteArray("[]") << QString();
     QTest::newRow("header only") << QByteArray("RAW") << QByteArray("[]")
                                  << QStringLiteral("NanoReader - Missing channel header");
-    QTest::newRow("nothing after header") << QByteArray("RAW|") << QByteArray("[]")
-                                          << QStringLiteral("NanoReader - JSON parse error");
+    QTest::newRow("nothing after header")
+        << QByteArray("RAW|") << QByteArray("[]") << QStringLiteral("NanoReader - JSON parse error");
     QTest::newRow("empty object") << QByteArray("RAW|{}") << QByteArray("[]")
                                   << QStringLiteral("NanoReader - JSON parse error");
     QTest::newRow("empty array") << QByteArray("RAW|[]") << QByteArray("[]")
@@ -174,8 +174,9 @@ void tst_NanoReader::wholeMessageBeyondReceiveBuffer()
     QVERIFY(waitUntilLive());
     // Far longer than the 2048 bytes a fixed receive buffer would hold.
     const QString text(20000, QLatin1Char('x'));
-    publish("RAW|" + QJsonDocument(QJsonObject{{QStringLiteral("value"), text + QStringLiteral("|end")}})
-                         .toJson(QJsonDocument::Compact));
+    publish("RAW|"
+            + QJsonDocument(QJsonObject {{QStringLiteral("value"), text + QStringLiteral("|end")}})
+                  .toJson(QJsonDocument::Compact));
     const QVector<QJsonObject> received = receivedUpToMarker();
     QCOMPARE(received.size(), 1);
     QCOMPARE(received[0].value(QLatin1String("value")).toString(), text + QStringLiteral("|end"));

@@ -35,7 +35,7 @@ private:
     QVector<QByteArray> simReceived();
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.41")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.41")};
     std::unique_ptr<LogCapture> m_log;
     int m_marker = 0;
 };
@@ -112,8 +112,8 @@ void tst_NanoWriter::simData_data()
     QTest::newRow("int64 below int") << QVariant(qint64(std::numeric_limits<int>::min()) - 1) << QByteArray()
                                      << true;
     QTest::newRow("text") << QVariant(QStringLiteral("abc")) << head + "\"abc\"}" << false;
-    QTest::newRow("text to escape") << QVariant(QStringLiteral("a\"b\\c\xe4")) << head + "\"a\\\"b\\\\c\xc3\xa4\"}"
-                                    << false;
+    QTest::newRow("text to escape") << QVariant(QStringLiteral("a\"b\\c\xe4"))
+                                    << head + "\"a\\\"b\\\\c\xc3\xa4\"}" << false;
     QTest::newRow("boolean") << QVariant(true) << QByteArray() << true;
     QTest::newRow("unsigned") << QVariant(7u) << QByteArray() << true;
     QTest::newRow("date") << QVariant(QDate(2024, 1, 1)) << QByteArray() << true;
@@ -134,7 +134,7 @@ void tst_NanoWriter::simData()
 
     writer.sendSimData(3, 12, value);
     const QVector<QByteArray> received = receivedUpToMarker(writer);
-    QCOMPARE(received, expected.isEmpty() ? QVector<QByteArray>() : QVector<QByteArray>{expected});
+    QCOMPARE(received, expected.isEmpty() ? QVector<QByteArray>() : QVector<QByteArray> {expected});
     QCOMPARE(m_log->startingWith(QStringLiteral("Invalid data value in log file:")).size(), logged ? 1 : 0);
 }
 
@@ -162,7 +162,7 @@ void tst_NanoWriter::digitalInput()
     QVERIFY(waitUntilLive(writer));
     writer.sendDigitalInput(input, event);
     QCOMPARE(receivedUpToMarker(writer),
-             expected.isEmpty() ? QVector<QByteArray>() : QVector<QByteArray>{expected});
+             expected.isEmpty() ? QVector<QByteArray>() : QVector<QByteArray> {expected});
 }
 
 void tst_NanoWriter::closedWriterSendsNothing()
@@ -184,7 +184,7 @@ void tst_NanoWriter::closedWriterSendsNothing()
     writer.connectToHost(m_address.toString(), 6154);
     QVERIFY(waitUntilLive(writer));
     writer.sendSimData(3, 12, 3.0);
-    QCOMPARE(receivedUpToMarker(writer), QVector<QByteArray>{R"(SIM|{"id":12,"source":3,"value":3.0})"});
+    QCOMPARE(receivedUpToMarker(writer), QVector<QByteArray> {R"(SIM|{"id":12,"source":3,"value":3.0})"});
     QVERIFY(m_log->startingWith(QStringLiteral("NanoWriter - Send error:")).isEmpty());
 }
 
@@ -217,9 +217,10 @@ void tst_NanoWriter::boundWriterReachesSubscriber()
         writer.sendSimData(5, 6, QStringLiteral("x"));
         return QTest::qWaitFor([&] { return !received.isEmpty(); }, 50);
     }));
-    QCOMPARE(received.first(), (QJsonObject{{QStringLiteral("id"), 6},
-                                             {QStringLiteral("source"), 5},
-                                             {QStringLiteral("value"), QStringLiteral("x")}}));
+    QCOMPARE(received.first(),
+             (QJsonObject {{QStringLiteral("id"), 6},
+                           {QStringLiteral("source"), 5},
+                           {QStringLiteral("value"), QStringLiteral("x")}}));
     writer.closeEndpoint();
     QVERIFY(!writer.isOpen());
 }

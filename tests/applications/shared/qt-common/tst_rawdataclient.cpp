@@ -79,7 +79,7 @@ private:
     QVector<Emission> emittedUpToMarker();
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.43")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.43")};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<rawDataClient> m_client;
@@ -110,9 +110,13 @@ void tst_RawDataClient::startClient()
 {
     m_client = std::make_unique<rawDataClient>();
     connect(m_client.get(), qOverload<RawId, double>(&rawDataClient::newValue), this,
-            [this](RawId id, double val) { m_emitted.append({id, val}); });
+            [this](RawId id, double val) {
+                m_emitted.append({id, val});
+            });
     connect(m_client.get(), qOverload<RawId, QString>(&rawDataClient::newValue), this,
-            [this](RawId id, const QString &s) { m_emitted.append({id, s}); });
+            [this](RawId id, const QString &s) {
+                m_emitted.append({id, s});
+            });
 }
 
 void tst_RawDataClient::publish(const QByteArray &bytes)
@@ -123,13 +127,13 @@ void tst_RawDataClient::publish(const QByteArray &bytes)
 static QByteArray markerMessage(int marker)
 {
     return "RAW|{\"source\":" + QByteArray::number(MarkerSensor) + ",\"id\":" + QByteArray::number(MarkerRaw)
-           + ",\"tref\":0,\"value\":" + QByteArray::number(marker) + '}';
+        + ",\"tref\":0,\"value\":" + QByteArray::number(marker) + '}';
 }
 
 static int markerIndex(const QVector<Emission> &emitted, int marker)
 {
     for (int i = 0; i < emitted.size(); ++i)
-        if (emitted[i] == Emission{{MarkerSensor, MarkerRaw}, double(marker)})
+        if (emitted[i] == Emission {{MarkerSensor, MarkerRaw}, double(marker)})
             return i;
     return -1;
 }
@@ -167,8 +171,8 @@ void tst_RawDataClient::everythingDroppedBeforeDefinitions()
     // Live once a value reaches the client, here as a dropped one.
     QVERIFY(QTest::qWaitFor([&] {
         publish(R"(RAW|{"source":3,"id":60,"tref":0,"value":4.2})");
-        return QTest::qWaitFor([&] { return m_log->startingWith("rawDataClient invalid RawDataID").size() > 0; },
-                               50);
+        return QTest::qWaitFor(
+            [&] { return m_log->startingWith("rawDataClient invalid RawDataID").size() > 0; }, 50);
     }));
     QVERIFY(m_emitted.isEmpty());
 }
@@ -199,33 +203,34 @@ void tst_RawDataClient::messages_data()
                                     << QString();
     QTest::newRow("text in numeric type") << QByteArray(R"({"source":3,"id":60,"value":"abc"})")
                                           << QVariant(QStringLiteral("abc")) << QString();
-    QTest::newRow("true in numeric type") << QByteArray(R"({"source":3,"id":60,"value":true})")
-                                          << QVariant(1.0) << QString();
-    QTest::newRow("no value in numeric type") << QByteArray(R"({"source":3,"id":60})") << QVariant() << badType;
-    QTest::newRow("null in numeric type") << QByteArray(R"({"source":3,"id":60,"value":null})") << QVariant()
-                                          << badType;
-    QTest::newRow("array in numeric type") << QByteArray(R"({"source":3,"id":60,"value":[1]})") << QVariant()
-                                           << badType;
-    QTest::newRow("object in numeric type") << QByteArray(R"({"source":3,"id":60,"value":{"a":1}})")
-                                            << QVariant() << badType;
-    QTest::newRow("number in text type") << QByteArray(R"({"source":3,"id":40,"value":4.2})")
-                                         << QVariant(QStringLiteral("4.2")) << QString();
-    QTest::newRow("text in text type") << QByteArray(R"({"source":3,"id":21,"value":"OK"})")
-                                       << QVariant(QStringLiteral("OK")) << QString();
-    QTest::newRow("no value in text type") << QByteArray(R"({"source":3,"id":40})") << QVariant(QString(""))
-                                           << QString();
+    QTest::newRow("true in numeric type")
+        << QByteArray(R"({"source":3,"id":60,"value":true})") << QVariant(1.0) << QString();
+    QTest::newRow("no value in numeric type")
+        << QByteArray(R"({"source":3,"id":60})") << QVariant() << badType;
+    QTest::newRow("null in numeric type")
+        << QByteArray(R"({"source":3,"id":60,"value":null})") << QVariant() << badType;
+    QTest::newRow("array in numeric type")
+        << QByteArray(R"({"source":3,"id":60,"value":[1]})") << QVariant() << badType;
+    QTest::newRow("object in numeric type")
+        << QByteArray(R"({"source":3,"id":60,"value":{"a":1}})") << QVariant() << badType;
+    QTest::newRow("number in text type")
+        << QByteArray(R"({"source":3,"id":40,"value":4.2})") << QVariant(QStringLiteral("4.2")) << QString();
+    QTest::newRow("text in text type")
+        << QByteArray(R"({"source":3,"id":21,"value":"OK"})") << QVariant(QStringLiteral("OK")) << QString();
+    QTest::newRow("no value in text type")
+        << QByteArray(R"({"source":3,"id":40})") << QVariant(QString("")) << QString();
     QTest::newRow("sensor 0") << QByteArray(R"({"source":0,"id":60,"value":4.2})") << QVariant() << badSensor;
     QTest::newRow("negative sensor") << QByteArray(R"({"source":-3,"id":60,"value":4.2})") << QVariant()
                                      << badSensor;
-    QTest::newRow("fractional sensor") << QByteArray(R"({"source":3.5,"id":60,"value":4.2})") << QVariant()
-                                       << badSensor;
+    QTest::newRow("fractional sensor")
+        << QByteArray(R"({"source":3.5,"id":60,"value":4.2})") << QVariant() << badSensor;
     QTest::newRow("sensor as text") << QByteArray(R"({"source":"3","id":60,"value":4.2})") << QVariant()
                                     << badSensor;
-    QTest::newRow("sensor beyond int") << QByteArray(R"({"source":1e12,"id":60,"value":4.2})") << QVariant()
-                                       << badSensor;
+    QTest::newRow("sensor beyond int")
+        << QByteArray(R"({"source":1e12,"id":60,"value":4.2})") << QVariant() << badSensor;
     QTest::newRow("no sensor") << QByteArray(R"({"id":60,"value":4.2})") << QVariant() << badSensor;
-    QTest::newRow("undefined raw id") << QByteArray(R"({"source":3,"id":6,"value":4.2})") << QVariant()
-                                      << badRawId;
+    QTest::newRow("undefined raw id")
+        << QByteArray(R"({"source":3,"id":6,"value":4.2})") << QVariant() << badRawId;
     QTest::newRow("negative raw id") << QByteArray(R"({"source":3,"id":-60,"value":4.2})") << QVariant()
                                      << badRawId;
     QTest::newRow("empty element") << QByteArray(R"([5])") << QVariant() << badSensor;
@@ -243,8 +248,9 @@ void tst_RawDataClient::messages()
     const QVector<Emission> emitted = emittedUpToMarker();
 
     const QJsonObject o = QJsonDocument::fromJson(object).object();
-    const RawId id{o.value(QLatin1String("source")).toInt(), o.value(QLatin1String("id")).toInt()};
-    const QVector<Emission> expected = value.isValid() ? QVector<Emission>{{id, value}} : QVector<Emission>();
+    const RawId id {o.value(QLatin1String("source")).toInt(), o.value(QLatin1String("id")).toInt()};
+    const QVector<Emission> expected
+        = value.isValid() ? QVector<Emission> {{id, value}} : QVector<Emission>();
     QCOMPARE(emitted, expected);
     if (!log.isEmpty())
         QCOMPARE(m_log->startingWith(log).size(), 1);
@@ -254,9 +260,9 @@ void tst_RawDataClient::arrayGivesOneValueEach()
 {
     startClient();
     QVERIFY(waitUntilLive());
-    publish(R"(RAW|[{"source":3,"id":60,"value":1.5},{"source":0,"id":60,"value":2},{"source":4,"id":40,"value":"N"}])");
-    QCOMPARE(emittedUpToMarker(),
-             (QVector<Emission>{{{3, 60}, 1.5}, {{4, 40}, QStringLiteral("N")}}));
+    publish(
+        R"(RAW|[{"source":3,"id":60,"value":1.5},{"source":0,"id":60,"value":2},{"source":4,"id":40,"value":"N"}])");
+    QCOMPARE(emittedUpToMarker(), (QVector<Emission> {{{3, 60}, 1.5}, {{4, 40}, QStringLiteral("N")}}));
 }
 
 void tst_RawDataClient::readersFilterBySensorAndRawId()

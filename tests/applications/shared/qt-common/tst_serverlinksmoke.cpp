@@ -28,8 +28,8 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_box{QStringLiteral("127.0.0.46")};
-    const QHostAddress m_client{QStringLiteral("127.0.0.47")};
+    const QHostAddress m_box {QStringLiteral("127.0.0.46")};
+    const QHostAddress m_client {QStringLiteral("127.0.0.47")};
 };
 
 void tst_ServerLinkSmoke::initTestCase()
