@@ -1,5 +1,6 @@
 #include "busservice.h"
 #include "logcapture.h"
+#include "busmarkers.h"
 #include "busreceiver.h"
 #include "simthread.h"
 
@@ -18,7 +19,6 @@ class tst_NanoReader : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void messages_data();
     void messages();
@@ -43,7 +43,14 @@ private:
     const QHostAddress m_address {QStringLiteral("127.0.0.40")};
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<BusReceiver> m_bus;
-    int m_marker = 0;
+    BusMarkers m_markers {
+        [this](int marker) { publish("RAW|{\"marker\":" + QByteArray::number(marker) + '}'); },
+        [this](int marker) {
+            for (int i = 0; i < m_bus->received.size(); ++i)
+                if (m_bus->received[i].value(QLatin1String("marker")).toInt() == marker)
+                    return i;
+            return -1;
+        }};
 };
 
 void tst_NanoReader::initTestCase()
@@ -55,11 +62,6 @@ void tst_NanoReader::initTestCase()
 void tst_NanoReader::init()
 {
     m_log->clear();
-}
-
-void tst_NanoReader::cleanup()
-{
-    m_bus.reset();
 }
 
 void tst_NanoReader::startReader(const char *subscription)
@@ -75,43 +77,18 @@ void tst_NanoReader::publish(const QByteArray &bytes)
 
 bool tst_NanoReader::waitUntilLive()
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int marker = ++m_marker;
-        publish("RAW|{\"marker\":" + QByteArray::number(marker) + '}');
-        const bool arrived = QTest::qWaitFor(
-            [&] {
-                for (const QJsonObject &o : qAsConst(m_bus->received))
-                    if (o.value(QLatin1String("marker")).toInt() == marker)
-                        return true;
-                return false;
-            },
-            50);
-        if (arrived) {
-            m_bus->received.clear();
-            m_log->clear();
-            return true;
-        }
-    }
-    return false;
+    if (!m_markers.waitUntilLive())
+        return false;
+    m_bus->received.clear();
+    m_log->clear();
+    return true;
 }
 
 QVector<QJsonObject> tst_NanoReader::receivedUpToMarker()
 {
-    const int marker = ++m_marker;
-    publish("RAW|{\"marker\":" + QByteArray::number(marker) + '}');
-    QVector<QJsonObject> before;
-    const bool arrived = QTest::qWaitFor([&] {
-        for (int i = 0; i < m_bus->received.size(); ++i) {
-            if (m_bus->received[i].value(QLatin1String("marker")).toInt() == marker) {
-                before = m_bus->received.mid(0, i);
-                m_bus->received.remove(0, i + 1);
-                return true;
-            }
-        }
-        return false;
-    });
-    if (!arrived)
-        qWarning("marker %d never arrived", marker);
+    const int at = m_markers.sync();
+    const QVector<QJsonObject> before = m_bus->received.mid(0, qMax(at, 0));
+    m_bus->received.remove(0, at + 1);
     return before;
 }
 
@@ -154,7 +131,9 @@ void tst_NanoReader::messages()
     QFETCH(QByteArray, expected);
     QFETCH(QString, log);
 
-    startReader();
+    // The rows share one reader (a reader takes up to a second to stop).
+    if (!m_bus || !m_bus->reader().isRunning())
+        startReader();
     QVERIFY(waitUntilLive());
     publish(bytes);
     const QVector<QJsonObject> received = receivedUpToMarker();

@@ -1,5 +1,6 @@
 #include "busservice.h"
 #include "logcapture.h"
+#include "busmarkers.h"
 #include "busreceiver.h"
 #include "nanowriter.h"
 #include "simthread.h"
@@ -37,7 +38,13 @@ private:
     SimThread m_sim;
     const QHostAddress m_address {QStringLiteral("127.0.0.41")};
     std::unique_ptr<LogCapture> m_log;
-    int m_marker = 0;
+    NanoWriter *m_writer = nullptr; // the one the markers go through
+    BusMarkers m_markers {
+        [this](int marker) { m_writer->sendDigitalInput(QStringLiteral("marker-%1").arg(marker), 1); },
+        [this](int marker) {
+            return simReceived().indexOf("DIG|{\"event\":1,\"input\":\"marker-" + QByteArray::number(marker)
+                                         + "\"}");
+        }};
 };
 
 void tst_NanoWriter::initTestCase()
@@ -56,41 +63,22 @@ QVector<QByteArray> tst_NanoWriter::simReceived()
     return m_sim.get<QVector<QByteArray>>([](ServerBoxSim &sim) { return sim.bus()->received(); });
 }
 
-static QByteArray markerMessage(int marker)
-{
-    return "DIG|{\"event\":1,\"input\":\"marker-" + QByteArray::number(marker) + "\"}";
-}
-
 bool tst_NanoWriter::waitUntilLive(NanoWriter &writer)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int marker = ++m_marker;
-        writer.sendDigitalInput(QStringLiteral("marker-%1").arg(marker), 1);
-        if (QTest::qWaitFor([&] { return simReceived().contains(markerMessage(marker)); }, 50)) {
-            m_sim.run([](ServerBoxSim &sim) { sim.bus()->clearReceived(); });
-            m_log->clear();
-            return true;
-        }
-    }
-    return false;
+    m_writer = &writer;
+    if (!m_markers.waitUntilLive())
+        return false;
+    m_sim.run([](ServerBoxSim &sim) { sim.bus()->clearReceived(); });
+    m_log->clear();
+    return true;
 }
 
 QVector<QByteArray> tst_NanoWriter::receivedUpToMarker(NanoWriter &writer)
 {
-    const int marker = ++m_marker;
-    writer.sendDigitalInput(QStringLiteral("marker-%1").arg(marker), 1);
-    QVector<QByteArray> before;
-    const bool arrived = QTest::qWaitFor([&] {
-        const QVector<QByteArray> received = simReceived();
-        const int at = received.indexOf(markerMessage(marker));
-        if (at < 0)
-            return false;
-        before = received.mid(0, at);
-        return true;
-    });
+    m_writer = &writer;
+    const int at = m_markers.sync();
+    const QVector<QByteArray> before = simReceived().mid(0, qMax(at, 0));
     m_sim.run([](ServerBoxSim &sim) { sim.bus()->clearReceived(); });
-    if (!arrived)
-        qWarning("marker %d never arrived", marker);
     return before;
 }
 

@@ -1,3 +1,4 @@
+#include "busmarkers.h"
 #include "busservice.h"
 #include "logcapture.h"
 #include "rawdataclient.h"
@@ -44,6 +45,20 @@ char *toString(const QVector<Emission> &list)
 const int MarkerSensor = 99;
 const int MarkerRaw = 61;
 
+QByteArray markerMessage(int marker)
+{
+    return "RAW|{\"source\":" + QByteArray::number(MarkerSensor) + ",\"id\":" + QByteArray::number(MarkerRaw)
+        + ",\"tref\":0,\"value\":" + QByteArray::number(marker) + '}';
+}
+
+int markerIndex(const QVector<Emission> &emitted, int marker)
+{
+    for (int i = 0; i < emitted.size(); ++i)
+        if (emitted[i] == Emission {{MarkerSensor, MarkerRaw}, double(marker)})
+            return i;
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Emission)
@@ -59,7 +74,6 @@ class tst_RawDataClient : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     // Runs first: the registry is empty until loadDefinitions.
     void everythingDroppedBeforeDefinitions();
@@ -84,7 +98,8 @@ private:
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<rawDataClient> m_client;
     QVector<Emission> m_emitted;
-    int m_marker = 0;
+    BusMarkers m_markers {[this](int marker) { publish(markerMessage(marker)); },
+                          [this](int marker) { return markerIndex(m_emitted, marker); }};
 };
 
 void tst_RawDataClient::initTestCase()
@@ -101,13 +116,11 @@ void tst_RawDataClient::init()
     m_emitted.clear();
 }
 
-void tst_RawDataClient::cleanup()
-{
-    m_client.reset();
-}
-
 void tst_RawDataClient::startClient()
 {
+    // One client serves every case (a client takes up to a second to stop).
+    if (m_client)
+        return;
     m_client = std::make_unique<rawDataClient>();
     connect(m_client.get(), qOverload<RawId, double>(&rawDataClient::newValue), this,
             [this](RawId id, double val) {
@@ -124,41 +137,18 @@ void tst_RawDataClient::publish(const QByteArray &bytes)
     m_sim.run([&](ServerBoxSim &sim) { QVERIFY(sim.bus()->publish(bytes)); });
 }
 
-static QByteArray markerMessage(int marker)
-{
-    return "RAW|{\"source\":" + QByteArray::number(MarkerSensor) + ",\"id\":" + QByteArray::number(MarkerRaw)
-        + ",\"tref\":0,\"value\":" + QByteArray::number(marker) + '}';
-}
-
-static int markerIndex(const QVector<Emission> &emitted, int marker)
-{
-    for (int i = 0; i < emitted.size(); ++i)
-        if (emitted[i] == Emission {{MarkerSensor, MarkerRaw}, double(marker)})
-            return i;
-    return -1;
-}
-
 bool tst_RawDataClient::waitUntilLive()
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int marker = ++m_marker;
-        publish(markerMessage(marker));
-        if (QTest::qWaitFor([&] { return markerIndex(m_emitted, marker) >= 0; }, 50)) {
-            m_emitted.clear();
-            m_log->clear();
-            return true;
-        }
-    }
-    return false;
+    if (!m_markers.waitUntilLive())
+        return false;
+    m_emitted.clear();
+    m_log->clear();
+    return true;
 }
 
 QVector<Emission> tst_RawDataClient::emittedUpToMarker()
 {
-    const int marker = ++m_marker;
-    publish(markerMessage(marker));
-    int at = -1;
-    if (!QTest::qWaitFor([&] { return (at = markerIndex(m_emitted, marker)) >= 0; }))
-        qWarning("marker %d never arrived", marker);
+    const int at = m_markers.sync();
     const QVector<Emission> before = m_emitted.mid(0, qMax(at, 0));
     m_emitted.clear();
     return before;
