@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -41,8 +42,8 @@ SimThread *sim = nullptr;
 // Monitor 1 of the default boat: preset 2 holds twelve values, preset 3 five.
 MonitorConfig monitorConfig(int preset)
 {
-    QVariantMap config = ServerInterface::callServer("getMonitorConfig", {{"layoutType", layoutType},
-                                                                          {"monitorNr", monitorNr}})
+    QVariantMap config = ServerInterface::callServer("getMonitorConfig",
+                                                     {{"layoutType", layoutType}, {"monitorNr", monitorNr}})
                              .toMap();
     config.insert(QStringLiteral("Preset"), preset);
     return config;
@@ -50,7 +51,7 @@ MonitorConfig monitorConfig(int preset)
 
 double threadCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
@@ -98,6 +99,22 @@ void BM_PresetSwitch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresetSwitch)->Unit(benchmark::kMillisecond);
+
+// The two server calls every build makes ("getLayout", "getView"): the part
+// of a rebuild that is the server's.
+void BM_BuildServerCalls(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QVariant layout
+            = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
+        const QVariant view = ServerInterface::callServer(
+            "getView",
+            {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
+        if (layout.toMap().size() != 12 || view.toList().size() != 12)
+            state.SkipWithError("unexpected layout or view");
+    }
+}
+BENCHMARK(BM_BuildServerCalls)->Unit(benchmark::kMillisecond);
 
 // Twelve value elements on one channel that holds 128 requests; each round
 // decodes one reply and hands its values to the elements, as the channel does.
@@ -151,8 +168,8 @@ BENCHMARK(BM_FanOut128To12)->Unit(benchmark::kMicrosecond);
 void BM_LiveDashboard(benchmark::State &state)
 {
     const int seconds = qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS")
-                            : 30;
+        ? qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS")
+        : 30;
     sim->run([](ServerBoxSim &s) { s.setLive(true, 100); });
     MainInstrumentView view(false, true, false);
     view.show();
@@ -175,6 +192,13 @@ void BM_LiveDashboard(benchmark::State &state)
         sinceTick.restart();
     });
 
+    // Rendering runs on the GUI thread: the longest frame.
+    QElapsedTimer frameTimer;
+    qint64 longestFrameUs = 0;
+    QObject::connect(view.quickWindow(), &QQuickWindow::beforeRendering, [&] { frameTimer.start(); });
+    QObject::connect(view.quickWindow(), &QQuickWindow::afterRendering,
+                     [&] { longestFrameUs = std::max(longestFrameUs, frameTimer.nsecsElapsed() / 1000); });
+
     for (auto _ : state) {
         const double cpuStart = threadCpuSeconds();
         QElapsedTimer wall;
@@ -190,19 +214,48 @@ void BM_LiveDashboard(benchmark::State &state)
         state.counters["cpu_fraction"] = cpu / wallSeconds;
         state.counters["longest_stall_ms"] = longestStallUs / 1000.0;
         state.counters["replies_per_s"] = replies / wallSeconds;
-        std::printf("live dashboard: %d s, GUI thread CPU %.1f %% of one core, longest stall %.1f ms, "
-                    "%.1f replies/s\n",
-                    seconds, 100.0 * cpu / wallSeconds, longestStallUs / 1000.0, replies / wallSeconds);
+        state.counters["longest_frame_ms"] = longestFrameUs / 1000.0;
+        std::printf("live dashboard: %d s, GUI thread CPU %.1f %% of one core, longest stall %.1f ms "
+                    "(longest frame %.1f ms), %.1f replies/s\n",
+                    seconds, 100.0 * cpu / wallSeconds, longestStallUs / 1000.0, longestFrameUs / 1000.0,
+                    replies / wallSeconds);
     }
     sim->run([](ServerBoxSim &s) { s.setLive(false); });
 }
 BENCHMARK(BM_LiveDashboard)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The same probe on an idle event loop for 5 s: the stalls the machine itself
+// causes (scheduling), to read the dashboard's figure against.
+void BM_IdleLoopStall(benchmark::State &state)
+{
+    constexpr int probeMs = 5;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    qint64 longestStallUs = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestStallUs = std::max(longestStallUs, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000);
+        sinceTick.restart();
+    });
+    for (auto _ : state) {
+        sinceTick.start();
+        probe.start(probeMs);
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        probe.stop();
+        state.counters["longest_stall_ms"] = longestStallUs / 1000.0;
+        std::printf("idle event loop: 5 s, longest stall %.1f ms\n", longestStallUs / 1000.0);
+    }
+}
+BENCHMARK(BM_IdleLoopStall)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false");

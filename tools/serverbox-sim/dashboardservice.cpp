@@ -59,6 +59,18 @@ void DashboardService::registerMethods(RpcDispatcher *dispatcher)
                                [this](const json &params) { return valueConfig(params); });
 }
 
+QString DashboardService::describe() const
+{
+    const json &monitors = member(m_dashboard, "monitors");
+    const json &layouts = member(m_dashboard, "layouts");
+    QStringList types;
+    for (auto it = layouts.begin(); it != layouts.end(); ++it)
+        types << QString::fromStdString(it.key());
+    return QStringLiteral("dashboard        json-rpc, %1 monitors, layouts for %2")
+        .arg(monitors.size())
+        .arg(types.isEmpty() ? QStringLiteral("none") : types.join(QStringLiteral(", ")));
+}
+
 void DashboardService::reload()
 {
     const QJsonObject dashboard = m_boat->scenario().value(QLatin1String("dashboard")).toObject();

@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
+#include "dashboardservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "livevalueservice.h"
@@ -19,6 +20,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_configLink(new ConfigLinkService(this))
     , m_rpc(new JsonRpcService(m_boat, this))
     , m_http(new HttpService(this))
+    , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -26,6 +28,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
+    m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -74,6 +77,7 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
             .arg(host)
             .arg(m_rpc->dispatcher()->methods().size()),
+        m_dashboard->describe(),
     };
 }
 

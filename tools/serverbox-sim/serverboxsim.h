@@ -7,6 +7,7 @@
 class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
+class DashboardService;
 class HttpService;
 class JsonRpcService;
 class LiveValueService;
@@ -42,6 +43,7 @@ public:
     ConfigLinkService *configLink() const { return m_configLink; }
     JsonRpcService *rpc() const { return m_rpc; }
     HttpService *http() const { return m_http; }
+    DashboardService *dashboard() const { return m_dashboard; }
 
 private:
     QHostAddress m_address;
@@ -52,6 +54,7 @@ private:
     ConfigLinkService *m_configLink;
     JsonRpcService *m_rpc;
     HttpService *m_http;
+    DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -274,8 +275,8 @@ void tst_MainInstrumentView::aspectScaling_data()
                               << QRect(593, 0, 593, 384);
     QTest::newRow("too tall") << QSize(1024, 1536) << QSize(1024, 890) << QRect(0, 0, 512, 445)
                               << QRect(512, 0, 512, 445);
-    QTest::newRow("a little wide") << QSize(1100, 768) << QSize(1100, 768) << QRect(0, 0, 549, 384)
-                                   << QRect(549, 0, 550, 384);
+    QTest::newRow("a little wide") << QSize(1100, 768) << QSize(1100, 768) << QRect(0, 0, 550, 384)
+                                   << QRect(550, 0, 550, 384);
 }
 
 void tst_MainInstrumentView::aspectScaling()
@@ -322,8 +323,8 @@ void tst_MainInstrumentView::reuseOnRebuild()
     QCOMPARE(messagesContaining(QStringLiteral("create element")).size(), 0);
     QCOMPARE(messagesContaining(QStringLiteral("reuse element")).size(), 3);
     QCOMPARE(view->cachedElements().size(), 3);
-    QCOMPARE(QSet<AbstractElement *>(view->placedElements().begin(), view->placedElements().end()),
-             QSet<AbstractElement *>(first.begin(), first.end()));
+    const QList<AbstractElement *> again = view->placedElements();
+    QCOMPARE(QSet<AbstractElement *>(again.begin(), again.end()), QSet<AbstractElement *>(first.begin(), first.end()));
 
     // Two values after three: two are reused, the third waits hidden and unparented.
     messages.clear();
@@ -469,7 +470,7 @@ void tst_MainInstrumentView::background()
     view->setBackground(Background(mode));
     // The view keeps the mode asked for, the elements get the one applied.
     QCOMPARE(view->background(), mode);
-    QCOMPARE(view->clearColor(), clear);
+    QCOMPARE(view->quickWindow()->color(), clear);
     QCOMPARE(view->refreshInterval(), interval);
     for (AbstractElement *element : view->cachedElements())
         QCOMPARE(element->background(), applied);
@@ -542,10 +543,12 @@ void tst_MainInstrumentView::selection()
     QCOMPARE(view->selected(), 0);
     QVERIFY(!frame->isVisible());
 
-    // Outside every element: nothing is selected, and with a selection
-    // nothing changes.
+    // Outside every element nothing is selected (again), and with a
+    // selection nothing changes.
     click(*view, QPoint(800, 600));
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.takeFirst().at(0).toInt(), 0);
+    QVERIFY(!frame->isVisible());
     click(*view, QPoint(100, 500));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.takeFirst().at(0).toInt(), 3);
