@@ -25,7 +25,8 @@ function(veltora_add_artwork target name)
         add_custom_command(
             OUTPUT "${out_dir}/${png}"
             COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
-            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            # A sanitizer build of the tool must not fail the build on leaks at exit.
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                     $<TARGET_FILE:svg-raster> "${CMAKE_CURRENT_SOURCE_DIR}/${svg}" "${out_dir}/${png}" ${size}
             DEPENDS svg-raster "${CMAKE_CURRENT_SOURCE_DIR}/${svg}"
             COMMENT "Rasterising ${svg} ${size}"

@@ -217,6 +217,7 @@ void tst_MainInstrumentView::defaultsAndClamps_data()
         QTest::newRow(qPrintable(QStringLiteral("factor %1 kept").arg(factor)))
             << MonitorConfig{{"TextSizeFactor", factor}} << 1 << 1 << factor << true;
     QTest::newRow("factor as text") << MonitorConfig{{"TextSizeFactor", "2.5"}} << 1 << 1 << 2.5 << true;
+    QTest::newRow("factor not a number") << MonitorConfig{{"TextSizeFactor", "nan"}} << 1 << 1 << 1.0 << true;
     QTest::newRow("preset 0") << MonitorConfig{{"Preset", 0}} << 1 << 1 << 1.0 << true;
     QTest::newRow("preset -3") << MonitorConfig{{"Preset", -3}} << 1 << 1 << 1.0 << true;
     QTest::newRow("preset 2, layout 2") << preset(2, 2) << 2 << 2 << 1.0 << true;
