@@ -28,8 +28,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,41 @@ double threadCpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct Stalls
+{
+    double longestMs = 0;
+    double p99Ms = 0; // 99 % of the gaps were shorter
+};
+
+// Runs the GUI thread's event loop for the given time with a 5 ms probe
+// timer: the gaps between its ticks beyond 5 ms are the times the thread
+// could not serve its event loop.
+Stalls runEventLoopMeasuringStalls(int milliseconds)
+{
+    constexpr int probeMs = 5;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    std::vector<qint64> gapsUs;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        gapsUs.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000));
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    probe.start(probeMs);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    Stalls stalls;
+    if (!gapsUs.empty()) {
+        std::sort(gapsUs.begin(), gapsUs.end());
+        stalls.longestMs = gapsUs.back() / 1000.0;
+        stalls.p99Ms = gapsUs[gapsUs.size() * 99 / 100] / 1000.0;
+    }
+    return stalls;
 }
 
 void BM_FirstBuild12(benchmark::State &state)
@@ -180,18 +217,6 @@ void BM_LiveDashboard(benchmark::State &state)
     int replies = 0;
     QObject::connect(view.valueClient(), &smallDataClient::dataReceived, [&replies] { ++replies; });
 
-    // A 5 ms probe timer: the longest gap between its ticks beyond 5 ms is the
-    // longest time the GUI thread could not serve its event loop.
-    constexpr int probeMs = 5;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceTick;
-    qint64 longestStallUs = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStallUs = std::max(longestStallUs, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000);
-        sinceTick.restart();
-    });
-
     // Rendering runs on the GUI thread: the longest frame.
     QElapsedTimer frameTimer;
     qint64 longestFrameUs = 0;
@@ -203,22 +228,18 @@ void BM_LiveDashboard(benchmark::State &state)
         const double cpuStart = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        sinceTick.start();
-        probe.start(probeMs);
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        probe.stop();
+        const Stalls stalls = runEventLoopMeasuringStalls(seconds * 1000);
         const double wallSeconds = wall.nsecsElapsed() / 1e9;
         const double cpu = threadCpuSeconds() - cpuStart;
         state.counters["cpu_fraction"] = cpu / wallSeconds;
-        state.counters["longest_stall_ms"] = longestStallUs / 1000.0;
+        state.counters["longest_stall_ms"] = stalls.longestMs;
+        state.counters["p99_stall_ms"] = stalls.p99Ms;
         state.counters["replies_per_s"] = replies / wallSeconds;
         state.counters["longest_frame_ms"] = longestFrameUs / 1000.0;
         std::printf("live dashboard: %d s, GUI thread CPU %.1f %% of one core, longest stall %.1f ms "
-                    "(longest frame %.1f ms), %.1f replies/s\n",
-                    seconds, 100.0 * cpu / wallSeconds, longestStallUs / 1000.0, longestFrameUs / 1000.0,
-                    replies / wallSeconds);
+                    "(99 %% under %.1f ms; longest frame %.1f ms), %.1f replies/s\n",
+                    seconds, 100.0 * cpu / wallSeconds, stalls.longestMs, stalls.p99Ms,
+                    longestFrameUs / 1000.0, replies / wallSeconds);
     }
     sim->run([](ServerBoxSim &s) { s.setLive(false); });
 }
@@ -228,24 +249,12 @@ BENCHMARK(BM_LiveDashboard)->Iterations(1)->Unit(benchmark::kSecond);
 // causes (scheduling), to read the dashboard's figure against.
 void BM_IdleLoopStall(benchmark::State &state)
 {
-    constexpr int probeMs = 5;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceTick;
-    qint64 longestStallUs = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStallUs = std::max(longestStallUs, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000);
-        sinceTick.restart();
-    });
     for (auto _ : state) {
-        sinceTick.start();
-        probe.start(probeMs);
-        QEventLoop loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        probe.stop();
-        state.counters["longest_stall_ms"] = longestStallUs / 1000.0;
-        std::printf("idle event loop: 5 s, longest stall %.1f ms\n", longestStallUs / 1000.0);
+        const Stalls stalls = runEventLoopMeasuringStalls(5000);
+        state.counters["longest_stall_ms"] = stalls.longestMs;
+        state.counters["p99_stall_ms"] = stalls.p99Ms;
+        std::printf("idle event loop: 5 s, longest stall %.1f ms (99 %% under %.1f ms)\n", stalls.longestMs,
+                    stalls.p99Ms);
     }
 }
 BENCHMARK(BM_IdleLoopStall)->Iterations(1)->Unit(benchmark::kSecond);

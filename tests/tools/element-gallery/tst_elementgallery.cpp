@@ -17,8 +17,8 @@ void tst_ElementGallery::rendersTheValueFaces()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess gallery;
-    gallery.start(QStringLiteral(ELEMENT_GALLERY), {QStringLiteral("-o"), dir.path(), QStringLiteral("-t"),
-                                                    QStringLiteral("Value")});
+    gallery.start(QStringLiteral(ELEMENT_GALLERY),
+                  {QStringLiteral("-o"), dir.path(), QStringLiteral("-t"), QStringLiteral("Value")});
     QVERIFY(gallery.waitForFinished(60000));
     QCOMPARE(gallery.exitStatus(), QProcess::NormalExit);
     QVERIFY2(gallery.exitCode() == 0, gallery.readAllStandardError().constData());
