@@ -3,7 +3,7 @@
 // out to 12 value elements, and a live dashboard fed at 10 Hz (CPU use of the
 // GUI thread as a fraction of one core, longest stall of its event loop).
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "livevalueprotocol.h"
 #include "livevalueservice.h"

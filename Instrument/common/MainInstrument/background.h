@@ -2,18 +2,14 @@
 
 #include <QMetaType>
 
-// Display mode of a dashboard and of its elements. The bit of value 16 marks a
-// monochrome (e-paper) display, the bit of value 1 the light scheme.
-enum Background : int {
+// The display mode of a dashboard. The bit of value 16 marks a monochrome
+// display, the bit of value 1 the light scheme. The value 136 is not a mode:
+// it marks that no mode has been applied yet.
+enum Background {
     Night = 0,
     Day = 1,
     MonoNight = 16,
     MonoDay = 17,
 };
-
-// Not a mode: marks that no mode has been applied yet.
-constexpr int NoBackground = 136;
-constexpr int MonochromeBit = 16;
-constexpr int LightSchemeBit = 1;
 
 Q_DECLARE_METATYPE(Background)

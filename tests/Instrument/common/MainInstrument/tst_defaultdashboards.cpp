@@ -1,5 +1,5 @@
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "displayhelpers.h"
 #include "maininstrumentresources.h"
 #include "maininstrumentview.h"

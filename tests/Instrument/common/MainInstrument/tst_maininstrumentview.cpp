@@ -1,5 +1,5 @@
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "jsonrpcservice.h"
 #include "maininstrumentresources.h"
