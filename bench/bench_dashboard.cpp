@@ -35,7 +35,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.101"));
+const QHostAddress simAddress(QStringLiteral("127.0.0.106"));
 const QString layoutType = QStringLiteral("KR508L");
 constexpr int monitorNr = 1;
 

@@ -6,9 +6,15 @@
 # name, e.g. QML/Compass/ring.svg@512x512 becomes qrc:/QML/Compass/ring.png.
 # Without a size the drawing's own size is used. The PNGs go into one resource
 # file <resource name>.qrc added to the target; a static library starts it with
-# Q_INIT_RESOURCE(<resource name>).
+# Q_INIT_RESOURCE(<resource name>) under #ifdef VELTORA_HAS_<RESOURCE NAME>,
+# which is defined once the list holds a drawing.
 function(veltora_add_artwork target name)
     cmake_parse_arguments(ARG "" "" "IMAGES" ${ARGN})
+    if(NOT ARG_IMAGES)
+        return()
+    endif()
+    string(TOUPPER "${name}" upper_name)
+    target_compile_definitions(${target} PRIVATE VELTORA_HAS_${upper_name})
     set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
     set(qrc "${out_dir}/${name}.qrc")
     set(entries "")

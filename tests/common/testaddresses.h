@@ -21,4 +21,4 @@
 //   127.0.0.60 - 127.0.0.89   instrument elements
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100 -             benchmarks and later subsystems
-//       .100 bench_livevalues, .101 bench_dashboard, .110 bench_jsonrpc
+//       .100 bench_livevalues, .106 bench_dashboard, .110 bench_jsonrpc
