@@ -4,6 +4,7 @@
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
+#include "dashboardservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
@@ -23,6 +24,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_http(new HttpService(this))
     , m_bus(new BusService(m_boat, this))
     , m_backlight(new BacklightService(m_boat, this))
+    , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -31,6 +33,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     m_backlight->registerMethods(m_rpc->dispatcher());
+    m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -85,6 +88,7 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("message bus      TCP %1:6152 publishes RAW (%2 raw values), TCP %1:6154 takes SIM/DIG")
             .arg(host)
             .arg(m_bus->rawValues().size()),
+        m_dashboard->describe(),
     };
 }
 

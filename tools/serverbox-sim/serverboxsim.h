@@ -8,6 +8,7 @@ class BacklightService;
 class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
+class DashboardService;
 class HttpService;
 class JsonRpcService;
 class BusService;
@@ -46,6 +47,7 @@ public:
     HttpService *http() const { return m_http; }
     BusService *bus() const { return m_bus; }
     BacklightService *backlight() const { return m_backlight; }
+    DashboardService *dashboard() const { return m_dashboard; }
 
 private:
     QHostAddress m_address;
@@ -58,6 +60,7 @@ private:
     HttpService *m_http;
     BusService *m_bus;
     BacklightService *m_backlight;
+    DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

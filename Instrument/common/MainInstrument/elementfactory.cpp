@@ -1,0 +1,62 @@
+#include "elementfactory.h"
+
+#include "value.h"
+
+#include <QDebug>
+
+#include <functional>
+
+namespace {
+
+using Builder = std::function<AbstractElement *(smallDataClient *, QObject *)>;
+
+struct ElementType
+{
+    const char *name;
+    Builder build; // empty while the element type is not available in this build
+};
+
+// Every type name the server may hold, in the order they are matched. A type
+// whose element is not available falls back to a value element like an
+// unknown name.
+const ElementType elementTypes[] = {
+    {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
+    {"WindInstrument", {}},
+    {"Compass", {}},
+    {"Plot2D", {}},
+    {"WindProfile", {}},
+    {"Video", {}},
+    {"Picture", {}},
+    {"Gauge", {}},
+    {"BarGauge", {}},
+    {"VBarGauge", {}},
+    {"SevenSegment", {}},
+    {"AlarmList", {}},
+    {"Telltale", {}},
+};
+
+} // namespace
+
+AbstractElement *createElement(const QString &type, bool monochrome, smallDataClient *client, QObject *parent)
+{
+    // On a monochrome display every position is a value element.
+    if (monochrome)
+        return new Value(client, parent);
+
+    for (const ElementType &entry : elementTypes) {
+        if (type == QLatin1String(entry.name)) {
+            if (entry.build)
+                return entry.build(client, parent);
+            break;
+        }
+    }
+    qWarning().noquote() << "Unknown element type:" << type;
+    return new Value(client, parent);
+}
+
+void registerElementTypes()
+{
+    // The painted items of the strip chart, the polar history and the wind
+    // profile register here ("PlotArea", "PolarPlot", "WindProfilePlotArea")
+    // as their elements are added.
+}

@@ -1,0 +1,5 @@
+import QtQml 2.15
+
+QtObject {
+    property string bgmode: "night"
+}

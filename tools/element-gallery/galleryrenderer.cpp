@@ -1,0 +1,65 @@
+#include "galleryrenderer.h"
+
+#include "abstractelement.h"
+#include "backgroundmode.h"
+#include "elementfactory.h"
+#include "maininstrumentresources.h"
+#include "smalldataclient.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+
+GalleryRenderer::GalleryRenderer(const QString &fontFamily)
+    : m_client(std::make_unique<smallDataClient>())
+{
+    initMainInstrumentResources();
+    // Nothing leaves the process: the samples are handed to the elements
+    // through the channel's own signals.
+    smallDataClient::setServerAddress(QHostAddress());
+    m_view.setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_view.setSource(QUrl(QStringLiteral("qrc:/QML/instrument.qml")));
+    if (QQuickItem *root = m_view.rootObject())
+        root->setProperty("fontfamily", fontFamily);
+    m_view.resize(256, 256);
+    m_view.show();
+}
+
+GalleryRenderer::~GalleryRenderer() = default;
+
+QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, int mode)
+{
+    QQuickItem *root = m_view.rootObject();
+    if (!root)
+        return QImage();
+
+    m_view.resize(size);
+    m_view.setClearColor((mode & LightSchemeBit) ? Qt::white : Qt::black);
+
+    m_client->clearValueRequests();
+    std::unique_ptr<AbstractElement> element(
+        createElement(sample.type, (mode & MonochromeBit) != 0, m_client.get(), nullptr));
+    element->createItem(m_view.engine(), root);
+    if (!element->item())
+        return QImage();
+    element->updateFont();
+    element->setGeometry(0, 0, size.width(), size.height());
+    element->configure(sample.config, 1.0);
+    element->item()->setParentItem(root);
+    element->item()->setVisible(true);
+    element->setBackground(mode);
+
+    ResponseValues reply;
+    for (const ValueRequest &request : m_client->valueRequests()) {
+        const auto it = sample.values.constFind(request.dataId);
+        if (it == sample.values.cend())
+            continue;
+        reply.append(Response {request, it->status, it->value});
+        emit m_client->ServerValue(reply.last());
+    }
+    emit m_client->dataReceived(reply);
+
+    QCoreApplication::processEvents();
+    QImage image = m_view.grabFramebuffer();
+    element->item()->setParentItem(nullptr);
+    return image;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "gallerysamples.h"
+
+#include <QImage>
+#include <QQuickWidget>
+#include <QSize>
+
+#include <memory>
+
+class smallDataClient;
+
+// Renders single elements headless: the instrument root in an offscreen
+// widget the size of the element, the element placed on it, configured, put
+// into a display mode and fed with the sample's values.
+class GalleryRenderer
+{
+public:
+    explicit GalleryRenderer(const QString &fontFamily);
+    ~GalleryRenderer();
+
+    QImage render(const GallerySample &sample, const QSize &size, int mode);
+
+private:
+    QQuickWidget m_view;
+    std::unique_ptr<smallDataClient> m_client;
+};

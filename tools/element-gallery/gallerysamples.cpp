@@ -1,0 +1,93 @@
+#include "gallerysamples.h"
+
+namespace {
+
+ElementConfig settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
+{
+    ElementConfig map;
+    for (const auto &entry : entries)
+        map.insert(QString::fromLatin1(entry.first), entry.second);
+    return map;
+}
+
+void addValueSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Value");
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 2},
+                              {"Color", "white"}}),
+                    {{103, {6.87, 1}}}});
+    samples.append({type,
+                    QStringLiteral("angle"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Name", "Apparent Wind Angle"},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"AngleIndicator", true},
+                              {"TrailingDigits", 0},
+                              {"Color", "lime"}}),
+                    {{112, {-38.4, 1}}}});
+    samples.append({type,
+                    QStringLiteral("heading"),
+                    settings({{"Element", type},
+                              {"ValueID", 101},
+                              {"Name", "Heading"},
+                              {"Unit", 3},
+                              {"Type", 3},
+                              {"LeadingDigits", 3},
+                              {"Color", "#3060ff"}}),
+                    {{101, {7.2, 1}}}});
+    samples.append({type,
+                    QStringLiteral("alarm"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"TrailingDigits", 1},
+                              {"Color", "orange"}}),
+                    {{106, {2.4, 3}}}});
+    samples.append({type,
+                    QStringLiteral("inverted"),
+                    settings({{"Element", type},
+                              {"ValueID", 113},
+                              {"Name", "True Wind Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1},
+                              {"Color", "yellow"},
+                              {"Inverted", true}}),
+                    {{113, {14.3, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("text"),
+         settings({{"Element", type}, {"ValueID", 126}, {"Name", "Time"}, {"NoDescription", false}}),
+         {{126, {QStringLiteral("12:34:56"), 1}}}});
+    samples.append({type,
+                    QStringLiteral("nodescription"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1},
+                              {"NoDescription", true}}),
+                    {{103, {6.9, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("nodata"),
+         settings({{"Element", type}, {"ValueID", 110}, {"Name", "Barometric Pressure"}, {"Unit", 18}}),
+         {{110, {0.0, 0}}}});
+}
+
+} // namespace
+
+QVector<GallerySample> gallerySamples()
+{
+    QVector<GallerySample> samples;
+    addValueSamples(samples);
+    return samples;
+}
