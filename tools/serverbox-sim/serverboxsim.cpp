@@ -1,12 +1,14 @@
 #include "serverboxsim.h"
 
-#include "alarmservice.h"
+#include "backlightservice.h"
+#include "buttonservice.h"
 #include "boatstate.h"
-#include "dashboardservice.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
+#include "dashboardservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
+#include "busservice.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
@@ -22,8 +24,10 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_configLink(new ConfigLinkService(this))
     , m_rpc(new JsonRpcService(m_boat, this))
     , m_http(new HttpService(this))
+    , m_bus(new BusService(m_boat, this))
+    , m_backlight(new BacklightService(m_boat, this))
     , m_media(new MediaService(this))
-    , m_alarms(new AlarmService(m_boat, this))
+    , m_buttons(new ButtonService(m_boat, this))
     , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
@@ -32,8 +36,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
+    m_backlight->registerMethods(m_rpc->dispatcher());
     m_media->registerRoutes(m_http);
-    m_alarms->registerMethods(m_rpc->dispatcher());
+    m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
@@ -58,6 +63,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
     if (!m_http->start(address, 80))
         m_errors << QStringLiteral("http: cannot bind TCP %1:80").arg(address.toString());
+    if (!m_bus->start(address))
+        m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -71,6 +78,7 @@ void ServerBoxSim::stop()
     m_discovery->stop();
     m_configLink->stop();
     m_http->stop();
+    m_bus->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -83,6 +91,10 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
             .arg(host)
             .arg(m_rpc->dispatcher()->methods().size()),
+        QStringLiteral("message bus      TCP %1:6152 publishes RAW (%2 raw values), TCP %1:6154 takes SIM/DIG")
+            .arg(host)
+            .arg(m_bus->rawValues().size()),
+        m_dashboard->describe(),
         m_media->describe(host),
     };
 }

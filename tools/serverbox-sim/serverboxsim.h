@@ -4,13 +4,15 @@
 #include <QObject>
 #include <QStringList>
 
-class AlarmService;
+class BacklightService;
+class ButtonService;
 class BoatState;
-class DashboardService;
 class DiscoveryService;
 class ConfigLinkService;
+class DashboardService;
 class HttpService;
 class JsonRpcService;
+class BusService;
 class LiveValueService;
 class MediaService;
 class QTimer;
@@ -45,8 +47,10 @@ public:
     ConfigLinkService *configLink() const { return m_configLink; }
     JsonRpcService *rpc() const { return m_rpc; }
     HttpService *http() const { return m_http; }
+    BusService *bus() const { return m_bus; }
+    BacklightService *backlight() const { return m_backlight; }
     MediaService *media() const { return m_media; }
-    AlarmService *alarms() const { return m_alarms; }
+    ButtonService *buttons() const { return m_buttons; }
     DashboardService *dashboard() const { return m_dashboard; }
 
 private:
@@ -58,8 +62,10 @@ private:
     ConfigLinkService *m_configLink;
     JsonRpcService *m_rpc;
     HttpService *m_http;
+    BusService *m_bus;
+    BacklightService *m_backlight;
     MediaService *m_media;
-    AlarmService *m_alarms;
+    ButtonService *m_buttons;
     DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;

@@ -1,5 +1,6 @@
 #include "alarmlist.h"
-#include "alarmservice.h"
+#include "backlightservice.h"
+#include "buttonservice.h"
 #include "background.h"
 #include "elementhost.h"
 #include "jsonrpcservice.h"
@@ -8,12 +9,13 @@
 #include "serverinterface.h"
 #include "simthread.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlProperty>
 #include <QtTest>
 
 #include <memory>
 
-using nlohmann::json;
 using Fault = RpcDispatcher::Fault;
 
 namespace {
@@ -82,7 +84,8 @@ private slots:
 
 private:
     std::unique_ptr<AlarmList> makeList(int pollMs = 3600 * 1000);
-    void script(const std::deque<json> &states);
+    // What "AlarmState" reports from now on.
+    void setAlarmState(const QJsonArray &ids);
     QStringList calls();
     QStringList shown() const { return m_list->item()->property("alarms").toStringList(); }
     // One poll, and every lookup it starts.
@@ -102,8 +105,8 @@ void tst_AlarmList::initTestCase()
     m_log = std::make_unique<LogCapture>();
     QVERIFY(m_sim.start(m_address));
     m_sim.run([](ServerBoxSim &sim) {
-        sim.alarms()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
-        sim.alarms()->setButtonConfig("#12345", {{"Description", ""}});
+        sim.buttons()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
+        sim.buttons()->setButtonConfig("#12345", {{"Description", ""}});
     });
     m_server = std::make_unique<ServerInterface>(0);
     ServerInterface::setServerAddress(m_address);
@@ -117,7 +120,7 @@ void tst_AlarmList::init()
     m_sim.run([](ServerBoxSim &sim) {
         sim.rpc()->dispatcher()->clearFaults();
         sim.rpc()->dispatcher()->clearCalls();
-        sim.alarms()->setActiveAlarms(json::array());
+        sim.backlight()->setAlarmState({});
     });
 }
 
@@ -139,9 +142,9 @@ std::unique_ptr<AlarmList> tst_AlarmList::makeList(int pollMs)
     return list;
 }
 
-void tst_AlarmList::script(const std::deque<json> &states)
+void tst_AlarmList::setAlarmState(const QJsonArray &ids)
 {
-    m_sim.run([states](ServerBoxSim &sim) { sim.alarms()->scriptAlarmStates(states); });
+    m_sim.run([ids](ServerBoxSim &sim) { sim.backlight()->setAlarmState(ids); });
 }
 
 QStringList tst_AlarmList::calls()
@@ -176,7 +179,7 @@ void tst_AlarmList::poll()
 
 void tst_AlarmList::namesNewAlarmsInOrderOneLookupPerTurn()
 {
-    script({json {"7", "#106"}});
+    setAlarmState({"7", "#106"});
     m_list = makeList();
     QVERIFY(m_list);
 
@@ -239,7 +242,7 @@ void tst_AlarmList::texts()
     QVERIFY(m_list);
     m_list->configure({}, 1.0);
     settle();
-    script({json {id.toStdString()}});
+    setAlarmState({id});
     poll();
     QCOMPARE(calls(), (QStringList {stateCall, stateCall, call}));
     QCOMPARE(shown(), QStringList {text});
@@ -248,23 +251,26 @@ void tst_AlarmList::texts()
 
 void tst_AlarmList::onlyNewIdsAreLookedUpAndGoneOnesRemoved()
 {
-    script({json {"#106", "2"}, json {"2"}, json {"2", "#106"}, json::array()});
+    setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
     m_list->configure({}, 1.0);
     settle();
     QCOMPARE(shown(), (QStringList {"Depth", "Bilge pump running"}));
 
+    setAlarmState({"2"});
     poll(); // #106 went away
     QCOMPARE(calls().mid(3), QStringList {stateCall});
     QCOMPARE(shown(), QStringList {"Bilge pump running"});
     QCOMPARE(m_log->startingWith(QStringLiteral("Removing alarm from list")),
              QStringList {QStringLiteral("Removing alarm from list \"#106\"")});
 
+    setAlarmState({"2", "#106"});
     poll(); // #106 is back: looked up again, 2 is not
     QCOMPARE(calls().mid(4), (QStringList {stateCall, valueCall("106")}));
     QCOMPARE(shown(), (QStringList {"Depth", "Bilge pump running"}));
 
+    setAlarmState({});
     poll(); // no alarms
     QCOMPARE(calls().mid(6), QStringList {stateCall});
     QCOMPARE(shown(), QStringList());
@@ -273,7 +279,7 @@ void tst_AlarmList::onlyNewIdsAreLookedUpAndGoneOnesRemoved()
 
 void tst_AlarmList::listedTwiceIsLookedUpTwiceAndShownOnce()
 {
-    script({json {"7", "7"}});
+    setAlarmState({"7", "7"});
     m_list = makeList();
     QVERIFY(m_list);
     m_list->configure({}, 1.0);
@@ -284,7 +290,7 @@ void tst_AlarmList::listedTwiceIsLookedUpTwiceAndShownOnce()
 
 void tst_AlarmList::badEntriesAreIgnored()
 {
-    script({json {"", nullptr, json::object({{"id", "7"}}), json::array({"2"}), 2}});
+    setAlarmState({"", QJsonValue::Null, QJsonObject {{"id", "7"}}, QJsonArray {"2"}, 2});
     m_list = makeList();
     QVERIFY(m_list);
     m_list->configure({}, 1.0);
@@ -307,7 +313,7 @@ void tst_AlarmList::badEntriesAreIgnored()
 
 void tst_AlarmList::failedCalls()
 {
-    script({json {"#106", "2"}});
+    setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
     Fault fault;
@@ -336,7 +342,7 @@ void tst_AlarmList::failedCalls()
 
 void tst_AlarmList::hiddenMakesNoCalls()
 {
-    script({json {"#106", "2"}});
+    setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
     m_list->item()->setVisible(false);
@@ -365,7 +371,7 @@ void tst_AlarmList::hiddenMakesNoCalls()
 
 void tst_AlarmList::configureStartsAfresh()
 {
-    script({json {"#106", "2"}});
+    setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
     m_list->configure({}, 1.0);
@@ -402,7 +408,7 @@ void tst_AlarmList::oneCallAtATime()
 {
     // The wait for a reply runs the event loop, and the poll timer with it:
     // no poll starts while a lookup waits.
-    script({json {"#106"}});
+    setAlarmState({"#106"});
     m_sim.run([](ServerBoxSim &sim) {
         Fault slow;
         slow.kind = Fault::Delay;
@@ -423,9 +429,9 @@ void tst_AlarmList::oneCallAtATime()
 
 void tst_AlarmList::face()
 {
-    script({json {"7", "2"}});
+    setAlarmState({"7", "2"});
     m_sim.run([](ServerBoxSim &sim) {
-        sim.alarms()->setButtonConfig("7", {{"Description", "<b>Fire</b> & smoke"}});
+        sim.buttons()->setButtonConfig("7", {{"Description", "<b>Fire</b> & smoke"}});
     });
     m_list = makeList();
     QVERIFY(m_list);
@@ -436,7 +442,7 @@ void tst_AlarmList::face()
     m_list->configure({}, 1.0);
     settle();
     m_sim.run([](ServerBoxSim &sim) {
-        sim.alarms()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
+        sim.buttons()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
     });
     QVERIFY(!item->findChild<QQuickItem *>(QStringLiteral("noAlarms"))->isVisible());
 
