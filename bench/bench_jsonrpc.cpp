@@ -7,6 +7,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "common/ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -260,27 +261,7 @@ void BM_SimDefinitions2000(benchmark::State &state)
 }
 BENCHMARK(BM_SimDefinitions2000);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void printRatio(const char *label, const std::string &a, const std::string &b) const
-    {
-        const auto ia = m_times.find(a + "/real_time"), ib = m_times.find(b + "/real_time");
-        if (ia == m_times.end() || ib == m_times.end() || ib->second == 0.0)
-            std::printf("%-40s = n/a\n", label);
-        else
-            std::printf("%-40s = %.2f\n", label, ia->second / ib->second);
-    }
 
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
@@ -291,12 +272,12 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("link small call / bare exchange", "BM_LinkSmallCall", "BM_BareLinkSmallCall");
-    reporter.printRatio("link 2,000 definitions / bare exchange", "BM_LinkDefinitions2000",
-                        "BM_BareLinkDefinitions2000");
-    reporter.printRatio("http small call / bare exchange", "BM_HttpSmallCall", "BM_BareHttpSmallCall");
-    reporter.printRatio("http 2,000 definitions / bare exchange", "BM_HttpDefinitions2000",
-                        "BM_BareHttpDefinitions2000");
+    reporter.printRatio("link small call / bare exchange", "BM_LinkSmallCall/real_time", "BM_BareLinkSmallCall/real_time");
+    reporter.printRatio("link 2,000 definitions / bare exchange", "BM_LinkDefinitions2000/real_time",
+                        "BM_BareLinkDefinitions2000/real_time");
+    reporter.printRatio("http small call / bare exchange", "BM_HttpSmallCall/real_time", "BM_BareHttpSmallCall/real_time");
+    reporter.printRatio("http 2,000 definitions / bare exchange", "BM_HttpDefinitions2000/real_time",
+                        "BM_BareHttpDefinitions2000/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "livevalueservice.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "common/ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -149,35 +150,6 @@ void BM_BareEcho128(benchmark::State &state)
 }
 BENCHMARK(BM_BareEcho128)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void printRatios() const
-    {
-        auto ratio = [this](const char *a, const char *b) {
-            const auto ia = m_times.find(a), ib = m_times.find(b);
-            return ia == m_times.end() || ib == m_times.end() || ib->second == 0.0
-                       ? -1.0
-                       : ia->second / ib->second;
-        };
-        const double parse = ratio("BM_ParseReply128", "BM_BareReceive128");
-        const double trip = ratio("BM_RoundTrip128/real_time", "BM_BareEcho128/real_time");
-        std::printf("\nparse / bare receive     = %.3f (target < 0.5) %s\n", parse,
-                    parse >= 0 && parse < 0.5 ? "ok" : "MISSED");
-        std::printf("round trip / bare echo   = %.3f (target < 2.0) %s\n", trip,
-                    trip >= 0 && trip < 2.0 ? "ok" : "MISSED");
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,7 +158,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    std::printf("\n");
+    reporter.printRatio("parse / bare receive", "BM_ParseReply128", "BM_BareReceive128", 0.5);
+    reporter.printRatio("round trip / bare echo", "BM_RoundTrip128/real_time", "BM_BareEcho128/real_time", 2.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // getValue, optimalVmg). Prints the growth ratios at the end.
 #include "polarinterpolator.h"
 #include "shepardfit.h"
+#include "common/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,43 +139,20 @@ void BM_OptimalVmg(benchmark::State &state)
 }
 BENCHMARK(BM_OptimalVmg)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    void printRatios() const
-    {
-        auto ratio = [this](const char *a, const char *b) {
-            const auto ia = m_times.find(a), ib = m_times.find(b);
-            return ia == m_times.end() || ib == m_times.end() || ib->second == 0.0 ? -1.0
-                                                                                   : ia->second / ib->second;
-        };
-        const double fit = ratio("BM_FitBuild/100000", "BM_FitBuild/10000");
-        const double value = ratio("BM_FitValue/100000", "BM_FitValue/200");
-        std::printf("\nfit 100,000 / fit 10,000       = %.2f (linear: 10; target <= 12) %s\n", fit,
-                    fit > 0 && fit <= 12.0 ? "ok" : "MISSED");
-        // The nodes examined per evaluation stay about the same at any N; what
-        // grows is memory traffic once the nodes no longer fit the caches.
-        std::printf("value at 100,000 / value at 200 = %.2f (flat: 1; linear would be 500)\n", value);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    std::printf("\n");
+    // Linear growth would give 10; the target allows the cell search some slack.
+    reporter.printRatio("fit 100,000 / fit 10,000", "BM_FitBuild/100000", "BM_FitBuild/10000", 12.0);
+    // The nodes examined per evaluation stay about the same at any N; what
+    // grows is memory traffic once the nodes no longer fit the caches.
+    reporter.printRatio("value at 100,000 / value at 200", "BM_FitValue/100000", "BM_FitValue/200", 0.0,
+                        "(flat: 1; linear would be 500)");
     benchmark::Shutdown();
     return 0;
 }

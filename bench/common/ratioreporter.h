@@ -1,0 +1,55 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Console reporter that also keeps each benchmark's time, so that a program
+// can print its figures as ratios to a baseline measured in the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    enum class Clock { Real, Cpu };
+
+    explicit RatioReporter(Clock clock = Clock::Real)
+        : m_clock(clock)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            m_times[run.benchmark_name()] =
+                m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    }
+
+    // a / b by full benchmark names, or -1 when either is missing.
+    double ratio(const std::string &a, const std::string &b) const
+    {
+        const auto ia = m_times.find(a), ib = m_times.find(b);
+        return ia == m_times.end() || ib == m_times.end() || ib->second == 0.0 ? -1.0
+                                                                               : ia->second / ib->second;
+    }
+
+    // Prints "label = ratio", with "(target < max) ok/MISSED" when max > 0.
+    double printRatio(const char *label, const std::string &a, const std::string &b,
+                      double max = 0.0, const char *note = nullptr) const
+    {
+        const double r = ratio(a, b);
+        if (r < 0.0)
+            std::printf("%-40s = n/a\n", label);
+        else if (max > 0.0)
+            std::printf("%-40s = %.3f (target < %g) %s\n", label, r, max, r < max ? "ok" : "MISSED");
+        else
+            std::printf("%-40s = %.3f%s%s\n", label, r, note ? " " : "", note ? note : "");
+        return r;
+    }
+
+private:
+    Clock m_clock;
+    std::map<std::string, double> m_times;
+};
