@@ -1,7 +1,11 @@
 #include "elementfactory.h"
 
+#include "plot2d.h"
+#include "plotarea.h"
 #include "polarplot.h"
 #include "value.h"
+#include "windprofile.h"
+#include "windprofileplotarea.h"
 
 #include <QDebug>
 #include <QtQml>
@@ -25,8 +29,8 @@ const ElementType elementTypes[] = {
     {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
     {"WindInstrument", {}},
     {"Compass", {}},
-    {"Plot2D", {}},
-    {"WindProfile", {}},
+    {"Plot2D", [](smallDataClient *client, QObject *parent) { return new Plot2D(client, parent); }},
+    {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
     {"Video", {}},
     {"Picture", {}},
     {"Gauge", {}},
@@ -60,5 +64,7 @@ void registerElementTypes()
 {
     // The painted items of the strip chart, the polar history and the wind
     // profile, in that order ("PlotArea", "PolarPlot", "WindProfilePlotArea").
+    qmlRegisterType<PlotArea>("CustomComponents", 1, 0, "PlotArea");
     qmlRegisterType<PolarPlot>("CustomComponents", 1, 0, "PolarPlot");
+    qmlRegisterType<WindProfilePlotArea>("CustomComponents", 1, 0, "WindProfilePlotArea");
 }
