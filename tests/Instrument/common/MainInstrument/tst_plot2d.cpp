@@ -63,6 +63,8 @@ private slots:
     void longHistoryIsDrawnUntilTrimmed();
     void angles_data();
     void angles();
+    void turnedOver_data();
+    void turnedOver();
     void hiddenItemGetsNoHistory();
     void liveValuesAreSampled();
     void emptyHistoryShowsPlaceholders();
@@ -285,6 +287,44 @@ void tst_Plot2D::angles()
     QCOMPARE(face("maxText"), QStringLiteral("max 350"));
 }
 
+void tst_Plot2D::turnedOver_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("bottom");
+
+    QTest::newRow("type 1") << 1 << "max 8"
+                            << "min 2";
+    // Type 5 draws the largest values at the bottom, and its texts follow.
+    QTest::newRow("type 5") << 5 << "min 2"
+                            << "max 8";
+}
+
+void tst_Plot2D::turnedOver()
+{
+    QFETCH(int, type);
+    QFETCH(QString, top);
+    QFETCH(QString, bottom);
+
+    m_server.setHistory(106, {2.0, 8.0});
+    QVERIFY(makeChart(settings({{"ValueID", 106}, {"Type", type}, {"Autoscale", true}})));
+    QVERIFY(m_server.waitForFetches(1));
+    reply(5.0);
+    const auto text = [this](const char *name) {
+        QObject *item = m_chart->item()->findChild<QObject *>(QLatin1String(name));
+        return item ? item->property("text").toString() : QString();
+    };
+    QCOMPARE(text("topRightText"), top);
+    QCOMPARE(text("bottomRightText"), bottom);
+    QCOMPARE(m_chart->plotArea()->inverted(), type == 5);
+
+    // The texts follow a change of the setting on a rebuild.
+    m_chart->configure(settings({{"ValueID", 106}, {"Type", type == 5 ? 1 : 5}, {"Autoscale", true}}), 1.0);
+    QVERIFY(m_server.waitForFetches(2));
+    QCOMPARE(text("topRightText"), bottom);
+    QCOMPARE(text("bottomRightText"), top);
+}
+
 void tst_Plot2D::hiddenItemGetsNoHistory()
 {
     m_server.setHistory(103, {1.0, 2.0, 3.0});
@@ -437,6 +477,7 @@ void tst_Plot2D::backgrounds_data()
                                     << "day";
     QTest::newRow("no colour, night")
         << "" << int(Night) << QColor(Qt::white) << QColor(Qt::black) << "night";
+    QTest::newRow("no colour, day") << "" << int(Day) << QColor(0, 0, 0) << QColor(Qt::white) << "day";
     QTest::newRow("no mode yet") << "lime" << NoBackground << QColor(0, 255, 0) << QColor(Qt::black)
                                  << "night";
 }
@@ -452,8 +493,10 @@ void tst_Plot2D::backgrounds()
     m_server.setHistory(103, json::array());
     QVERIFY(makeChart(settings({{"ValueID", 103}, {"Color", colourSetting}})));
     m_chart->setBackground(mode);
-    QCOMPARE(m_chart->item()->property("valuecolor").value<QColor>(), valueColour);
-    QCOMPARE(m_chart->plotArea()->color(), valueColour);
+    // Compared as drawn: without a colour setting the day trace is drawn in
+    // the colour adaptColorDay leaves an invalid colour, opaque black.
+    QCOMPARE(m_chart->item()->property("valuecolor").value<QColor>().rgba(), valueColour.rgba());
+    QCOMPARE(m_chart->plotArea()->color().rgba(), valueColour.rgba());
     QCOMPARE(m_chart->plotArea()->fillColor(), fill);
     QCOMPARE(face("bgmode"), bgmode);
     QVERIFY(m_server.waitForFetches(1));

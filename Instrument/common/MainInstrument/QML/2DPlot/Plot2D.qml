@@ -81,6 +81,7 @@ Rectangle {
 
     Text {
         id: topRightText
+        objectName: "topRightText"
         anchors.right: face.right
         anchors.top: face.top
         anchors.rightMargin: 4
@@ -92,6 +93,7 @@ Rectangle {
     }
 
     Text {
+        objectName: "bottomRightText"
         anchors.right: face.right
         anchors.bottom: face.bottom
         anchors.rightMargin: 4
