@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "maininstrumentresources.h"
 
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementfactory.h"
 #include "elementhost.h"
 #include "historyserver.h"
