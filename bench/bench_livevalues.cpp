@@ -150,19 +150,6 @@ void BM_BareEcho128(benchmark::State &state)
 }
 BENCHMARK(BM_BareEcho128)->UseRealTime();
 
-
-        const double parse = ratio("BM_ParseReply128", "BM_BareReceive128");
-        const double trip = ratio("BM_RoundTrip128/real_time", "BM_BareEcho128/real_time");
-        std::printf("\nparse / bare receive     = %.3f (target < 0.5) %s\n", parse,
-                    parse >= 0 && parse < 0.5 ? "ok" : "MISSED");
-        std::printf("round trip / bare echo   = %.3f (target < 2.0) %s\n", trip,
-                    trip >= 0 && trip < 2.0 ? "ok" : "MISSED");
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)

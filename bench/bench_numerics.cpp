@@ -139,20 +139,6 @@ void BM_OptimalVmg(benchmark::State &state)
 }
 BENCHMARK(BM_OptimalVmg)->Unit(benchmark::kMicrosecond);
 
-
-        const double fit = ratio("BM_FitBuild/100000", "BM_FitBuild/10000");
-        const double value = ratio("BM_FitValue/100000", "BM_FitValue/200");
-        std::printf("\nfit 100,000 / fit 10,000       = %.2f (linear: 10; target <= 12) %s\n", fit,
-                    fit > 0 && fit <= 12.0 ? "ok" : "MISSED");
-        // The nodes examined per evaluation stay about the same at any N; what
-        // grows is memory traffic once the nodes no longer fit the caches.
-        std::printf("value at 100,000 / value at 200 = %.2f (flat: 1; linear would be 500)\n", value);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)

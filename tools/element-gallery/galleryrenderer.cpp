@@ -9,10 +9,13 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 
+#include <algorithm>
+
 GalleryRenderer::GalleryRenderer(const QString &fontFamily)
     : m_client(std::make_unique<smallDataClient>())
 {
     initMainInstrumentResources();
+    registerElementTypes();
     // Nothing leaves the process: the samples are handed to the elements
     // through the channel's own signals.
     smallDataClient::setServerAddress(QHostAddress());
@@ -25,6 +28,25 @@ GalleryRenderer::GalleryRenderer(const QString &fontFamily)
 }
 
 GalleryRenderer::~GalleryRenderer() = default;
+
+void GalleryRenderer::feedSeries(const GallerySample &sample, AbstractElement *element)
+{
+    // Monochrome displays show value elements, which sample nothing.
+    if (sample.series.isEmpty() || !sample.samplingSlot
+        || element->metaObject()->indexOfMethod(QByteArray(sample.samplingSlot) + "()") < 0)
+        return;
+    int length = 0;
+    for (const QVector<double> &values : sample.series)
+        length = std::max(length, values.size());
+    for (int i = 0; i < length; ++i) {
+        for (const ValueRequest &request : m_client->valueRequests()) {
+            const QVector<double> values = sample.series.value(request.dataId);
+            if (i < values.size())
+                emit m_client->ServerValue(Response {request, 1, values.at(i)});
+        }
+        QMetaObject::invokeMethod(element, sample.samplingSlot);
+    }
+}
 
 QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, int mode)
 {
@@ -49,6 +71,9 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     element->item()->setParentItem(root);
     element->item()->setVisible(true);
     element->setBackground(mode);
+    // What the element posts from configure (a history fetch) runs now.
+    QCoreApplication::processEvents();
+    feedSeries(sample, element.get());
 
     ResponseValues reply;
     for (const ValueRequest &request : m_client->valueRequests()) {

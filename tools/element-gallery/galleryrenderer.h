@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AbstractElement;
 class smallDataClient;
 
 // Renders single elements headless: the instrument root in an offscreen
@@ -22,6 +23,8 @@ public:
     QImage render(const GallerySample &sample, const QSize &size, int mode);
 
 private:
+    void feedSeries(const GallerySample &sample, AbstractElement *element);
+
     QQuickWidget m_view;
     std::unique_ptr<smallDataClient> m_client;
 };

@@ -1,5 +1,7 @@
 #include "gallerysamples.h"
 
+#include <cmath>
+
 namespace {
 
 ElementConfig settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
@@ -83,22 +85,127 @@ void addValueSamples(QVector<GallerySample> &samples)
          {{110, {0.0, 0}}}});
 }
 
+// A smooth series of `count` values around `base`, ending at its last value.
+QVector<double> wave(int count, double base, double amplitude, double turns)
+{
+    QVector<double> values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values.append(base + amplitude * std::sin(2.0 * M_PI * turns * i / count)
+                      + 0.3 * amplitude * std::sin(2.0 * M_PI * 3.1 * turns * i / count));
+    return values;
+}
+
+// An angle series that swings across north, folded into [0, 360).
+QVector<double> acrossNorth(int count)
+{
+    QVector<double> values = wave(count, 0.0, 25.0, 1.5);
+    for (double &value : values)
+        value = std::fmod(value + 360.0, 360.0);
+    return values;
+}
+
+void addPlot2DSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Plot2D");
+    const char *slot = "readValToHistory";
+    // 600 samples fill the widest gallery chart (400 pixels, 1.5 per pixel).
+    const QVector<double> speed = wave(600, 6.5, 0.6, 2.0);
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 2},
+                              {"Color", "lime"},
+                              {"Autoscale", true},
+                              {"Timespan", 60000}}),
+                    {{103, {speed.last(), 1}}},
+                    {{103, speed}},
+                    slot});
+    const QVector<double> heading = acrossNorth(600);
+    samples.append({type,
+                    QStringLiteral("heading"),
+                    settings({{"Element", type},
+                              {"ValueID", 101},
+                              {"Name", "Heading"},
+                              {"Unit", 3},
+                              {"Type", 3},
+                              {"LeadingDigits", 3},
+                              {"Color", "#3060ff"},
+                              {"Autoscale", true},
+                              {"Timespan", 600000}}),
+                    {{101, {heading.last(), 1}}},
+                    {{101, heading}},
+                    slot});
+    const QVector<double> depth = wave(600, 8.0, 3.0, 1.0);
+    samples.append({type,
+                    QStringLiteral("depth"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"Type", 5},
+                              {"TrailingDigits", 1},
+                              {"Color", "orange"},
+                              {"manualMin", "0"},
+                              {"manualMax", "20"},
+                              {"Timespan", 3600000}}),
+                    {{106, {depth.last(), 3}}},
+                    {{106, depth}},
+                    slot});
+    // No history yet: the current value, placeholders for the extremes.
+    samples.append({type,
+                    QStringLiteral("empty"),
+                    settings({{"Element", type}, {"ValueID", 113}, {"Unit", 12}, {"Autoscale", true}}),
+                    {{113, {12.0, 1}}}});
+}
+
+void addWindProfileSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("WindProfile");
+    const char *slot = "readValuesToHistory";
+    // 480 samples fill the tallest gallery profile (320 pixels).
+    const QVector<double> direction = acrossNorth(480);
+    const QVector<double> speed = wave(480, 14.0, 3.0, 2.5);
+    samples.append({type,
+                    QStringLiteral("true"),
+                    settings({{"Element", type}, {"Timespan", 1800000}}),
+                    {{115, {direction.last(), 1}}, {112, {speed.last(), 1}}},
+                    {{115, direction}, {112, speed}},
+                    slot});
+    samples.append({type,
+                    QStringLiteral("magnetic"),
+                    settings({{"Element", type}, {"Timespan", 600000}, {"magnetic", true}}),
+                    {{196, {direction.last(), 1}}, {112, {speed.last(), 1}}},
+                    {{196, direction}, {112, speed}},
+                    slot});
+    samples.append(
+        {type, QStringLiteral("empty"), settings({{"Element", type}}), {{115, {94.0, 1}}, {112, {11.7, 1}}}});
+}
+
+// A sample whose face gets properties that do not come from live values.
+GallerySample withFace(const QString &type, const QString &name, const ElementConfig &config,
+                       const QVariantMap &face)
+{
+    GallerySample sample {type, name, config, {}};
+    sample.face = face;
+    return sample;
+}
+
 // The pictures are the simulated server box's media files (qrc:/media/),
 // shown by the face as if loaded from the server.
 void addPictureSamples(QVector<GallerySample> &samples)
 {
     const QString type = QStringLiteral("Picture");
-    samples.append({type,
-                    QStringLiteral("fit"),
-                    settings({{"Element", type}, {"Picture", QStringList {"Boat Image"}}}),
-                    {},
-                    {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/boat.png")}}});
+    samples.append(withFace(type, QStringLiteral("fit"),
+                            settings({{"Element", type}, {"Picture", QStringList {"Boat Image"}}}),
+                            {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/boat.png")}}));
     samples.append(
-        {type,
-         QStringLiteral("stretch"),
-         settings({{"Element", type}, {"Picture", QStringList {"Standby Image"}}, {"Stretch", true}}),
-         {},
-         {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/standby.png")}}});
+        withFace(type, QStringLiteral("stretch"),
+                 settings({{"Element", type}, {"Picture", QStringList {"Standby Image"}}, {"Stretch", true}}),
+                 {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/standby.png")}}));
     samples.append({type, QStringLiteral("nopicture"), settings({{"Element", type}}), {}});
 }
 
@@ -113,12 +220,9 @@ void addAlarmListSamples(QVector<GallerySample> &samples)
 {
     const QString type = QStringLiteral("AlarmList");
     samples.append(
-        {type,
-         QStringLiteral("alarms"),
-         settings({{"Element", type}}),
-         {},
-         {{QStringLiteral("alarms"),
-           QStringList {"Depth", "Bilge pump running", "Fire in the engine room, starboard side"}}}});
+        withFace(type, QStringLiteral("alarms"), settings({{"Element", type}}),
+                 {{QStringLiteral("alarms"),
+                   QStringList {"Depth", "Bilge pump running", "Fire in the engine room, starboard side"}}}));
     samples.append({type, QStringLiteral("noalarms"), settings({{"Element", type}}), {}});
 }
 
@@ -128,6 +232,8 @@ QVector<GallerySample> gallerySamples()
 {
     QVector<GallerySample> samples;
     addValueSamples(samples);
+    addPlot2DSamples(samples);
+    addWindProfileSamples(samples);
     addPictureSamples(samples);
     addVideoSamples(samples);
     addAlarmListSamples(samples);

@@ -18,12 +18,19 @@ struct SampleValue
 // One element set-up to show: the element type, a short name for the file
 // names, the element's settings and the values for its data ids (a data id
 // without an entry gets no reply, as with a silent server).
+//
+// History charts also get a series per data id: the values they sample one
+// after another before the picture is taken, each delivered as a reply and
+// then sampled by invoking the element's sampling slot (in place of its
+// timer, which would take the chart's whole span).
 struct GallerySample
 {
     QString type;
     QString name;
     ElementConfig config;
     QMap<int, SampleValue> values;
+    QMap<int, QVector<double>> series = {};
+    const char *samplingSlot = nullptr;
     // Face properties set after configure, standing in for what a face gets
     // from elsewhere than the live values (a picture it loads itself, the
     // server's alarms).

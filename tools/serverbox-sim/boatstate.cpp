@@ -6,6 +6,17 @@
 
 #include <cmath>
 
+double SimValue::positionAt(double seconds) const
+{
+    double x = base + amplitude * std::sin(2.0 * M_PI * seconds / period + phase);
+    if (wrap > 0.0) {
+        x = std::fmod(x, wrap);
+        if (x < 0.0)
+            x += wrap;
+    }
+    return x;
+}
+
 BoatState::BoatState(QObject *parent)
     : QObject(parent)
 {
@@ -125,12 +136,6 @@ void BoatState::advanceTo(double seconds)
     for (SimValue &v : m_values) {
         if (v.format != SimValue::Double || v.amplitude == 0.0 || v.period <= 0.0)
             continue;
-        double x = v.base + v.amplitude * std::sin(2.0 * M_PI * seconds / v.period + v.phase);
-        if (v.wrap > 0.0) {
-            x = std::fmod(x, v.wrap);
-            if (x < 0.0)
-                x += v.wrap;
-        }
-        v.value = x;
+        v.value = v.positionAt(seconds);
     }
 }

@@ -27,6 +27,9 @@ struct SimValue
     double period = 0.0;
     double phase = 0.0;
     double wrap = 0.0;
+
+    // Where the live motion puts the value at the time in seconds.
+    double positionAt(double seconds) const;
 };
 
 // The boat as the simulated server box sees it: the value catalogue and the

@@ -202,14 +202,13 @@ json JsonRpcService::historyData(const json &params) const
     const SimValue *value = m_boat->find(dataId);
     if (!value || value->format == SimValue::Text)
         return result;
-    // The value's motion sampled backwards from now, oldest first.
+    // The value's motion sampled backwards from now, oldest first, in base
+    // units and wrapped like the live value (angles stay in [0, 360)).
     json values = json::array();
     for (int i = 0; i < range; ++i) {
         double x = value->value.toDouble();
-        if (value->amplitude != 0.0 && value->period > 0.0) {
-            const double t = -double(range - 1 - i) * interval / 1000.0;
-            x = value->base + value->amplitude * std::sin(2.0 * M_PI * t / value->period + value->phase);
-        }
+        if (value->amplitude != 0.0 && value->period > 0.0)
+            x = value->positionAt(-double(range - 1 - i) * interval / 1000.0);
         values.push_back(x);
     }
     result[key] = std::move(values);

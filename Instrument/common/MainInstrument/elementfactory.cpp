@@ -2,10 +2,16 @@
 
 #include "alarmlist.h"
 #include "picture.h"
+#include "plot2d.h"
+#include "plotarea.h"
+#include "polarplot.h"
 #include "value.h"
 #include "video.h"
+#include "windprofile.h"
+#include "windprofileplotarea.h"
 
 #include <QDebug>
+#include <QtQml>
 
 #include <functional>
 
@@ -26,8 +32,8 @@ const ElementType elementTypes[] = {
     {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
     {"WindInstrument", {}},
     {"Compass", {}},
-    {"Plot2D", {}},
-    {"WindProfile", {}},
+    {"Plot2D", [](smallDataClient *client, QObject *parent) { return new Plot2D(client, parent); }},
+    {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
     {"Video", [](smallDataClient *, QObject *parent) { return new Video(parent); }},
     {"Picture", [](smallDataClient *, QObject *parent) { return new Picture(parent); }},
     {"Gauge", {}},
@@ -60,6 +66,8 @@ AbstractElement *createElement(const QString &type, bool monochrome, smallDataCl
 void registerElementTypes()
 {
     // The painted items of the strip chart, the polar history and the wind
-    // profile register here ("PlotArea", "PolarPlot", "WindProfilePlotArea")
-    // as their elements are added.
+    // profile, in that order ("PlotArea", "PolarPlot", "WindProfilePlotArea").
+    qmlRegisterType<PlotArea>("CustomComponents", 1, 0, "PlotArea");
+    qmlRegisterType<PolarPlot>("CustomComponents", 1, 0, "PolarPlot");
+    qmlRegisterType<WindProfilePlotArea>("CustomComponents", 1, 0, "WindProfilePlotArea");
 }

@@ -1,4 +1,6 @@
 #include "boatstate.h"
+#include "jsonrpcservice.h"
+#include "rpcdispatcher.h"
 
 #include <QtTest>
 
@@ -10,6 +12,7 @@ private slots:
     void badScenarioKeepsCatalogue_data();
     void badScenarioKeepsCatalogue();
     void liveMotionWraps();
+    void historyFollowsTheMotion();
 };
 
 void tst_BoatState::defaultBoat()
@@ -55,6 +58,33 @@ void tst_BoatState::liveMotionWraps()
     boat.setValue(1, 90.0);
     boat.advanceTo(2.0);
     QCOMPARE(boat.value(1).value.toDouble(), 90.0);
+}
+
+void tst_BoatState::historyFollowsTheMotion()
+{
+    BoatState boat;
+    QVERIFY(boat.loadScenario(R"({"values":[
+        {"id": 1, "value": 355, "live": {"amplitude": 10, "period": 4, "wrap": 360}},
+        {"id": 2, "value": 7}]})"));
+    JsonRpcService rpc(&boat);
+    const auto history = [&rpc](int id, int range, int interval) {
+        const QByteArray request = QStringLiteral(R"({"jsonrpc":"2.0","id":1,"method":"getHistoryData",)"
+                                                  R"("params":{"dataID":%1,"range":%2,"interval":%3}})")
+                                       .arg(id)
+                                       .arg(range)
+                                       .arg(interval)
+                                       .toUtf8();
+        return nlohmann::json::parse(rpc.dispatcher()->handle(request))["result"];
+    };
+    // Oldest first, one second apart, ending now (phase 0: 355); the angle
+    // stays in [0, 360) across north like the live value.
+    const nlohmann::json angles = history(1, 4, 1000)["1"];
+    QCOMPARE(angles.size(), std::size_t(4));
+    QCOMPARE(angles[0].get<double>(), 5.0); // -3 s: 355 + 10
+    QCOMPARE(angles[1].get<double>(), 355.0);
+    QCOMPARE(angles[2].get<double>(), 345.0);
+    QCOMPARE(angles[3].get<double>(), 355.0);
+    QCOMPARE(history(2, 3, 500)["2"], nlohmann::json({7.0, 7.0, 7.0}));
 }
 
 QTEST_APPLESS_MAIN(tst_BoatState)

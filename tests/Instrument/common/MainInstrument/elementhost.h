@@ -1,5 +1,7 @@
 #pragma once
 
+#include "abstractelement.h"
+#include "backgroundmode.h"
 #include "maininstrumentresources.h"
 
 #include <QFontDatabase>
@@ -24,6 +26,23 @@ public:
     QQmlEngine *engine() { return m_view.engine(); }
     QQuickItem *root() { return m_view.rootObject(); }
     QQuickView &view() { return m_view; }
+
+    // Makes the element's item on the root, places it at (0, 0) in the size,
+    // shows (or hides) it, configures it and applies the display mode, as a
+    // view's build does. False when the face could not be made.
+    bool place(AbstractElement &element, const ElementConfig &config, const QSize &size, bool visible = true,
+               int mode = Night)
+    {
+        element.createItem(engine(), root());
+        if (!element.item())
+            return false;
+        element.setGeometry(0, 0, size.width(), size.height());
+        element.item()->setParentItem(root());
+        element.item()->setVisible(visible);
+        element.configure(config, 1.0);
+        element.setBackground(mode);
+        return true;
+    }
 
 private:
     QQuickView m_view;

@@ -1,0 +1,108 @@
+#include "charthelpers.h"
+
+#include "background.h"
+#include "displayhelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int DefaultTimespanMs = 30000;
+constexpr int ShortestTimespanMs = 10000;
+constexpr int FastestIntervalMs = 100;
+constexpr int MinuteMs = 60000;
+constexpr int HourMs = 3600000;
+
+} // namespace
+
+int chartTextSize(int width, int height)
+{
+    double factor;
+    if (width <= 128)
+        factor = 0.055;
+    else if (width <= 256)
+        factor = height > 255 ? 0.05 : 0.04;
+    else if (width <= 512)
+        factor = height > 255 ? 0.04 : 0.035;
+    else
+        factor = height > 400 ? 0.035 : 0.025;
+    return std::max(1, int(width * factor));
+}
+
+int chartTimespan(int timespanMs)
+{
+    return timespanMs <= ShortestTimespanMs ? DefaultTimespanMs : timespanMs;
+}
+
+QString chartSpanText(int timespanMs)
+{
+    const int span = chartTimespan(timespanMs);
+    if (span < MinuteMs)
+        return QString::number(span / 1000) + QStringLiteral("s");
+    if (span < HourMs)
+        return QString::number(span / MinuteMs) + QStringLiteral("min");
+    return QString::number(span / HourMs) + QStringLiteral("hours");
+}
+
+ChartSampling chartSampling(int length, int timespanMs)
+{
+    const int span = chartTimespan(timespanMs);
+    double factor = 1.5;
+    ChartSampling sampling;
+    sampling.count = std::max(1, int(length * factor));
+    sampling.interval = span / sampling.count;
+    // With a single sample the interval is the whole span (over 10 s), so the
+    // search always ends.
+    while (sampling.interval < FastestIntervalMs) {
+        factor *= 0.9;
+        sampling.count = std::max(1, int(length * factor));
+        sampling.interval = span / sampling.count;
+    }
+    return sampling;
+}
+
+double foldStatistic(double value, int valueType)
+{
+    if (valueType != 3 && valueType != 4)
+        return value;
+    double folded = value - std::floor(value / 360.0) * 360.0;
+    if (valueType == 4 && folded > 180.0)
+        folded -= 360.0;
+    return folded;
+}
+
+ChartColours chartColours(int mode, const QColor &nightColour, const QColor &dayColour)
+{
+    switch (mode) {
+    case Day:
+        return {adaptColorDay(dayColour), Qt::white};
+    case MonoDay:
+        return {Qt::black, Qt::white};
+    case MonoNight:
+        return {Qt::white, Qt::black};
+    default:
+        return {adaptColorNight(nightColour), Qt::black};
+    }
+}
+
+double chartNumber(const QVariant &value)
+{
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+QString chartPlaceholder()
+{
+    return QStringLiteral("--");
+}
