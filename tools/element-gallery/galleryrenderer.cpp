@@ -7,7 +7,15 @@
 #include "smalldataclient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
+
+namespace {
+
+// Longer than the faces' animations (240 ms).
+constexpr int SettleMs = 300;
+
+} // namespace
 
 GalleryRenderer::GalleryRenderer(const QString &fontFamily)
     : m_client(std::make_unique<smallDataClient>())
@@ -58,7 +66,11 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     }
     emit m_client->dataReceived(reply);
 
-    QCoreApplication::processEvents();
+    // Let needles and markers finish their moves and canvases paint.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < SettleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, SettleMs);
     QImage image = m_view.grabFramebuffer();
     element->item()->setParentItem(nullptr);
     return image;

@@ -83,11 +83,57 @@ void addValueSamples(QVector<GallerySample> &samples)
          {{110, {0.0, 0}}}});
 }
 
+void addSevenSegmentSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("SevenSegment");
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type}, {"ValueID", 103}, {"Unit", 12}, {"TrailingDigits", 1}}),
+                    {{103, {6.87, 1}}}});
+    samples.append({type,
+                    QStringLiteral("negative"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"TrailingDigits", 1},
+                              {"Color", "lime"}}),
+                    {{112, {-2.5, 1}}}});
+    samples.append({type,
+                    QStringLiteral("cut"),
+                    settings({{"Element", type},
+                              {"ValueID", 110},
+                              {"Unit", 18},
+                              {"TrailingDigits", 1},
+                              {"Color", "#3060ff"}}),
+                    {{110, {1234.5, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("alarm"),
+         settings(
+             {{"Element", type}, {"ValueID", 106}, {"Unit", 1}, {"TrailingDigits", 1}, {"Color", "orange"}}),
+         {{106, {2.4, 3}}}});
+    samples.append({type,
+                    QStringLiteral("inverted"),
+                    settings({{"Element", type},
+                              {"ValueID", 113},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1},
+                              {"Color", "yellow"},
+                              {"Inverted", true}}),
+                    {{113, {14.3, 1}}}});
+    samples.append({type,
+                    QStringLiteral("nodata"),
+                    settings({{"Element", type}, {"ValueID", 108}, {"Unit", 4}, {"Color", "white"}}),
+                    {{108, {0.0, 0}}}});
+}
+
 } // namespace
 
 QVector<GallerySample> gallerySamples()
 {
     QVector<GallerySample> samples;
     addValueSamples(samples);
+    addSevenSegmentSamples(samples);
     return samples;
 }

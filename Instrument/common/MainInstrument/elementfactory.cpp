@@ -1,5 +1,8 @@
 #include "elementfactory.h"
 
+#include "bargauge.h"
+#include "gauge.h"
+#include "sevensegment.h"
 #include "value.h"
 
 #include <QDebug>
@@ -27,10 +30,13 @@ const ElementType elementTypes[] = {
     {"WindProfile", {}},
     {"Video", {}},
     {"Picture", {}},
-    {"Gauge", {}},
-    {"BarGauge", {}},
-    {"VBarGauge", {}},
-    {"SevenSegment", {}},
+    {"Gauge", [](smallDataClient *client, QObject *parent) { return new Gauge(client, parent); }},
+    {"BarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, false, parent); }},
+    {"VBarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, true, parent); }},
+    {"SevenSegment",
+     [](smallDataClient *client, QObject *parent) { return new SevenSegment(client, parent); }},
     {"AlarmList", {}},
     {"Telltale", {}},
 };

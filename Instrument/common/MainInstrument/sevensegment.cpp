@@ -1,0 +1,77 @@
+#include "sevensegment.h"
+
+#include "background.h"
+#include "displayhelpers.h"
+#include "gaugesettings.h"
+#include "smalldataclient.h"
+
+#include <QQuickItem>
+
+SevenSegment::SevenSegment(smallDataClient *client, QObject *parent)
+    : AbstractElement(QStringLiteral("qrc:/QML/SevenSegment/SevenSegment.qml"), parent)
+    , m_client(client)
+    , m_viewMode(NoBackground)
+{
+    if (m_client)
+        connect(m_client, &smallDataClient::ServerValue, this, &SevenSegment::readData);
+}
+
+void SevenSegment::configure(const ElementConfig &config, double /*textSizeFactor*/)
+{
+    m_config = config;
+    m_inverted = config.value(QStringLiteral("Inverted")).toBool();
+    // An empty or unknown name gives an invalid colour; the colour helpers
+    // and the face decide how it shows.
+    m_color = QColor(config.value(QStringLiteral("Color")).toString());
+
+    const std::optional<ValueRequest> request = requestFromSettings(config, "SevenSegment");
+    m_hasRequest = request.has_value();
+    if (!request)
+        return;
+    m_request = *request;
+    if (m_client)
+        m_client->addValueRequest(m_request);
+}
+
+void SevenSegment::setBackground(int mode)
+{
+    m_viewMode = mode;
+    const int shown = m_inverted ? swapScheme(mode) : mode;
+    AbstractElement::setBackground(shown);
+
+    QColor digits;
+    switch (shown) {
+    case Day:
+        digits = adaptColorDay(m_color);
+        break;
+    case MonoNight:
+        digits = Qt::white;
+        break;
+    case MonoDay:
+        digits = Qt::black;
+        break;
+    default:
+        digits = adaptColorNight(m_color);
+        break;
+    }
+    setFaceProperty("valuecolor", digits);
+    setFaceProperty("alarm", m_alarm && !monochrome());
+}
+
+void SevenSegment::readData(const Response &res)
+{
+    if (!m_item || !m_item->isVisible() || !m_hasRequest || res.request != m_request)
+        return;
+
+    const bool alarmNow = res.status == Response::Alarm;
+    if (alarmNow != m_alarm) {
+        m_alarm = alarmNow;
+        // The view's own mode, so that an inverted element stays inverted.
+        setBackground(m_viewMode);
+    }
+
+    QString text = QStringLiteral("---");
+    if (const std::optional<double> x = numberOf(res))
+        text = formatByValueConfig(*x, m_config);
+    setFaceProperty("valuetext", text.left(MaxCharacters));
+}
