@@ -83,6 +83,75 @@ void addValueSamples(QVector<GallerySample> &samples)
          {{110, {0.0, 0}}}});
 }
 
+void addBarGaugeSamples(QVector<GallerySample> &samples, const QString &type)
+{
+    samples.append(
+        {type,
+         QStringLiteral("default"),
+         settings(
+             {{"Element", type}, {"ValueID", 116}, {"Name", "Heel"}, {"Unit", 3}, {"TrailingDigits", 1}}),
+         {{116, {42.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("limits"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Name", "Apparent Wind Angle"},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"minimumValue", -50},
+                              {"maximumValue", 50},
+                              {"labelStepSize", 25},
+                              {"minorTickmarkCount", 5},
+                              {"lowerLimitValue", -20},
+                              {"upperLimitValue", 30},
+                              {"lowerLimitColor", "#2080ff"},
+                              {"upperLimitColor", "magenta"}}),
+                    {{112, {-12.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("fill"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 2},
+                              {"maximumValue", 12},
+                              {"labelStepSize", 2},
+                              {"minorTickmarkCount", 2},
+                              {"lowerLimitValue", 0},
+                              {"upperLimitValue", 12},
+                              {"fill2needle", true},
+                              {"barWidthPercentage", 60}}),
+                    {{103, {3.6, 1}}}});
+    samples.append({type,
+                    QStringLiteral("alarm"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 20},
+                              {"labelStepSize", 5},
+                              {"lowerLimitValue", 3},
+                              {"upperLimitValue", 20}}),
+                    {{106, {2.4, 3}}}});
+    samples.append({type,
+                    QStringLiteral("beyond"),
+                    settings({{"Element", type},
+                              {"ValueID", 108},
+                              {"Name", "Sea Temperature"},
+                              {"Unit", 4},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 30},
+                              {"labelStepSize", 0},
+                              {"NoDescription", true}}),
+                    {{108, {34.5, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("nodata"),
+         settings({{"Element", type}, {"ValueID", 110}, {"Name", "Barometric Pressure"}, {"Unit", 18}}),
+         {{110, {0.0, 0}}}});
+}
+
 void addSevenSegmentSamples(QVector<GallerySample> &samples)
 {
     const QString type = QStringLiteral("SevenSegment");
@@ -134,6 +203,8 @@ QVector<GallerySample> gallerySamples()
 {
     QVector<GallerySample> samples;
     addValueSamples(samples);
+    addBarGaugeSamples(samples, QStringLiteral("BarGauge"));
+    addBarGaugeSamples(samples, QStringLiteral("VBarGauge"));
     addSevenSegmentSamples(samples);
     return samples;
 }
