@@ -2,10 +2,12 @@
 
 #include "bargauge.h"
 #include "gauge.h"
+#include "polarplot.h"
 #include "sevensegment.h"
 #include "value.h"
 
 #include <QDebug>
+#include <QtQml>
 
 #include <functional>
 
@@ -63,6 +65,6 @@ AbstractElement *createElement(const QString &type, bool monochrome, smallDataCl
 void registerElementTypes()
 {
     // The painted items of the strip chart, the polar history and the wind
-    // profile register here ("PlotArea", "PolarPlot", "WindProfilePlotArea")
-    // as their elements are added.
+    // profile, in that order ("PlotArea", "PolarPlot", "WindProfilePlotArea").
+    qmlRegisterType<PolarPlot>("CustomComponents", 1, 0, "PolarPlot");
 }
