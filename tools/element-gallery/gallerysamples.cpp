@@ -83,6 +83,57 @@ void addValueSamples(QVector<GallerySample> &samples)
          {{110, {0.0, 0}}}});
 }
 
+void addGaugeSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Gauge");
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1}}),
+                    {{103, {6.87, 1}}}});
+    samples.append({type,
+                    QStringLiteral("wide"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Name", "Apparent Wind Angle"},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"minimumValue", -180},
+                              {"maximumValue", 180},
+                              {"labelStepSize", 30},
+                              {"minorTickmarkCount", 2},
+                              {"minimumDisplayAngle", -180},
+                              {"maximumDisplayAngle", 180},
+                              {"lowerLimitValue", -150},
+                              {"upperLimitValue", 150}}),
+                    {{112, {-38.4, 1}}}});
+    samples.append({type,
+                    QStringLiteral("pinned"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 10},
+                              {"labelStepSize", 1},
+                              {"minorTickmarkCount", 0},
+                              {"lowerLimitValue", 3},
+                              {"upperLimitValue", 11}}),
+                    {{106, {25.0, 3}}}});
+    samples.append({type,
+                    QStringLiteral("nodata"),
+                    settings({{"Element", type},
+                              {"ValueID", 110},
+                              {"Name", "Barometric Pressure"},
+                              {"Unit", 18},
+                              {"labelStepSize", 0},
+                              {"NoDescription", true}}),
+                    {{110, {0.0, 0}}}});
+}
+
 void addBarGaugeSamples(QVector<GallerySample> &samples, const QString &type)
 {
     samples.append(
@@ -203,6 +254,7 @@ QVector<GallerySample> gallerySamples()
 {
     QVector<GallerySample> samples;
     addValueSamples(samples);
+    addGaugeSamples(samples);
     addBarGaugeSamples(samples, QStringLiteral("BarGauge"));
     addBarGaugeSamples(samples, QStringLiteral("VBarGauge"));
     addSevenSegmentSamples(samples);
