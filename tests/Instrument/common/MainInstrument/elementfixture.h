@@ -80,6 +80,19 @@ inline void feed(smallDataClient &client, const ValueRequest &request, const QVa
     emit client.ServerValue(Response {request, status, value});
 }
 
+// Every item named so below an item, through the item tree (items made by a
+// Repeater are found too), in tree order.
+inline QList<QQuickItem *> findItems(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found.append(child);
+        found.append(findItems(child, name));
+    }
+    return found;
+}
+
 // Antialiased edges blend; the middle of a line or an area keeps its colour.
 inline bool near(const QColor &pixel, const QColor &colour, int tolerance = 40)
 {
