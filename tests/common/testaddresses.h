@@ -18,5 +18,6 @@
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
 //   127.0.0.50 - 127.0.0.59   instrument dashboard (.50 value element)
 //   127.0.0.60 - 127.0.0.89   instrument elements
+//       .67 tst_gauge, .68 tst_bargauge, .69 tst_sevensegment (.70-.73 free)
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100 -             benchmarks and later subsystems

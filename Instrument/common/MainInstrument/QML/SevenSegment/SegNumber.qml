@@ -40,7 +40,11 @@ Item {
                ? number.digitX(number.shown.length - 1) + number.digitWidth(number.shown.charAt(number.shown.length - 1))
                : 0
         height: number.digitHeight
-        visible: false
+        // One overlay tints the whole row.
+        layer.enabled: true
+        layer.effect: ColorOverlay {
+            color: number.textcolor
+        }
 
         // Place k (5 down to 1) shows the character at index n - k of the
         // value and is present only when the value has at least k characters.
@@ -56,11 +60,5 @@ Item {
                 height: number.digitHeight
             }
         }
-    }
-
-    ColorOverlay {
-        anchors.fill: digits
-        source: digits
-        color: number.textcolor
     }
 }
