@@ -10,24 +10,17 @@ BarGauge::BarGauge(smallDataClient *client, bool vertical, QObject *parent)
     : AbstractElement(vertical ? QStringLiteral("qrc:/QML/BarGauge/VBarGauge.qml")
                                : QStringLiteral("qrc:/QML/BarGauge/BarGauge.qml"),
                       parent)
-    , m_client(client)
+    , m_value(client)
 {
-    if (m_client)
-        connect(m_client, &smallDataClient::ServerValue, this, &BarGauge::readData);
+    if (client)
+        connect(client, &smallDataClient::ServerValue, this, &BarGauge::readData);
 }
 
 void BarGauge::configure(const ElementConfig &config, double textSizeFactor)
 {
     m_config = config;
     applyScaleOptions(m_item, config, textSizeFactor);
-
-    const std::optional<ValueRequest> request = requestFromSettings(config, "BarGauge");
-    m_hasRequest = request.has_value();
-    if (!request)
-        return;
-    m_request = *request;
-    if (m_client)
-        m_client->addValueRequest(m_request);
+    m_value.configure(config, "BarGauge");
 }
 
 void BarGauge::setBackground(int mode)
@@ -39,7 +32,7 @@ void BarGauge::setBackground(int mode)
 
 void BarGauge::readData(const Response &res)
 {
-    if (!m_item || !m_item->isVisible() || !m_hasRequest || res.request != m_request)
+    if (!m_item || !m_item->isVisible() || !m_value.matches(res))
         return;
 
     const bool alarmNow = res.status == Response::Alarm;

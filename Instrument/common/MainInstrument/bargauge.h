@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 class smallDataClient;
 
@@ -18,16 +18,16 @@ public:
     void configure(const ElementConfig &config, double textSizeFactor) override;
     void setBackground(int mode) override;
 
-    ValueRequest request() const { return m_request; }
-    bool hasRequest() const { return m_hasRequest; }
+    ValueRequest request() const { return m_value.request(); }
+    // False while the configured value id is refused: no values then reach
+    // the face.
+    bool hasRequest() const { return m_value.subscribed(); }
     bool alarm() const { return m_alarm; }
 
 public slots:
     void readData(const Response &res);
 
 private:
-    smallDataClient *m_client;
-    ValueRequest m_request {103, 12, 1};
-    bool m_hasRequest = true;
+    ValueSubscription m_value;
     bool m_alarm = false;
 };

@@ -10,29 +10,22 @@
 
 Gauge::Gauge(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/Gauge/Gauge.qml"), parent)
-    , m_client(client)
+    , m_value(client)
 {
-    if (m_client)
-        connect(m_client, &smallDataClient::ServerValue, this, &Gauge::readData);
+    if (client)
+        connect(client, &smallDataClient::ServerValue, this, &Gauge::readData);
 }
 
 void Gauge::configure(const ElementConfig &config, double textSizeFactor)
 {
     m_config = config;
     applyScaleOptions(m_item, config, textSizeFactor);
-
-    const std::optional<ValueRequest> request = requestFromSettings(config, "Gauge");
-    m_hasRequest = request.has_value();
-    if (!request)
-        return;
-    m_request = *request;
-    if (m_client)
-        m_client->addValueRequest(m_request);
+    m_value.configure(config, "Gauge");
 }
 
 void Gauge::readData(const Response &res)
 {
-    if (!m_item || !m_item->isVisible() || !m_hasRequest || res.request != m_request)
+    if (!m_item || !m_item->isVisible() || !m_value.matches(res))
         return;
 
     QString text = QStringLiteral("---");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 class smallDataClient;
 
@@ -17,16 +17,14 @@ public:
 
     void configure(const ElementConfig &config, double textSizeFactor) override;
 
-    ValueRequest request() const { return m_request; }
-    // False while the configured value id is refused: the gauge then shows
-    // no values.
-    bool hasRequest() const { return m_hasRequest; }
+    ValueRequest request() const { return m_value.request(); }
+    // False while the configured value id is refused: no values then reach
+    // the face.
+    bool hasRequest() const { return m_value.subscribed(); }
 
 public slots:
     void readData(const Response &res);
 
 private:
-    smallDataClient *m_client;
-    ValueRequest m_request {103, 12, 1};
-    bool m_hasRequest = true;
+    ValueSubscription m_value;
 };

@@ -1,39 +1,11 @@
 #include "gaugesettings.h"
 
 #include "abstractelement.h"
-#include "dataid.h"
 #include "unit.h"
 
-#include <QDebug>
 #include <QQuickItem>
 
 #include <cmath>
-#include <stdexcept>
-
-namespace {
-
-constexpr int DefaultDataId = 103;
-
-} // namespace
-
-std::optional<ValueRequest> requestFromSettings(const ElementConfig &config, const char *element)
-{
-    int id = config.value(QStringLiteral("ValueID")).toInt();
-    if (id == 0)
-        id = DefaultDataId;
-    const Unit unit(config.value(QStringLiteral("Unit")).toInt());
-    try {
-        const DataID dataId(id);
-        return ValueRequest(dataId.id(), unit.code(), 1);
-    } catch (const std::invalid_argument &error) {
-        // Configuration runs from the view's build: a refused id leaves the
-        // element without values instead of taking the program down.
-        qWarning().noquote() << QStringLiteral("%1: %2").arg(QLatin1String(element),
-                                                             QLatin1String(error.what()))
-                             << id;
-        return std::nullopt;
-    }
-}
 
 void applyScaleOptions(QQuickItem *face, const ElementConfig &config, double textSizeFactor)
 {

@@ -9,11 +9,11 @@
 
 SevenSegment::SevenSegment(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/SevenSegment/SevenSegment.qml"), parent)
-    , m_client(client)
+    , m_value(client)
     , m_viewMode(NoBackground)
 {
-    if (m_client)
-        connect(m_client, &smallDataClient::ServerValue, this, &SevenSegment::readData);
+    if (client)
+        connect(client, &smallDataClient::ServerValue, this, &SevenSegment::readData);
 }
 
 void SevenSegment::configure(const ElementConfig &config, double /*textSizeFactor*/)
@@ -24,13 +24,7 @@ void SevenSegment::configure(const ElementConfig &config, double /*textSizeFacto
     // and the face decide how it shows.
     m_color = QColor(config.value(QStringLiteral("Color")).toString());
 
-    const std::optional<ValueRequest> request = requestFromSettings(config, "SevenSegment");
-    m_hasRequest = request.has_value();
-    if (!request)
-        return;
-    m_request = *request;
-    if (m_client)
-        m_client->addValueRequest(m_request);
+    m_value.configure(config, "SevenSegment");
 }
 
 void SevenSegment::setBackground(int mode)
@@ -60,7 +54,7 @@ void SevenSegment::setBackground(int mode)
 
 void SevenSegment::readData(const Response &res)
 {
-    if (!m_item || !m_item->isVisible() || !m_hasRequest || res.request != m_request)
+    if (!m_item || !m_item->isVisible() || !m_value.matches(res))
         return;
 
     const bool alarmNow = res.status == Response::Alarm;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QColor>
 
@@ -22,8 +22,10 @@ public:
     void configure(const ElementConfig &config, double textSizeFactor) override;
     void setBackground(int mode) override;
 
-    ValueRequest request() const { return m_request; }
-    bool hasRequest() const { return m_hasRequest; }
+    ValueRequest request() const { return m_value.request(); }
+    // False while the configured value id is refused: no values then reach
+    // the face.
+    bool hasRequest() const { return m_value.subscribed(); }
     QColor color() const { return m_color; }
     bool inverted() const { return m_inverted; }
     bool alarm() const { return m_alarm; }
@@ -32,9 +34,7 @@ public slots:
     void readData(const Response &res);
 
 private:
-    smallDataClient *m_client;
-    ValueRequest m_request {103, 12, 1};
-    bool m_hasRequest = true;
+    ValueSubscription m_value;
     QColor m_color {Qt::white};
     bool m_inverted = false;
     bool m_alarm = false;
