@@ -10,13 +10,6 @@
 #include <QElapsedTimer>
 #include <QQuickItem>
 
-namespace {
-
-// Longer than the faces' animations (240 ms).
-constexpr int SettleMs = 300;
-
-} // namespace
-
 GalleryRenderer::GalleryRenderer(const QString &fontFamily)
     : m_client(std::make_unique<smallDataClient>())
 {
@@ -66,11 +59,12 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     }
     emit m_client->dataReceived(reply);
 
+    QCoreApplication::processEvents();
     // Let needles and markers finish their moves and canvases paint.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < SettleMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, SettleMs);
+    while (settle.elapsed() < sample.settleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sample.settleMs);
     QImage image = m_view.grabFramebuffer();
     element->item()->setParentItem(nullptr);
     return image;

@@ -258,5 +258,10 @@ QVector<GallerySample> gallerySamples()
     addBarGaugeSamples(samples, QStringLiteral("BarGauge"));
     addBarGaugeSamples(samples, QStringLiteral("VBarGauge"));
     addSevenSegmentSamples(samples);
+    // Needles and markers move over 240 ms; the scales paint on a canvas.
+    for (GallerySample &sample : samples) {
+        if (sample.type == QLatin1String("Gauge") || sample.type.endsWith(QLatin1String("BarGauge")))
+            sample.settleMs = 300;
+    }
     return samples;
 }

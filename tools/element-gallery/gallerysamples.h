@@ -24,6 +24,9 @@ struct GallerySample
     QString name;
     ElementConfig config;
     QMap<int, SampleValue> values;
+    // How long the face needs to finish its moves and paint its canvases
+    // before it is grabbed; 0 grabs it at once.
+    int settleMs = 0;
 };
 
 // Every sample of every element type that exists. Element types add theirs.
