@@ -1,6 +1,6 @@
 #include "sevensegment.h"
 
-#include "background.h"
+#include "backgroundmode.h"
 #include "displayhelpers.h"
 #include "gaugesettings.h"
 #include "smalldataclient.h"

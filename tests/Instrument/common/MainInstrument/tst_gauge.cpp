@@ -1,4 +1,4 @@
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "elementfactory.h"
 #include "elementfixture.h"

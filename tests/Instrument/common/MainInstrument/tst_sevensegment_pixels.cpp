@@ -1,4 +1,4 @@
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementfixture.h"
 #include "sevensegment.h"
 #include "smalldataclient.h"

@@ -1,22 +1,12 @@
 #pragma once
 
-#include <QMetaType>
+#include "background.h"
 
-// Display mode of a dashboard and of its elements. The bit of value 16 marks a
-// monochrome (e-paper) display, the bit of value 1 the light scheme.
-enum Background : int {
-    Night = 0,
-    Day = 1,
-    MonoNight = 16,
-    MonoDay = 17,
-};
-
-// Not a mode: marks that no mode has been applied yet.
+// Display modes travel as ints between the view and its elements, so that the
+// marker for "no mode applied yet" fits beside the Background values.
 constexpr int NoBackground = 136;
 constexpr int MonochromeBit = 16;
 constexpr int LightSchemeBit = 1;
-
-Q_DECLARE_METATYPE(Background)
 
 // The opposite scheme of a mode, as an inverted element shows it: Night and Day
 // swap, and so do MonoNight and MonoDay; other values stay.
