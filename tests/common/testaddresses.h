@@ -23,6 +23,7 @@
 //       .50 tst_value, .51 tst_maininstrumentview, .52 tst_defaultdashboards
 //   127.0.0.60 - 127.0.0.89   instrument elements
 //       .60 tst_plot2d, .61 tst_windprofile
+//       .67 tst_gauge, .68 tst_bargauge, .69 tst_sevensegment (.70-.73 free)
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100               bench_livevalues
 //   127.0.0.101 - 127.0.0.104 numerics

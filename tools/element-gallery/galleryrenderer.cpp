@@ -7,6 +7,7 @@
 #include "smalldataclient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -84,6 +85,11 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     emit m_client->dataReceived(reply);
 
     QCoreApplication::processEvents();
+    // Let needles and markers finish their moves and canvases paint.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < sample.settleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sample.settleMs);
     QImage image = m_view.grabFramebuffer();
     element->item()->setParentItem(nullptr);
     return image;

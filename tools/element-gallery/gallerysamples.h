@@ -31,6 +31,9 @@ struct GallerySample
     QMap<int, SampleValue> values;
     QMap<int, QVector<double>> series = {};
     const char *samplingSlot = nullptr;
+    // How long the face needs to finish its moves and paint its canvases
+    // before it is grabbed; 0 grabs it at once.
+    int settleMs = 0;
 };
 
 // Every sample of every element type that exists. Element types add theirs.

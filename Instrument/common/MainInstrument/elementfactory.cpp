@@ -2,7 +2,10 @@
 
 #include "plot2d.h"
 #include "plotarea.h"
+#include "bargauge.h"
+#include "gauge.h"
 #include "polarplot.h"
+#include "sevensegment.h"
 #include "value.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
@@ -33,10 +36,13 @@ const ElementType elementTypes[] = {
     {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
     {"Video", {}},
     {"Picture", {}},
-    {"Gauge", {}},
-    {"BarGauge", {}},
-    {"VBarGauge", {}},
-    {"SevenSegment", {}},
+    {"Gauge", [](smallDataClient *client, QObject *parent) { return new Gauge(client, parent); }},
+    {"BarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, false, parent); }},
+    {"VBarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, true, parent); }},
+    {"SevenSegment",
+     [](smallDataClient *client, QObject *parent) { return new SevenSegment(client, parent); }},
     {"AlarmList", {}},
     {"Telltale", {}},
 };

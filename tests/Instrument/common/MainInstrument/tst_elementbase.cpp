@@ -81,9 +81,12 @@ void tst_ElementBase::factory_data()
     QTest::newRow("WindProfile") << "WindProfile" << false << "WindProfile" << false;
     QTest::newRow("monochrome Plot2D") << "Plot2D" << true << "Value" << false;
     // Element types this build does not carry yet fall back like unknown names.
-    for (const char *name : {"WindInstrument", "Compass", "Video", "Picture", "Gauge", "BarGauge",
-                             "VBarGauge", "SevenSegment", "AlarmList", "Telltale"})
+    for (const char *name : {"WindInstrument", "Compass", "Video", "Picture", "AlarmList", "Telltale"})
         QTest::newRow(name) << name << false << "Value" << true;
+    QTest::newRow("Gauge") << "Gauge" << false << "Gauge" << false;
+    QTest::newRow("BarGauge") << "BarGauge" << false << "BarGauge" << false;
+    QTest::newRow("VBarGauge") << "VBarGauge" << false << "BarGauge" << false;
+    QTest::newRow("SevenSegment") << "SevenSegment" << false << "SevenSegment" << false;
     QTest::newRow("letter case counts") << "value" << false << "Value" << true;
     QTest::newRow("empty name") << "" << false << "Value" << true;
     QTest::newRow("unknown") << "Sextant" << false << "Value" << true;
