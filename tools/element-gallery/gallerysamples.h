@@ -24,6 +24,9 @@ struct GallerySample
     QString name;
     ElementConfig config;
     QMap<int, SampleValue> values;
+    // Time for the face's animations (turning cards and needles) to settle
+    // before the picture is taken.
+    int settleMs = 0;
 };
 
 // Every sample of every element type that exists. Element types add theirs.

@@ -1,6 +1,9 @@
 #include "elementfactory.h"
 
+#include "compass.h"
+#include "telltale.h"
 #include "value.h"
+#include "windinstrument.h"
 
 #include <QDebug>
 
@@ -21,8 +24,9 @@ struct ElementType
 // unknown name.
 const ElementType elementTypes[] = {
     {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
-    {"WindInstrument", {}},
-    {"Compass", {}},
+    {"WindInstrument",
+     [](smallDataClient *client, QObject *parent) { return new WindInstrument(client, parent); }},
+    {"Compass", [](smallDataClient *client, QObject *parent) { return new Compass(client, parent); }},
     {"Plot2D", {}},
     {"WindProfile", {}},
     {"Video", {}},
@@ -32,7 +36,7 @@ const ElementType elementTypes[] = {
     {"VBarGauge", {}},
     {"SevenSegment", {}},
     {"AlarmList", {}},
-    {"Telltale", {}},
+    {"Telltale", [](smallDataClient *client, QObject *parent) { return new Telltale(client, parent); }},
 };
 
 } // namespace
