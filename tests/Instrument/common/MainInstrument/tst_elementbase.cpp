@@ -77,9 +77,11 @@ void tst_ElementBase::factory_data()
     QTest::addColumn<bool>("warns");
 
     QTest::newRow("Value") << "Value" << false << "Value" << false;
+    for (const char *name : {"WindInstrument", "Compass", "Telltale"})
+        QTest::newRow(name) << name << false << name << false;
     // Element types this build does not carry yet fall back like unknown names.
-    for (const char *name : {"WindInstrument", "Compass", "Plot2D", "WindProfile", "Video", "Picture",
-                             "Gauge", "BarGauge", "VBarGauge", "SevenSegment", "AlarmList", "Telltale"})
+    for (const char *name : {"Plot2D", "WindProfile", "Video", "Picture", "Gauge", "BarGauge", "VBarGauge",
+                             "SevenSegment", "AlarmList"})
         QTest::newRow(name) << name << false << "Value" << true;
     QTest::newRow("letter case counts") << "value" << false << "Value" << true;
     QTest::newRow("empty name") << "" << false << "Value" << true;
