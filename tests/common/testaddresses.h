@@ -18,5 +18,6 @@
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
 //   127.0.0.50 - 127.0.0.59   instrument dashboard (.50 value element)
 //   127.0.0.60 - 127.0.0.89   instrument elements
+//       .74 tst_compass, .75 tst_windinstrument, .76 tst_telltale
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100 -             benchmarks and later subsystems

@@ -117,14 +117,12 @@ void addCompassSamples(QVector<GallerySample> &samples)
                               {"turnBarOn", true}}),
                     {{101, {301.6, 1}}},
                     TurnSettleMs});
-    samples.append({type,
-                    QStringLiteral("pirates-dynamic"),
-                    settings({{"Element", type},
-                              {"Mode", "pirates"},
-                              {"Needle", "dynamic"},
-                              {"Text_String", true}}),
-                    {{101, {212.0, 1}}},
-                    TurnSettleMs});
+    samples.append(
+        {type,
+         QStringLiteral("pirates-dynamic"),
+         settings({{"Element", type}, {"Mode", "pirates"}, {"Needle", "dynamic"}, {"Text_String", true}}),
+         {{101, {212.0, 1}}},
+         TurnSettleMs});
 }
 
 void addWindInstrumentSamples(QVector<GallerySample> &samples)
@@ -132,8 +130,7 @@ void addWindInstrumentSamples(QVector<GallerySample> &samples)
     const QString type = QStringLiteral("WindInstrument");
     const QMap<int, SampleValue> beating {{114, {42.0, 1}},  {113, {27.5, 1}}, {151, {40.0, 1}},
                                           {112, {14.25, 1}}, {111, {19.8, 1}}, {150, {-24.0, 1}}};
-    samples.append({type,
-                    QStringLiteral("all"),
+    samples.append({type, QStringLiteral("all"),
                     settings({{"Element", type},
                               {"AWA", true},
                               {"TWA", true},
@@ -145,8 +142,7 @@ void addWindInstrumentSamples(QVector<GallerySample> &samples)
                               {"Hist_AWA", true},
                               {"Hist_TWA", true},
                               {"Hist_OPT_TWA", true}}),
-                    beating,
-                    TurnSettleMs});
+                    beating, TurnSettleMs});
     samples.append({type,
                     QStringLiteral("needles"),
                     settings({{"Element", type}, {"AWA", true}, {"TWA", true}, {"OPT_TWA", true}}),
@@ -159,10 +155,11 @@ void addTelltaleSamples(QVector<GallerySample> &samples)
 {
     const QString type = QStringLiteral("Telltale");
     const auto sample = [&](const char *name, const QVariant &port, const QVariant &starboard) {
-        samples.append({type,
-                        QString::fromLatin1(name),
-                        settings({{"Element", type}, {"Title", "Genoa top"}, {"PortID", 1501}, {"StbID", 1503}}),
-                        {{1501, {port, 1}}, {1503, {starboard, 1}}}});
+        samples.append(
+            {type,
+             QString::fromLatin1(name),
+             settings({{"Element", type}, {"Title", "Genoa top"}, {"PortID", 1501}, {"StbID", 1503}}),
+             {{1501, {port, 1}}, {1503, {starboard, 1}}}});
     };
     sample("laminar", 1, 1);
     sample("turbulent", 2, 2);

@@ -99,8 +99,8 @@ void Compass::readData(const Response &res)
 
 QString Compass::compassPointName(double heading)
 {
-    static const char *const names[] = {"N",  "NNE", "NE", "ENE", "E",  "ESE", "SE", "SSE", "S",
-                                        "SSW", "SW", "WSW", "W",  "WNW", "NW", "NNW", "N"};
+    static const char *const names[] = {"N",   "NNE", "NE",  "ENE", "E",   "ESE", "SE",  "SSE", "S",
+                                        "SSW", "SW",  "WSW", "W",   "WNW", "NW",  "NNW", "N"};
     if (!(heading > 0.0) || heading > 360.0)
         return QString();
     // Sector k covers (k * 22.5 - 11.25, k * 22.5 + 11.25]; the last one is

@@ -41,6 +41,6 @@ private:
     smallDataClient *m_client;
     ValueRequest m_request {103, 12, 1};
     bool m_hasRequest = false;
-    bool m_headingText = false;   // show the compass point name
+    bool m_headingText = false; // show the compass point name
     bool m_headingNumber = false; // and the number beside it
 };

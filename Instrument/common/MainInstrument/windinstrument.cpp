@@ -29,13 +29,15 @@ struct SourceInfo
 
 // In the order configure sets and adds the requests.
 const SourceInfo sources[] = {
-    {WindInstrument::TrueAngle, 114, DegreeUnit, 1, "overwrite_twa", "overwrite_twa_id", WindData::Twa, false},
+    {WindInstrument::TrueAngle, 114, DegreeUnit, 1, "overwrite_twa", "overwrite_twa_id", WindData::Twa,
+     false},
     {WindInstrument::ApparentAngle, 113, DegreeUnit, 1, "overwrite_awa", "overwrite_awa_id", WindData::Awa,
      false},
     {WindInstrument::OptimalTrueAngle, 151, DegreeUnit, 1, "overwrite_opttwa", "overwrite_opttwa_id",
      WindData::OptTwa, false},
     {WindInstrument::TrueSpeed, 112, KnotUnit, 1, "overwrite_tws", "overwrite_tws_id", WindData::Tws, true},
-    {WindInstrument::ApparentSpeed, 111, KnotUnit, 1, "overwrite_aws", "overwrite_aws_id", WindData::Aws, true},
+    {WindInstrument::ApparentSpeed, 111, KnotUnit, 1, "overwrite_aws", "overwrite_aws_id", WindData::Aws,
+     true},
     // The raw apparent wind angle is the element's only request with flag 0.
     {WindInstrument::RawApparentAngle, 150, DegreeUnit, 0, "overwrite_awaraw", "overwrite_awaraw_id",
      WindData::AwaRaw, false},
@@ -48,16 +50,11 @@ struct Option
 };
 
 const Option options[] = {
-    {"AWA", "AWA_on"},
-    {"TWA", "TWA_on"},
-    {"OPT_TWA", "OPTTWA_on"},
-    {"Text_AW", "AW_Text_on"},
-    {"Text_TW", "TW_Text_on"},
-    {"Text_OPT", "OPT_Text_on"},
-    {"Windex", "Windex_on"},
-    {"Hist_AWA", "Hist_AWA_on"},
-    {"Hist_TWA", "Hist_TWA_on"},
-    {"Hist_OPT_TWA", "Hist_OPT_TWA_on"},
+    {"AWA", "AWA_on"},           {"TWA", "TWA_on"},
+    {"OPT_TWA", "OPTTWA_on"},    {"Text_AW", "AW_Text_on"},
+    {"Text_TW", "TW_Text_on"},   {"Text_OPT", "OPT_Text_on"},
+    {"Windex", "Windex_on"},     {"Hist_AWA", "Hist_AWA_on"},
+    {"Hist_TWA", "Hist_TWA_on"}, {"Hist_OPT_TWA", "Hist_OPT_TWA_on"},
 };
 
 // The element menu stores the optimal true wind angle marker switch as
@@ -115,8 +112,8 @@ void WindInstrument::configure(const ElementConfig &config, double textSizeFacto
                 } catch (const std::invalid_argument &error) {
                     // This value stays unrequested and shows nothing; the
                     // others are not affected.
-                    qWarning().noquote() << "WindInstrument:" << error.what() << id << "for"
-                                         << info.overrideId;
+                    qWarning().noquote()
+                        << "WindInstrument:" << error.what() << id << "for" << info.overrideId;
                     requested = false;
                 }
             }
