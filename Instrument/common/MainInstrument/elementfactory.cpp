@@ -1,11 +1,13 @@
 #include "elementfactory.h"
 
 #include "compass.h"
+#include "polarplot.h"
 #include "telltale.h"
 #include "value.h"
 #include "windinstrument.h"
 
 #include <QDebug>
+#include <QtQml>
 
 #include <functional>
 
@@ -61,6 +63,6 @@ AbstractElement *createElement(const QString &type, bool monochrome, smallDataCl
 void registerElementTypes()
 {
     // The painted items of the strip chart, the polar history and the wind
-    // profile register here ("PlotArea", "PolarPlot", "WindProfilePlotArea")
-    // as their elements are added.
+    // profile, in that order ("PlotArea", "PolarPlot", "WindProfilePlotArea").
+    qmlRegisterType<PolarPlot>("CustomComponents", 1, 0, "PolarPlot");
 }
