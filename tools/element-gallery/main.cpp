@@ -1,4 +1,5 @@
 #include "background.h"
+#include "elementfactory.h"
 #include "galleryrenderer.h"
 #include "gallerysamples.h"
 #include "maininstrumentresources.h"
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     initMainInstrumentResources();
+    registerElementTypes();
     QString family = QStringLiteral("DejaVu Sans");
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));

@@ -73,6 +73,7 @@ void tst_WindInstrument::initTestCase()
 {
     QVERIFY(m_sim.start(m_address));
     smallDataClient::setServerAddress(m_address);
+    registerElementTypes();
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());
 }
@@ -219,6 +220,13 @@ void tst_WindInstrument::options()
     QCOMPARE(shown("trueWindTexts"), on.contains(QStringLiteral("TW_Text_on")));
     QVERIFY(shown("dial"));
     QVERIFY(shown("history"));
+
+    // The polar history records the trails the options switch on.
+    QObject *plot = m_wind->item()->findChild<QObject *>(QStringLiteral("polarPlot"));
+    QVERIFY(plot);
+    QCOMPARE(plot->property("awa_on").toBool(), on.contains(QStringLiteral("Hist_AWA_on")));
+    QCOMPARE(plot->property("twa_on").toBool(), on.contains(QStringLiteral("Hist_TWA_on")));
+    QCOMPARE(plot->property("opt_on").toBool(), on.contains(QStringLiteral("Hist_OPT_TWA_on")));
 }
 
 void tst_WindInstrument::rounding_data()
@@ -375,6 +383,11 @@ void tst_WindInstrument::liveReply()
     QCOMPARE(wind()->property("aws").toString(), QStringLiteral("15.2"));
 
     // The face binds to the element's WindData.
+    QObject *plot = m_wind->item()->findChild<QObject *>(QStringLiteral("polarPlot"));
+    QVERIFY(plot);
+    QCOMPARE(plot->property("twa_hist").toDouble(), 52.0);
+    QCOMPARE(plot->property("awa_hist").toDouble(), 468.0 / 15);
+    QCOMPARE(plot->property("opt_hist").toDouble(), 41.0);
     QQuickItem *needle = m_wind->item()->findChild<QQuickItem *>(QStringLiteral("apparentNeedle"));
     QVERIFY(needle);
     QVERIFY(needle->property("source").toUrl().toString().endsWith(QLatin1String("needle red night.png")));

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import CustomComponents 1.0
 
 // The polar history in the middle of the wind dial: the polar picture with
 // the trails of the last minute of the three wind angles drawn over it.
@@ -21,9 +22,18 @@ Item {
         source: "images/polar.png"
     }
 
-    // GAP: the trails (the PolarPlot item of CustomComponents, centred on the
-    // picture at 1/1.08 of its size, fed with the six properties above) are
-    // added here once that item is part of the library.
+    PolarPlot {
+        objectName: "polarPlot"
+        anchors.centerIn: picture
+        width: picture.width / 1.08
+        height: picture.height / 1.08
+        awa_on: history.awa_on
+        twa_on: history.twa_on
+        opt_on: history.opt_on
+        awa_hist: history.awa_hist
+        twa_hist: history.twa_hist
+        opt_hist: history.opt_hist
+    }
 
     states: [
         State {
