@@ -43,6 +43,12 @@ const SourceInfo sources[] = {
      WindData::AwaRaw, false},
 };
 
+// The element menu stores the optimal true wind angle marker switch as
+// "OPT_TWA"; configurations written before that used "OPTTWA".
+const char optimalMarkerKey[] = "OPT_TWA";
+const char legacyOptimalMarkerKey[] = "OPTTWA";
+const char optimalMarkerOption[] = "OPTTWA_on";
+
 struct Option
 {
     const char *key;
@@ -50,16 +56,17 @@ struct Option
 };
 
 const Option options[] = {
-    {"AWA", "AWA_on"},           {"TWA", "TWA_on"},
-    {"OPT_TWA", "OPTTWA_on"},    {"Text_AW", "AW_Text_on"},
-    {"Text_TW", "TW_Text_on"},   {"Text_OPT", "OPT_Text_on"},
-    {"Windex", "Windex_on"},     {"Hist_AWA", "Hist_AWA_on"},
-    {"Hist_TWA", "Hist_TWA_on"}, {"Hist_OPT_TWA", "Hist_OPT_TWA_on"},
+    {"AWA", "AWA_on"},
+    {"TWA", "TWA_on"},
+    {optimalMarkerKey, optimalMarkerOption},
+    {"Text_AW", "AW_Text_on"},
+    {"Text_TW", "TW_Text_on"},
+    {"Text_OPT", "OPT_Text_on"},
+    {"Windex", "Windex_on"},
+    {"Hist_AWA", "Hist_AWA_on"},
+    {"Hist_TWA", "Hist_TWA_on"},
+    {"Hist_OPT_TWA", "Hist_OPT_TWA_on"},
 };
-
-// The element menu stores the optimal true wind angle marker switch as
-// "OPT_TWA"; configurations written before that used "OPTTWA".
-const char legacyOptimalMarkerKey[] = "OPTTWA";
 
 double roundTo(double value, double steps)
 {
@@ -95,9 +102,8 @@ void WindInstrument::configure(const ElementConfig &config, double textSizeFacto
     QVariantMap faceOptions;
     for (const Option &option : options)
         faceOptions.insert(QLatin1String(option.option), config.value(QLatin1String(option.key)).toBool());
-    const QString optimalMarkerKey = QLatin1String(options[2].key);
-    if (!config.contains(optimalMarkerKey))
-        faceOptions.insert(QLatin1String(options[2].option),
+    if (!config.contains(QLatin1String(optimalMarkerKey)))
+        faceOptions.insert(QLatin1String(optimalMarkerOption),
                            config.value(QLatin1String(legacyOptimalMarkerKey)).toBool());
     setFaceProperty("options", faceOptions);
 
