@@ -3,7 +3,7 @@
 // out to 12 value elements, and a live dashboard fed at 10 Hz (CPU use of the
 // GUI thread as a fraction of one core, longest stall of its event loop).
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "livevalueprotocol.h"
 #include "livevalueservice.h"
@@ -21,18 +21,21 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.101"));
+const QHostAddress simAddress(QStringLiteral("127.0.0.106"));
 const QString layoutType = QStringLiteral("KR508L");
 constexpr int monitorNr = 1;
 
@@ -41,8 +44,8 @@ SimThread *sim = nullptr;
 // Monitor 1 of the default boat: preset 2 holds twelve values, preset 3 five.
 MonitorConfig monitorConfig(int preset)
 {
-    QVariantMap config = ServerInterface::callServer("getMonitorConfig", {{"layoutType", layoutType},
-                                                                          {"monitorNr", monitorNr}})
+    QVariantMap config = ServerInterface::callServer("getMonitorConfig",
+                                                     {{"layoutType", layoutType}, {"monitorNr", monitorNr}})
                              .toMap();
     config.insert(QStringLiteral("Preset"), preset);
     return config;
@@ -50,9 +53,44 @@ MonitorConfig monitorConfig(int preset)
 
 double threadCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct Stalls
+{
+    double longestMs = 0;
+    double p99Ms = 0; // 99 % of the gaps were shorter
+};
+
+// Runs the GUI thread's event loop for the given time with a 5 ms probe
+// timer: the gaps between its ticks beyond 5 ms are the times the thread
+// could not serve its event loop.
+Stalls runEventLoopMeasuringStalls(int milliseconds)
+{
+    constexpr int probeMs = 5;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    std::vector<qint64> gapsUs;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        gapsUs.push_back(std::max<qint64>(0, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000));
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    probe.start(probeMs);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    Stalls stalls;
+    if (!gapsUs.empty()) {
+        std::sort(gapsUs.begin(), gapsUs.end());
+        stalls.longestMs = gapsUs.back() / 1000.0;
+        stalls.p99Ms = gapsUs[gapsUs.size() * 99 / 100] / 1000.0;
+    }
+    return stalls;
 }
 
 void BM_FirstBuild12(benchmark::State &state)
@@ -98,6 +136,22 @@ void BM_PresetSwitch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresetSwitch)->Unit(benchmark::kMillisecond);
+
+// The two server calls every build makes ("getLayout", "getView"): the part
+// of a rebuild that is the server's.
+void BM_BuildServerCalls(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QVariant layout
+            = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
+        const QVariant view = ServerInterface::callServer(
+            "getView",
+            {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
+        if (layout.toMap().size() != 12 || view.toList().size() != 12)
+            state.SkipWithError("unexpected layout or view");
+    }
+}
+BENCHMARK(BM_BuildServerCalls)->Unit(benchmark::kMillisecond);
 
 // Twelve value elements on one channel that holds 128 requests; each round
 // decodes one reply and hands its values to the elements, as the channel does.
@@ -151,8 +205,8 @@ BENCHMARK(BM_FanOut128To12)->Unit(benchmark::kMicrosecond);
 void BM_LiveDashboard(benchmark::State &state)
 {
     const int seconds = qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS")
-                            : 30;
+        ? qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS")
+        : 30;
     sim->run([](ServerBoxSim &s) { s.setLive(true, 100); });
     MainInstrumentView view(false, true, false);
     view.show();
@@ -163,46 +217,54 @@ void BM_LiveDashboard(benchmark::State &state)
     int replies = 0;
     QObject::connect(view.valueClient(), &smallDataClient::dataReceived, [&replies] { ++replies; });
 
-    // A 5 ms probe timer: the longest gap between its ticks beyond 5 ms is the
-    // longest time the GUI thread could not serve its event loop.
-    constexpr int probeMs = 5;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceTick;
-    qint64 longestStallUs = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStallUs = std::max(longestStallUs, sinceTick.nsecsElapsed() / 1000 - probeMs * 1000);
-        sinceTick.restart();
-    });
+    // Rendering runs on the GUI thread: the longest frame.
+    QElapsedTimer frameTimer;
+    qint64 longestFrameUs = 0;
+    QObject::connect(view.quickWindow(), &QQuickWindow::beforeRendering, [&] { frameTimer.start(); });
+    QObject::connect(view.quickWindow(), &QQuickWindow::afterRendering,
+                     [&] { longestFrameUs = std::max(longestFrameUs, frameTimer.nsecsElapsed() / 1000); });
 
     for (auto _ : state) {
         const double cpuStart = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        sinceTick.start();
-        probe.start(probeMs);
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        probe.stop();
+        const Stalls stalls = runEventLoopMeasuringStalls(seconds * 1000);
         const double wallSeconds = wall.nsecsElapsed() / 1e9;
         const double cpu = threadCpuSeconds() - cpuStart;
         state.counters["cpu_fraction"] = cpu / wallSeconds;
-        state.counters["longest_stall_ms"] = longestStallUs / 1000.0;
+        state.counters["longest_stall_ms"] = stalls.longestMs;
+        state.counters["p99_stall_ms"] = stalls.p99Ms;
         state.counters["replies_per_s"] = replies / wallSeconds;
-        std::printf("live dashboard: %d s, GUI thread CPU %.1f %% of one core, longest stall %.1f ms, "
-                    "%.1f replies/s\n",
-                    seconds, 100.0 * cpu / wallSeconds, longestStallUs / 1000.0, replies / wallSeconds);
+        state.counters["longest_frame_ms"] = longestFrameUs / 1000.0;
+        std::printf("live dashboard: %d s, GUI thread CPU %.1f %% of one core, longest stall %.1f ms "
+                    "(99 %% under %.1f ms; longest frame %.1f ms), %.1f replies/s\n",
+                    seconds, 100.0 * cpu / wallSeconds, stalls.longestMs, stalls.p99Ms,
+                    longestFrameUs / 1000.0, replies / wallSeconds);
     }
     sim->run([](ServerBoxSim &s) { s.setLive(false); });
 }
 BENCHMARK(BM_LiveDashboard)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The same probe on an idle event loop for 5 s: the stalls the machine itself
+// causes (scheduling), to read the dashboard's figure against.
+void BM_IdleLoopStall(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Stalls stalls = runEventLoopMeasuringStalls(5000);
+        state.counters["longest_stall_ms"] = stalls.longestMs;
+        state.counters["p99_stall_ms"] = stalls.p99Ms;
+        std::printf("idle event loop: 5 s, longest stall %.1f ms (99 %% under %.1f ms)\n", stalls.longestMs,
+                    stalls.p99Ms);
+    }
+}
+BENCHMARK(BM_IdleLoopStall)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false");

@@ -6,9 +6,15 @@
 # name, e.g. QML/Compass/ring.svg@512x512 becomes qrc:/QML/Compass/ring.png.
 # Without a size the drawing's own size is used. The PNGs go into one resource
 # file <resource name>.qrc added to the target; a static library starts it with
-# Q_INIT_RESOURCE(<resource name>).
+# Q_INIT_RESOURCE(<resource name>) under #ifdef VELTORA_HAS_<RESOURCE NAME>,
+# which is defined once the list holds a drawing.
 function(veltora_add_artwork target name)
     cmake_parse_arguments(ARG "" "" "IMAGES" ${ARGN})
+    if(NOT ARG_IMAGES)
+        return()
+    endif()
+    string(TOUPPER "${name}" upper_name)
+    target_compile_definitions(${target} PRIVATE VELTORA_HAS_${upper_name})
     set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
     set(qrc "${out_dir}/${name}.qrc")
     set(entries "")
@@ -25,7 +31,8 @@ function(veltora_add_artwork target name)
         add_custom_command(
             OUTPUT "${out_dir}/${png}"
             COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
-            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            # A sanitizer build of the tool must not fail the build on leaks at exit.
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                     $<TARGET_FILE:svg-raster> "${CMAKE_CURRENT_SOURCE_DIR}/${svg}" "${out_dir}/${png}" ${size}
             DEPENDS svg-raster "${CMAKE_CURRENT_SOURCE_DIR}/${svg}"
             COMMENT "Rasterising ${svg} ${size}"

@@ -16,8 +16,16 @@
 //       .30 tst_serverinterface, .31/.32 tst_qthttpclient, .33 tst_servercalls,
 //       .35 tst_httpservice, .38 left empty (a server that is not there)
 //   127.0.0.40 - 127.0.0.49   message bus and backlight
-//   127.0.0.50 - 127.0.0.59   instrument dashboard (.50 value element)
+//       .40 tst_nanoreader, .41 tst_nanowriter, .42 tst_busservice,
+//       .43 tst_rawdataclient, .44 tst_rawdataqml, .45 tst_backlightclient,
+//       .46 tst_serverlinksmoke, .49 bench_rawdata
+//   127.0.0.50 - 127.0.0.59   instrument dashboard
+//       .50 tst_value, .51 tst_maininstrumentview, .52 tst_defaultdashboards
 //   127.0.0.60 - 127.0.0.89   instrument elements
 //       .74 tst_compass, .75 tst_windinstrument, .76 tst_telltale
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
-//   127.0.0.100 -             benchmarks and later subsystems
+//   127.0.0.100               bench_livevalues
+//   127.0.0.101 - 127.0.0.104 numerics
+//       .101 tst_webippointreader, .102 left empty (a server that is not there)
+//   127.0.0.105 -             benchmarks and later subsystems
+//       .106 bench_dashboard, .110 bench_jsonrpc

@@ -1,7 +1,7 @@
 #include "galleryrenderer.h"
 
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementfactory.h"
 #include "maininstrumentresources.h"
 #include "smalldataclient.h"

@@ -1,4 +1,4 @@
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementfactory.h"
 #include "galleryrenderer.h"
 #include "gallerysamples.h"

@@ -53,17 +53,31 @@ void DashboardService::registerMethods(RpcDispatcher *dispatcher)
 {
     dispatcher->registerMethod(QStringLiteral("getMonitorConfig"),
                                [this](const json &params) { return monitorConfig(params); });
-    dispatcher->registerMethod(QStringLiteral("getLayout"), [this](const json &params) { return layout(params); });
-    dispatcher->registerMethod(QStringLiteral("getView"), [this](const json &params) { return view(params); });
+    dispatcher->registerMethod(QStringLiteral("getLayout"),
+                               [this](const json &params) { return layout(params); });
+    dispatcher->registerMethod(QStringLiteral("getView"),
+                               [this](const json &params) { return view(params); });
     dispatcher->registerMethod(QStringLiteral("getValueConfig"),
                                [this](const json &params) { return valueConfig(params); });
+}
+
+QString DashboardService::describe() const
+{
+    const json &monitors = member(m_dashboard, "monitors");
+    const json &layouts = member(m_dashboard, "layouts");
+    QStringList types;
+    for (auto it = layouts.begin(); it != layouts.end(); ++it)
+        types << QString::fromStdString(it.key());
+    return QStringLiteral("dashboard        json-rpc, %1 monitors, layouts for %2")
+        .arg(monitors.size())
+        .arg(types.isEmpty() ? QStringLiteral("none") : types.join(QStringLiteral(", ")));
 }
 
 void DashboardService::reload()
 {
     const QJsonObject dashboard = m_boat->scenario().value(QLatin1String("dashboard")).toObject();
-    m_dashboard = json::parse(QJsonDocument(dashboard).toJson(QJsonDocument::Compact).toStdString(), nullptr,
-                              false);
+    m_dashboard
+        = json::parse(QJsonDocument(dashboard).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
     if (!m_dashboard.is_object())
         m_dashboard = json::object();
 }
@@ -76,8 +90,8 @@ json DashboardService::monitorConfig(const json &params) const
 json DashboardService::layout(const json &params) const
 {
     const std::string layoutType = params.is_object() && params.value("layoutType", json()).is_string()
-                                       ? params["layoutType"].get<std::string>()
-                                       : std::string();
+        ? params["layoutType"].get<std::string>()
+        : std::string();
     // nlohmann::json keeps an object's members ordered as text.
     return member(member(member(m_dashboard, "layouts"), layoutType), key(intParam(params, "layoutNr")));
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QObject>
+#include <QString>
 
 class BoatState;
 class RpcDispatcher;
@@ -22,6 +23,8 @@ public:
 
     // Registers "getMonitorConfig", "getLayout", "getView" and "getValueConfig".
     void registerMethods(RpcDispatcher *dispatcher);
+    // One line for the simulator's list of surfaces.
+    QString describe() const;
 
     // "monitorNr": the monitor's configuration; {} for an unknown monitor.
     nlohmann::json monitorConfig(const nlohmann::json &params) const;

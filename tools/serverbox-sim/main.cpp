@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "discoveryservice.h"
+#include "busservice.h"
 #include "serverboxsim.h"
 
 #include <QCommandLineParser>
@@ -32,6 +33,12 @@ int main(int argc, char *argv[])
             .arg(DiscoveryService::scenarioNames().join(QLatin1String(", "))),
         QStringLiteral("scenario"));
     parser.addOption(discoveryOption);
+    const QCommandLineOption rawIntervalOption(
+        QStringLiteral("raw-interval"),
+        QStringLiteral("Publish every raw value on the message bus every <ms> milliseconds "
+                       "(default 250 when live, else off)."),
+        QStringLiteral("ms"));
+    parser.addOption(rawIntervalOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -61,6 +68,9 @@ int main(int argc, char *argv[])
         err << "serverbox-sim: unknown discovery scenario: " << parser.value(discoveryOption) << Qt::endl;
         return 2;
     }
+    sim.bus()->setPublishInterval(parser.isSet(rawIntervalOption) ? parser.value(rawIntervalOption).toInt()
+                                  : sim.isLive()                  ? 250
+                                                                  : 0);
 
     out << "serverbox-sim serving on " << address.toString()
         << (sim.isLive() ? " (live)" : " (still)") << Qt::endl;

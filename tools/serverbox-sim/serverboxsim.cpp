@@ -1,10 +1,13 @@
 #include "serverboxsim.h"
 
+#include "backlightservice.h"
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
+#include "dashboardservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
+#include "busservice.h"
 #include "livevalueservice.h"
 #include "rpcdispatcher.h"
 
@@ -19,6 +22,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_configLink(new ConfigLinkService(this))
     , m_rpc(new JsonRpcService(m_boat, this))
     , m_http(new HttpService(this))
+    , m_bus(new BusService(m_boat, this))
+    , m_backlight(new BacklightService(m_boat, this))
+    , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -26,6 +32,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
+    m_backlight->registerMethods(m_rpc->dispatcher());
+    m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -49,6 +57,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
     if (!m_http->start(address, 80))
         m_errors << QStringLiteral("http: cannot bind TCP %1:80").arg(address.toString());
+    if (!m_bus->start(address))
+        m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -62,6 +72,7 @@ void ServerBoxSim::stop()
     m_discovery->stop();
     m_configLink->stop();
     m_http->stop();
+    m_bus->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -74,6 +85,10 @@ QStringList ServerBoxSim::describe() const
         QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
             .arg(host)
             .arg(m_rpc->dispatcher()->methods().size()),
+        QStringLiteral("message bus      TCP %1:6152 publishes RAW (%2 raw values), TCP %1:6154 takes SIM/DIG")
+            .arg(host)
+            .arg(m_bus->rawValues().size()),
+        m_dashboard->describe(),
     };
 }
 

@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QStringList>
 
+class BacklightService;
 class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
+class DashboardService;
 class HttpService;
 class JsonRpcService;
+class BusService;
 class LiveValueService;
 class QTimer;
 
@@ -42,6 +45,9 @@ public:
     ConfigLinkService *configLink() const { return m_configLink; }
     JsonRpcService *rpc() const { return m_rpc; }
     HttpService *http() const { return m_http; }
+    BusService *bus() const { return m_bus; }
+    BacklightService *backlight() const { return m_backlight; }
+    DashboardService *dashboard() const { return m_dashboard; }
 
 private:
     QHostAddress m_address;
@@ -52,6 +58,9 @@ private:
     ConfigLinkService *m_configLink;
     JsonRpcService *m_rpc;
     HttpService *m_http;
+    BusService *m_bus;
+    BacklightService *m_backlight;
+    DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

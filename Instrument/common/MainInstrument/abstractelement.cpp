@@ -1,6 +1,6 @@
 #include "abstractelement.h"
 
-#include "background.h"
+#include "backgroundmode.h"
 #include "maininstrumentresources.h"
 
 #include <QDebug>

@@ -10,6 +10,8 @@ void initMainInstrumentResources()
     std::call_once(once, [] {
         Q_INIT_RESOURCE(maininstrument);
         Q_INIT_RESOURCE(maininstrument_fonts);
+#ifdef VELTORA_HAS_MAININSTRUMENT_ARTWORK
         Q_INIT_RESOURCE(maininstrument_artwork);
+#endif
     });
 }

@@ -25,6 +25,14 @@ constexpr int SnapDistance = 3;
 
 const QColor selectionPen(255, 32, 0);
 
+// Model pixels scaled to widget pixels, rounded down; kept in a range where
+// the conversion is defined, whatever the server's layout says.
+int toPixels(double scaled)
+{
+    constexpr double limit = 1 << 24;
+    return static_cast<int>(std::floor(std::clamp(scaled, -limit, limit)));
+}
+
 } // namespace
 
 MainInstrumentView::MainInstrumentView(bool selectable, bool hideEmptySelection, bool monochrome,
@@ -116,7 +124,7 @@ void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr, 
         root->setProperty("frame", config.value(QStringLiteral("Frame"), true).toBool());
 
     double textSizeFactor = config.value(QStringLiteral("TextSizeFactor")).toDouble();
-    if (textSizeFactor < 0.1 || textSizeFactor > 3.0)
+    if (!(textSizeFactor >= 0.1 && textSizeFactor <= 3.0)) // NaN included
         textSizeFactor = 1.0;
 
     int presetNr = config.value(QStringLiteral("Preset")).toInt();
@@ -155,10 +163,10 @@ void MainInstrumentView::buildMonitor(const QString &layoutType, int monitorNr, 
         const QString type = elementConfig.value(QStringLiteral("Element")).toString();
 
         const QRect &rect = rects.at(i - 1);
-        int x = static_cast<int>(std::floor(rect.x() * m_scaleX));
-        int y = static_cast<int>(std::floor(rect.y() * m_scaleY));
-        int w = static_cast<int>(std::floor(rect.width() * m_scaleX));
-        int h = static_cast<int>(std::floor(rect.height() * m_scaleY));
+        int x = toPixels(rect.x() * m_scaleX);
+        int y = toPixels(rect.y() * m_scaleY);
+        int w = toPixels(rect.width() * m_scaleX);
+        int h = toPixels(rect.height() * m_scaleY);
 
         // Rounding leaves gaps between neighbours: an element that starts just
         // beside an earlier element's corner grows to meet it.

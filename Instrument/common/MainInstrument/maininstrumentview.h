@@ -1,6 +1,6 @@
 #pragma once
 
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementconfig.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "value.h"
 
-#include "background.h"
+#include "backgroundmode.h"
 #include "displayhelpers.h"
 #include "smalldataclient.h"
 #include "unit.h"

@@ -1,5 +1,5 @@
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "elementfactory.h"
 #include "elementhost.h"
 #include "smalldataclient.h"

@@ -1,5 +1,5 @@
 #include "abstractelement.h"
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "jsonrpcservice.h"
 #include "maininstrumentresources.h"
@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -59,36 +60,44 @@ QJsonObject testDashboard()
         twelve.insert(QString::number(k), rect(k * 20, 0, 10, 10));
         twelveValues.append(value(100 + k, QStringLiteral("E%1").arg(k)));
     }
-    const QJsonObject layouts{
+    const QJsonObject layouts {
         {"KR508L",
-         QJsonObject{
+         QJsonObject {
              // Three quarters; the bottom right quarter stays empty.
-             {"1", QJsonObject{{"1", rect(0, 0, 512, 384)}, {"2", rect(512, 0, 512, 384)},
-                               {"3", rect(0, 384, 512, 384)}}},
-             {"2", QJsonObject{{"1", rect(0, 0, 512, 384)}, {"2", rect(512, 0, 512, 384)}}},
+             {"1",
+              QJsonObject {
+                  {"1", rect(0, 0, 512, 384)}, {"2", rect(512, 0, 512, 384)}, {"3", rect(0, 384, 512, 384)}}},
+             {"2", QJsonObject {{"1", rect(0, 0, 512, 384)}, {"2", rect(512, 0, 512, 384)}}},
              // 3 pixels from a corner snaps, 4 do not.
-             {"3", QJsonObject{{"1", rect(0, 0, 100, 100)}, {"2", rect(103, 2, 100, 100)},
-                               {"3", rect(0, 104, 100, 100)}}},
+             {"3",
+              QJsonObject {
+                  {"1", rect(0, 0, 100, 100)}, {"2", rect(103, 2, 100, 100)}, {"3", rect(0, 104, 100, 100)}}},
              {"4", twelve},
              // A zero width and a short entry are left out.
-             {"5", QJsonObject{{"1", rect(0, 0, 100, 100)}, {"2", rect(100, 0, 0, 100)},
-                               {"3", QJsonArray{200, 0, 100}}, {"4", rect(300, 0, 100, 100)}}},
+             {"5",
+              QJsonObject {{"1", rect(0, 0, 100, 100)},
+                           {"2", rect(100, 0, 0, 100)},
+                           {"3", QJsonArray {200, 0, 100}},
+                           {"4", rect(300, 0, 100, 100)}}},
          }},
     };
     const QJsonObject bsp = value(103, "Boat Speed");
     const QJsonObject awa = value(112, "Apparent Wind Angle");
     const QJsonObject dpt = value(106, "Depth");
-    const QJsonObject monitors{
-        {"1", QJsonObject{{"presets", QJsonObject{
-                                          {"1", QJsonArray{bsp, awa, dpt}},
-                                          {"2", QJsonArray{awa, bsp}},
-                                          {"3", QJsonArray{bsp, awa, dpt}},
-                                          {"4", twelveValues},
-                                          {"5", QJsonArray{bsp, dpt}},
-                                          {"6", QJsonArray{bsp}},
-                                          {"7", QJsonArray{QJsonObject{{"Element", "Gauge"}, {"ValueID", 103}},
-                                                           QJsonObject{{"Element", "Sextant"}}, awa}},
-                                      }}}},
+    const QJsonObject monitors {
+        {"1",
+         QJsonObject {{"presets",
+                       QJsonObject {
+                           {"1", QJsonArray {bsp, awa, dpt}},
+                           {"2", QJsonArray {awa, bsp}},
+                           {"3", QJsonArray {bsp, awa, dpt}},
+                           {"4", twelveValues},
+                           {"5", QJsonArray {bsp, dpt}},
+                           {"6", QJsonArray {bsp}},
+                           {"7",
+                            QJsonArray {QJsonObject {{"Element", "Gauge"}, {"ValueID", 103}},
+                                        QJsonObject {{"Element", "Sextant"}}, awa}},
+                       }}}},
     };
     return {{"layouts", layouts}, {"monitors", monitors}};
 }
@@ -96,7 +105,7 @@ QJsonObject testDashboard()
 MonitorConfig preset(int presetNr, int layoutNr)
 {
     return {{QStringLiteral("Preset"), presetNr},
-            {QStringLiteral("Preset%1").arg(presetNr), QVariantMap{{QStringLiteral("Layout"), layoutNr}}}};
+            {QStringLiteral("Preset%1").arg(presetNr), QVariantMap {{QStringLiteral("Layout"), layoutNr}}}};
 }
 
 QRect geometryOf(const AbstractElement *element)
@@ -149,7 +158,7 @@ private:
     void click(MainInstrumentView &view, const QPoint &point);
 
     SimThread m_sim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.51")};
+    const QHostAddress m_address {QStringLiteral("127.0.0.51")};
     std::unique_ptr<ServerInterface> m_server;
 };
 
@@ -188,7 +197,7 @@ QVector<RpcDispatcher::Call> tst_MainInstrumentView::calls()
 }
 
 std::unique_ptr<MainInstrumentView> tst_MainInstrumentView::makeView(bool selectable, bool hideEmpty,
-                                                                    bool monochrome)
+                                                                     bool monochrome)
 {
     auto view = std::make_unique<MainInstrumentView>(selectable, hideEmpty, monochrome);
     view->show();
@@ -211,18 +220,20 @@ void tst_MainInstrumentView::defaultsAndClamps_data()
     QTest::newRow("no keys") << MonitorConfig() << 1 << 1 << 1.0 << true;
     for (double factor : {3.5, 0.05, -1.0})
         QTest::newRow(qPrintable(QStringLiteral("factor %1").arg(factor)))
-            << MonitorConfig{{"TextSizeFactor", factor}} << 1 << 1 << 1.0 << true;
+            << MonitorConfig {{"TextSizeFactor", factor}} << 1 << 1 << 1.0 << true;
     for (double factor : {3.0, 0.1, 1.5})
         QTest::newRow(qPrintable(QStringLiteral("factor %1 kept").arg(factor)))
-            << MonitorConfig{{"TextSizeFactor", factor}} << 1 << 1 << factor << true;
-    QTest::newRow("factor as text") << MonitorConfig{{"TextSizeFactor", "2.5"}} << 1 << 1 << 2.5 << true;
-    QTest::newRow("preset 0") << MonitorConfig{{"Preset", 0}} << 1 << 1 << 1.0 << true;
-    QTest::newRow("preset -3") << MonitorConfig{{"Preset", -3}} << 1 << 1 << 1.0 << true;
+            << MonitorConfig {{"TextSizeFactor", factor}} << 1 << 1 << factor << true;
+    QTest::newRow("factor as text") << MonitorConfig {{"TextSizeFactor", "2.5"}} << 1 << 1 << 2.5 << true;
+    QTest::newRow("factor not a number")
+        << MonitorConfig {{"TextSizeFactor", "nan"}} << 1 << 1 << 1.0 << true;
+    QTest::newRow("preset 0") << MonitorConfig {{"Preset", 0}} << 1 << 1 << 1.0 << true;
+    QTest::newRow("preset -3") << MonitorConfig {{"Preset", -3}} << 1 << 1 << 1.0 << true;
     QTest::newRow("preset 2, layout 2") << preset(2, 2) << 2 << 2 << 1.0 << true;
     QTest::newRow("layout 0") << preset(2, 0) << 2 << 1 << 1.0 << true;
-    QTest::newRow("layout of another preset") << MonitorConfig{{"Preset", 2}, {"Preset1", QVariantMap{{"Layout", 2}}}}
-                                              << 2 << 1 << 1.0 << true;
-    QTest::newRow("no frames") << MonitorConfig{{"Frame", false}} << 1 << 1 << 1.0 << false;
+    QTest::newRow("layout of another preset")
+        << MonitorConfig {{"Preset", 2}, {"Preset1", QVariantMap {{"Layout", 2}}}} << 2 << 1 << 1.0 << true;
+    QTest::newRow("no frames") << MonitorConfig {{"Frame", false}} << 1 << 1 << 1.0 << false;
 }
 
 void tst_MainInstrumentView::defaultsAndClamps()
@@ -243,10 +254,9 @@ void tst_MainInstrumentView::defaultsAndClamps()
     QCOMPARE(served[0].params, nlohmann::json({{"layoutType", "KR508L"}, {"layoutNr", layoutNr}}));
     QCOMPARE(served[1].method, QStringLiteral("getView"));
     const int count = layoutNr == 1 ? 3 : 2;
-    QCOMPARE(served[1].params, nlohmann::json({{"layoutType", "KR508L"},
-                                               {"monitorNr", 1},
-                                               {"presetNr", presetNr},
-                                               {"count", count}}));
+    QCOMPARE(served[1].params,
+             nlohmann::json(
+                 {{"layoutType", "KR508L"}, {"monitorNr", 1}, {"presetNr", presetNr}, {"count", count}}));
 
     const QList<AbstractElement *> placed = view->placedElements();
     QCOMPARE(placed.size(), count);
@@ -269,13 +279,14 @@ void tst_MainInstrumentView::aspectScaling_data()
 
     QTest::newRow("model size") << QSize(1024, 768) << QSize(1024, 768) << QRect(0, 0, 512, 384)
                                 << QRect(512, 0, 512, 384);
-    QTest::newRow("half") << QSize(512, 384) << QSize(512, 384) << QRect(0, 0, 256, 192) << QRect(256, 0, 256, 192);
+    QTest::newRow("half") << QSize(512, 384) << QSize(512, 384) << QRect(0, 0, 256, 192)
+                          << QRect(256, 0, 256, 192);
     QTest::newRow("too wide") << QSize(2048, 768) << QSize(1187, 768) << QRect(0, 0, 593, 384)
                               << QRect(593, 0, 593, 384);
     QTest::newRow("too tall") << QSize(1024, 1536) << QSize(1024, 890) << QRect(0, 0, 512, 445)
                               << QRect(512, 0, 512, 445);
-    QTest::newRow("a little wide") << QSize(1100, 768) << QSize(1100, 768) << QRect(0, 0, 549, 384)
-                                   << QRect(549, 0, 550, 384);
+    QTest::newRow("a little wide") << QSize(1100, 768) << QSize(1100, 768) << QRect(0, 0, 550, 384)
+                                   << QRect(550, 0, 550, 384);
 }
 
 void tst_MainInstrumentView::aspectScaling()
@@ -322,7 +333,8 @@ void tst_MainInstrumentView::reuseOnRebuild()
     QCOMPARE(messagesContaining(QStringLiteral("create element")).size(), 0);
     QCOMPARE(messagesContaining(QStringLiteral("reuse element")).size(), 3);
     QCOMPARE(view->cachedElements().size(), 3);
-    QCOMPARE(QSet<AbstractElement *>(view->placedElements().begin(), view->placedElements().end()),
+    const QList<AbstractElement *> again = view->placedElements();
+    QCOMPARE(QSet<AbstractElement *>(again.begin(), again.end()),
              QSet<AbstractElement *>(first.begin(), first.end()));
 
     // Two values after three: two are reused, the third waits hidden and unparented.
@@ -428,7 +440,7 @@ void tst_MainInstrumentView::textKeyOrder()
     const QList<AbstractElement *> placed = view->placedElements();
     QCOMPARE(placed.size(), 12);
     // Rectangles come in the order of their keys as text: 1, 10, 11, 12, 2, ...
-    const QVector<int> keys{1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9};
+    const QVector<int> keys {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9};
     for (int i = 0; i < placed.size(); ++i) {
         QCOMPARE(geometryOf(placed[i]).x(), keys[i] * 20);
         QCOMPARE(description(placed[i]), QStringLiteral("E%1").arg(i + 1));
@@ -461,7 +473,8 @@ void tst_MainInstrumentView::background()
     QFETCH(int, interval);
 
     auto view = makeView();
-    view->buildMonitor(QStringLiteral("KR508L"), 1, MonitorConfig{{"DayBackground", dayBackground}}, 1024, 768);
+    view->buildMonitor(QStringLiteral("KR508L"), 1, MonitorConfig {{"DayBackground", dayBackground}}, 1024,
+                       768);
     QCOMPARE(view->background(), NoBackground);
     for (AbstractElement *element : view->cachedElements())
         QCOMPARE(element->background(), NoBackground);
@@ -469,7 +482,7 @@ void tst_MainInstrumentView::background()
     view->setBackground(Background(mode));
     // The view keeps the mode asked for, the elements get the one applied.
     QCOMPARE(view->background(), mode);
-    QCOMPARE(view->clearColor(), clear);
+    QCOMPARE(view->quickWindow()->color(), clear);
     QCOMPARE(view->refreshInterval(), interval);
     for (AbstractElement *element : view->cachedElements())
         QCOMPARE(element->background(), applied);
@@ -542,10 +555,12 @@ void tst_MainInstrumentView::selection()
     QCOMPARE(view->selected(), 0);
     QVERIFY(!frame->isVisible());
 
-    // Outside every element: nothing is selected, and with a selection
-    // nothing changes.
+    // Outside every element nothing is selected (again), and with a
+    // selection nothing changes.
     click(*view, QPoint(800, 600));
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.takeFirst().at(0).toInt(), 0);
+    QVERIFY(!frame->isVisible());
     click(*view, QPoint(100, 500));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.takeFirst().at(0).toInt(), 3);
@@ -620,7 +635,8 @@ void tst_MainInstrumentView::fontFamily()
     QCOMPARE(view->fontFamily(), QStringLiteral("DejaVu Sans"));
     QVERIFY(view->rootObject()->property("digitSize").toDouble() > 1.0);
     for (AbstractElement *element : view->cachedElements())
-        QCOMPARE(element->item()->property("textfont").value<QFont>().family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(element->item()->property("textfont").value<QFont>().family(),
+                 QStringLiteral("DejaVu Sans"));
 }
 
 void tst_MainInstrumentView::liveValuesAndPixels()

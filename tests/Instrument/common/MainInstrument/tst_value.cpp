@@ -1,4 +1,4 @@
-#include "background.h"
+#include "backgroundmode.h"
 #include "boatstate.h"
 #include "displayhelpers.h"
 #include "elementhost.h"
@@ -53,6 +53,7 @@ private slots:
     void colours();
     void invertedElementStaysInvertedThroughAlarm();
     void configureFixed();
+    void serverTextsArePlain();
 
 private:
     Value *makeValue(const QVariantMap &config, int mode = Night);
@@ -477,6 +478,21 @@ void tst_Value::configureFixed()
     m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(112, -12.34, 1); });
     poll();
     QCOMPARE(valueStr(), QStringLiteral("-12.3"));
+}
+
+void tst_Value::serverTextsArePlain()
+{
+    // Names, values and units come from the server: no text of the face may
+    // read them as rich text.
+    QVERIFY(makeValue(settings({{"ValueID", 125}, {"Name", "<i>Position</i>"}})));
+    int texts = 0;
+    for (QQuickItem *child : m_value->item()->findChildren<QQuickItem *>()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickText") != 0)
+            continue;
+        ++texts;
+        QCOMPARE(child->property("textFormat").toInt(), 0); // Text.PlainText
+    }
+    QVERIFY(texts >= 4);
 }
 
 QTEST_MAIN(tst_Value)

@@ -1,0 +1,118 @@
+#include "nanoreader.h"
+
+#include "nanosocket.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <nanomsg/nn.h>
+#include <nanomsg/pubsub.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const int metaTypes = [] {
+    qRegisterMetaType<QJsonObject>();
+    return 0;
+}();
+
+} // namespace
+
+NanoReader::NanoReader(QObject *parent)
+    : QThread(parent)
+{
+    Q_UNUSED(metaTypes);
+    m_socket = createNanoSocket(NN_SUB, NN_RCVTIMEO, ReceiveTimeoutMs, "NanoReader");
+}
+
+NanoReader::~NanoReader()
+{
+    stopReading();
+    if (m_socket >= 0)
+        nn_close(m_socket);
+}
+
+void NanoReader::subscribe(const char *channel)
+{
+    if (m_socket < 0 || !channel)
+        return;
+    if (nn_setsockopt(m_socket, NN_SUB, NN_SUB_SUBSCRIBE, channel, std::strlen(channel)) < 0)
+        qDebug() << "NanoReader - Subscribe error:" << nn_strerror(nn_errno());
+}
+
+void NanoReader::startReading(const QString &host, quint16 port)
+{
+    if (isRunning())
+        return;
+    m_host = host;
+    m_port = port;
+    start(QThread::InheritPriority);
+}
+
+void NanoReader::stopReading()
+{
+    requestInterruption();
+    if (wait(StopWaitMs))
+        return;
+    // The receive time-out makes the loop look at the request at least once
+    // a second, so this is not expected; the thread must still be gone before
+    // this object may go.
+    qDebug() << "NanoReader - thread did not stop within" << StopWaitMs << "ms, waiting";
+    wait();
+}
+
+void NanoReader::run()
+{
+    const QString address = QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port);
+    qDebug() << "NanoReader - connect" << address;
+    const int endpoint = nn_connect(m_socket, address.toUtf8().constData());
+    if (endpoint < 0) {
+        qDebug() << "NanoReader - Connect error:" << nn_strerror(nn_errno());
+        return;
+    }
+
+    while (!isInterruptionRequested()) {
+        // Whole messages in a buffer of nanomsg's own allocation: a message is
+        // never cut, whatever its length.
+        char *buffer = nullptr;
+        const int size = nn_recv(m_socket, &buffer, NN_MSG, 0);
+        if (size < 0) {
+            const int error = nn_errno();
+            if (error != ETIMEDOUT)
+                qDebug() << "NanoReader - Receive error:" << nn_strerror(error);
+            if (error == EBADF || error == ETERM)
+                break;
+            continue;
+        }
+        handleMessage(buffer, size);
+        nn_freemsg(buffer);
+    }
+    nn_shutdown(m_socket, endpoint);
+}
+
+void NanoReader::handleMessage(const char *data, int size)
+{
+    const char *bar = size > 0 ? static_cast<const char *>(std::memchr(data, '|', size_t(size))) : nullptr;
+    if (!bar) {
+        qDebug() << "NanoReader - Missing channel header";
+        return;
+    }
+    const int headerSize = int(bar - data) + 1;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(bar + 1, size - headerSize));
+    // QJsonDocument::isEmpty() does not see "{}" or "[]".
+    if (doc.isNull() || (doc.isObject() && doc.object().isEmpty())
+        || (doc.isArray() && doc.array().isEmpty())) {
+        qDebug() << "NanoReader - JSON parse error";
+        return;
+    }
+    if (doc.isArray()) {
+        const QJsonArray array = doc.array();
+        for (const QJsonValue &element : array)
+            emit message(element.toObject());
+    } else {
+        emit message(doc.object());
+    }
+}

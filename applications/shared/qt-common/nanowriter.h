@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+
+// Publisher side of the server box's message bus: a nanomsg PUB socket that
+// binds a local port or connects to the server, and publishes simulated raw
+// values ("SIM") and digital input events ("DIG").
+class NanoWriter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NanoWriter(QObject *parent = nullptr);
+    ~NanoWriter() override;
+
+    void bindPort(quint16 port);
+    void connectToHost(const QString &host, quint16 port);
+    void closeEndpoint();
+    bool isOpen() const { return m_endpoint > 0; }
+
+    static constexpr int SendTimeoutMs = 1000;
+
+public slots:
+    void sendSimData(int source, int id, QVariant value);
+    void sendDigitalInput(QString buttonId, int eventType);
+
+private:
+    void open(const QString &address, bool bind);
+    void send(const char *channel, const std::string &json);
+
+    int m_socket = -1;
+    int m_endpoint = 0;
+};

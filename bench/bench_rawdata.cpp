@@ -1,0 +1,208 @@
+// Raw values over the message bus: one publisher sends 1,000 "RAW" messages
+// per second for 10 s (VELTORA_BENCH_SECONDS to change) to two subscribers in
+// the same run: the program's road (NanoReader thread, rawDataClient,
+// rawDataReader on the event loop) and a bare nanomsg subscriber thread.
+// Reports for each the messages lost (must be 0) and latency percentiles from
+// the publisher's send to the reader's value.
+#include "rawdataclient.h"
+#include "rawdataid.h"
+#include "rawdatareader.h"
+#include "serverinterface.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <nanomsg/nn.h>
+#include <nanomsg/pubsub.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char *const host = "127.0.0.49";
+const int sensorId = 3;
+const int rawId = 60;
+
+std::string rawMessage(long long sequence)
+{
+    return "RAW|{\"id\":" + std::to_string(rawId) + ",\"source\":" + std::to_string(sensorId)
+        + ",\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
+}
+
+// The value of a message as the bare subscriber reads it.
+long long sequenceOf(const char *data, int size)
+{
+    static const char key[] = "\"value\":";
+    const std::string text(data, size_t(size));
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -2 : std::atoll(text.c_str() + at + sizeof(key) - 1);
+}
+
+struct Summary
+{
+    int lost = 0;
+    double p50 = 0, p90 = 0, p99 = 0, p999 = 0, max = 0; // microseconds
+};
+
+Summary summarise(const std::vector<Clock::time_point> &sent, const std::vector<Clock::time_point> &received)
+{
+    Summary s;
+    std::vector<double> latencies;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (received[i] == Clock::time_point())
+            ++s.lost;
+        else
+            latencies.push_back(std::chrono::duration<double, std::micro>(received[i] - sent[i]).count());
+    }
+    if (latencies.empty())
+        return s;
+    std::sort(latencies.begin(), latencies.end());
+    auto at
+        = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * latencies.size()))]; };
+    s.p50 = at(0.50);
+    s.p90 = at(0.90);
+    s.p99 = at(0.99);
+    s.p999 = at(0.999);
+    s.max = latencies.back();
+    return s;
+}
+
+void report(benchmark::State &state, const char *name, const Summary &s)
+{
+    const std::string n(name);
+    state.counters[n + "_lost"] = s.lost;
+    state.counters[n + "_p50_us"] = s.p50;
+    state.counters[n + "_p99_us"] = s.p99;
+    state.counters[n + "_max_us"] = s.max;
+    std::printf("%-14s lost %5d   latency us: p50 %8.1f  p90 %8.1f  p99 %8.1f  p99.9 %8.1f  max %8.1f\n",
+                name, s.lost, s.p50, s.p90, s.p99, s.p999, s.max);
+}
+
+void BM_RawBus1kHz(benchmark::State &state)
+{
+    const int seconds
+        = std::max(1, std::atoi(qEnvironmentVariable("VELTORA_BENCH_SECONDS", "10").toLatin1()));
+    const int count = 1000 * seconds;
+    const std::string address = std::string("tcp://") + host + ":" + std::to_string(rawDataClient::Port);
+
+    RawDataID::loadDefinitions(R"([{"id":60,"name":"Load Cell 1 Raw","type":3}])");
+    ServerInterface::setServerAddress(QHostAddress(QString::fromLatin1(host)));
+
+    for (auto _ : state) {
+        const size_t n = size_t(count);
+        std::vector<Clock::time_point> sent(n), viaReader(n), viaBare(n);
+        std::atomic<bool> readerLive {false}, bareLive {false}, stopBare {false}, published {false};
+        std::atomic<int> bareReceived {0};
+        int readerReceived = 0;
+
+        const int pub = nn_socket(AF_SP, NN_PUB);
+        if (pub < 0 || nn_bind(pub, address.c_str()) < 0) {
+            state.SkipWithError("cannot bind the publisher");
+            return;
+        }
+
+        // The program's road.
+        rawDataClient client;
+        rawDataReader reader(&client);
+        reader.setSource(sensorId, rawId);
+        QObject::connect(&reader, qOverload<double>(&rawDataReader::newValue), &reader, [&](double value) {
+            const auto now = Clock::now();
+            if (value < 0)
+                readerLive = true;
+            else if (value < count && viaReader[size_t(value)] == Clock::time_point()) {
+                viaReader[size_t(value)] = now;
+                ++readerReceived;
+            }
+        });
+
+        // The bare subscriber.
+        std::thread bare([&] {
+            const int sub = nn_socket(AF_SP, NN_SUB);
+            const int timeout = 100;
+            nn_setsockopt(sub, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof(timeout));
+            nn_setsockopt(sub, NN_SUB, NN_SUB_SUBSCRIBE, "RAW", 3);
+            nn_connect(sub, address.c_str());
+            while (!stopBare) {
+                char *buffer = nullptr;
+                const int size = nn_recv(sub, &buffer, NN_MSG, 0);
+                if (size < 0)
+                    continue;
+                const auto now = Clock::now();
+                const long long sequence = sequenceOf(buffer, size);
+                nn_freemsg(buffer);
+                if (sequence < 0)
+                    bareLive = true;
+                else if (sequence < count && viaBare[size_t(sequence)] == Clock::time_point()) {
+                    viaBare[size_t(sequence)] = now;
+                    ++bareReceived;
+                }
+            }
+            nn_close(sub);
+        });
+
+        std::thread publisher([&] {
+            // Until both subscriptions are live: warm-up messages of value -1.
+            const std::string warmUp = rawMessage(-1);
+            while (!(readerLive && bareLive)) {
+                nn_send(pub, warmUp.data(), warmUp.size(), 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const auto start = Clock::now() + std::chrono::milliseconds(10);
+            for (int i = 0; i < count; ++i) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+                const std::string message = rawMessage(i);
+                sent[size_t(i)] = Clock::now();
+                nn_send(pub, message.data(), message.size(), 0);
+            }
+            published = true;
+        });
+
+        // The event loop delivers to the reader until everything arrived or
+        // two seconds after the last message.
+        QEventLoop loop;
+        QTimer check;
+        Clock::time_point deadline = Clock::time_point::max();
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (published && deadline == Clock::time_point::max())
+                deadline = Clock::now() + std::chrono::seconds(2);
+            if ((readerReceived == count && bareReceived == count) || Clock::now() > deadline)
+                loop.quit();
+        });
+        check.start(10);
+        loop.exec();
+        publisher.join();
+        stopBare = true;
+        bare.join();
+        nn_close(pub);
+
+        std::printf("\n%d messages at 1000 per second\n", count);
+        report(state, "rawDataReader", summarise(sent, viaReader));
+        report(state, "bare nanomsg", summarise(sent, viaBare));
+    }
+}
+BENCHMARK(BM_RawBus1kHz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "pointmap.h"
+
+#include <cmath>
+
+bool PointMap::insert(double x, double y, double z)
+{
+    if (!isFinitePoint(x, y, z))
+        return false;
+    return m_points.emplace(Key(x, y), z).second;
+}
+
+bool PointMap::contains(double x, double y) const
+{
+    return m_points.count(Key(x, y)) != 0;
+}
+
+double PointMap::value(double x, double y, double defaultValue) const
+{
+    const auto it = m_points.find(Key(x, y));
+    return it == m_points.end() ? defaultValue : it->second;
+}
+
+bool PointMap::isFinitePoint(double x, double y, double z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}

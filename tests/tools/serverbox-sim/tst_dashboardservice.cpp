@@ -1,0 +1,179 @@
+#include "boatstate.h"
+#include "dashboardservice.h"
+#include "rpcdispatcher.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using nlohmann::json;
+
+class tst_DashboardService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void methodsRegistered();
+    void monitorConfig();
+    void layoutKeysOrderedAsText();
+    void view_data();
+    void view();
+    void valueConfig();
+    void followsTheScenario();
+    void defaultBoatIsComplete();
+
+private:
+    // The result of one call through the dispatcher, as a client gets it.
+    json call(const char *method, const json &params);
+
+    BoatState m_boat;
+    DashboardService m_service {&m_boat};
+    RpcDispatcher m_dispatcher;
+};
+
+void tst_DashboardService::init()
+{
+    QVERIFY(m_boat.loadScenario(BoatState::defaultScenario()));
+    m_service.registerMethods(&m_dispatcher);
+}
+
+json tst_DashboardService::call(const char *method, const json &params)
+{
+    json request = {{"jsonrpc", "2.0"}, {"id", 8373}, {"method", method}};
+    if (!params.is_null())
+        request["params"] = params;
+    const QByteArray reply = m_dispatcher.handle(QByteArray::fromStdString(request.dump()));
+    const json parsed = json::parse(reply.toStdString(), nullptr, false);
+    return parsed.value("result", json());
+}
+
+void tst_DashboardService::methodsRegistered()
+{
+    const QStringList methods = m_dispatcher.methods();
+    for (const char *name : {"getMonitorConfig", "getLayout", "getView", "getValueConfig"})
+        QVERIFY2(methods.contains(QLatin1String(name)), name);
+}
+
+void tst_DashboardService::monitorConfig()
+{
+    const json config = call("getMonitorConfig", {{"layoutType", "KR508L"}, {"monitorNr", 1}});
+    QCOMPARE(config.value("Preset", 0), 1);
+    QVERIFY(config.contains("Preset2"));
+    QVERIFY(config.contains("TextSizeFactor"));
+    // Numbers may come as text; an unknown monitor has an empty configuration.
+    QCOMPARE(call("getMonitorConfig", {{"layoutType", "KR508L"}, {"monitorNr", "2"}}).value("Preset", 0), 2);
+    QCOMPARE(call("getMonitorConfig", {{"layoutType", "KR508L"}, {"monitorNr", 9}}), json::object());
+    QCOMPARE(call("getMonitorConfig", json()), json::object());
+}
+
+void tst_DashboardService::layoutKeysOrderedAsText()
+{
+    const QByteArray reply = m_dispatcher.handle(
+        R"({"jsonrpc":"2.0","id":8373,"method":"getLayout","params":{"layoutType":"KR508L","layoutNr":5}})");
+    const QJsonObject layout
+        = QJsonDocument::fromJson(reply).object().value(QLatin1String("result")).toObject();
+    QCOMPARE(layout.size(), 12);
+    // As the reply text has them: "10" comes before "2".
+    QVERIFY(reply.indexOf("\"1\":") < reply.indexOf("\"10\":"));
+    QVERIFY(reply.indexOf("\"12\":") < reply.indexOf("\"2\":"));
+    QCOMPARE(call("getLayout", {{"layoutType", "KR508L"}, {"layoutNr", 1}})["1"], json({0, 0, 1024, 768}));
+    QCOMPARE(call("getLayout", {{"layoutType", "ZA36P"}, {"layoutNr", 1}})["1"], json({0, 0, 800, 1280}));
+    QCOMPARE(call("getLayout", {{"layoutType", "KR508L"}, {"layoutNr", 99}}), json::object());
+    QCOMPARE(call("getLayout", {{"layoutType", "XY1L"}, {"layoutNr", 1}}), json::object());
+}
+
+void tst_DashboardService::view_data()
+{
+    QTest::addColumn<int>("monitor");
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("whole preset") << 1 << 2 << 12 << 12;
+    QTest::newRow("first three") << 1 << 2 << 3 << 3;
+    QTest::newRow("more asked than held") << 1 << 2 << 20 << 12;
+    QTest::newRow("none asked") << 1 << 2 << 0 << 0;
+    QTest::newRow("unknown preset") << 1 << 9 << 4 << 0;
+    QTest::newRow("unknown monitor") << 9 << 1 << 4 << 0;
+}
+
+void tst_DashboardService::view()
+{
+    QFETCH(int, monitor);
+    QFETCH(int, preset);
+    QFETCH(int, count);
+    QFETCH(int, entries);
+    const json view
+        = call("getView",
+               {{"layoutType", "KR508L"}, {"monitorNr", monitor}, {"presetNr", preset}, {"count", count}});
+    QVERIFY(view.is_array());
+    QCOMPARE(int(view.size()), entries);
+    for (const json &element : view)
+        QVERIFY(element.contains("Element"));
+}
+
+void tst_DashboardService::valueConfig()
+{
+    const json all = call("getValueConfig", json());
+    QVERIFY(all.is_object());
+    QCOMPARE(int(all.size()), m_boat.ids().size());
+    QCOMPARE(all["103"], json({{"Name", "Boat Speed"}, {"Unit", 12}, {"TrailingDigits", 2}}));
+    // A value without a display configuration still has its name.
+    QCOMPARE(all["1500"], json({{"Name", "Telltale 1"}}));
+
+    QCOMPARE(call("getValueConfig", {{"valueID", "115"}}),
+             json({{"Name", "True Wind Direction"}, {"Type", 3}, {"LeadingDigits", 3}, {"Unit", 3}}));
+    QCOMPARE(call("getValueConfig", {{"valueID", "9999"}}), json::object());
+    QCOMPARE(call("getValueConfig", {{"valueID", "x"}}), json::object());
+}
+
+void tst_DashboardService::followsTheScenario()
+{
+    const QByteArray scenario = R"({"values": [{"id": 103, "name": "Speed", "value": 1.0}],
+        "dashboard": {"monitors": {"1": {"config": {"Preset": 4}}}}})";
+    QVERIFY(m_boat.loadScenario(scenario));
+    QCOMPARE(call("getMonitorConfig", {{"monitorNr", 1}}), json({{"Preset", 4}}));
+    QCOMPARE(call("getLayout", {{"layoutType", "KR508L"}, {"layoutNr", 1}}), json::object());
+    QCOMPARE(call("getValueConfig", json()), json({{"103", {{"Name", "Speed"}}}}));
+}
+
+// Every preset of every monitor of the default boat fills its layout in all
+// four layout types, so that whole dashboards can be built from it.
+void tst_DashboardService::defaultBoatIsComplete()
+{
+    int presets = 0;
+    for (int monitor = 1;; ++monitor) {
+        const json config = call("getMonitorConfig", {{"monitorNr", monitor}});
+        if (config.empty())
+            break;
+        for (int preset = 1;; ++preset) {
+            const auto entry = config.find("Preset" + std::to_string(preset));
+            if (entry == config.end())
+                break;
+            ++presets;
+            const int layoutNr = entry->value("Layout", 0);
+            for (const char *layoutType : {"KR508L", "KR508P", "ZA36L", "ZA36P"}) {
+                const json layout = call("getLayout", {{"layoutType", layoutType}, {"layoutNr", layoutNr}});
+                const json view = call("getView",
+                                       {{"layoutType", layoutType},
+                                        {"monitorNr", monitor},
+                                        {"presetNr", preset},
+                                        {"count", layout.size()}});
+                const QByteArray where = QStringLiteral("monitor %1 preset %2 %3")
+                                             .arg(monitor)
+                                             .arg(preset)
+                                             .arg(QLatin1String(layoutType))
+                                             .toUtf8();
+                QVERIFY2(!layout.empty(), where.constData());
+                QVERIFY2(view.size() == layout.size(), where.constData());
+                for (const json &element : view) {
+                    if (element.contains("ValueID"))
+                        QVERIFY2(m_boat.contains(element.value("ValueID", 0)), where.constData());
+                }
+            }
+        }
+    }
+    QVERIFY(presets >= 6);
+}
+
+QTEST_APPLESS_MAIN(tst_DashboardService)
+#include "tst_dashboardservice.moc"

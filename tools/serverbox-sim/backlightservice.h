@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QQueue>
+#include <QStringList>
+
+class BoatState;
+class RpcDispatcher;
+
+// The server box's backlight control as the programs see it: runtime data
+// "Backlight_<position>" ({"level", "target", "lux"}) per display position,
+// the runtime data "AlarmState" (a list of alarm ids), and the map of display
+// positions to backlight groups answered by "getBacklightMonitors".
+//
+// Defaults come from the scenario's "backlight" object:
+//   {"monitors": {"1": 1, ...}, "positions": {"1": {"level": .., "target": .., "lux": ..}},
+//    "alarmState": ["12", ...]}
+class BacklightService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BacklightService(BoatState *boat, QObject *parent = nullptr);
+
+    // The levels document of one position; a level is any JSON value (a test
+    // may leave a member out or put a text in).
+    void setLevels(int position, const QJsonObject &levels);
+    void setLevels(int position, double level, double target, double lux);
+    // Levels handed out one per read of that position, in order; the last one
+    // stays.
+    void scriptLevels(int position, const QVector<QJsonObject> &sequence);
+    QJsonObject levels(int position) const { return m_levels.value(position); }
+
+    void setMonitors(const QJsonObject &positionToGroup) { m_monitors = positionToGroup; }
+    QJsonObject monitors() const { return m_monitors; }
+
+    void setAlarmState(const QJsonArray &alarms) { m_alarmState = alarms; }
+
+    // Serves "getRuntimeData" (param "name") and "getBacklightMonitors" on the
+    // dispatcher; an unknown runtime data name is answered with an error.
+    void registerMethods(RpcDispatcher *dispatcher);
+
+    // "getRuntimeData": the value of one runtime data name; false when the
+    // name is unknown.
+    bool runtimeData(const QString &name, QJsonValue *result);
+    // "getBacklightMonitors"
+    QJsonObject backlightMonitors();
+
+    // The names asked for by runtimeData and "getBacklightMonitors", in order.
+    QStringList reads() const { return m_reads; }
+    void clearReads() { m_reads.clear(); }
+
+private:
+    void loadScenario();
+
+    BoatState *m_boat;
+    QHash<int, QJsonObject> m_levels;
+    QHash<int, QQueue<QJsonObject>> m_scripts;
+    QJsonObject m_monitors;
+    QJsonArray m_alarmState;
+    QStringList m_reads;
+};
