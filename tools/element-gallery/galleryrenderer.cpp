@@ -7,8 +7,9 @@
 #include "smalldataclient.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQuickItem>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -85,11 +86,11 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     emit m_client->dataReceived(reply);
 
     QCoreApplication::processEvents();
-    // Let needles and markers finish their moves and canvases paint.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < sample.settleMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, sample.settleMs);
+    if (sample.settleMs > 0) {
+        QEventLoop settling;
+        QTimer::singleShot(sample.settleMs, &settling, &QEventLoop::quit);
+        settling.exec();
+    }
     QImage image = m_view.grabFramebuffer();
     element->item()->setParentItem(nullptr);
     return image;

@@ -350,6 +350,90 @@ void addSevenSegmentSamples(QVector<GallerySample> &samples)
                     {{108, {0.0, 0}}}});
 }
 
+// Cards and needles turn for 120 ms after a value arrives.
+constexpr int TurnSettleMs = 250;
+
+void addCompassSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Compass");
+    samples.append({type,
+                    QStringLiteral("modern-static"),
+                    settings({{"Element", type},
+                              {"Mode", "modern"},
+                              {"Needle", "static"},
+                              {"Text_HDG", true},
+                              {"Text_String", true}}),
+                    {{101, {57.4, 1}}}});
+    samples.append({type,
+                    QStringLiteral("modern-dynamic-turnbar"),
+                    settings({{"Element", type},
+                              {"Mode", "modern"},
+                              {"Needle", "dynamic"},
+                              {"Text_HDG", true},
+                              {"turnBarOn", true},
+                              {"turnBarRes", "FULL"}}),
+                    {{101, {123.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("pirates-static"),
+                    settings({{"Element", type},
+                              {"Mode", "pirates"},
+                              {"Needle", "static"},
+                              {"Text_HDG", true},
+                              {"Text_String", true},
+                              {"turnBarOn", true}}),
+                    {{101, {301.6, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("pirates-dynamic"),
+         settings({{"Element", type}, {"Mode", "pirates"}, {"Needle", "dynamic"}, {"Text_String", true}}),
+         {{101, {212.0, 1}}}});
+}
+
+void addWindInstrumentSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("WindInstrument");
+    const QMap<int, SampleValue> beating {{114, {42.0, 1}},  {113, {27.5, 1}}, {151, {40.0, 1}},
+                                          {112, {14.25, 1}}, {111, {19.8, 1}}, {150, {-24.0, 1}}};
+    samples.append({type, QStringLiteral("all"),
+                    settings({{"Element", type},
+                              {"AWA", true},
+                              {"TWA", true},
+                              {"OPT_TWA", true},
+                              {"Text_AW", true},
+                              {"Text_TW", true},
+                              {"Text_OPT", true},
+                              {"Windex", true},
+                              {"Hist_AWA", true},
+                              {"Hist_TWA", true},
+                              {"Hist_OPT_TWA", true}}),
+                    beating});
+    samples.append({type,
+                    QStringLiteral("needles"),
+                    settings({{"Element", type}, {"AWA", true}, {"TWA", true}, {"OPT_TWA", true}}),
+                    {{114, {-135.0, 1}}, {113, {-110.0, 1}}, {151, {-150.0, 1}}}});
+    samples.append({type, QStringLiteral("bare"), settings({{"Element", type}}), {}});
+}
+
+void addTelltaleSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Telltale");
+    const auto sample = [&](const char *name, const QVariant &port, const QVariant &starboard) {
+        samples.append(
+            {type,
+             QString::fromLatin1(name),
+             settings({{"Element", type}, {"Title", "Genoa top"}, {"PortID", 1501}, {"StbID", 1503}}),
+             {{1501, {port, 1}}, {1503, {starboard, 1}}}});
+    };
+    sample("laminar", 1, 1);
+    sample("turbulent", 2, 2);
+    sample("mixed", 1, 2);
+    sample("furled", 0, 0);
+    samples.append({type,
+                    QStringLiteral("unknown"),
+                    settings({{"Element", type}, {"Title", "Main"}, {"PortID", 1501}, {"StbID", 1503}}),
+                    {{1501, {0, 0}}}});
+}
+
 } // namespace
 
 QVector<GallerySample> gallerySamples()
@@ -362,10 +446,15 @@ QVector<GallerySample> gallerySamples()
     addBarGaugeSamples(samples, QStringLiteral("BarGauge"));
     addBarGaugeSamples(samples, QStringLiteral("VBarGauge"));
     addSevenSegmentSamples(samples);
+    addCompassSamples(samples);
+    addWindInstrumentSamples(samples);
+    addTelltaleSamples(samples);
     // Needles and markers move over 240 ms; the scales paint on a canvas.
     for (GallerySample &sample : samples) {
         if (sample.type == QLatin1String("Gauge") || sample.type.endsWith(QLatin1String("BarGauge")))
             sample.settleMs = 300;
+        else if (sample.type == QLatin1String("Compass") || sample.type == QLatin1String("WindInstrument"))
+            sample.settleMs = TurnSettleMs;
     }
     return samples;
 }

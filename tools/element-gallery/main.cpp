@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     initMainInstrumentResources();
+    registerElementTypes();
     QString family = QStringLiteral("DejaVu Sans");
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));

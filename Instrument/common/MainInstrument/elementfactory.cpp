@@ -9,6 +9,9 @@
 #include "value.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
+#include "compass.h"
+#include "telltale.h"
+#include "windinstrument.h"
 
 #include <QDebug>
 #include <QtQml>
@@ -30,8 +33,9 @@ struct ElementType
 // unknown name.
 const ElementType elementTypes[] = {
     {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
-    {"WindInstrument", {}},
-    {"Compass", {}},
+    {"WindInstrument",
+     [](smallDataClient *client, QObject *parent) { return new WindInstrument(client, parent); }},
+    {"Compass", [](smallDataClient *client, QObject *parent) { return new Compass(client, parent); }},
     {"Plot2D", [](smallDataClient *client, QObject *parent) { return new Plot2D(client, parent); }},
     {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
     {"Video", {}},
@@ -44,7 +48,7 @@ const ElementType elementTypes[] = {
     {"SevenSegment",
      [](smallDataClient *client, QObject *parent) { return new SevenSegment(client, parent); }},
     {"AlarmList", {}},
-    {"Telltale", {}},
+    {"Telltale", [](smallDataClient *client, QObject *parent) { return new Telltale(client, parent); }},
 };
 
 } // namespace
