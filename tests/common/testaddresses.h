@@ -22,7 +22,9 @@
 //   127.0.0.50 - 127.0.0.59   instrument dashboard
 //       .50 tst_value, .51 tst_maininstrumentview, .52 tst_defaultdashboards
 //   127.0.0.60 - 127.0.0.89   instrument elements
-//       .60 tst_plot2d, .61 tst_windprofile,
+//       .60 tst_plot2d, .61 tst_windprofile
+//       .67 tst_gauge, .68 tst_bargauge, .69 tst_sevensegment (.70-.73 free)
+//       .74 tst_compass, .75 tst_windinstrument, .76 tst_telltale
 //       .81 tst_picture, .82 tst_video, .83 tst_alarmlist,
 //       .84 tst_mediaservice (the simulator's media folder),
 //       .85 and .86 left empty (a video encoder and a media host that are not there)

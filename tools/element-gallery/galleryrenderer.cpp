@@ -7,7 +7,9 @@
 #include "smalldataclient.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QQuickItem>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -86,6 +88,11 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     emit m_client->dataReceived(reply);
 
     QCoreApplication::processEvents();
+    if (sample.settleMs > 0) {
+        QEventLoop settling;
+        QTimer::singleShot(sample.settleMs, &settling, &QEventLoop::quit);
+        settling.exec();
+    }
     QImage image = m_view.grabFramebuffer();
     element->item()->setParentItem(nullptr);
     return image;

@@ -226,6 +226,255 @@ void addAlarmListSamples(QVector<GallerySample> &samples)
     samples.append({type, QStringLiteral("noalarms"), settings({{"Element", type}}), {}});
 }
 
+void addGaugeSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Gauge");
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1}}),
+                    {{103, {6.87, 1}}}});
+    samples.append({type,
+                    QStringLiteral("wide"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Name", "Apparent Wind Angle"},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"minimumValue", -180},
+                              {"maximumValue", 180},
+                              {"labelStepSize", 30},
+                              {"minorTickmarkCount", 2},
+                              {"minimumDisplayAngle", -180},
+                              {"maximumDisplayAngle", 180},
+                              {"lowerLimitValue", -150},
+                              {"upperLimitValue", 150}}),
+                    {{112, {-38.4, 1}}}});
+    samples.append({type,
+                    QStringLiteral("pinned"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 10},
+                              {"labelStepSize", 1},
+                              {"minorTickmarkCount", 0},
+                              {"lowerLimitValue", 3},
+                              {"upperLimitValue", 11}}),
+                    {{106, {25.0, 3}}}});
+    samples.append({type,
+                    QStringLiteral("nodata"),
+                    settings({{"Element", type},
+                              {"ValueID", 110},
+                              {"Name", "Barometric Pressure"},
+                              {"Unit", 18},
+                              {"labelStepSize", 0},
+                              {"NoDescription", true}}),
+                    {{110, {0.0, 0}}}});
+}
+
+void addBarGaugeSamples(QVector<GallerySample> &samples, const QString &type)
+{
+    samples.append(
+        {type,
+         QStringLiteral("default"),
+         settings(
+             {{"Element", type}, {"ValueID", 116}, {"Name", "Heel"}, {"Unit", 3}, {"TrailingDigits", 1}}),
+         {{116, {42.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("limits"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Name", "Apparent Wind Angle"},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"minimumValue", -50},
+                              {"maximumValue", 50},
+                              {"labelStepSize", 25},
+                              {"minorTickmarkCount", 5},
+                              {"lowerLimitValue", -20},
+                              {"upperLimitValue", 30},
+                              {"lowerLimitColor", "#2080ff"},
+                              {"upperLimitColor", "magenta"}}),
+                    {{112, {-12.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("fill"),
+                    settings({{"Element", type},
+                              {"ValueID", 103},
+                              {"Name", "Boat Speed"},
+                              {"Unit", 12},
+                              {"TrailingDigits", 2},
+                              {"maximumValue", 12},
+                              {"labelStepSize", 2},
+                              {"minorTickmarkCount", 2},
+                              {"lowerLimitValue", 0},
+                              {"upperLimitValue", 12},
+                              {"fill2needle", true},
+                              {"barWidthPercentage", 60}}),
+                    {{103, {3.6, 1}}}});
+    samples.append({type,
+                    QStringLiteral("alarm"),
+                    settings({{"Element", type},
+                              {"ValueID", 106},
+                              {"Name", "Depth"},
+                              {"Unit", 1},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 20},
+                              {"labelStepSize", 5},
+                              {"lowerLimitValue", 3},
+                              {"upperLimitValue", 20}}),
+                    {{106, {2.4, 3}}}});
+    samples.append({type,
+                    QStringLiteral("beyond"),
+                    settings({{"Element", type},
+                              {"ValueID", 108},
+                              {"Name", "Sea Temperature"},
+                              {"Unit", 4},
+                              {"TrailingDigits", 1},
+                              {"maximumValue", 30},
+                              {"labelStepSize", 0},
+                              {"NoDescription", true}}),
+                    {{108, {34.5, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("nodata"),
+         settings({{"Element", type}, {"ValueID", 110}, {"Name", "Barometric Pressure"}, {"Unit", 18}}),
+         {{110, {0.0, 0}}}});
+}
+
+void addSevenSegmentSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("SevenSegment");
+    samples.append({type,
+                    QStringLiteral("speed"),
+                    settings({{"Element", type}, {"ValueID", 103}, {"Unit", 12}, {"TrailingDigits", 1}}),
+                    {{103, {6.87, 1}}}});
+    samples.append({type,
+                    QStringLiteral("negative"),
+                    settings({{"Element", type},
+                              {"ValueID", 112},
+                              {"Unit", 3},
+                              {"Type", 4},
+                              {"TrailingDigits", 1},
+                              {"Color", "lime"}}),
+                    {{112, {-2.5, 1}}}});
+    samples.append({type,
+                    QStringLiteral("cut"),
+                    settings({{"Element", type},
+                              {"ValueID", 110},
+                              {"Unit", 18},
+                              {"TrailingDigits", 1},
+                              {"Color", "#3060ff"}}),
+                    {{110, {1234.5, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("alarm"),
+         settings(
+             {{"Element", type}, {"ValueID", 106}, {"Unit", 1}, {"TrailingDigits", 1}, {"Color", "orange"}}),
+         {{106, {2.4, 3}}}});
+    samples.append({type,
+                    QStringLiteral("inverted"),
+                    settings({{"Element", type},
+                              {"ValueID", 113},
+                              {"Unit", 12},
+                              {"TrailingDigits", 1},
+                              {"Color", "yellow"},
+                              {"Inverted", true}}),
+                    {{113, {14.3, 1}}}});
+    samples.append({type,
+                    QStringLiteral("nodata"),
+                    settings({{"Element", type}, {"ValueID", 108}, {"Unit", 4}, {"Color", "white"}}),
+                    {{108, {0.0, 0}}}});
+}
+
+// Cards and needles turn for 120 ms after a value arrives.
+constexpr int TurnSettleMs = 250;
+
+void addCompassSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Compass");
+    samples.append({type,
+                    QStringLiteral("modern-static"),
+                    settings({{"Element", type},
+                              {"Mode", "modern"},
+                              {"Needle", "static"},
+                              {"Text_HDG", true},
+                              {"Text_String", true}}),
+                    {{101, {57.4, 1}}}});
+    samples.append({type,
+                    QStringLiteral("modern-dynamic-turnbar"),
+                    settings({{"Element", type},
+                              {"Mode", "modern"},
+                              {"Needle", "dynamic"},
+                              {"Text_HDG", true},
+                              {"turnBarOn", true},
+                              {"turnBarRes", "FULL"}}),
+                    {{101, {123.0, 1}}}});
+    samples.append({type,
+                    QStringLiteral("pirates-static"),
+                    settings({{"Element", type},
+                              {"Mode", "pirates"},
+                              {"Needle", "static"},
+                              {"Text_HDG", true},
+                              {"Text_String", true},
+                              {"turnBarOn", true}}),
+                    {{101, {301.6, 1}}}});
+    samples.append(
+        {type,
+         QStringLiteral("pirates-dynamic"),
+         settings({{"Element", type}, {"Mode", "pirates"}, {"Needle", "dynamic"}, {"Text_String", true}}),
+         {{101, {212.0, 1}}}});
+}
+
+void addWindInstrumentSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("WindInstrument");
+    const QMap<int, SampleValue> beating {{114, {42.0, 1}},  {113, {27.5, 1}}, {151, {40.0, 1}},
+                                          {112, {14.25, 1}}, {111, {19.8, 1}}, {150, {-24.0, 1}}};
+    samples.append({type, QStringLiteral("all"),
+                    settings({{"Element", type},
+                              {"AWA", true},
+                              {"TWA", true},
+                              {"OPT_TWA", true},
+                              {"Text_AW", true},
+                              {"Text_TW", true},
+                              {"Text_OPT", true},
+                              {"Windex", true},
+                              {"Hist_AWA", true},
+                              {"Hist_TWA", true},
+                              {"Hist_OPT_TWA", true}}),
+                    beating});
+    samples.append({type,
+                    QStringLiteral("needles"),
+                    settings({{"Element", type}, {"AWA", true}, {"TWA", true}, {"OPT_TWA", true}}),
+                    {{114, {-135.0, 1}}, {113, {-110.0, 1}}, {151, {-150.0, 1}}}});
+    samples.append({type, QStringLiteral("bare"), settings({{"Element", type}}), {}});
+}
+
+void addTelltaleSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Telltale");
+    const auto sample = [&](const char *name, const QVariant &port, const QVariant &starboard) {
+        samples.append(
+            {type,
+             QString::fromLatin1(name),
+             settings({{"Element", type}, {"Title", "Genoa top"}, {"PortID", 1501}, {"StbID", 1503}}),
+             {{1501, {port, 1}}, {1503, {starboard, 1}}}});
+    };
+    sample("laminar", 1, 1);
+    sample("turbulent", 2, 2);
+    sample("mixed", 1, 2);
+    sample("furled", 0, 0);
+    samples.append({type,
+                    QStringLiteral("unknown"),
+                    settings({{"Element", type}, {"Title", "Main"}, {"PortID", 1501}, {"StbID", 1503}}),
+                    {{1501, {0, 0}}}});
+}
+
 } // namespace
 
 QVector<GallerySample> gallerySamples()
@@ -234,8 +483,22 @@ QVector<GallerySample> gallerySamples()
     addValueSamples(samples);
     addPlot2DSamples(samples);
     addWindProfileSamples(samples);
+    addGaugeSamples(samples);
+    addBarGaugeSamples(samples, QStringLiteral("BarGauge"));
+    addBarGaugeSamples(samples, QStringLiteral("VBarGauge"));
+    addSevenSegmentSamples(samples);
+    addCompassSamples(samples);
+    addWindInstrumentSamples(samples);
+    addTelltaleSamples(samples);
     addPictureSamples(samples);
     addVideoSamples(samples);
     addAlarmListSamples(samples);
+    // Needles and markers move over 240 ms; the scales paint on a canvas.
+    for (GallerySample &sample : samples) {
+        if (sample.type == QLatin1String("Gauge") || sample.type.endsWith(QLatin1String("BarGauge")))
+            sample.settleMs = 300;
+        else if (sample.type == QLatin1String("Compass") || sample.type == QLatin1String("WindInstrument"))
+            sample.settleMs = TurnSettleMs;
+    }
     return samples;
 }

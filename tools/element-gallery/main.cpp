@@ -1,4 +1,5 @@
 #include "backgroundmode.h"
+#include "elementfactory.h"
 #include "galleryrenderer.h"
 #include "gallerysamples.h"
 #include "maininstrumentresources.h"
@@ -65,9 +66,12 @@ QImage contactSheet(const QString &type, const QVector<QVector<QImage>> &rows, c
 
 int main(int argc, char *argv[])
 {
+    // Headless by default. Graphical effects (the seven-segment tint) draw
+    // nothing on the software backend: run under xvfb-run with
+    // QT_QPA_PLATFORM=xcb to render them with OpenGL.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("element-gallery"));
@@ -91,6 +95,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     initMainInstrumentResources();
+    registerElementTypes();
     const MediaService media; // makes its pictures available under qrc:/media/
     QString family = QStringLiteral("DejaVu Sans");
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));

@@ -7,3 +7,21 @@
 constexpr int NoBackground = 136;
 constexpr int MonochromeBit = 16;
 constexpr int LightSchemeBit = 1;
+
+// The opposite scheme of a mode, as an inverted element shows it: Night and Day
+// swap, and so do MonoNight and MonoDay; other values stay.
+constexpr int swapScheme(int mode)
+{
+    switch (mode) {
+    case Night:
+        return Day;
+    case Day:
+        return Night;
+    case MonoNight:
+        return MonoDay;
+    case MonoDay:
+        return MonoNight;
+    default:
+        return mode;
+    }
+}

@@ -4,11 +4,17 @@
 #include "picture.h"
 #include "plot2d.h"
 #include "plotarea.h"
+#include "bargauge.h"
+#include "gauge.h"
 #include "polarplot.h"
+#include "sevensegment.h"
 #include "value.h"
 #include "video.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
+#include "compass.h"
+#include "telltale.h"
+#include "windinstrument.h"
 
 #include <QDebug>
 #include <QtQml>
@@ -30,18 +36,22 @@ struct ElementType
 // unknown name.
 const ElementType elementTypes[] = {
     {"Value", [](smallDataClient *client, QObject *parent) { return new Value(client, parent); }},
-    {"WindInstrument", {}},
-    {"Compass", {}},
+    {"WindInstrument",
+     [](smallDataClient *client, QObject *parent) { return new WindInstrument(client, parent); }},
+    {"Compass", [](smallDataClient *client, QObject *parent) { return new Compass(client, parent); }},
     {"Plot2D", [](smallDataClient *client, QObject *parent) { return new Plot2D(client, parent); }},
     {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
     {"Video", [](smallDataClient *, QObject *parent) { return new Video(parent); }},
     {"Picture", [](smallDataClient *, QObject *parent) { return new Picture(parent); }},
-    {"Gauge", {}},
-    {"BarGauge", {}},
-    {"VBarGauge", {}},
-    {"SevenSegment", {}},
+    {"Gauge", [](smallDataClient *client, QObject *parent) { return new Gauge(client, parent); }},
+    {"BarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, false, parent); }},
+    {"VBarGauge",
+     [](smallDataClient *client, QObject *parent) { return new BarGauge(client, true, parent); }},
+    {"SevenSegment",
+     [](smallDataClient *client, QObject *parent) { return new SevenSegment(client, parent); }},
     {"AlarmList", [](smallDataClient *, QObject *parent) { return new AlarmList(parent); }},
-    {"Telltale", {}},
+    {"Telltale", [](smallDataClient *client, QObject *parent) { return new Telltale(client, parent); }},
 };
 
 } // namespace

@@ -80,14 +80,13 @@ void tst_ElementBase::factory_data()
     QTest::newRow("Plot2D") << "Plot2D" << false << "Plot2D" << false;
     QTest::newRow("WindProfile") << "WindProfile" << false << "WindProfile" << false;
     QTest::newRow("monochrome Plot2D") << "Plot2D" << true << "Value" << false;
-    QTest::newRow("Video") << "Video" << false << "Video" << false;
-    QTest::newRow("Picture") << "Picture" << false << "Picture" << false;
-    QTest::newRow("AlarmList") << "AlarmList" << false << "AlarmList" << false;
+    for (const char *name : {"WindInstrument", "Compass", "Telltale", "Video", "Picture", "AlarmList"})
+        QTest::newRow(name) << name << false << name << false;
     QTest::newRow("monochrome Video") << "Video" << true << "Value" << false;
-    // Element types this build does not carry yet fall back like unknown names.
-    for (const char *name :
-         {"WindInstrument", "Compass", "Gauge", "BarGauge", "VBarGauge", "SevenSegment", "Telltale"})
-        QTest::newRow(name) << name << false << "Value" << true;
+    QTest::newRow("Gauge") << "Gauge" << false << "Gauge" << false;
+    QTest::newRow("BarGauge") << "BarGauge" << false << "BarGauge" << false;
+    QTest::newRow("VBarGauge") << "VBarGauge" << false << "BarGauge" << false;
+    QTest::newRow("SevenSegment") << "SevenSegment" << false << "SevenSegment" << false;
     QTest::newRow("letter case counts") << "value" << false << "Value" << true;
     QTest::newRow("empty name") << "" << false << "Value" << true;
     QTest::newRow("unknown") << "Sextant" << false << "Value" << true;
