@@ -25,6 +25,9 @@
 //       .60 tst_plot2d, .61 tst_windprofile
 //       .67 tst_gauge, .68 tst_bargauge, .69 tst_sevensegment (.70-.73 free)
 //       .74 tst_compass, .75 tst_windinstrument, .76 tst_telltale
+//       .81 tst_picture, .82 tst_video, .83 tst_alarmlist,
+//       .84 tst_mediaservice (the simulator's media folder),
+//       .85 and .86 left empty (a video encoder and a media host that are not there)
 //   127.0.0.90 - 127.0.0.99   simulator's own tests
 //   127.0.0.100               bench_livevalues
 //   127.0.0.101 - 127.0.0.104 numerics

@@ -68,6 +68,8 @@ QImage GalleryRenderer::render(const GallerySample &sample, const QSize &size, i
     element->updateFont();
     element->setGeometry(0, 0, size.width(), size.height());
     element->configure(sample.config, 1.0);
+    for (auto it = sample.face.cbegin(); it != sample.face.cend(); ++it)
+        element->item()->setProperty(it.key().toUtf8().constData(), it.value());
     element->item()->setParentItem(root);
     element->item()->setVisible(true);
     element->setBackground(mode);

@@ -185,6 +185,47 @@ void addWindProfileSamples(QVector<GallerySample> &samples)
         {type, QStringLiteral("empty"), settings({{"Element", type}}), {{115, {94.0, 1}}, {112, {11.7, 1}}}});
 }
 
+// A sample whose face gets properties that do not come from live values.
+GallerySample withFace(const QString &type, const QString &name, const ElementConfig &config,
+                       const QVariantMap &face)
+{
+    GallerySample sample {type, name, config, {}};
+    sample.face = face;
+    return sample;
+}
+
+// The pictures are the simulated server box's media files (qrc:/media/),
+// shown by the face as if loaded from the server.
+void addPictureSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Picture");
+    samples.append(withFace(type, QStringLiteral("fit"),
+                            settings({{"Element", type}, {"Picture", QStringList {"Boat Image"}}}),
+                            {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/boat.png")}}));
+    samples.append(
+        withFace(type, QStringLiteral("stretch"),
+                 settings({{"Element", type}, {"Picture", QStringList {"Standby Image"}}, {"Stretch", true}}),
+                 {{QStringLiteral("imageSource"), QStringLiteral("qrc:/media/standby.png")}}));
+    samples.append({type, QStringLiteral("nopicture"), settings({{"Element", type}}), {}});
+}
+
+void addVideoSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("Video");
+    samples.append(
+        {type, QStringLiteral("novideo"), settings({{"Element", type}, {"Video", QStringList()}}), {}});
+}
+
+void addAlarmListSamples(QVector<GallerySample> &samples)
+{
+    const QString type = QStringLiteral("AlarmList");
+    samples.append(
+        withFace(type, QStringLiteral("alarms"), settings({{"Element", type}}),
+                 {{QStringLiteral("alarms"),
+                   QStringList {"Depth", "Bilge pump running", "Fire in the engine room, starboard side"}}}));
+    samples.append({type, QStringLiteral("noalarms"), settings({{"Element", type}}), {}});
+}
+
 void addGaugeSamples(QVector<GallerySample> &samples)
 {
     const QString type = QStringLiteral("Gauge");
@@ -449,6 +490,9 @@ QVector<GallerySample> gallerySamples()
     addCompassSamples(samples);
     addWindInstrumentSamples(samples);
     addTelltaleSamples(samples);
+    addPictureSamples(samples);
+    addVideoSamples(samples);
+    addAlarmListSamples(samples);
     // Needles and markers move over 240 ms; the scales paint on a canvas.
     for (GallerySample &sample : samples) {
         if (sample.type == QLatin1String("Gauge") || sample.type.endsWith(QLatin1String("BarGauge")))

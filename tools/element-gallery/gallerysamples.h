@@ -34,6 +34,10 @@ struct GallerySample
     // How long the face needs to finish its moves and paint its canvases
     // before it is grabbed; 0 grabs it at once.
     int settleMs = 0;
+    // Face properties set after configure, standing in for what a face gets
+    // from elsewhere than the live values (a picture it loads itself, the
+    // server's alarms).
+    QVariantMap face = {};
 };
 
 // Every sample of every element type that exists. Element types add theirs.

@@ -3,6 +3,7 @@
 #include "galleryrenderer.h"
 #include "gallerysamples.h"
 #include "maininstrumentresources.h"
+#include "mediaservice.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -95,6 +96,7 @@ int main(int argc, char *argv[])
 
     initMainInstrumentResources();
     registerElementTypes();
+    const MediaService media; // makes its pictures available under qrc:/media/
     QString family = QStringLiteral("DejaVu Sans");
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));

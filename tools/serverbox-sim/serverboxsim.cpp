@@ -1,6 +1,7 @@
 #include "serverboxsim.h"
 
 #include "backlightservice.h"
+#include "buttonservice.h"
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "configlinkservice.h"
@@ -9,6 +10,7 @@
 #include "jsonrpcservice.h"
 #include "busservice.h"
 #include "livevalueservice.h"
+#include "mediaservice.h"
 #include "rpcdispatcher.h"
 
 #include <QDateTime>
@@ -24,6 +26,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_http(new HttpService(this))
     , m_bus(new BusService(m_boat, this))
     , m_backlight(new BacklightService(m_boat, this))
+    , m_media(new MediaService(this))
+    , m_buttons(new ButtonService(m_boat, this))
     , m_dashboard(new DashboardService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
@@ -33,6 +37,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_http->addRoute(QByteArrayLiteral("POST"), QByteArrayLiteral("/api/"),
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     m_backlight->registerMethods(m_rpc->dispatcher());
+    m_media->registerRoutes(m_http);
+    m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
@@ -89,6 +95,7 @@ QStringList ServerBoxSim::describe() const
             .arg(host)
             .arg(m_bus->rawValues().size()),
         m_dashboard->describe(),
+        m_media->describe(host),
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class BacklightService;
+class ButtonService;
 class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
@@ -13,6 +14,7 @@ class HttpService;
 class JsonRpcService;
 class BusService;
 class LiveValueService;
+class MediaService;
 class QTimer;
 
 // The simulated server box: the boat state and every network surface the
@@ -47,6 +49,8 @@ public:
     HttpService *http() const { return m_http; }
     BusService *bus() const { return m_bus; }
     BacklightService *backlight() const { return m_backlight; }
+    MediaService *media() const { return m_media; }
+    ButtonService *buttons() const { return m_buttons; }
     DashboardService *dashboard() const { return m_dashboard; }
 
 private:
@@ -60,6 +64,8 @@ private:
     HttpService *m_http;
     BusService *m_bus;
     BacklightService *m_backlight;
+    MediaService *m_media;
+    ButtonService *m_buttons;
     DashboardService *m_dashboard;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;

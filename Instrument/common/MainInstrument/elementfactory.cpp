@@ -1,5 +1,7 @@
 #include "elementfactory.h"
 
+#include "alarmlist.h"
+#include "picture.h"
 #include "plot2d.h"
 #include "plotarea.h"
 #include "bargauge.h"
@@ -7,6 +9,7 @@
 #include "polarplot.h"
 #include "sevensegment.h"
 #include "value.h"
+#include "video.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
 #include "compass.h"
@@ -38,8 +41,8 @@ const ElementType elementTypes[] = {
     {"Compass", [](smallDataClient *client, QObject *parent) { return new Compass(client, parent); }},
     {"Plot2D", [](smallDataClient *client, QObject *parent) { return new Plot2D(client, parent); }},
     {"WindProfile", [](smallDataClient *client, QObject *parent) { return new WindProfile(client, parent); }},
-    {"Video", {}},
-    {"Picture", {}},
+    {"Video", [](smallDataClient *, QObject *parent) { return new Video(parent); }},
+    {"Picture", [](smallDataClient *, QObject *parent) { return new Picture(parent); }},
     {"Gauge", [](smallDataClient *client, QObject *parent) { return new Gauge(client, parent); }},
     {"BarGauge",
      [](smallDataClient *client, QObject *parent) { return new BarGauge(client, false, parent); }},
@@ -47,7 +50,7 @@ const ElementType elementTypes[] = {
      [](smallDataClient *client, QObject *parent) { return new BarGauge(client, true, parent); }},
     {"SevenSegment",
      [](smallDataClient *client, QObject *parent) { return new SevenSegment(client, parent); }},
-    {"AlarmList", {}},
+    {"AlarmList", [](smallDataClient *, QObject *parent) { return new AlarmList(parent); }},
     {"Telltale", [](smallDataClient *client, QObject *parent) { return new Telltale(client, parent); }},
 };
 

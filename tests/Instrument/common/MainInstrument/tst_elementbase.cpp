@@ -80,11 +80,9 @@ void tst_ElementBase::factory_data()
     QTest::newRow("Plot2D") << "Plot2D" << false << "Plot2D" << false;
     QTest::newRow("WindProfile") << "WindProfile" << false << "WindProfile" << false;
     QTest::newRow("monochrome Plot2D") << "Plot2D" << true << "Value" << false;
-    for (const char *name : {"WindInstrument", "Compass", "Telltale"})
+    for (const char *name : {"WindInstrument", "Compass", "Telltale", "Video", "Picture", "AlarmList"})
         QTest::newRow(name) << name << false << name << false;
-    // Element types this build does not carry yet fall back like unknown names.
-    for (const char *name : {"Video", "Picture", "AlarmList"})
-        QTest::newRow(name) << name << false << "Value" << true;
+    QTest::newRow("monochrome Video") << "Video" << true << "Value" << false;
     QTest::newRow("Gauge") << "Gauge" << false << "Gauge" << false;
     QTest::newRow("BarGauge") << "BarGauge" << false << "BarGauge" << false;
     QTest::newRow("VBarGauge") << "VBarGauge" << false << "BarGauge" << false;
