@@ -21,24 +21,6 @@ constexpr int WatchdogMs = 4000;
 const QString noDataText = QStringLiteral(" no data  ");
 const QString alarmText = QStringLiteral(" ALARM  ");
 
-// Inverted elements show the opposite scheme: Night and Day swap, and so do
-// MonoNight and MonoDay.
-int invertedMode(int mode)
-{
-    switch (mode) {
-    case Night:
-        return Day;
-    case Day:
-        return Night;
-    case MonoNight:
-        return MonoDay;
-    case MonoDay:
-        return MonoNight;
-    default:
-        return mode;
-    }
-}
-
 } // namespace
 
 Value::Value(smallDataClient *client, QObject *parent)
@@ -102,7 +84,7 @@ void Value::configure(const ElementConfig &config, double textSizeFactor)
 void Value::setBackground(int mode)
 {
     m_viewMode = mode;
-    const int shown = m_inverted ? invertedMode(mode) : mode;
+    const int shown = m_inverted ? swapScheme(mode) : mode;
     AbstractElement::setBackground(shown);
 
     QColor valueColor;
