@@ -35,6 +35,21 @@ QHostAddress &lastFilteredQ9Sender()
     return address;
 }
 
+// The fields every display and e-paper heartbeat carries.
+ScreenDevice screenFrom(const Heartbeat &heartbeat, const QHostAddress &from, const QString &type)
+{
+    ScreenDevice screen;
+    screen.address = from;
+    screen.lastSeen.start();
+    screen.serial = heartbeat.serial;
+    screen.type = type;
+    screen.systemVersion = heartbeat.systemVersion;
+    screen.applicationVersion = heartbeat.applicationVersion;
+    screen.ambientLight = heartbeat.ambientLight;
+    screen.landscape = heartbeat.landscape;
+    return screen;
+}
+
 QByteArray requestDatagram()
 {
     return QByteArray(1, RequestByte);
@@ -256,33 +271,18 @@ void udpHBClient::processHeartbeat(const QByteArray &datagram, const QHostAddres
     case KindDisplay2: {
         if (!requireDetails())
             return;
-        ScreenDevice screen;
-        screen.address = from;
-        screen.lastSeen.start();
-        screen.serial = heartbeat.serial;
-        screen.type = heartbeat.kind == KindDisplay ? QStringLiteral("PANOLA") : QStringLiteral("PANOLA2");
+        ScreenDevice screen = screenFrom(
+            heartbeat, from, heartbeat.kind == KindDisplay ? QStringLiteral("PANOLA") : QStringLiteral("PANOLA2"));
         screen.firmwareVersion = heartbeat.firmwareVersion;
-        screen.systemVersion = heartbeat.systemVersion;
-        screen.applicationVersion = heartbeat.applicationVersion;
         screen.supplyVoltage = heartbeat.supplyVoltage;
-        screen.ambientLight = heartbeat.ambientLight;
         screen.server = heartbeat.server;
-        screen.landscape = heartbeat.landscape;
         storeScreen(screen, "udpHB: Screen IP", true);
         return;
     }
     case KindEPaper: {
         if (!requireDetails())
             return;
-        ScreenDevice screen;
-        screen.address = from;
-        screen.lastSeen.start();
-        screen.serial = heartbeat.serial;
-        screen.type = QStringLiteral("MURO");
-        screen.systemVersion = heartbeat.systemVersion;
-        screen.applicationVersion = heartbeat.applicationVersion;
-        screen.ambientLight = heartbeat.ambientLight;
-        screen.landscape = heartbeat.landscape;
+        const ScreenDevice screen = screenFrom(heartbeat, from, QStringLiteral("MURO"));
         storeScreen(screen, "udpHB: Muro IP", false);
         return;
     }
