@@ -1,36 +1,144 @@
 #pragma once
 
-// Every network test binds the fixed ports on a loopback address of its own,
-// so that tests can run in parallel. One block of addresses per area; take the
-// next free one when adding a test.
+// The one registry of loopback addresses for tests and benchmarks.
 //
-//   127.0.0.2  - 127.0.0.9    live-value channel
-//   127.0.0.10 - 127.0.0.19   discovery and network watch
-//       .10 box, .11 client, .12 second device (tst_udphbclient);
-//       .13 box, .14 peer, .15 second device, .16 whole box (tst_discoveryservice)
-//   127.0.0.20 - 127.0.0.29   configuration link
-//       .20, .21  tst_configmanager (.21: the server it moves to)
-//       .22       tst_configmanager_realtime
-//       .29       tst_configlinkservice (the simulator's side)
-//   127.0.0.30 - 127.0.0.39   JSON-RPC and definitions
-//       .30 tst_serverinterface, .31/.32 tst_qthttpclient, .33 tst_servercalls,
-//       .35 tst_httpservice, .38 left empty (a server that is not there)
-//   127.0.0.40 - 127.0.0.49   message bus and backlight
-//       .40 tst_nanoreader, .41 tst_nanowriter, .42 tst_busservice,
-//       .43 tst_rawdataclient, .44 tst_rawdataqml, .45 tst_backlightclient,
-//       .46 tst_serverlinksmoke, .49 bench_rawdata
-//   127.0.0.50 - 127.0.0.59   instrument dashboard
-//       .50 tst_value, .51 tst_maininstrumentview, .52 tst_defaultdashboards
-//   127.0.0.60 - 127.0.0.89   instrument elements
-//       .60 tst_plot2d, .61 tst_windprofile
-//       .67 tst_gauge, .68 tst_bargauge, .69 tst_sevensegment (.70-.73 free)
-//       .74 tst_compass, .75 tst_windinstrument, .76 tst_telltale
-//       .81 tst_picture, .82 tst_video, .83 tst_alarmlist,
-//       .84 tst_mediaservice (the simulator's media folder),
-//       .85 and .86 left empty (a video encoder and a media host that are not there)
-//   127.0.0.90 - 127.0.0.99   simulator's own tests
-//   127.0.0.100               bench_livevalues
-//   127.0.0.101 - 127.0.0.104 numerics
-//       .101 tst_webippointreader, .102 left empty (a server that is not there)
-//   127.0.0.105 -             benchmarks and later subsystems
-//       .106 bench_dashboard, .110 bench_jsonrpc
+// The server box's ports are fixed, so every suite that binds them (or plays a
+// peer of them) takes an address of its own from this list, and suites run in
+// parallel without meeting. Use the named constants; never write 127.0.x.y in
+// a test. Add a row in the block of your area (or open a new block), then build:
+// the static_assert below refuses two rows with one address.
+//
+// A row: X(Name, third octet, fourth octet)  ->  TestAddress::Name == "127.0.x.y"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <cstddef>
+
+#define VELTORA_TEST_ADDRESSES(X)                                                  \
+    /* live-value channel */                                                       \
+    X(SmallDataClient, 0, 2)                                                       \
+    X(SmallDataClientOther, 0, 3) /* the box it moves to */                        \
+                                                                                   \
+    /* discovery and network watch */                                              \
+    X(UdpHbBox, 0, 10)                                                             \
+    X(UdpHbClient, 0, 11)                                                          \
+    X(UdpHbSecondDevice, 0, 12)                                                    \
+    X(DiscoveryBox, 0, 13)                                                         \
+    X(DiscoveryPeer, 0, 14)                                                        \
+    X(DiscoverySecondDevice, 0, 15)                                                \
+    X(DiscoveryWholeBox, 0, 16)                                                    \
+                                                                                   \
+    /* configuration link */                                                       \
+    X(ConfigManager, 0, 20)                                                        \
+    X(ConfigManagerOther, 0, 21) /* the server it moves to */                      \
+    X(ConfigManagerRealtime, 0, 22)                                                \
+    X(ConfigLinkService, 0, 29)                                                    \
+                                                                                   \
+    /* JSON-RPC and definitions */                                                 \
+    X(ServerInterface, 0, 30)                                                      \
+    X(QtHttpClient, 0, 31)                                                         \
+    X(QtHttpClientOther, 0, 32)                                                    \
+    X(ServerCalls, 0, 33)                                                          \
+    X(HttpService, 0, 35)                                                          \
+    X(NobodyJsonRpc, 0, 38) /* nothing listens here */                             \
+                                                                                   \
+    /* message bus and backlight */                                                \
+    X(NanoReader, 0, 40)                                                           \
+    X(NanoWriter, 0, 41)                                                           \
+    X(BusService, 0, 42)                                                           \
+    X(RawDataClient, 0, 43)                                                        \
+    X(RawDataQml, 0, 44)                                                           \
+    X(BacklightClient, 0, 45)                                                      \
+    X(ServerLinkSmokeBox, 0, 46)                                                   \
+    X(ServerLinkSmokeClient, 0, 47)                                                \
+                                                                                   \
+    /* instrument dashboard and its elements */                                    \
+    X(Value, 0, 50)                                                                \
+    X(MainInstrumentView, 0, 51)                                                   \
+    X(DefaultDashboards, 0, 52)                                                    \
+    X(Plot2D, 0, 60)                                                               \
+    X(WindProfile, 0, 61)                                                          \
+    X(Gauge, 0, 67)                                                                \
+    X(BarGauge, 0, 68)                                                             \
+    X(SevenSegment, 0, 69)                                                         \
+    X(Compass, 0, 74)                                                              \
+    X(WindInstrument, 0, 75)                                                       \
+    X(Telltale, 0, 76)                                                             \
+    X(Picture, 0, 81)                                                              \
+    X(Video, 0, 82)                                                                \
+    X(AlarmList, 0, 83)                                                            \
+    X(MediaService, 0, 84)                                                         \
+    X(NobodyVideoEncoder, 0, 85) /* a video encoder that is not there */           \
+    X(NobodyMediaHost, 0, 86)    /* a media host that is not there */              \
+                                                                                   \
+    /* numerics */                                                                 \
+    X(WebIpPointReader, 0, 101)                                                    \
+    X(NobodyWebIp, 0, 102) /* nothing listens here */                              \
+                                                                                   \
+    /* Marovex shell (127.0.0.120 - 127.0.0.129) */                                \
+                                                                                   \
+    /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
+                                                                                   \
+    /* HTTP client and server calls (127.0.0.140 - 127.0.0.149) */                 \
+                                                                                   \
+    /* configuration widgets (127.0.0.200 - 127.0.0.209) */                        \
+                                                                                   \
+    /* update services (127.0.0.210 - 127.0.0.219) */                              \
+                                                                                   \
+    /* benchmarks */                                                               \
+    X(BenchLiveValues, 0, 100)                                                     \
+    X(BenchDashboard, 0, 106)                                                      \
+    X(BenchJsonRpc, 0, 110)                                                        \
+    X(BenchRawData, 0, 49)
+
+namespace TestAddress {
+
+#define VELTORA_TEST_ADDRESS_TEXT(name, c, d) constexpr char name[] = "127.0." #c "." #d;
+VELTORA_TEST_ADDRESSES(VELTORA_TEST_ADDRESS_TEXT)
+#undef VELTORA_TEST_ADDRESS_TEXT
+
+inline QHostAddress host(const char *text)
+{
+    return QHostAddress(QString::fromLatin1(text));
+}
+
+namespace Detail {
+struct Row
+{
+    const char *name;
+    int third;
+    int fourth;
+};
+
+#define VELTORA_TEST_ADDRESS_ROW(name, c, d) Row {#name, c, d},
+constexpr Row rows[] = {VELTORA_TEST_ADDRESSES(VELTORA_TEST_ADDRESS_ROW)};
+#undef VELTORA_TEST_ADDRESS_ROW
+
+constexpr bool validOctets()
+{
+    for (const Row &row : rows) {
+        if (row.third < 0 || row.third > 255 || row.fourth < 2 || row.fourth > 254)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool allDistinct()
+{
+    constexpr std::size_t count = sizeof(rows) / sizeof(rows[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (rows[i].third == rows[j].third && rows[i].fourth == rows[j].fourth)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace Detail
+
+// 127.0.0.1 is the address scripts/run serves on; tests never take it.
+static_assert(Detail::validOctets(), "test addresses lie in 127.0.0-255.2-254");
+static_assert(Detail::allDistinct(), "two suites share one test address: give each its own row");
+
+} // namespace TestAddress
