@@ -1,40 +1,19 @@
 #include "discoveryservice.h"
+#include "logcapture.h"
 #include "simthread.h"
 #include "udphbclient.h"
 
-#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 using Device = DiscoveryService::Device;
 using Malformation = DiscoveryService::Malformation;
 
 namespace {
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.append(message);
-    }
-    previousHandler(type, context, message);
-}
-
-int logCount(const QString &text)
-{
-    QMutexLocker lock(&logMutex);
-    int count = 0;
-    for (const QString &line : qAsConst(logLines))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
 
 // The network's times, five times faster.
 udpHBClient::Settings fastSettings(const QHostAddress &bindAddress)
@@ -82,6 +61,9 @@ private slots:
 private:
     void setDevices(const QVector<Device> &devices, int intervalMs = 200);
     void sendNow();
+    int logCount(const QString &text) const { return m_log->lines().filter(text).size(); }
+
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 
     SimThread m_sim;
     const QHostAddress m_box {QStringLiteral("127.0.0.10")};
@@ -91,7 +73,7 @@ private:
 
 void tst_UdpHBClient::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordingHandler);
+    m_log = std::make_unique<LogCapture>();
     QVERIFY(m_sim.start(m_box));
     const QHostAddress client = m_clientAddress;
     m_sim.run([client](ServerBoxSim &sim) {
@@ -106,8 +88,7 @@ void tst_UdpHBClient::init()
         sim.discovery()->setSilent(false);
         sim.discovery()->clearRequests();
     });
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
+    m_log->clear();
 }
 
 void tst_UdpHBClient::setDevices(const QVector<Device> &devices, int intervalMs)
