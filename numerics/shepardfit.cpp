@@ -439,8 +439,14 @@ struct ShepardFit::Arrays
         double x0, x1, y0, y1, rsq;
     };
     std::vector<CellReach> reach;
+    // Per cell, the cells holding a node whose radius reaches into it, in
+    // evaluation order (cover[coverStart[c]] .. cover[coverStart[c + 1] - 1]):
+    // a point inside the grid visits only those instead of every cell within
+    // the largest radius of all. Empty when the lists would grow too large.
+    std::vector<int> coverStart;
+    std::vector<int> cover;
 
-    void fillEvaluationOrder()
+    void fillEvaluationOrder(double xmin, double ymin, double dx, double dy)
     {
         const int n = x.size();
         functions.clear();
@@ -467,31 +473,118 @@ struct ShepardFit::Arrays
             }
             reach[c] = r;
         }
+        fillCoverLists(xmin, ymin, dx, dy);
+    }
+
+    // Calls take(target) for each cell for some point of which the reach
+    // test of the source cell can pass. The target's rectangle is widened by
+    // far more than the rounding of a point's cell index, and the distance
+    // is compared with some slack, so the lists hold every cell that the
+    // scan over the full range would enter.
+    template<typename Take>
+    void forEachReachedCell(std::size_t source, double xmin, double ymin, double dx, double dy, Take take) const
+    {
+        const int nr = order.nr;
+        const CellReach &r = reach[source];
+        if (order.start[source] == order.start[source + 1] || !(r.rsq > 0.0))
+            return;
+        const double radius = std::sqrt(r.rsq) * (1.0 + 1.0e-9);
+        const double padX = 1.0e-9 * (std::fabs(xmin) + nr * dx);
+        const double padY = 1.0e-9 * (std::fabs(ymin) + nr * dy);
+        const int i1 = std::max(1, cellIndex(r.x0 - radius - padX - xmin, dx) - 1);
+        const int i2 = std::min(nr, cellIndex(r.x1 + radius + padX - xmin, dx) + 1);
+        const int j1 = std::max(1, cellIndex(r.y0 - radius - padY - ymin, dy) - 1);
+        const int j2 = std::min(nr, cellIndex(r.y1 + radius + padY - ymin, dy) + 1);
+        const double limit = r.rsq * (1.0 + 1.0e-9);
+        for (int tj = j1; tj <= j2; ++tj) {
+            const double cy0 = ymin + (tj - 1) * dy - padY;
+            const double cy1 = ymin + tj * dy + padY;
+            const double by = cy1 < r.y0 ? r.y0 - cy1 : (cy0 > r.y1 ? cy0 - r.y1 : 0.0);
+            for (int ti = i1; ti <= i2; ++ti) {
+                const double cx0 = xmin + (ti - 1) * dx - padX;
+                const double cx1 = xmin + ti * dx + padX;
+                const double bx = cx1 < r.x0 ? r.x0 - cx1 : (cx0 > r.x1 ? cx0 - r.x1 : 0.0);
+                if (bx * bx + by * by < limit)
+                    take(order.cellOf(ti, tj));
+            }
+        }
+    }
+
+    void fillCoverLists(double xmin, double ymin, double dx, double dy)
+    {
+        const std::size_t cellCount = order.start.size() - 1;
+        coverStart.assign(cellCount + 1, 0);
+        cover.clear();
+        // Counted first, then filled in evaluation order of the source cells.
+        std::size_t total = 0;
+        for (std::size_t source = 0; source < cellCount; ++source) {
+            forEachReachedCell(source, xmin, ymin, dx, dy, [&](std::size_t target) {
+                ++coverStart[target + 1];
+                ++total;
+            });
+        }
+        const std::size_t limit = 64 * cellCount + 4 * std::size_t(x.size()) + 65536;
+        if (total > limit) {
+            coverStart.clear();
+            return;
+        }
+        for (std::size_t c = 0; c < cellCount; ++c)
+            coverStart[c + 1] += coverStart[c];
+        cover.resize(total);
+        std::vector<int> fill(coverStart.begin(), coverStart.end() - 1);
+        for (std::size_t source = 0; source < cellCount; ++source) {
+            forEachReachedCell(source, xmin, ymin, dx, dy,
+                               [&](std::size_t target) { cover[std::size_t(fill[target]++)] = int(source); });
+        }
+    }
+
+    // Calls visit(slot, function) for the nodes of cell c unless the cell is
+    // out of reach of (px, py); false when visit asked to stop.
+    template<typename Visit> bool scanCell(std::size_t c, double px, double py, Visit &visit) const
+    {
+        const int first = order.start[c];
+        const int last = order.start[c + 1];
+        if (first == last)
+            return true;
+        const CellReach &r = reach[c];
+        const double bx = px < r.x0 ? r.x0 - px : (px > r.x1 ? px - r.x1 : 0.0);
+        const double by = py < r.y0 ? r.y0 - py : (py > r.y1 ? py - r.y1 : 0.0);
+        if (bx * bx + by * by >= r.rsq)
+            return true;
+        for (int k = first; k < last; ++k) {
+            if (!visit(order.slots[std::size_t(k)], functions[std::size_t(k)]))
+                return false;
+        }
+        return true;
     }
 
     // Calls visit(slot, function) for the nodes of the cells imin..imax x
     // jmin..jmax in evaluation order (rows j outer, cells i inner, each
     // cell's nodes in list order), skipping cells out of reach of (px, py);
-    // stops when visit returns false.
+    // stops when visit returns false. A point inside the grid (cell >= 0)
+    // takes its cell's list, which holds the cells that can pass, in the
+    // same order.
     template<typename Visit>
-    void scan(double px, double py, int imin, int imax, int jmin, int jmax, Visit visit) const
+    void scan(double px, double py, int cell, int imin, int imax, int jmin, int jmax, Visit visit) const
     {
+        if (cell >= 0 && !coverStart.empty()) {
+            const int nr = order.nr;
+            const int end = coverStart[std::size_t(cell) + 1];
+            for (int e = coverStart[std::size_t(cell)]; e < end; ++e) {
+                const int c = cover[std::size_t(e)];
+                const int i = c % nr + 1;
+                const int j = c / nr + 1;
+                if (i < imin || i > imax || j < jmin || j > jmax)
+                    continue;
+                if (!scanCell(std::size_t(c), px, py, visit))
+                    return;
+            }
+            return;
+        }
         for (int j = jmin; j <= jmax; ++j) {
             for (int i = imin; i <= imax; ++i) {
-                const std::size_t c = order.cellOf(i, j);
-                const int first = order.start[c];
-                const int last = order.start[c + 1];
-                if (first == last)
-                    continue;
-                const CellReach &r = reach[c];
-                const double bx = px < r.x0 ? r.x0 - px : (px > r.x1 ? px - r.x1 : 0.0);
-                const double by = py < r.y0 ? r.y0 - py : (py > r.y1 ? py - r.y1 : 0.0);
-                if (bx * bx + by * by >= r.rsq)
-                    continue;
-                for (int k = first; k < last; ++k) {
-                    if (!visit(order.slots[std::size_t(k)], functions[std::size_t(k)]))
-                        return;
-                }
+                if (!scanCell(order.cellOf(i, j), px, py, visit))
+                    return;
             }
         }
     }
@@ -523,7 +616,7 @@ int ShepardFit::build(const Vector &x, const Vector &y, const Vector &f, int nq,
                               m_xmin, m_ymin, m_dx, m_dy, m_rmax, m_arrays->rsq, m_arrays->a);
     m_fitted = status == Success;
     if (m_fitted) {
-        m_arrays->fillEvaluationOrder();
+        m_arrays->fillEvaluationOrder(m_xmin, m_ymin, m_dx, m_dy);
     }
     return status;
 }
@@ -696,7 +789,14 @@ template<typename Visit> void ShepardFit::visitCoveringNodes(double px, double p
     const int imax = std::min(nr, cellIndex(px - m_xmin + m_rmax, m_dx));
     const int jmin = std::max(1, cellIndex(py - m_ymin - m_rmax, m_dy));
     const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
-    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
+    // The cell of a point inside the grid's extent, else -1.
+    int cell = -1;
+    if (px >= m_xmin && px <= m_xmin + nr * m_dx && py >= m_ymin && py <= m_ymin + nr * m_dy) {
+        const int i = std::clamp(cellIndex(px - m_xmin, m_dx), 1, nr);
+        const int j = std::clamp(cellIndex(py - m_ymin, m_dy), 1, nr);
+        cell = int(d.order.cellOf(i, j));
+    }
+    d.scan(px, py, cell, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
         const double delx = px - node.x;
         const double dely = py - node.y;
         const double ds = delx * delx + dely * dely;
