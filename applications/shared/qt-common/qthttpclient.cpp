@@ -28,25 +28,21 @@ quint16 portOf(const QUrl &url)
     return static_cast<quint16>(url.port(80));
 }
 
-// The request target and the Host field of a URL.
-QByteArray target(const QUrl &url)
+// The request up to the value of its Content-Length field.
+QByteArray requestHead(const QUrl &url)
 {
     QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
     if (path.isEmpty())
         path = "/";
     if (url.hasQuery())
         path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    return path;
-}
-
-QByteArray hostField(const QUrl &url)
-{
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
     if (url.port() != -1 && url.port() != 80)
         host += ':' + QByteArray::number(url.port());
-    return host;
+    return "POST " + path + " HTTP/1.1\r\nHost: " + host
+        + "\r\nContent-Type: application/json\r\nConnection: keep-alive\r\nContent-Length: ";
 }
 
 } // namespace
@@ -57,6 +53,7 @@ struct QtHttpClient::Connection
     quint16 port = 0;
     std::unique_ptr<QTcpSocket> socket;
     bool used = false; // has carried a request before
+    QEventLoop *waiting = nullptr; // the loop of the call that uses the connection
 
     Connection(const QString &host, quint16 port)
         : host(host)
@@ -64,12 +61,38 @@ struct QtHttpClient::Connection
         , socket(std::make_unique<QTcpSocket>())
     {
         QTcpSocket *s = socket.get();
-        // The option only takes once the socket exists in the system.
-        QObject::connect(s, &QTcpSocket::connected, s,
-                         [s] { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+        QObject::connect(s, &QTcpSocket::connected, s, [this, s] {
+            // The option only takes once the socket exists in the system.
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            wake();
+        });
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this] { wake(); });
+        QObject::connect(s, &QTcpSocket::disconnected, s, [this] { wake(); });
+        QObject::connect(s, &QTcpSocket::errorOccurred, s, [this] { wake(); });
         s->connectToHost(host, port);
     }
+    void wake()
+    {
+        if (waiting)
+            waiting->quit();
+    }
 };
+
+namespace {
+
+// Ties a connection to the loop of the call using it, however the call ends.
+struct WaitingOn
+{
+    WaitingOn(QtHttpClient::Connection &connection, QEventLoop &loop)
+        : connection(connection)
+    {
+        connection.waiting = &loop;
+    }
+    ~WaitingOn() { connection.waiting = nullptr; }
+    QtHttpClient::Connection &connection;
+};
+
+} // namespace
 
 // The wait of one Send: its event loop, its one time-out for the whole
 // exchange (redirects included) and the reply being read.
@@ -97,6 +120,7 @@ void QtHttpClient::setUrl(const QByteArray &url)
         return;
     m_url = url;
     m_parsedUrl = QUrl::fromEncoded(url);
+    m_head = requestHead(m_parsedUrl);
     m_idle.clear();
     if (!m_parsedUrl.host().isEmpty())
         m_idle.push_back(std::make_unique<Connection>(m_parsedUrl.host(), portOf(m_parsedUrl)));
@@ -136,11 +160,12 @@ void QtHttpClient::giveBack(std::unique_ptr<Connection> connection)
 void QtHttpClient::post(const QUrl &url, const QByteArray &body, Exchange &exchange)
 {
     // Header and body in one piece: one write, one segment for a small call.
+    const QByteArray head = url == m_parsedUrl ? m_head : requestHead(url);
     QByteArray request;
-    request.reserve(body.size() + 160);
-    request += "POST " + target(url) + " HTTP/1.1\r\nHost: " + hostField(url)
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nConnection: keep-alive\r\n\r\n";
+    request.reserve(head.size() + body.size() + 16);
+    request += head;
+    request += QByteArray::number(body.size());
+    request += "\r\n\r\n";
     request += body;
 
     for (bool retried = false;; retried = true) {
@@ -149,12 +174,7 @@ void QtHttpClient::post(const QUrl &url, const QByteArray &body, Exchange &excha
         HttpReplyParser &reply = exchange.reply;
         reply.reset();
 
-        QObject context; // ends the connections below however this attempt ends
-        QEventLoop *loop = &exchange.loop;
-        QObject::connect(socket, &QTcpSocket::connected, &context, [loop] { loop->quit(); });
-        QObject::connect(socket, &QTcpSocket::readyRead, &context, [loop] { loop->quit(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, &context, [loop] { loop->quit(); });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, &context, [loop] { loop->quit(); });
+        const WaitingOn waiting(*connection, exchange.loop);
 
         while (socket->state() != QAbstractSocket::ConnectedState) {
             if (socket->state() == QAbstractSocket::UnconnectedState)

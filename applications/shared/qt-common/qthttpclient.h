@@ -39,8 +39,9 @@ public:
     // failures and on malformed or cut-off replies.
     std::string Send(const std::string &request) override;
 
-private:
     struct Connection;
+
+private:
     struct Exchange;
 
     // An idle connection to the host and port, or a new one. A call made
@@ -53,6 +54,7 @@ private:
 
     QByteArray m_url;
     QUrl m_parsedUrl;
+    QByteArray m_head; // of a request to m_parsedUrl
     int m_timeout = 4000;
     std::vector<std::unique_ptr<Connection>> m_idle;
 };
