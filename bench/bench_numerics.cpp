@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -95,6 +96,53 @@ BENCHMARK_CAPTURE(BM_FitBuild, polar, PolarShaped)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+
+// The neighbour search of a build alone: for every node, the nodes a local
+// fit takes (max(nq, nw) + 4 of them, itself included), in one search each.
+// The nodes are numbered in cell order first, so that the cell lists read
+// memory in sequence as the build's own cell-ordered copy does.
+void BM_NeighbourSearch(benchmark::State &state, Shape shape)
+{
+    const int n = int(state.range(0));
+    const Nodes unordered(n, shape);
+    const int nr = std::max(1, int(std::sqrt(n / 3.0)));
+    const double xmin = *std::min_element(unordered.x.data(), unordered.x.data() + n);
+    const double xmax = *std::max_element(unordered.x.data(), unordered.x.data() + n);
+    const double ymin = *std::min_element(unordered.y.data(), unordered.y.data() + n);
+    const double ymax = *std::max_element(unordered.y.data(), unordered.y.data() + n);
+    std::vector<std::pair<int, int>> byCell; // (cell, node)
+    for (int k = 1; k <= n; ++k) {
+        const int i = std::min(nr - 1, int((unordered.x(k) - xmin) / ((xmax - xmin) / nr)));
+        const int j = std::min(nr - 1, int((unordered.y(k) - ymin) / ((ymax - ymin) / nr)));
+        byCell.emplace_back(j * nr + i, k);
+    }
+    std::sort(byCell.begin(), byCell.end());
+    Nodes nodes(n, shape);
+    for (int k = 1; k <= n; ++k)
+        nodes.set(k, unordered.x(byCell[std::size_t(k - 1)].second), unordered.y(byCell[std::size_t(k - 1)].second),
+                  unordered.f(byCell[std::size_t(k - 1)].second));
+
+    IntMatrix cells(1, nr, 1, nr);
+    IntVector next(1, n);
+    Vector rsq(1, n);
+    Matrix a(1, 5, 1, n);
+    double gridXmin = 0, gridYmin = 0, dx = 0, dy = 0, rmax = 0;
+    if (ShepardFit::fitQuadraticShepard(nodes.x, nodes.y, nodes.f, 13, 19, cells, next, gridXmin, gridYmin, dx, dy,
+                                        rmax, rsq, a)
+        != 0) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (int k = 1; k <= n; ++k)
+            benchmark::DoNotOptimize(
+                ShepardFit::findNearestNodes(nodes.x(k), nodes.y(k), nodes.x, nodes.y, cells, next, gridXmin,
+                                             gridYmin, dx, dy, 19 + 4 + 1));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK_CAPTURE(BM_NeighbourSearch, uniform, Uniform)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NeighbourSearch, polar, PolarShaped)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FitValue(benchmark::State &state, Shape shape)
 {
@@ -192,6 +240,10 @@ int main(int argc, char **argv)
                     (std::string("build per node 100,000 / 1,000, ") + shape).c_str(), r,
                     r > 0.0 && r < 1.5 ? "ok" : "MISSED");
     }
+    reporter.printRatio("neighbour search / build, uniform 100,000", "BM_NeighbourSearch/uniform/100000",
+                        "BM_FitBuild/uniform/100000", 0.5);
+    reporter.printRatio("neighbour search / build, polar 100,000", "BM_NeighbourSearch/polar/100000",
+                        "BM_FitBuild/polar/100000", 0.5);
     reporter.printRatio("value 100,000 / 1,000, uniform", "BM_FitValue/uniform/100000", "BM_FitValue/uniform/1000",
                         3.0);
     reporter.printRatio("value 100,000 / 1,000, polar", "BM_FitValue/polar/100000", "BM_FitValue/polar/1000", 3.0);

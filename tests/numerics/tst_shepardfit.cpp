@@ -205,6 +205,8 @@ private slots:
     void givensRotation();
     void evaluationAgreesWithFullScan_data();
     void evaluationAgreesWithFullScan();
+    void onePassNeighboursAsRepeatedSearches_data();
+    void onePassNeighboursAsRepeatedSearches();
 };
 
 void tst_ShepardFit::publishedTest()
@@ -737,6 +739,64 @@ void tst_ShepardFit::evaluationAgreesWithFullScan()
         }
     }
     QCOMPARE(differing, 0);
+}
+
+void tst_ShepardFit::onePassNeighboursAsRepeatedSearches_data()
+{
+    QTest::addColumn<std::function<Nodes()>>("makeNodes");
+    QTest::addColumn<int>("cellsPerSide");
+    const auto zero = [](double, double) { return 0.0; };
+    QTest::newRow("scattered") << std::function<Nodes()>([zero] { return scattered(500, 41u, zero); }) << 12;
+    QTest::newRow("grid, ties everywhere") << std::function<Nodes()>([zero] { return grid(12, zero); }) << 5;
+    QTest::newRow("grid, one cell") << std::function<Nodes()>([zero] { return grid(7, zero); }) << 1;
+    QTest::newRow("polar with empty band") << std::function<Nodes()>([] { return polarShaped(2000, 43u); }) << 25;
+}
+
+// The build takes each node's neighbours from one search; they come in the
+// order, ties included, in which repeated nearest-node searches find them.
+void tst_ShepardFit::onePassNeighboursAsRepeatedSearches()
+{
+    QFETCH(std::function<Nodes()>, makeNodes);
+    QFETCH(int, cellsPerSide);
+    const Nodes nodes = makeNodes();
+    const int n = nodes.x.size();
+    RoutineArrays arrays(n, cellsPerSide);
+    QCOMPARE(arrays.run(nodes, 13, 19), 0);
+
+    std::mt19937 random(47);
+    std::uniform_real_distribution<double> around(-0.2, 1.2);
+    const double width = arrays.dx * cellsPerSide;
+    const double height = arrays.dy * cellsPerSide;
+    for (int t = 0; t < 400; ++t) {
+        // At a node with itself marked, as the build asks, or anywhere.
+        const int self = t % 2 == 0 ? 1 + int(random() % unsigned(n)) : 0;
+        const double px = self ? nodes.x(self) : arrays.xmin + around(random) * width;
+        const double py = self ? nodes.y(self) : arrays.ymin + around(random) * height;
+        const int count = t % 3 == 0 ? n : 40; // every node, or as many as a fit takes
+        if (self)
+            arrays.next(self) = -arrays.next(self);
+        const std::vector<int> onePass = ShepardFit::findNearestNodes(
+            px, py, nodes.x, nodes.y, arrays.cells, arrays.next, arrays.xmin, arrays.ymin, arrays.dx, arrays.dy,
+            count);
+        std::vector<int> repeated;
+        double dsq = 0.0;
+        while (int(repeated.size()) < count) {
+            const int found = ShepardFit::findNearestUnmarkedNode(px, py, nodes.x, nodes.y, arrays.cells,
+                                                                  arrays.next, arrays.xmin, arrays.ymin,
+                                                                  arrays.dx, arrays.dy, dsq);
+            if (found == 0)
+                break;
+            repeated.push_back(found);
+        }
+        for (const int k : repeated)
+            arrays.next(k) = -arrays.next(k);
+        if (self)
+            arrays.next(self) = -arrays.next(self);
+        QVERIFY2(onePass == repeated, qPrintable(QStringLiteral("point %1 (node %2), %3 nodes")
+                                                     .arg(t)
+                                                     .arg(self)
+                                                     .arg(count)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_ShepardFit)
