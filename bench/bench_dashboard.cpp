@@ -34,6 +34,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -198,6 +199,22 @@ void BM_BuildServerCalls(benchmark::State &state)
 }
 BENCHMARK(BM_BuildServerCalls)->Unit(benchmark::kMillisecond);
 
+// Two replies to the request with different values, so that every round
+// changes the faces.
+std::array<QByteArray, 2> twoReplies(quint32 requestId, const QVector<ValueRequest> &requests)
+{
+    BoatState boat;
+    LiveValueService service(&boat);
+    const QByteArray request = LiveValueProtocol::encodeRequest(requestId, requests);
+    std::array<QByteArray, 2> replies;
+    for (int r = 0; r < 2; ++r) {
+        for (int id : boat.ids())
+            boat.setValue(id, 1.0 + r + id / 100.0);
+        replies[std::size_t(r)] = service.replyFor(request);
+    }
+    return replies;
+}
+
 // Twelve value elements on one channel that holds 128 requests; each round
 // decodes one reply and hands its values to the elements, as the channel does.
 void BM_FanOut128To12(benchmark::State &state)
@@ -221,20 +238,11 @@ void BM_FanOut128To12(benchmark::State &state)
     for (int i = 0; client.valueRequests().size() < 128; ++i)
         client.addValueRequest(ValueRequest(1000 + i, 12));
 
-    // Two replies with different values, so that every round changes the faces.
-    BoatState boat;
-    LiveValueService service(&boat);
-    const QByteArray request = LiveValueProtocol::encodeRequest(client.requestId(), client.valueRequests());
-    QByteArray replies[2];
-    for (int r = 0; r < 2; ++r) {
-        for (int id : boat.ids())
-            boat.setValue(id, 1.0 + r + id / 100.0);
-        replies[r] = service.replyFor(request);
-    }
+    const std::array<QByteArray, 2> replies = twoReplies(client.requestId(), client.valueRequests());
 
     int round = 0;
     for (auto _ : state) {
-        const auto reply = LiveValueProtocol::decodeReply(replies[round++ % 2], client.requestId(),
+        const auto reply = LiveValueProtocol::decodeReply(replies[std::size_t(round++ % 2)], client.requestId(),
                                                           client.valueRequests());
         for (const Response &response : reply.values)
             emit client.ServerValue(response);
@@ -264,19 +272,11 @@ void BM_BareFanOut128To12(benchmark::State &state)
     for (int i = 0; requests.size() < 128; ++i)
         requests.append(ValueRequest(1000 + i, 12));
 
-    BoatState boat;
-    LiveValueService service(&boat);
-    const QByteArray request = LiveValueProtocol::encodeRequest(1, requests);
-    QByteArray replies[2];
-    for (int r = 0; r < 2; ++r) {
-        for (int id : boat.ids())
-            boat.setValue(id, 1.0 + r + id / 100.0);
-        replies[r] = service.replyFor(request);
-    }
+    const std::array<QByteArray, 2> replies = twoReplies(1, requests);
 
     int round = 0;
     for (auto _ : state) {
-        const auto reply = LiveValueProtocol::decodeReply(replies[round++ % 2], 1, requests);
+        const auto reply = LiveValueProtocol::decodeReply(replies[std::size_t(round++ % 2)], 1, requests);
         for (int i = 0; i < 12 && i < reply.values.size(); ++i)
             items[std::size_t(i)]->setProperty("valueStr", QString::number(reply.values.at(i).value.toDouble(), 'f', 2));
     }
