@@ -143,6 +143,16 @@ void BM_PresetSwitch(benchmark::State &state)
 }
 BENCHMARK(BM_PresetSwitch)->Unit(benchmark::kMillisecond);
 
+// The two server calls every build makes ("getLayout", "getView"); whether
+// both answered the twelve elements of the preset.
+bool buildServerCalls()
+{
+    const QVariant layout = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
+    const QVariant view = ServerInterface::callServer(
+        "getView", {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
+    return layout.toMap().size() == 12 && view.toList().size() == 12;
+}
+
 // Baseline of a first build: the same two server calls, then twelve faces of
 // the value element made straight from their QML file (in one engine, as the
 // views share theirs), placed and given a text, without the view and the
@@ -155,11 +165,10 @@ void BM_BareBuild12(benchmark::State &state)
     host.show();
     QQmlContext *context = host.engine()->contextForObject(host.rootObject());
     for (auto _ : state) {
-        const QVariant layout
-            = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
-        const QVariant view = ServerInterface::callServer(
-            "getView",
-            {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
+        if (!buildServerCalls()) {
+            state.SkipWithError("unexpected layout or view");
+            return;
+        }
         QQmlComponent component(host.engine(), QUrl(QStringLiteral("qrc:/QML/Value/value.qml")));
         std::vector<std::unique_ptr<QQuickItem>> items;
         for (int i = 0; i < 12; ++i) {
@@ -174,8 +183,6 @@ void BM_BareBuild12(benchmark::State &state)
             items.back()->setSize(QSizeF(256, 256));
             items.back()->setProperty("valueStr", QStringLiteral("12.34"));
         }
-        benchmark::DoNotOptimize(layout);
-        benchmark::DoNotOptimize(view);
         state.PauseTiming();
         items.clear();
         state.ResumeTiming();
@@ -183,17 +190,11 @@ void BM_BareBuild12(benchmark::State &state)
 }
 BENCHMARK(BM_BareBuild12)->Unit(benchmark::kMillisecond);
 
-// The two server calls every build makes ("getLayout", "getView"): the part
-// of a rebuild that is the server's.
+// The part of a rebuild that is the server's.
 void BM_BuildServerCalls(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QVariant layout
-            = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
-        const QVariant view = ServerInterface::callServer(
-            "getView",
-            {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
-        if (layout.toMap().size() != 12 || view.toList().size() != 12)
+        if (!buildServerCalls())
             state.SkipWithError("unexpected layout or view");
     }
 }
