@@ -71,6 +71,14 @@ struct QtHttpClient::Connection
         QObject::connect(s, &QTcpSocket::errorOccurred, s, [this] { wake(); });
         s->connectToHost(host, port);
     }
+    ~Connection()
+    {
+        // Closing the socket below must not call back into this half-gone object.
+        socket->disconnect();
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
     void wake()
     {
         if (waiting)
@@ -80,16 +88,29 @@ struct QtHttpClient::Connection
 
 namespace {
 
-// Ties a connection to the loop of the call using it, however the call ends.
-struct WaitingOn
+// Ties a connection to the loop of the call using it until released, however
+// the call ends.
+class WaitingOn
 {
+public:
     WaitingOn(QtHttpClient::Connection &connection, QEventLoop &loop)
-        : connection(connection)
+        : m_connection(&connection)
     {
         connection.waiting = &loop;
     }
-    ~WaitingOn() { connection.waiting = nullptr; }
-    QtHttpClient::Connection &connection;
+    ~WaitingOn() { release(); }
+    WaitingOn(const WaitingOn &) = delete;
+    WaitingOn &operator=(const WaitingOn &) = delete;
+
+    void release()
+    {
+        if (m_connection)
+            m_connection->waiting = nullptr;
+        m_connection = nullptr;
+    }
+
+private:
+    QtHttpClient::Connection *m_connection;
 };
 
 } // namespace
@@ -174,7 +195,7 @@ void QtHttpClient::post(const QUrl &url, const QByteArray &body, Exchange &excha
         HttpReplyParser &reply = exchange.reply;
         reply.reset();
 
-        const WaitingOn waiting(*connection, exchange.loop);
+        WaitingOn waiting(*connection, exchange.loop);
 
         while (socket->state() != QAbstractSocket::ConnectedState) {
             if (socket->state() == QAbstractSocket::UnconnectedState)
@@ -201,6 +222,7 @@ void QtHttpClient::post(const QUrl &url, const QByteArray &body, Exchange &excha
             exchange.wait();
         }
 
+        waiting.release();
         if (reply.state() == HttpReplyParser::State::Complete) {
             if (reply.keepAlive() && socket->state() == QAbstractSocket::ConnectedState)
                 giveBack(std::move(connection));
