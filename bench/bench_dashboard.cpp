@@ -2,6 +2,8 @@
 // preset switch) against the simulated server box, one 128-value reply fanned
 // out to 12 value elements, and a live dashboard fed at 10 Hz (CPU use of the
 // GUI thread as a fraction of one core, longest stall of its event loop).
+// Builds and fan-out print ratios to bare baselines doing the same work in
+// the same run; the live dashboard's stalls read against an idle loop's.
 #include "abstractelement.h"
 #include "backgroundmode.h"
 #include "boatstate.h"
@@ -13,12 +15,15 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "value.h"
+#include "common/ratioreporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -29,6 +34,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -137,21 +143,78 @@ void BM_PresetSwitch(benchmark::State &state)
 }
 BENCHMARK(BM_PresetSwitch)->Unit(benchmark::kMillisecond);
 
-// The two server calls every build makes ("getLayout", "getView"): the part
-// of a rebuild that is the server's.
+// The two server calls every build makes ("getLayout", "getView"); whether
+// both answered the twelve elements of the preset.
+bool buildServerCalls()
+{
+    const QVariant layout = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
+    const QVariant view = ServerInterface::callServer(
+        "getView", {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
+    return layout.toMap().size() == 12 && view.toList().size() == 12;
+}
+
+// Baseline of a first build: the same two server calls, then twelve faces of
+// the value element made straight from their QML file (in one engine, as the
+// views share theirs), placed and given a text, without the view and the
+// element classes.
+void BM_BareBuild12(benchmark::State &state)
+{
+    QQuickView host;
+    host.setSource(QUrl(QStringLiteral("qrc:/QML/instrument.qml")));
+    host.resize(1024, 768);
+    host.show();
+    QQmlContext *context = host.engine()->contextForObject(host.rootObject());
+    for (auto _ : state) {
+        if (!buildServerCalls()) {
+            state.SkipWithError("unexpected layout or view");
+            return;
+        }
+        QQmlComponent component(host.engine(), QUrl(QStringLiteral("qrc:/QML/Value/value.qml")));
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        for (int i = 0; i < 12; ++i) {
+            // In the root's context, as the elements' faces are made.
+            items.emplace_back(qobject_cast<QQuickItem *>(component.create(context)));
+            if (!items.back()) {
+                state.SkipWithError("cannot create the value face");
+                return;
+            }
+            items.back()->setParentItem(host.rootObject());
+            items.back()->setPosition(QPointF((i % 4) * 256, (i / 4) * 256));
+            items.back()->setSize(QSizeF(256, 256));
+            items.back()->setProperty("valueStr", QStringLiteral("12.34"));
+        }
+        state.PauseTiming();
+        items.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareBuild12)->Unit(benchmark::kMillisecond);
+
+// The part of a rebuild that is the server's.
 void BM_BuildServerCalls(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QVariant layout
-            = ServerInterface::callServer("getLayout", {{"layoutType", layoutType}, {"layoutNr", 5}});
-        const QVariant view = ServerInterface::callServer(
-            "getView",
-            {{"layoutType", layoutType}, {"monitorNr", monitorNr}, {"presetNr", 2}, {"count", 12}});
-        if (layout.toMap().size() != 12 || view.toList().size() != 12)
+        if (!buildServerCalls())
             state.SkipWithError("unexpected layout or view");
     }
 }
 BENCHMARK(BM_BuildServerCalls)->Unit(benchmark::kMillisecond);
+
+// Two replies to the request with different values, so that every round
+// changes the faces.
+std::array<QByteArray, 2> twoReplies(quint32 requestId, const QVector<ValueRequest> &requests)
+{
+    BoatState boat;
+    LiveValueService service(&boat);
+    const QByteArray request = LiveValueProtocol::encodeRequest(requestId, requests);
+    std::array<QByteArray, 2> replies;
+    for (int r = 0; r < 2; ++r) {
+        for (int id : boat.ids())
+            boat.setValue(id, 1.0 + r + id / 100.0);
+        replies[std::size_t(r)] = service.replyFor(request);
+    }
+    return replies;
+}
 
 // Twelve value elements on one channel that holds 128 requests; each round
 // decodes one reply and hands its values to the elements, as the channel does.
@@ -176,20 +239,11 @@ void BM_FanOut128To12(benchmark::State &state)
     for (int i = 0; client.valueRequests().size() < 128; ++i)
         client.addValueRequest(ValueRequest(1000 + i, 12));
 
-    // Two replies with different values, so that every round changes the faces.
-    BoatState boat;
-    LiveValueService service(&boat);
-    const QByteArray request = LiveValueProtocol::encodeRequest(client.requestId(), client.valueRequests());
-    QByteArray replies[2];
-    for (int r = 0; r < 2; ++r) {
-        for (int id : boat.ids())
-            boat.setValue(id, 1.0 + r + id / 100.0);
-        replies[r] = service.replyFor(request);
-    }
+    const std::array<QByteArray, 2> replies = twoReplies(client.requestId(), client.valueRequests());
 
     int round = 0;
     for (auto _ : state) {
-        const auto reply = LiveValueProtocol::decodeReply(replies[round++ % 2], client.requestId(),
+        const auto reply = LiveValueProtocol::decodeReply(replies[std::size_t(round++ % 2)], client.requestId(),
                                                           client.valueRequests());
         for (const Response &response : reply.values)
             emit client.ServerValue(response);
@@ -198,6 +252,38 @@ void BM_FanOut128To12(benchmark::State &state)
     state.counters["values"] = benchmark::Counter(128, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FanOut128To12)->Unit(benchmark::kMicrosecond);
+
+// Baseline of the fan-out: the same reply decoded, and the twelve values
+// written as text straight into twelve bare faces.
+void BM_BareFanOut128To12(benchmark::State &state)
+{
+    QQuickView host;
+    host.setSource(QUrl(QStringLiteral("qrc:/QML/instrument.qml")));
+    QQmlComponent component(host.engine(), QUrl(QStringLiteral("qrc:/QML/Value/value.qml")));
+    std::vector<std::unique_ptr<QQuickItem>> items;
+    QVector<ValueRequest> requests;
+    for (int i = 0; i < 12; ++i) {
+        items.emplace_back(
+            qobject_cast<QQuickItem *>(component.create(host.engine()->contextForObject(host.rootObject()))));
+        items.back()->setParentItem(host.rootObject());
+        items.back()->setPosition(QPointF((i % 4) * 256, (i / 4) * 256));
+        items.back()->setSize(QSizeF(256, 256));
+        requests.append(ValueRequest(101 + i * 10, 12));
+    }
+    for (int i = 0; requests.size() < 128; ++i)
+        requests.append(ValueRequest(1000 + i, 12));
+
+    const std::array<QByteArray, 2> replies = twoReplies(1, requests);
+
+    int round = 0;
+    for (auto _ : state) {
+        const auto reply = LiveValueProtocol::decodeReply(replies[std::size_t(round++ % 2)], 1, requests);
+        for (int i = 0; i < 12 && i < reply.values.size(); ++i)
+            items[std::size_t(i)]->setProperty("valueStr", QString::number(reply.values.at(i).value.toDouble(), 'f', 2));
+    }
+    state.counters["values"] = benchmark::Counter(128, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BareFanOut128To12)->Unit(benchmark::kMicrosecond);
 
 // A shown dashboard of twelve values, refreshed from the simulator (whose
 // values move) at the view's own 10 Hz for VELTORA_BENCH_LIVE_SECONDS
@@ -284,7 +370,12 @@ int main(int argc, char **argv)
     smallDataClient::setServerAddress(simAddress);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("first build / bare build", "BM_FirstBuild12", "BM_BareBuild12");
+    reporter.printRatio("rebuild / bare build", "BM_Rebuild12", "BM_BareBuild12");
+    reporter.printRatio("fan-out / bare fan-out", "BM_FanOut128To12", "BM_BareFanOut128To12");
     benchmark::Shutdown();
     sim = nullptr;
     return 0;

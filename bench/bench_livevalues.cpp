@@ -1,10 +1,11 @@
-// Live-value channel: parsing one 128-value reply and the loopback round trip
-// getServerData -> dataReceived, each beside a bare UDP baseline measured in
-// the same run. Prints the ratios at the end.
+// Live-value channel: parsing one 128-value reply, and the loopback round trip
+// getServerData -> dataReceived against a bare server that answers fixed
+// bytes, each beside a bare baseline measured in the same run (receiving the
+// datagram; a bare client's exchange with the same server). Prints the
+// ratios at the end.
 #include "boatstate.h"
 #include "livevalueprotocol.h"
 #include "livevalueservice.h"
-#include "simthread.h"
 #include "smalldataclient.h"
 #include "common/ratioreporter.h"
 
@@ -22,13 +23,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 
 namespace {
 
 const QHostAddress simAddress(QStringLiteral("127.0.0.100"));
-const quint16 echoPort = 6160;
 
 QVector<ValueRequest> requests128()
 {
@@ -75,12 +76,77 @@ void BM_BareReceive128(benchmark::State &state)
 }
 BENCHMARK(BM_BareReceive128);
 
+// A bare live-value server: answers every request with the same 128-value
+// reply under the request's id, on the channel's port, from its own thread.
+// The project's client and the bare client below both talk to it.
+class BareServer
+{
+public:
+    BareServer()
+        : m_reply(reply128(0))
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(LiveValueProtocol::Port);
+        addr.sin_addr.s_addr = htonl(simAddress.toIPv4Address());
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            return;
+        m_bound = true;
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~BareServer()
+    {
+        m_running = false;
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable()) {
+            // A datagram to itself ends a receive that shutdown did not.
+            sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(LiveValueProtocol::Port);
+            addr.sin_addr.s_addr = htonl(simAddress.toIPv4Address());
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            ::sendto(fd, "", 1, 0, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            ::close(fd);
+            m_thread.join();
+        }
+        ::close(m_fd);
+    }
+    bool isBound() const { return m_bound; }
+
+private:
+    void serve()
+    {
+        char buffer[2048];
+        QByteArray reply = m_reply;
+        while (m_running) {
+            sockaddr_in from {};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length);
+            if (n < 4)
+                continue;
+            std::memcpy(reply.data(), buffer, 4); // the request's id
+            ::sendto(m_fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), length);
+        }
+    }
+
+    QByteArray m_reply;
+    int m_fd = -1;
+    bool m_bound = false;
+    std::atomic<bool> m_running {true};
+    std::thread m_thread;
+};
+
+BareServer &bareServer()
+{
+    static BareServer server;
+    return server;
+}
+
 void BM_RoundTrip128(benchmark::State &state)
 {
-    static SimThread sim;
-    static const bool started = sim.start(simAddress);
-    if (!started) {
-        state.SkipWithError("cannot start the simulator");
+    if (!bareServer().isBound()) {
+        state.SkipWithError("cannot bind the bare server");
         return;
     }
     smallDataClient::setServerAddress(simAddress);
@@ -102,33 +168,14 @@ void BM_RoundTrip128(benchmark::State &state)
 }
 BENCHMARK(BM_RoundTrip128)->UseRealTime();
 
-// Baseline for the round trip: a bare echo of a datagram of the reply's size.
-void BM_BareEcho128(benchmark::State &state)
+// Baseline for the round trip: a bare Qt client sends the same request to the
+// same server and waits for the reply in an event loop.
+void BM_BareRoundTrip128(benchmark::State &state)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(echoPort);
-    addr.sin_addr.s_addr = htonl(simAddress.toIPv4Address());
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        state.SkipWithError("cannot bind the echo socket");
+    if (!bareServer().isBound()) {
+        state.SkipWithError("cannot bind the bare server");
         return;
     }
-    const QByteArray reply = reply128(7);
-    std::atomic<bool> running{true};
-    std::thread echo([&] {
-        char buffer[2048];
-        while (running) {
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
-            if (n <= 0)
-                continue;
-            ::sendto(fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), len);
-        }
-    });
-
     const QByteArray request = LiveValueProtocol::encodeRequest(7, requests128());
     QUdpSocket client;
     client.bind(QHostAddress::AnyIPv4, 0);
@@ -139,16 +186,11 @@ void BM_BareEcho128(benchmark::State &state)
         loop.quit();
     });
     for (auto _ : state) {
-        client.writeDatagram(request, simAddress, echoPort);
+        client.writeDatagram(request, simAddress, LiveValueProtocol::Port);
         loop.exec();
     }
-    running = false;
-    ::shutdown(fd, SHUT_RDWR);
-    client.writeDatagram(QByteArray(1, 0), simAddress, echoPort);
-    echo.join();
-    ::close(fd);
 }
-BENCHMARK(BM_BareEcho128)->UseRealTime();
+BENCHMARK(BM_BareRoundTrip128)->UseRealTime();
 
 } // namespace
 
@@ -160,7 +202,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.printRatio("parse / bare receive", "BM_ParseReply128", "BM_BareReceive128", 0.5);
-    reporter.printRatio("round trip / bare echo", "BM_RoundTrip128/real_time", "BM_BareEcho128/real_time", 2.0);
+    reporter.printRatio("round trip / bare client", "BM_RoundTrip128/real_time", "BM_BareRoundTrip128/real_time",
+                        1.3);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
-// Surface fit and polar interpolation: fit time over N uniform nodes,
-// evaluation rate at small and large N, and a realistic polar (interpolate,
-// getValue, optimalVmg). Prints the growth ratios at the end.
+// Surface fit and polar interpolation: build and evaluation over 1,000 to
+// 100,000 nodes, uniform and polar-shaped, and a realistic polar
+// (interpolate, getValue, optimalVmg). Prints the growth ratios at the end.
 #include "polarinterpolator.h"
 #include "shepardfit.h"
 #include "common/ratioreporter.h"
@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -16,59 +17,142 @@
 
 namespace {
 
+// Node sets of two shapes: uniform over the unit square, and a polar's shape
+// (wind speed 2-30, angle 25-180, with the polar interpolator's boundary
+// nodes), whose empty band of angles below 25 leaves the boundary nodes
+// beside it with wide radii.
+enum Shape { Uniform, PolarShaped };
+
 struct Nodes
 {
-    explicit Nodes(int n)
+    Nodes(int n, Shape shape)
         : x(1, n)
         , y(1, n)
         , f(1, n)
     {
         std::mt19937 random {unsigned(n)};
         std::uniform_real_distribution<double> unit(0.0, 1.0);
-        for (int k = 1; k <= n; ++k) {
-            x(k) = unit(random);
-            y(k) = unit(random);
-            f(k) = std::sin(6.0 * x(k)) * std::cos(4.0 * y(k));
+        // The polar interpolator's boundary: wind speed 0 at every 5 degrees
+        // and angle 0 at every knot, its speed axis scaled by 4.5.
+        int k = 1;
+        if (shape == PolarShaped) {
+            for (int angle = 0; angle <= 180; angle += 5, ++k)
+                set(k, 0.0, angle, 0.0);
+            for (int speed = 1; speed <= 30; ++speed, ++k)
+                set(k, 4.5 * speed, 0.0, 0.0);
         }
+        for (; k <= n; ++k) {
+            if (shape == Uniform) {
+                set(k, unit(random), unit(random), 0.0);
+                f(k) = std::sin(6.0 * x(k)) * std::cos(4.0 * y(k));
+            } else {
+                const double speed = 2.0 + 28.0 * unit(random);
+                const double angle = 25.0 + 155.0 * unit(random);
+                set(k, 4.5 * speed, angle,
+                    8.0 * (1.0 - std::exp(-speed / 7.0)) * std::sin(angle * 3.141592653589793 / 180.0));
+            }
+        }
+    }
+    void set(int k, double xk, double yk, double fk)
+    {
+        x(k) = xk;
+        y(k) = yk;
+        f(k) = fk;
     }
     Vector x;
     Vector y;
     Vector f;
 };
 
-std::vector<std::pair<double, double>> samplePoints(int count)
+// Evaluation points over the whole extent of the shape, the band included.
+std::vector<std::pair<double, double>> samplePoints(Shape shape, int count)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<std::pair<double, double>> points(count);
-    for (auto &p : points)
+    for (auto &p : points) {
         p = {unit(random), unit(random)};
+        if (shape == PolarShaped)
+            p = {4.5 * 30.0 * p.first, 180.0 * p.second};
+    }
     return points;
 }
 
-void BM_FitBuild(benchmark::State &state)
+void BM_FitBuild(benchmark::State &state, Shape shape)
 {
-    const Nodes nodes(int(state.range(0)));
+    const Nodes nodes(int(state.range(0)), shape);
     for (auto _ : state) {
         ShepardFit fit;
         const int status = fit.build(nodes.x, nodes.y, nodes.f, 13, 19, 0);
         if (status != 0)
-            state.SkipWithError("build failed");
+            state.SkipWithError(("build failed with status " + std::to_string(status)).c_str());
         benchmark::DoNotOptimize(fit);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FitBuild)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FitBuild, uniform, Uniform)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FitBuild, polar, PolarShaped)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_FitValue(benchmark::State &state)
+// The neighbour search of a build alone: for every node, the nodes a local
+// fit takes (max(nq, nw) + 4 of them, itself included), in one search each.
+// The nodes are numbered in cell order first, so that the cell lists read
+// memory in sequence as the build's own cell-ordered copy does.
+void BM_NeighbourSearch(benchmark::State &state, Shape shape)
 {
-    const Nodes nodes(int(state.range(0)));
+    const int n = int(state.range(0));
+    const Nodes unordered(n, shape);
+    const int nr = std::max(1, int(std::sqrt(n / 3.0)));
+    const double xmin = *std::min_element(unordered.x.data(), unordered.x.data() + n);
+    const double xmax = *std::max_element(unordered.x.data(), unordered.x.data() + n);
+    const double ymin = *std::min_element(unordered.y.data(), unordered.y.data() + n);
+    const double ymax = *std::max_element(unordered.y.data(), unordered.y.data() + n);
+    std::vector<std::pair<int, int>> byCell; // (cell, node)
+    for (int k = 1; k <= n; ++k) {
+        const int i = std::min(nr - 1, int((unordered.x(k) - xmin) / ((xmax - xmin) / nr)));
+        const int j = std::min(nr - 1, int((unordered.y(k) - ymin) / ((ymax - ymin) / nr)));
+        byCell.emplace_back(j * nr + i, k);
+    }
+    std::sort(byCell.begin(), byCell.end());
+    Nodes nodes(n, shape);
+    for (int k = 1; k <= n; ++k)
+        nodes.set(k, unordered.x(byCell[std::size_t(k - 1)].second), unordered.y(byCell[std::size_t(k - 1)].second),
+                  unordered.f(byCell[std::size_t(k - 1)].second));
+
+    IntMatrix cells(1, nr, 1, nr);
+    IntVector next(1, n);
+    Vector rsq(1, n);
+    Matrix a(1, 5, 1, n);
+    double gridXmin = 0, gridYmin = 0, dx = 0, dy = 0, rmax = 0;
+    if (ShepardFit::fitQuadraticShepard(nodes.x, nodes.y, nodes.f, 13, 19, cells, next, gridXmin, gridYmin, dx, dy,
+                                        rmax, rsq, a)
+        != 0) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (int k = 1; k <= n; ++k)
+            benchmark::DoNotOptimize(
+                ShepardFit::findNearestNodes(nodes.x(k), nodes.y(k), nodes.x, nodes.y, cells, next, gridXmin,
+                                             gridYmin, dx, dy, 19 + 4 + 1));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK_CAPTURE(BM_NeighbourSearch, uniform, Uniform)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NeighbourSearch, polar, PolarShaped)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FitValue(benchmark::State &state, Shape shape)
+{
+    const Nodes nodes(int(state.range(0)), shape);
     ShepardFit fit;
     if (fit.build(nodes.x, nodes.y, nodes.f, 13, 19, 0) != 0) {
         state.SkipWithError("build failed");
         return;
     }
-    const auto points = samplePoints(4096);
+    const auto points = samplePoints(shape, 4096);
     std::size_t i = 0;
     for (auto _ : state) {
         double q = 0.0;
@@ -78,7 +162,8 @@ void BM_FitValue(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FitValue)->Arg(200)->Arg(100000);
+BENCHMARK_CAPTURE(BM_FitValue, uniform, Uniform)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_FitValue, polar, PolarShaped)->Arg(1000)->Arg(100000);
 
 // About 8 wind speeds by 13 angles, as a boat's polar comes.
 PointMap realisticPolar()
@@ -147,12 +232,21 @@ int main(int argc, char **argv)
     RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    // Linear growth would give 10; the target allows the cell search some slack.
-    reporter.printRatio("fit 100,000 / fit 10,000", "BM_FitBuild/100000", "BM_FitBuild/10000", 12.0);
-    // The nodes examined per evaluation stay about the same at any N; what
-    // grows is memory traffic once the nodes no longer fit the caches.
-    reporter.printRatio("value at 100,000 / value at 200", "BM_FitValue/100000", "BM_FitValue/200", 0.0,
-                        "(flat: 1; linear would be 500)");
+    // Build time per node: the time ratio over the node ratio of 100.
+    for (const char *shape : {"uniform", "polar"}) {
+        const std::string build = std::string("BM_FitBuild/") + shape + "/";
+        const double r = reporter.ratio(build + "100000", build + "1000") / 100.0;
+        std::printf("%-40s = %.3f (target < 1.5) %s\n",
+                    (std::string("build per node 100,000 / 1,000, ") + shape).c_str(), r,
+                    r > 0.0 && r < 1.5 ? "ok" : "MISSED");
+    }
+    reporter.printRatio("neighbour search / build, uniform 100,000", "BM_NeighbourSearch/uniform/100000",
+                        "BM_FitBuild/uniform/100000", 0.5);
+    reporter.printRatio("neighbour search / build, polar 100,000", "BM_NeighbourSearch/polar/100000",
+                        "BM_FitBuild/polar/100000", 0.5);
+    reporter.printRatio("value 100,000 / 1,000, uniform", "BM_FitValue/uniform/100000", "BM_FitValue/uniform/1000",
+                        3.0);
+    reporter.printRatio("value 100,000 / 1,000, polar", "BM_FitValue/polar/100000", "BM_FitValue/polar/1000", 3.0);
     benchmark::Shutdown();
     return 0;
 }

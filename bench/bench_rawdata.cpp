@@ -2,8 +2,10 @@
 // per second for 10 s (VELTORA_BENCH_SECONDS to change) to two subscribers in
 // the same run: the program's road (NanoReader thread, rawDataClient,
 // rawDataReader on the event loop) and a bare nanomsg subscriber thread.
-// Reports for each the messages lost (must be 0) and latency percentiles from
-// the publisher's send to the reader's value.
+// The publisher sends with no-delay. Reports for each the messages lost (must
+// be 0) and latency percentiles from the publisher's send to the reader's
+// value, and the reader's median and 99th percentile as ratios to the bare
+// subscriber's.
 #include "rawdataclient.h"
 #include "rawdataid.h"
 #include "rawdatareader.h"
@@ -18,6 +20,7 @@
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pubsub.h>
+#include <nanomsg/tcp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -110,7 +113,11 @@ void BM_RawBus1kHz(benchmark::State &state)
         int readerReceived = 0;
 
         const int pub = nn_socket(AF_SP, NN_PUB);
-        if (pub < 0 || nn_bind(pub, address.c_str()) < 0) {
+        // Each message leaves at once, not held back for the next one: the
+        // latency measured is the readers' own.
+        const int noDelay = 1;
+        if (pub < 0 || nn_setsockopt(pub, NN_TCP, NN_TCP_NODELAY, &noDelay, sizeof noDelay) < 0
+            || nn_bind(pub, address.c_str()) < 0) {
             state.SkipWithError("cannot bind the publisher");
             return;
         }
@@ -190,8 +197,18 @@ void BM_RawBus1kHz(benchmark::State &state)
         nn_close(pub);
 
         std::printf("\n%d messages at 1000 per second\n", count);
-        report(state, "rawDataReader", summarise(sent, viaReader));
-        report(state, "bare nanomsg", summarise(sent, viaBare));
+        const Summary project = summarise(sent, viaReader);
+        const Summary baseline = summarise(sent, viaBare);
+        report(state, "rawDataReader", project);
+        report(state, "bare nanomsg", baseline);
+        const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : -1.0; };
+        std::printf("%-40s = %.3f (target < 1.5) %s\n", "reader / bare subscriber, median",
+                    ratio(project.p50, baseline.p50),
+                    ratio(project.p50, baseline.p50) >= 0.0 && ratio(project.p50, baseline.p50) < 1.5 ? "ok"
+                                                                                                   : "MISSED");
+        std::printf("%-40s = %.3f\n", "reader / bare subscriber, 99th pct", ratio(project.p99, baseline.p99));
+        std::printf("%-40s = %d (target 0) %s\n", "messages lost by the reader", project.lost,
+                    project.lost == 0 ? "ok" : "MISSED");
     }
 }
 BENCHMARK(BM_RawBus1kHz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -155,6 +155,93 @@ bool layeredSearch(double px, double py, int nr, double xmin, double ymin, doubl
     return !first;
 }
 
+// The `count` nodes nearest to (px, py) in one search over the cell grid, in
+// the order in which repeated nearest-node searches (layeredSearch, marking
+// each node found) would return them: by squared distance, and among equal
+// distances the node the layered order offers first. scanCell(i, j, offer)
+// offers each candidate node of a cell in list order by its squared
+// distance and an id. The layers grow until no cell beyond them can hold a
+// node nearer than the count-th one found (or the grid is exhausted).
+struct Neighbour
+{
+    double dsq;
+    int id;
+};
+
+template<typename ScanCell>
+void nearestInOnePass(double px, double py, int nr, double xmin, double ymin, double dx, double dy, int count,
+                      std::vector<Neighbour> &best, ScanCell scanCell)
+{
+    best.clear();
+    if (count <= 0)
+        return;
+    best.resize(std::size_t(count));
+    Neighbour *const list = best.data();
+    int size = 0;
+    const auto offer = [list, count, &size](double dsq, int id) {
+        // Offers come in layered order: a later one wins only when nearer.
+        if (size == count) {
+            if (!(dsq < list[size - 1].dsq))
+                return;
+            --size;
+        }
+        int at = size;
+        for (; at > 0 && list[at - 1].dsq > dsq; --at)
+            list[at] = list[at - 1];
+        list[at] = Neighbour {dsq, id};
+        ++size;
+    };
+    const int i0 = std::clamp(cellIndex(px - xmin, dx), 1, nr);
+    const int j0 = std::clamp(cellIndex(py - ymin, dy), 1, nr);
+    // Far more than the rounding of a node's cell index.
+    const double pad = 1.0e-9 * (std::fabs(xmin) + std::fabs(ymin) + nr * (dx + dy));
+    // A full list takes no node of a cell that lies farther than its last.
+    const auto visit = [&](int i, int j) {
+        if (size == count) {
+            const double x0 = xmin + (i - 1) * dx - pad;
+            const double x1 = xmin + i * dx + pad;
+            const double y0 = ymin + (j - 1) * dy - pad;
+            const double y1 = ymin + j * dy + pad;
+            const double bx = px < x0 ? x0 - px : (px > x1 ? px - x1 : 0.0);
+            const double by = py < y0 ? y0 - py : (py > y1 ? py - y1 : 0.0);
+            if (bx * bx + by * by > list[size - 1].dsq)
+                return;
+        }
+        scanCell(i, j, offer);
+    };
+    for (int layer = 0;; ++layer) {
+        if (layer > 0 && size == count) {
+            // Every node of this layer lies outside the square of the inner
+            // layers, at least this far from the point.
+            const double gap = std::min({px - (xmin + (i0 - layer) * dx), xmin + (i0 + layer - 1) * dx - px,
+                                         py - (ymin + (j0 - layer) * dy), ymin + (j0 + layer - 1) * dy - py})
+                - pad;
+            if (gap > 0.0 && gap * gap > list[size - 1].dsq)
+                break;
+        }
+        const int i1 = i0 - layer;
+        const int i2 = i0 + layer;
+        const int j1 = j0 - layer;
+        const int j2 = j0 + layer;
+        // The layer's border: whole rows at its top and bottom, the two end
+        // cells of the rows between; rows low to high, cells left to right.
+        for (int j = std::max(j1, 1); j <= std::min(j2, nr); ++j) {
+            if (j == j1 || j == j2) {
+                for (int i = std::max(i1, 1); i <= std::min(i2, nr); ++i)
+                    visit(i, j);
+            } else {
+                if (i1 >= 1)
+                    visit(i1, j);
+                if (i2 <= nr && i2 != i1)
+                    visit(i2, j);
+            }
+        }
+        if (i1 <= 1 && i2 >= nr && j1 <= 1 && j2 >= nr)
+            break;
+    }
+    best.resize(std::size_t(size));
+}
+
 // The nodes copied in cell order (cell rows j outer, cells i inner, each
 // cell's nodes in list order), so that scanning a run of cells reads memory
 // in sequence instead of jumping between node numbers. Visiting order and
@@ -198,30 +285,72 @@ struct SearchSlot
     int node;
 };
 
-// findNearestUnmarkedNode over the cell-ordered copy, with the marks kept
-// per slot: the same layers, the same cells and nodes in the same order, the
-// same choice. Returns the slot of the node, or -1 when there is none.
-int nearestUnmarked(double px, double py, const CellOrder<SearchSlot> &order, std::vector<char> &marked,
-                    double xmin, double ymin, double dx, double dy, double &dsq)
+// The neighbours of one node in the order of distance, found in one pass
+// and fetched again for all that a fit may take only when it asks for more
+// than the first pass found.
+class NeighbourList
 {
-    const SearchSlot *best = nullptr;
-    const bool found
-        = layeredSearch(px, py, order.nr, xmin, ymin, dx, dy, dsq, [&](int i, int j, auto &offer) {
-              const SearchSlot *end = order.rowEnd(i, j);
-              for (const SearchSlot *slot = order.rowBegin(i, j); slot != end; ++slot) {
-                  if (!marked[std::size_t(slot - order.slots.data())]
-                      && offer((slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py)))
-                      best = slot;
-              }
-          });
-    if (!found) {
-        dsq = 0.0;
-        return -1;
+public:
+    NeighbourList(const CellOrder<SearchSlot> &order, int self, double xmin, double ymin, double dx, double dy,
+                  int first, int most, std::vector<Neighbour> &storage)
+        : m_order(order)
+        , m_self(self)
+        , m_xmin(xmin)
+        , m_ymin(ymin)
+        , m_dx(dx)
+        , m_dy(dy)
+        , m_most(most)
+        , m_list(storage)
+    {
+        search(std::min(first, most));
     }
-    const int slot = int(best - order.slots.data());
-    marked[std::size_t(slot)] = 1;
-    return slot;
-}
+
+    // The slot of the next nearest node with its squared distance, or -1
+    // when there is none.
+    int next(double &dsq)
+    {
+        if (m_taken == int(m_list.size()) && int(m_list.size()) == m_asked && m_asked < m_most)
+            search(m_most);
+        if (m_taken == int(m_list.size())) {
+            dsq = 0.0;
+            return -1;
+        }
+        const Neighbour &n = m_list[std::size_t(m_taken++)];
+        dsq = n.dsq;
+        return n.id;
+    }
+
+private:
+    void search(int count)
+    {
+        m_asked = count;
+        const SearchSlot &node = m_order.slots[std::size_t(m_self)];
+        const double px = node.x;
+        const double py = node.y;
+        const SearchSlot *base = m_order.slots.data();
+        const SearchSlot *self = base + m_self;
+        nearestInOnePass(px, py, m_order.nr, m_xmin, m_ymin, m_dx, m_dy, count, m_list,
+                         [&](int i, int j, auto &offer) {
+                             const SearchSlot *end = m_order.rowEnd(i, j);
+                             for (const SearchSlot *slot = m_order.rowBegin(i, j); slot != end; ++slot) {
+                                 if (slot != self)
+                                     offer((slot->x - px) * (slot->x - px) + (slot->y - py) * (slot->y - py),
+                                           int(slot - base));
+                             }
+                         });
+    }
+
+    const CellOrder<SearchSlot> &m_order;
+    int m_self;
+    double m_xmin;
+    double m_ymin;
+    double m_dx;
+    double m_dy;
+    int m_most;
+    std::vector<Neighbour> &m_list;
+    int m_asked = 0;
+    int m_taken = 0;
+};
 
 // The local quadratic of one node: neighbours, radii, the weighted
 // least-squares system reduced by Givens rotations, widened and damped when
@@ -229,7 +358,7 @@ int nearestUnmarked(double px, double py, const CellOrder<SearchSlot> &order, st
 struct LocalFit
 {
     const CellOrder<SearchSlot> &order;
-    std::vector<char> &marked;
+    std::vector<Neighbour> &storage; // reused from node to node
     double xmin;
     double ymin;
     double dx;
@@ -242,18 +371,9 @@ struct LocalFit
     {
         int npts[ShepardFit::MaxNeighbours];
         int lnp = 0;
-        marked[std::size_t(self)] = 1; // no neighbour of itself
-        const int status = fitMarked(self, npts, lnp, rwsOut, coefficients);
-        marked[std::size_t(self)] = 0;
-        for (int i = 0; i < lnp; ++i)
-            marked[std::size_t(npts[i])] = 0;
-        return status;
-    }
-
-private:
-    int fitMarked(int self, int (&npts)[ShepardFit::MaxNeighbours], int &lnp, double &rwsOut,
-                  double (&coefficients)[5]) const
-    {
+        // Most fits take a few more neighbours than max(nq, nw); the widening
+        // of an ill-conditioned one may take up to lmax.
+        NeighbourList neighbours(order, self, xmin, ymin, dx, dy, std::max(nq, nw) + 4, lmax, storage);
         const SearchSlot &node = order.slots[std::size_t(self)];
         const double xk = node.x;
         const double yk = node.y;
@@ -282,12 +402,9 @@ private:
                 break;
             }
             const double rsold = rs;
-            const int np = nearestUnmarked(xk, yk, order, marked, xmin, ymin, dx, dy, rs);
-            if (np < 0 || rs == 0.0) {
-                if (np >= 0)
-                    npts[lnp++] = np; // unmarked again by the caller
+            const int np = neighbours.next(rs);
+            if (np < 0 || rs == 0.0)
                 return ShepardFit::Duplicate; // no further node, or one at this node's position
-            }
             npts[lnp++] = np;
             if ((rs - rsold) / rs < relativeTolerance)
                 continue;
@@ -349,7 +466,7 @@ private:
                     const SearchSlot &next = order.slots[std::size_t(npts[neq])];
                     rs = (next.x - xk) * (next.x - xk) + (next.y - yk) * (next.y - yk);
                 } else {
-                    const int np = nearestUnmarked(xk, yk, order, marked, xmin, ymin, dx, dy, rs);
+                    const int np = neighbours.next(rs);
                     if (np < 0)
                         return ShepardFit::Duplicate;
                     npts[lnp++] = np;
@@ -439,8 +556,14 @@ struct ShepardFit::Arrays
         double x0, x1, y0, y1, rsq;
     };
     std::vector<CellReach> reach;
+    // Per cell, the cells holding a node whose radius reaches into it, in
+    // evaluation order (cover[coverStart[c]] .. cover[coverStart[c + 1] - 1]):
+    // a point inside the grid visits only those instead of every cell within
+    // the largest radius of all. Empty when the lists would grow too large.
+    std::vector<int> coverStart;
+    std::vector<int> cover;
 
-    void fillEvaluationOrder()
+    void fillEvaluationOrder(double xmin, double ymin, double dx, double dy)
     {
         const int n = x.size();
         functions.clear();
@@ -467,31 +590,118 @@ struct ShepardFit::Arrays
             }
             reach[c] = r;
         }
+        fillCoverLists(xmin, ymin, dx, dy);
+    }
+
+    // Calls take(target) for each cell for some point of which the reach
+    // test of the source cell can pass. The target's rectangle is widened by
+    // far more than the rounding of a point's cell index, and the distance
+    // is compared with some slack, so the lists hold every cell that the
+    // scan over the full range would enter.
+    template<typename Take>
+    void forEachReachedCell(std::size_t source, double xmin, double ymin, double dx, double dy, Take take) const
+    {
+        const int nr = order.nr;
+        const CellReach &r = reach[source];
+        if (order.start[source] == order.start[source + 1] || !(r.rsq > 0.0))
+            return;
+        const double radius = std::sqrt(r.rsq) * (1.0 + 1.0e-9);
+        const double padX = 1.0e-9 * (std::fabs(xmin) + nr * dx);
+        const double padY = 1.0e-9 * (std::fabs(ymin) + nr * dy);
+        const int i1 = std::max(1, cellIndex(r.x0 - radius - padX - xmin, dx) - 1);
+        const int i2 = std::min(nr, cellIndex(r.x1 + radius + padX - xmin, dx) + 1);
+        const int j1 = std::max(1, cellIndex(r.y0 - radius - padY - ymin, dy) - 1);
+        const int j2 = std::min(nr, cellIndex(r.y1 + radius + padY - ymin, dy) + 1);
+        const double limit = r.rsq * (1.0 + 1.0e-9);
+        for (int tj = j1; tj <= j2; ++tj) {
+            const double cy0 = ymin + (tj - 1) * dy - padY;
+            const double cy1 = ymin + tj * dy + padY;
+            const double by = cy1 < r.y0 ? r.y0 - cy1 : (cy0 > r.y1 ? cy0 - r.y1 : 0.0);
+            for (int ti = i1; ti <= i2; ++ti) {
+                const double cx0 = xmin + (ti - 1) * dx - padX;
+                const double cx1 = xmin + ti * dx + padX;
+                const double bx = cx1 < r.x0 ? r.x0 - cx1 : (cx0 > r.x1 ? cx0 - r.x1 : 0.0);
+                if (bx * bx + by * by < limit)
+                    take(order.cellOf(ti, tj));
+            }
+        }
+    }
+
+    void fillCoverLists(double xmin, double ymin, double dx, double dy)
+    {
+        const std::size_t cellCount = order.start.size() - 1;
+        coverStart.assign(cellCount + 1, 0);
+        cover.clear();
+        // Counted first, then filled in evaluation order of the source cells.
+        std::size_t total = 0;
+        for (std::size_t source = 0; source < cellCount; ++source) {
+            forEachReachedCell(source, xmin, ymin, dx, dy, [&](std::size_t target) {
+                ++coverStart[target + 1];
+                ++total;
+            });
+        }
+        const std::size_t limit = 64 * cellCount + 4 * std::size_t(x.size()) + 65536;
+        if (total > limit) {
+            coverStart.clear();
+            return;
+        }
+        for (std::size_t c = 0; c < cellCount; ++c)
+            coverStart[c + 1] += coverStart[c];
+        cover.resize(total);
+        std::vector<int> fill(coverStart.begin(), coverStart.end() - 1);
+        for (std::size_t source = 0; source < cellCount; ++source) {
+            forEachReachedCell(source, xmin, ymin, dx, dy,
+                               [&](std::size_t target) { cover[std::size_t(fill[target]++)] = int(source); });
+        }
+    }
+
+    // Calls visit(slot, function) for the nodes of cell c unless the cell is
+    // out of reach of (px, py); false when visit asked to stop.
+    template<typename Visit> bool scanCell(std::size_t c, double px, double py, Visit &visit) const
+    {
+        const int first = order.start[c];
+        const int last = order.start[c + 1];
+        if (first == last)
+            return true;
+        const CellReach &r = reach[c];
+        const double bx = px < r.x0 ? r.x0 - px : (px > r.x1 ? px - r.x1 : 0.0);
+        const double by = py < r.y0 ? r.y0 - py : (py > r.y1 ? py - r.y1 : 0.0);
+        if (bx * bx + by * by >= r.rsq)
+            return true;
+        for (int k = first; k < last; ++k) {
+            if (!visit(order.slots[std::size_t(k)], functions[std::size_t(k)]))
+                return false;
+        }
+        return true;
     }
 
     // Calls visit(slot, function) for the nodes of the cells imin..imax x
     // jmin..jmax in evaluation order (rows j outer, cells i inner, each
     // cell's nodes in list order), skipping cells out of reach of (px, py);
-    // stops when visit returns false.
+    // stops when visit returns false. A point inside the grid (cell >= 0)
+    // takes its cell's list, which holds the cells that can pass, in the
+    // same order.
     template<typename Visit>
-    void scan(double px, double py, int imin, int imax, int jmin, int jmax, Visit visit) const
+    void scan(double px, double py, int cell, int imin, int imax, int jmin, int jmax, Visit visit) const
     {
+        if (cell >= 0 && !coverStart.empty()) {
+            const int nr = order.nr;
+            const int end = coverStart[std::size_t(cell) + 1];
+            for (int e = coverStart[std::size_t(cell)]; e < end; ++e) {
+                const int c = cover[std::size_t(e)];
+                const int i = c % nr + 1;
+                const int j = c / nr + 1;
+                if (i < imin || i > imax || j < jmin || j > jmax)
+                    continue;
+                if (!scanCell(std::size_t(c), px, py, visit))
+                    return;
+            }
+            return;
+        }
         for (int j = jmin; j <= jmax; ++j) {
             for (int i = imin; i <= imax; ++i) {
-                const std::size_t c = order.cellOf(i, j);
-                const int first = order.start[c];
-                const int last = order.start[c + 1];
-                if (first == last)
-                    continue;
-                const CellReach &r = reach[c];
-                const double bx = px < r.x0 ? r.x0 - px : (px > r.x1 ? px - r.x1 : 0.0);
-                const double by = py < r.y0 ? r.y0 - py : (py > r.y1 ? py - r.y1 : 0.0);
-                if (bx * bx + by * by >= r.rsq)
-                    continue;
-                for (int k = first; k < last; ++k) {
-                    if (!visit(order.slots[std::size_t(k)], functions[std::size_t(k)]))
-                        return;
-                }
+                if (!scanCell(order.cellOf(i, j), px, py, visit))
+                    return;
             }
         }
     }
@@ -523,7 +733,7 @@ int ShepardFit::build(const Vector &x, const Vector &y, const Vector &f, int nq,
                               m_xmin, m_ymin, m_dx, m_dy, m_rmax, m_arrays->rsq, m_arrays->a);
     m_fitted = status == Success;
     if (m_fitted) {
-        m_arrays->fillEvaluationOrder();
+        m_arrays->fillEvaluationOrder(m_xmin, m_ymin, m_dx, m_dy);
     }
     return status;
 }
@@ -594,8 +804,9 @@ int ShepardFit::fitQuadraticShepard(const Vector &x, const Vector &y, const Vect
     // that of the lowest failing node number, as when made in node order.
     CellOrder<SearchSlot> order;
     order.fill(cells, next, n, [&x, &y, &f](int l) { return SearchSlot {x(l), y(l), f(l), l}; });
-    std::vector<char> marked(order.slots.size(), 0);
-    const LocalFit local {order, marked, xmn, ymn, ddx, ddy, nq, nw, lmax};
+    std::vector<Neighbour> storage;
+    storage.reserve(std::size_t(lmax) + 1);
+    const LocalFit local {order, storage, xmn, ymn, ddx, ddy, nq, nw, lmax};
 
     double rsmx = 0.0;
     int failedNode = n + 1;
@@ -650,6 +861,30 @@ int ShepardFit::findNearestUnmarkedNode(double px, double py, const Vector &x, c
     return lmin;
 }
 
+std::vector<int> ShepardFit::findNearestNodes(double px, double py, const Vector &x, const Vector &y,
+                                              const IntMatrix &cells, const IntVector &next, double xmin,
+                                              double ymin, double dx, double dy, int count)
+{
+    const int nr = cells.rows();
+    std::vector<int> nodes;
+    if (nr < 1 || !(dx > 0.0) || !(dy > 0.0) || !std::isfinite(px) || !std::isfinite(py))
+        return nodes;
+    std::vector<Neighbour> best;
+    best.reserve(std::size_t(std::max(count, 0)) + 1);
+    nearestInOnePass(px, py, nr, xmin, ymin, dx, dy, count, best, [&](int i, int j, auto &offer) {
+        for (int l = cells(i, j); l != 0;) {
+            const int ln = next(l);
+            if (ln > 0)
+                offer((x(l) - px) * (x(l) - px) + (y(l) - py) * (y(l) - py), l);
+            const int following = ln < 0 ? -ln : ln;
+            l = following == l ? 0 : following;
+        }
+    });
+    for (const Neighbour &n : best)
+        nodes.push_back(n.id);
+    return nodes;
+}
+
 void ShepardFit::givensRotation(double &a, double &b, double &c, double &s)
 {
     const double aa = a;
@@ -696,7 +931,14 @@ template<typename Visit> void ShepardFit::visitCoveringNodes(double px, double p
     const int imax = std::min(nr, cellIndex(px - m_xmin + m_rmax, m_dx));
     const int jmin = std::max(1, cellIndex(py - m_ymin - m_rmax, m_dy));
     const int jmax = std::min(nr, cellIndex(py - m_ymin + m_rmax, m_dy));
-    d.scan(px, py, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
+    // The cell of a point inside the grid's extent, else -1.
+    int cell = -1;
+    if (px >= m_xmin && px <= m_xmin + nr * m_dx && py >= m_ymin && py <= m_ymin + nr * m_dy) {
+        const int i = std::clamp(cellIndex(px - m_xmin, m_dx), 1, nr);
+        const int j = std::clamp(cellIndex(py - m_ymin, m_dy), 1, nr);
+        cell = int(d.order.cellOf(i, j));
+    }
+    d.scan(px, py, cell, imin, imax, jmin, jmax, [&](const EvaluationSlot &node, const NodeFunction &fn) {
         const double delx = px - node.x;
         const double dely = py - node.y;
         const double ds = delx * delx + dely * dely;

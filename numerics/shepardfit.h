@@ -6,6 +6,7 @@
 #include "vector.h"
 
 #include <memory>
+#include <vector>
 
 // Scattered-data surface by the modified quadratic Shepard method: every
 // node gets a local quadratic fitted by weighted least squares to its nearest
@@ -69,6 +70,13 @@ public:
     static int findNearestUnmarkedNode(double px, double py, const Vector &x, const Vector &y,
                                        const IntMatrix &cells, IntVector &next, double xmin, double ymin,
                                        double dx, double dy, double &dsq);
+
+    // The `count` unmarked nodes nearest to (px, py), found in one search:
+    // the nodes, in order, that as many calls of findNearestUnmarkedNode
+    // would return. Marks nothing.
+    static std::vector<int> findNearestNodes(double px, double py, const Vector &x, const Vector &y,
+                                             const IntMatrix &cells, const IntVector &next, double xmin,
+                                             double ymin, double dx, double dy, int count);
 
     // Plane rotation that zeroes b against a: on return a holds r and b the
     // reconstruction value; c and s are the cosine and sine.

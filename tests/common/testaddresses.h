@@ -81,6 +81,8 @@
     /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
                                                                                    \
     /* HTTP client and server calls (127.0.0.140 - 127.0.0.149) */                 \
+    X(HttpPlainServer, 0, 140)                                                     \
+    X(BenchHttpBare, 0, 141) /* bare server of the call benchmarks */              \
                                                                                    \
     /* configuration widgets (127.0.0.200 - 127.0.0.209) */                        \
                                                                                    \

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -88,6 +89,98 @@ struct RoutineArrays
     int run(const Nodes &nodes, int nq, int nw) { return run(nodes.x, nodes.y, nodes.f, nq, nw); }
 };
 
+// A polar's shape: boat speed over wind speed (x) and angle (y, 25 to 180
+// degrees), nothing in the band of angles below 25, so that the nodes next
+// to the band keep wide radii while the cells shrink with N.
+Nodes polarShaped(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> speed(2.0, 30.0);
+    std::uniform_real_distribution<double> angle(25.0, 180.0);
+    Nodes nodes {Vector(1, n), Vector(1, n), Vector(1, n)};
+    nodes.x(1) = 0.0; // the zero-wind corner stretches the grid over the band
+    nodes.y(1) = 0.0;
+    nodes.f(1) = 0.0;
+    for (int k = 2; k <= n; ++k) {
+        nodes.x(k) = speed(random);
+        nodes.y(k) = angle(random);
+        nodes.f(k) = 8.0 * (1.0 - std::exp(-nodes.x(k) / 7.0)) * std::sin(nodes.y(k) * 3.141592653589793 / 180.0);
+    }
+    return nodes;
+}
+
+// The evaluation as the method publishes it, over the routine's arrays:
+// every cell within rmax of the point, rows j outer, cells i inner, each
+// cell's nodes along their links. The reference for the fit's evaluation.
+struct FullScan
+{
+    const Nodes &nodes;
+    const RoutineArrays &arrays;
+
+    static int cell(double offset, double step)
+    {
+        const double q = offset / step;
+        if (!(q > -1.0))
+            return 0;
+        return q < 1.0e9 ? int(q) + 1 : 1000000000;
+    }
+
+    void value(double px, double py, double &q, double &qx, double &qy) const
+    {
+        const int nr = arrays.cells.rows();
+        const int imin = std::max(1, cell(px - arrays.xmin - arrays.rmax, arrays.dx));
+        const int imax = std::min(nr, cell(px - arrays.xmin + arrays.rmax, arrays.dx));
+        const int jmin = std::max(1, cell(py - arrays.ymin - arrays.rmax, arrays.dy));
+        const int jmax = std::min(nr, cell(py - arrays.ymin + arrays.rmax, arrays.dy));
+        double sw = 0, swx = 0, swy = 0, swq = 0, swqx = 0, swqy = 0;
+        for (int j = jmin; j <= jmax; ++j) {
+            for (int i = imin; i <= imax; ++i) {
+                for (int k = arrays.cells(i, j); k != 0;) {
+                    const double delx = px - nodes.x(k);
+                    const double dely = py - nodes.y(k);
+                    const double ds = delx * delx + dely * dely;
+                    const double rs = arrays.rsq(k);
+                    const double c[5] = {arrays.a(1, k), arrays.a(2, k), arrays.a(3, k), arrays.a(4, k),
+                                         arrays.a(5, k)};
+                    if (ds < rs) {
+                        if (ds == 0.0) {
+                            q = nodes.f(k);
+                            qx = c[3];
+                            qy = c[4];
+                            return;
+                        }
+                        const double rds = rs * ds;
+                        const double rd = std::sqrt(rds);
+                        const double w = (rs + ds - rd - rd) / rds;
+                        const double t = 2.0 * (rd - rs) / (ds * rds);
+                        const double wx = delx * t;
+                        const double wy = dely * t;
+                        const double qk = nodes.f(k) + c[0] * (delx * delx) + c[1] * delx * dely
+                            + c[2] * (dely * dely) + c[3] * delx + c[4] * dely;
+                        const double qkx = 2.0 * c[0] * delx + c[1] * dely + c[3];
+                        const double qky = 2.0 * c[2] * dely + c[1] * delx + c[4];
+                        sw += w;
+                        swx += wx;
+                        swy += wy;
+                        swq += w * qk;
+                        swqx += wx * qk + w * qkx;
+                        swqy += wy * qk + w * qky;
+                    }
+                    const int following = arrays.next(k);
+                    k = following == k ? 0 : following;
+                }
+            }
+        }
+        if (sw == 0.0) {
+            q = qx = qy = 0.0;
+            return;
+        }
+        q = swq / sw;
+        qx = (swqx * sw - swq * swx) / (sw * sw);
+        qy = (swqy * sw - swq * swy) / (sw * sw);
+    }
+};
+
 } // namespace
 
 class tst_ShepardFit : public QObject
@@ -110,6 +203,10 @@ private slots:
     void rejectedBuildKeepsFit();
     void nearestNodeMatchesBruteForce();
     void givensRotation();
+    void evaluationAgreesWithFullScan_data();
+    void evaluationAgreesWithFullScan();
+    void onePassNeighboursAsRepeatedSearches_data();
+    void onePassNeighboursAsRepeatedSearches();
 };
 
 void tst_ShepardFit::publishedTest()
@@ -569,6 +666,137 @@ void tst_ShepardFit::givensRotation()
     ShepardFit::givensRotation(a, b, c, s);
     QCOMPARE(c, 1.0);
     QCOMPARE(s, 0.0);
+}
+
+Q_DECLARE_METATYPE(std::function<Nodes()>)
+
+void tst_ShepardFit::evaluationAgreesWithFullScan_data()
+{
+    QTest::addColumn<std::function<Nodes()>>("makeNodes");
+    const auto wave = [](double x, double y) { return std::sin(6.0 * x) * std::cos(4.0 * y); };
+    QTest::newRow("published grid") << std::function<Nodes()>([] { return grid(6, franke); });
+    QTest::newRow("grid 40 x 40") << std::function<Nodes()>([wave] { return grid(40, wave); });
+    QTest::newRow("uniform 1,000") << std::function<Nodes()>([wave] { return scattered(1000, 5u, wave); });
+    QTest::newRow("uniform 20,000") << std::function<Nodes()>([wave] { return scattered(20000, 6u, wave); });
+    QTest::newRow("polar with empty band 1,000") << std::function<Nodes()>([] { return polarShaped(1000, 8u); });
+    QTest::newRow("polar with empty band 20,000")
+        << std::function<Nodes()>([] { return polarShaped(20000, 9u); });
+    QTest::newRow("cluster and far nodes") << std::function<Nodes()>([wave] {
+        Nodes nodes = scattered(2000, 10u, wave);
+        for (int k = 1; k <= 2000; ++k) {
+            if (k % 100 != 0) {
+                nodes.x(k) *= 0.01;
+                nodes.y(k) *= 0.01;
+            }
+        }
+        return nodes;
+    });
+}
+
+// The fit visits only the cells a node's radius can reach from the point;
+// values and gradients come out to the last bit as from the full scan.
+void tst_ShepardFit::evaluationAgreesWithFullScan()
+{
+    QFETCH(std::function<Nodes()>, makeNodes);
+    const Nodes nodes = makeNodes();
+    const int n = nodes.x.size();
+    ShepardFit fit;
+    QCOMPARE(fit.build(nodes.x, nodes.y, nodes.f, 13, 19, 0), 0);
+    RoutineArrays arrays(n, fit.cellsPerSide());
+    QCOMPARE(arrays.run(nodes, 13, 19), 0);
+    const FullScan reference {nodes, arrays};
+
+    const double xmn = fit.xMin();
+    const double ymn = fit.yMin();
+    const double width = fit.dx() * fit.cellsPerSide();
+    const double height = fit.dy() * fit.cellsPerSide();
+    std::vector<std::pair<double, double>> points;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(-0.1, 1.1); // some beyond the nodes
+    for (int t = 0; t < 3000; ++t)
+        points.emplace_back(xmn + unit(random) * width, ymn + unit(random) * height);
+    for (int k = 1; k <= n; k += std::max(1, n / 300))
+        points.emplace_back(nodes.x(k), nodes.y(k)); // on a node
+    for (int c = 0; c <= fit.cellsPerSide(); ++c) {
+        // On cell borders, and on the grid's edges.
+        points.emplace_back(xmn + c * fit.dx(), ymn + 0.37 * height);
+        points.emplace_back(xmn + 0.61 * width, ymn + c * fit.dy());
+        points.emplace_back(xmn + width, ymn + c * fit.dy());
+    }
+
+    int differing = 0;
+    for (const auto &p : points) {
+        double q = notANumber, qg = notANumber, qx = notANumber, qy = notANumber;
+        double rq = 0.0, rqx = 0.0, rqy = 0.0;
+        QCOMPARE(fit.value(p.first, p.second, q), 0);
+        QCOMPARE(fit.valueAndGradient(p.first, p.second, qg, qx, qy), 0);
+        reference.value(p.first, p.second, rq, rqx, rqy);
+        if (std::memcmp(&q, &rq, sizeof q) != 0 || std::memcmp(&qg, &rq, sizeof q) != 0
+            || std::memcmp(&qx, &rqx, sizeof q) != 0 || std::memcmp(&qy, &rqy, sizeof q) != 0) {
+            if (++differing <= 5)
+                qWarning("at (%.17g, %.17g): %.17g %.17g %.17g, full scan %.17g %.17g %.17g", p.first, p.second,
+                         q, qx, qy, rq, rqx, rqy);
+        }
+    }
+    QCOMPARE(differing, 0);
+}
+
+void tst_ShepardFit::onePassNeighboursAsRepeatedSearches_data()
+{
+    QTest::addColumn<std::function<Nodes()>>("makeNodes");
+    QTest::addColumn<int>("cellsPerSide");
+    const auto zero = [](double, double) { return 0.0; };
+    QTest::newRow("scattered") << std::function<Nodes()>([zero] { return scattered(500, 41u, zero); }) << 12;
+    QTest::newRow("grid, ties everywhere") << std::function<Nodes()>([zero] { return grid(12, zero); }) << 5;
+    QTest::newRow("grid, one cell") << std::function<Nodes()>([zero] { return grid(7, zero); }) << 1;
+    QTest::newRow("polar with empty band") << std::function<Nodes()>([] { return polarShaped(2000, 43u); }) << 25;
+}
+
+// The build takes each node's neighbours from one search; they come in the
+// order, ties included, in which repeated nearest-node searches find them.
+void tst_ShepardFit::onePassNeighboursAsRepeatedSearches()
+{
+    QFETCH(std::function<Nodes()>, makeNodes);
+    QFETCH(int, cellsPerSide);
+    const Nodes nodes = makeNodes();
+    const int n = nodes.x.size();
+    RoutineArrays arrays(n, cellsPerSide);
+    QCOMPARE(arrays.run(nodes, 13, 19), 0);
+
+    std::mt19937 random(47);
+    std::uniform_real_distribution<double> around(-0.2, 1.2);
+    const double width = arrays.dx * cellsPerSide;
+    const double height = arrays.dy * cellsPerSide;
+    for (int t = 0; t < 400; ++t) {
+        // At a node with itself marked, as the build asks, or anywhere.
+        const int self = t % 2 == 0 ? 1 + int(random() % unsigned(n)) : 0;
+        const double px = self ? nodes.x(self) : arrays.xmin + around(random) * width;
+        const double py = self ? nodes.y(self) : arrays.ymin + around(random) * height;
+        const int count = t % 3 == 0 ? n : 40; // every node, or as many as a fit takes
+        if (self)
+            arrays.next(self) = -arrays.next(self);
+        const std::vector<int> onePass = ShepardFit::findNearestNodes(
+            px, py, nodes.x, nodes.y, arrays.cells, arrays.next, arrays.xmin, arrays.ymin, arrays.dx, arrays.dy,
+            count);
+        std::vector<int> repeated;
+        double dsq = 0.0;
+        while (int(repeated.size()) < count) {
+            const int found = ShepardFit::findNearestUnmarkedNode(px, py, nodes.x, nodes.y, arrays.cells,
+                                                                  arrays.next, arrays.xmin, arrays.ymin,
+                                                                  arrays.dx, arrays.dy, dsq);
+            if (found == 0)
+                break;
+            repeated.push_back(found);
+        }
+        for (const int k : repeated)
+            arrays.next(k) = -arrays.next(k);
+        if (self)
+            arrays.next(self) = -arrays.next(self);
+        QVERIFY2(onePass == repeated, qPrintable(QStringLiteral("point %1 (node %2), %3 nodes")
+                                                     .arg(t)
+                                                     .arg(self)
+                                                     .arg(count)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_ShepardFit)

@@ -6,12 +6,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
-
 namespace {
 
 QByteArray reason(int status)
@@ -50,20 +44,6 @@ QByteArray reason(int status)
     }
 }
 
-// Acknowledges at once what arrived. Qt's HTTP client writes the header and
-// the body of a POST as two segments without TCP_NODELAY, so a delayed
-// acknowledgement would hold the body back for some 40 ms on every call.
-// Linux falls back to delayed acknowledgements by itself: set after each read.
-void acknowledgeQuickly(QTcpSocket *socket)
-{
-#ifdef Q_OS_LINUX
-    const int on = 1;
-    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-#else
-    Q_UNUSED(socket);
-#endif
-}
-
 bool isDigits(const QByteArray &text)
 {
     if (text.isEmpty() || text.size() > 10)
@@ -84,7 +64,6 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpService *service)
 {
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    acknowledgeQuickly(socket);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readPending);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     readPending();
@@ -97,7 +76,6 @@ void HttpConnection::readPending()
         return;
     }
     m_buffer.append(m_socket->readAll());
-    acknowledgeQuickly(m_socket);
     if (m_buffer.size() > HttpService::maxHeaderSize + HttpService::maxBodySize + 4) {
         reject(413, "more data than one request may hold");
         return;

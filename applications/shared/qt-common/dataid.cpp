@@ -114,9 +114,14 @@ bool DataID::isLoaded()
 bool DataID::loadDefinitions(const std::string &json)
 {
     nlohmann::json document;
+    return DefinitionDocument::parse(json, document) && loadDefinitionDocument(document);
+}
+
+bool DataID::loadDefinitionDocument(const nlohmann::json &document)
+{
     // Only an object of definitions is a value definition document; anything
     // else leaves the registry as it is.
-    if (!DefinitionDocument::parse(json, document) || !document.is_object())
+    if (!DefinitionDocument::isDocument(document) || !document.is_object())
         return false;
 
     auto &r = registry();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,6 +50,8 @@ public:
     // Rejected members are reported on stderr and skipped. Returns whether the
     // registry holds at least one definition.
     static bool loadDefinitions(const std::string &json);
+    // The same from a document already parsed (a server reply's result).
+    static bool loadDefinitionDocument(const nlohmann::json &document);
 
     friend bool operator==(DataID a, DataID b) { return a.m_id == b.m_id; }
     friend bool operator!=(DataID a, DataID b) { return a.m_id != b.m_id; }

@@ -17,8 +17,11 @@ constexpr long long wideMin = std::numeric_limits<long long>::min();
 bool parse(const std::string &text, nlohmann::json &document)
 {
     document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || document.is_null())
-        return false;
+    return !document.is_discarded() && isDocument(document);
+}
+
+bool isDocument(const nlohmann::json &document)
+{
     if (!document.is_object() && !document.is_array())
         return false;
     return !document.empty();

@@ -11,6 +11,8 @@ namespace DefinitionDocument {
 // null, for an empty object or array, and for a document that is neither an
 // object nor an array: the registry must then stay as it is.
 bool parse(const std::string &text, nlohmann::json &document);
+// The same test for a document already parsed.
+bool isDocument(const nlohmann::json &document);
 
 // The leading decimal number of a member name as atoi reads it (leading
 // blanks and a sign allowed, trailing characters ignored, 0 without digits),

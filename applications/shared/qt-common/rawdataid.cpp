@@ -114,7 +114,12 @@ bool RawDataID::isContiguous()
 bool RawDataID::loadDefinitions(const std::string &json)
 {
     nlohmann::json document;
-    if (!DefinitionDocument::parse(json, document))
+    return DefinitionDocument::parse(json, document) && loadDefinitionDocument(document);
+}
+
+bool RawDataID::loadDefinitionDocument(const nlohmann::json &document)
+{
+    if (!DefinitionDocument::isDocument(document))
         return false;
 
     auto &r = registry();

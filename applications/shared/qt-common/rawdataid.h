@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,6 +46,8 @@ public:
     // changes nothing. Rejected elements are reported on stderr and skipped.
     // Returns whether the registry holds at least one definition.
     static bool loadDefinitions(const std::string &json);
+    // The same from a document already parsed (a server reply's result).
+    static bool loadDefinitionDocument(const nlohmann::json &document);
 
     friend bool operator==(RawDataID a, RawDataID b) { return a.m_id == b.m_id; }
     friend bool operator!=(RawDataID a, RawDataID b) { return a.m_id != b.m_id; }

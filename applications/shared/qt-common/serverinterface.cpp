@@ -180,13 +180,13 @@ QVariant integerVariant(long long value)
     return qlonglong(value);
 }
 
-template<typename Loader> bool loadDefinitions(const char *method, Loader loader, const char *errorText)
+// Loads a definition registry straight from the parsed reply; a failed call
+// leaves a null result, which no registry accepts.
+bool loadDefinitions(const char *method, bool (*loader)(const json &), const char *errorText)
 {
-    std::string text;
     json result;
-    if (call(method, json(), result))
-        text = jsonrpccxx::toCompactText(result);
-    const bool loaded = loader(text);
+    call(method, json(), result);
+    const bool loaded = loader(result);
     if (!loaded)
         qDebug() << errorText;
     return loaded;
@@ -442,12 +442,12 @@ QMap<int, double> ServerInterface::getLiveData()
 
 bool ServerInterface::loadDataDefinition()
 {
-    return loadDefinitions("getValueDefinition", &DataID::loadDefinitions,
+    return loadDefinitions("getValueDefinition", &DataID::loadDefinitionDocument,
                            "Error reading DataID JSON definitions from server!");
 }
 
 bool ServerInterface::loadRawDataDefinition()
 {
-    return loadDefinitions("getInputDataDefinition", &RawDataID::loadDefinitions,
+    return loadDefinitions("getInputDataDefinition", &RawDataID::loadDefinitionDocument,
                            "Error reading RawDataID JSON definitions from server!");
 }

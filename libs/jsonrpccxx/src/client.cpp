@@ -1,6 +1,7 @@
 #include "jsonrpccxx/client.h"
 
 #include <limits>
+#include <utility>
 
 namespace jsonrpccxx {
 
@@ -21,6 +22,68 @@ std::string buildRequest(const int *id, const std::string &name, const json &par
 }
 
 constexpr int maxReplyDepth = 512;
+
+// Builds the reply document in one linear pass and refuses a reply nested
+// deeper than maxReplyDepth at the point where the limit is crossed: before
+// opening a container inside more than maxReplyDepth open ones, and before a
+// member name or a value there. Converting and writing JSON recurse once per
+// level, so such a reply could otherwise exhaust the stack.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<json>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
+public:
+    explicit DepthLimitedBuilder(json &result)
+        : Base(result)
+    {
+    }
+
+    bool null() { return check() && Base::null(); }
+    bool boolean(bool value) { return check() && Base::boolean(value); }
+    bool number_integer(json::number_integer_t value) { return check() && Base::number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return check() && Base::number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t &text)
+    {
+        return check() && Base::number_float(value, text);
+    }
+    bool string(json::string_t &value) { return check() && Base::string(value); }
+    bool binary(json::binary_t &value) { return check() && Base::binary(value); }
+    bool key(json::string_t &value) { return check() && Base::key(value); }
+    bool start_object(std::size_t elements)
+    {
+        check();
+        ++m_depth;
+        return Base::start_object(elements);
+    }
+    bool start_array(std::size_t elements)
+    {
+        check();
+        ++m_depth;
+        return Base::start_array(elements);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    bool check() const
+    {
+        if (m_depth > maxReplyDepth)
+            throw JsonRpcException(jsonrpccxx::parse_error,
+                                   "invalid JSON response from server: nested deeper than "
+                                       + std::to_string(maxReplyDepth) + " levels");
+        return true;
+    }
+
+    int m_depth = 0;
+};
 
 bool isInt(const json &value)
 {
@@ -58,15 +121,8 @@ JsonResponse JsonRpcClient::CallMethod(int id, const std::string &name, const js
 
     json reply;
     try {
-        // Converting and writing JSON recurse once per level: a reply nested
-        // deeper than any real one is refused before it can exhaust the stack.
-        reply = json::parse(replyText, [](int depth, json::parse_event_t, json &) {
-            if (depth > maxReplyDepth)
-                throw JsonRpcException(parse_error,
-                                       "invalid JSON response from server: nested deeper than "
-                                           + std::to_string(maxReplyDepth) + " levels");
-            return true;
-        });
+        DepthLimitedBuilder builder(reply);
+        json::sax_parse(replyText, &builder);
     } catch (const json::exception &e) {
         throw JsonRpcException(parse_error, std::string("invalid JSON response from server: ") + e.what());
     }
@@ -84,7 +140,7 @@ JsonResponse JsonRpcClient::CallMethod(int id, const std::string &name, const js
         if (result != reply.end() && replyId != reply.end()) {
             if (!isInt(*replyId))
                 throw JsonRpcException(internal_error, R"(invalid server response: "id" is not an integer)");
-            return {replyId->get<int>(), *result};
+            return {replyId->get<int>(), std::move(*result)};
         }
     }
     throw JsonRpcException(internal_error,

@@ -43,6 +43,8 @@ private slots:
     void notificationIgnoresReply();
     void replyShapes_data();
     void replyShapes();
+    void depthLimitAsTheCallbackParser_data();
+    void depthLimitAsTheCallbackParser();
     void connectorFailures();
 };
 
@@ -189,6 +191,59 @@ void tst_JsonRpcClient::replyShapes()
         else
             QCOMPARE(QString::fromUtf8(e.what()), text);
     }
+}
+
+void tst_JsonRpcClient::depthLimitAsTheCallbackParser_data()
+{
+    QTest::addColumn<std::string>("reply");
+
+    const auto nested = [](int levels, const std::string &inner, bool closed) {
+        return R"({"id":1,"result":)" + std::string(std::size_t(levels), '[') + inner
+            + (closed ? std::string(std::size_t(levels), ']') + "}" : std::string());
+    };
+    QTest::newRow("512 empty arrays inside the reply") << nested(512, "", true);
+    QTest::newRow("513 empty arrays") << nested(513, "", true);
+    QTest::newRow("511 arrays around a value") << nested(511, "1", true);
+    QTest::newRow("512 arrays around a value") << nested(512, "1", true);
+    QTest::newRow("512 arrays around an object") << nested(512, "{}", true);
+    QTest::newRow("511 arrays around a member") << nested(511, R"({"a":1})", true);
+    QTest::newRow("512 arrays around a member") << nested(512, R"({"a":1})", true);
+    QTest::newRow("deep and cut off") << nested(2000, "", false);
+    QTest::newRow("syntax error before the limit") << nested(100, "x", false);
+    QTest::newRow("syntax error after the limit") << nested(600, "x", false);
+    QTest::newRow("trailing text after a deep reply") << nested(300, "", true) + "]";
+}
+
+// The reply is parsed in one pass with the depth limit kept: what is refused
+// and how is exactly what a parse with a depth callback gives.
+void tst_JsonRpcClient::depthLimitAsTheCallbackParser()
+{
+    QFETCH(std::string, reply);
+
+    std::string expected;
+    try {
+        const json parsed = json::parse(reply, [](int depth, json::parse_event_t, json &) {
+            if (depth > 512)
+                throw std::runtime_error("nested deeper than 512 levels");
+            return true;
+        });
+        expected = "parsed " + parsed["result"].dump();
+    } catch (const json::exception &e) {
+        expected = std::string("-32700: invalid JSON response from server: ") + e.what();
+    } catch (const std::runtime_error &e) {
+        expected = std::string("-32700: invalid JSON response from server: ") + e.what();
+    }
+
+    FakeConnector connector;
+    connector.reply = reply;
+    JsonRpcClient client(connector, jsonrpccxx::version::v2);
+    std::string got;
+    try {
+        got = "parsed " + client.CallMethod(8373, "m", nullptr).result.dump();
+    } catch (const JsonRpcException &e) {
+        got = e.what();
+    }
+    QCOMPARE(got, expected);
 }
 
 void tst_JsonRpcClient::connectorFailures()

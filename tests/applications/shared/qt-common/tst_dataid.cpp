@@ -1,6 +1,8 @@
 #include "dataid.h"
 #include "stderrcapture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QtTest>
 
 #include <stdexcept>
@@ -38,6 +40,7 @@ private slots:
     void failedLoadKeepsRegistry_data();
     void failedLoadKeepsRegistry();
     void everyMemberRejected();
+    void parsedDocumentLoadsAsText();
     void reloadReplaces();
 };
 
@@ -191,6 +194,41 @@ void tst_DataID::reloadReplaces()
     QVERIFY(DataID::inRange(300));
     QVERIFY(!DataID::inRange(301));
     QCOMPARE(DataID::minId(), 300);
+}
+
+// A server reply is loaded from its parsed result; the registry and the
+// reports come out as from the document's text.
+void tst_DataID::parsedDocumentLoadsAsText()
+{
+    std::string text = "{";
+    for (int id = 1; id <= 4000; ++id) {
+        if (id > 1)
+            text += ',';
+        const std::string key = id % 997 == 0 ? "0" + std::to_string(id) : std::to_string(id);
+        text += '"' + key + R"(":{"Type":)" + std::to_string(id % 130) + R"(,"Name":"value \u00e9)"
+            + std::to_string(id) + '"';
+        if (id % 3 == 0)
+            text += R"(,"ConfigGroup":)" + std::to_string(id % 5 == 0 ? 1.5 : id % 129);
+        text += '}';
+    }
+    text += R"(,"40000":{"Type":1,"Name":"far"},"x":{"Type":1,"Name":"no id"}})";
+    QList<int> ids;
+    for (int id = 0; id <= 4002; ++id)
+        ids << id;
+
+    StderrCapture fromTextCapture;
+    QVERIFY(DataID::loadDefinitions(text));
+    const QStringList fromTextReports = fromTextCapture.lines();
+    const QStringList fromText = describe(ids);
+    const QList<int> fromTextRange {DataID::minId(), DataID::maxId()};
+    QVERIFY(fromTextReports.size() >= 10);
+
+    QVERIFY(DataID::loadDefinitions(boatspeed));
+    StderrCapture fromDocumentCapture;
+    QVERIFY(DataID::loadDefinitionDocument(nlohmann::json::parse(text)));
+    QCOMPARE(fromDocumentCapture.lines(), fromTextReports);
+    QCOMPARE(describe(ids), fromText);
+    QCOMPARE((QList<int> {DataID::minId(), DataID::maxId()}), fromTextRange);
 }
 
 QTEST_APPLESS_MAIN(tst_DataID)
