@@ -14,6 +14,8 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 #include "value.h"
 #include "common/ratioreporter.h"
 
@@ -41,7 +43,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.106"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchDashboard));
 const QString layoutType = QStringLiteral("KR508L");
 constexpr int monitorNr = 1;
 
@@ -359,7 +361,8 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
 
     SimThread simThread;
-    if (!simThread.start(simAddress)) {
+    TestServerBox::useTestPorts();
+    if (!simThread.start(simAddress, TestServerBox::options())) {
         std::fprintf(stderr, "bench_dashboard: cannot start the simulator on %s\n",
                      qPrintable(simAddress.toString()));
         return 1;

@@ -8,6 +8,7 @@
 #include "livevalueservice.h"
 #include "smalldataclient.h"
 #include "common/ratioreporter.h"
+#include "testaddresses.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.100"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchLiveValues));
 
 QVector<ValueRequest> requests128()
 {

@@ -10,6 +10,7 @@
 #include "rawdataid.h"
 #include "rawdatareader.h"
 #include "serverinterface.h"
+#include "testaddresses.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char *const host = "127.0.0.49";
+const char *const host = TestAddress::BenchRawData;
 const int sensorId = 3;
 const int rawId = 60;
 

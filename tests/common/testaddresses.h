@@ -52,6 +52,7 @@
     X(BacklightClient, 0, 45)                                                      \
     X(ServerLinkSmokeBox, 0, 46)                                                   \
     X(ServerLinkSmokeClient, 0, 47)                                                \
+    X(NanoReaderOther, 0, 48) /* an endpoint the reader is not moved to */         \
                                                                                    \
     /* instrument dashboard and its elements */                                    \
     X(Value, 0, 50)                                                                \

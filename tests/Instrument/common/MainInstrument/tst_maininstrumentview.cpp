@@ -9,6 +9,8 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -143,7 +145,7 @@ private:
     QStringList messagesContaining(const QString &text) const { return m_log->lines().filter(text); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.51")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::MainInstrumentView)};
     std::unique_ptr<ServerInterface> m_server;
     std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 };
@@ -151,7 +153,8 @@ private:
 void tst_MainInstrumentView::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
     scenario.insert(QStringLiteral("dashboard"), testDashboard());
     const QByteArray json = QJsonDocument(scenario).toJson();

@@ -3,6 +3,8 @@
 #include "logcapture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -41,15 +43,15 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.2")};
-    const QHostAddress m_otherAddress{QStringLiteral("127.0.0.3")};
+    const QHostAddress m_address{TestAddress::host(TestAddress::SmallDataClient)};
+    const QHostAddress m_otherAddress{TestAddress::host(TestAddress::SmallDataClientOther)};
 };
 
 void tst_SmallDataClient::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_otherSim.start(m_otherAddress));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
         sim.boat()->setValue(103, 5.0, 1);            // m/s
         sim.boat()->setValue(110, 101300.0, 3);       // Pa, alarm
