@@ -92,7 +92,6 @@
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
-    X(BenchJsonRpc, 0, 110)                                                        \
     X(BenchRawData, 0, 49)
 
 namespace TestAddress {
