@@ -55,6 +55,7 @@ UpdateChecker::UpdateChecker(udpHBClient *client, const Options &options, QObjec
     , m_runningTimer(new QTimer(this))
 {
     qRegisterMetaType<UpdateInfo>();
+    qRegisterMetaType<QList<UpdateInfo>>();
     m_runningTimer->setSingleShot(true);
     m_runningTimer->setInterval(options.runningMs);
     connect(m_runningTimer, &QTimer::timeout, this, &UpdateChecker::runningTimeout);

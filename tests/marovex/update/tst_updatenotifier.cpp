@@ -264,6 +264,7 @@ void tst_UpdateNotifier::noAnswer_data()
     QTest::newRow("no cloud host") << int(UpdateCloud::VersionsAnswer::Document) << false << false << error;
     QTest::newRow("versions of an earlier offer")
         << int(UpdateCloud::VersionsAnswer::ServerError) << true << true << error;
+    QTest::newRow("oversized document") << int(UpdateCloud::VersionsAnswer::Oversized) << true << false << error;
 }
 
 void tst_UpdateNotifier::noAnswer()
