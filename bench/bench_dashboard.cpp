@@ -12,6 +12,8 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 #include "value.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.106"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchDashboard));
 const QString layoutType = QStringLiteral("KR508L");
 constexpr int monitorNr = 1;
 
@@ -273,7 +275,8 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
 
     SimThread simThread;
-    if (!simThread.start(simAddress)) {
+    TestServerBox::useTestPorts();
+    if (!simThread.start(simAddress, TestServerBox::options())) {
         std::fprintf(stderr, "bench_dashboard: cannot start the simulator on %s\n",
                      qPrintable(simAddress.toString()));
         return 1;

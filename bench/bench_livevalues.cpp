@@ -7,6 +7,8 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "common/ratioreporter.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,7 +29,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.100"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchLiveValues));
 const quint16 echoPort = 6160;
 
 QVector<ValueRequest> requests128()
@@ -78,7 +80,7 @@ BENCHMARK(BM_BareReceive128);
 void BM_RoundTrip128(benchmark::State &state)
 {
     static SimThread sim;
-    static const bool started = sim.start(simAddress);
+    static const bool started = sim.start(simAddress, TestServerBox::options());
     if (!started) {
         state.SkipWithError("cannot start the simulator");
         return;

@@ -39,8 +39,17 @@ int main(int argc, char *argv[])
                        "(default 250 when live, else off)."),
         QStringLiteral("ms"));
     parser.addOption(rawIntervalOption);
+    const QCommandLineOption httpPortOption(
+        QStringLiteral("http-port"),
+        QStringLiteral("Serve HTTP (\"/api/\", \"/media/\") on this port (default 80, the box's own; "
+                       "an ordinary user takes one above 1023 and sets the programs' "
+                       "Network/HttpPort to it)."),
+        QStringLiteral("port"), QStringLiteral("80"));
+    parser.addOption(httpPortOption);
     const QCommandLineOption ftpPortOption(QStringLiteral("ftp-port"),
-                                           QStringLiteral("Serve FTP on this port (default 21)."),
+                                           QStringLiteral("Serve FTP on this port (default 21, the box's own; an "
+                                                          "ordinary user takes one above 1023 and sets the "
+                                                          "programs' Network/FtpPort to it)."),
                                            QStringLiteral("port"), QStringLiteral("21"));
     parser.addOption(ftpPortOption);
     parser.process(app);
@@ -54,6 +63,22 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    ServerBoxSim::Options options;
+    bool portOk = false;
+    const uint httpPort = parser.value(httpPortOption).toUInt(&portOk);
+    if (!portOk || httpPort < 1 || httpPort > 65535) {
+        err << "serverbox-sim: not a port: " << parser.value(httpPortOption) << Qt::endl;
+        return 2;
+    }
+    options.httpPort = static_cast<quint16>(httpPort);
+    const uint ftpPort = parser.value(ftpPortOption).toUInt(&portOk);
+    if (!portOk || ftpPort < 1 || ftpPort > 65535) {
+        err << "serverbox-sim: not a port: " << parser.value(ftpPortOption) << Qt::endl;
+        return 2;
+    }
+    options.ftp = true;
+    options.ftpPort = static_cast<quint16>(ftpPort);
+
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
         QString error;
@@ -62,8 +87,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    sim.setFtp(true, quint16(parser.value(ftpPortOption).toUInt()));
-    if (!sim.start(address)) {
+    if (!sim.start(address, options)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;
         return 1;

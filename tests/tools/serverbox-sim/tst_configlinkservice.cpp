@@ -1,6 +1,8 @@
 #include "configlinkprotocol.h"
 #include "configlinkservice.h"
 #include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -47,12 +49,12 @@ private:
 
     SimThread m_sim;
     QTcpSocket m_socket;
-    const QHostAddress m_address {QStringLiteral("127.0.0.29")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigLinkService)};
 };
 
 void tst_ConfigLinkService::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_ConfigLinkService::init()

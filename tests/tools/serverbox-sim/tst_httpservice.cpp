@@ -1,4 +1,6 @@
 #include "httpservice.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QTcpSocket>
 #include <QtTest>
@@ -19,7 +21,7 @@ private:
     QByteArray exchange(const QList<QByteArray> &chunks, const QByteArray &until, bool *closed);
 
     HttpService m_service;
-    const QHostAddress m_address {QStringLiteral("127.0.0.35")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::HttpService)};
 };
 
 void tst_HttpService::initTestCase()
@@ -40,7 +42,7 @@ void tst_HttpService::initTestCase()
             return response;
         },
         true);
-    QVERIFY(m_service.start(m_address, 80));
+    QVERIFY(m_service.start(m_address, TestServerBox::HttpPort));
 }
 
 QByteArray tst_HttpService::exchange(const QList<QByteArray> &chunks, const QByteArray &until, bool *closed)
@@ -48,7 +50,7 @@ QByteArray tst_HttpService::exchange(const QList<QByteArray> &chunks, const QByt
     QTcpSocket socket;
     QByteArray received;
     connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
-    socket.connectToHost(m_address, 80);
+    socket.connectToHost(m_address, TestServerBox::HttpPort);
     if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
         return "not connected";
     for (const QByteArray &chunk : chunks) {

@@ -8,6 +8,8 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,7 +95,7 @@ private:
     void settle();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.83")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::AlarmList)};
     std::unique_ptr<ServerInterface> m_server;
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<LogCapture> m_log;
@@ -103,7 +105,8 @@ private:
 void tst_AlarmList::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
         sim.buttons()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
         sim.buttons()->setButtonConfig("#12345", {{"Description", ""}});

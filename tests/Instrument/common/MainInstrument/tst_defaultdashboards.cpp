@@ -6,6 +6,8 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -26,14 +28,15 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.52")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::DefaultDashboards)};
     std::unique_ptr<ServerInterface> m_server;
     std::unique_ptr<MainInstrumentView> m_view;
 };
 
 void tst_DefaultDashboards::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     m_server = std::make_unique<ServerInterface>(0);
     ServerInterface::setServerAddress(m_address);
     smallDataClient::setServerAddress(m_address);

@@ -8,6 +8,8 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -158,14 +160,15 @@ private:
     void click(MainInstrumentView &view, const QPoint &point);
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.51")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::MainInstrumentView)};
     std::unique_ptr<ServerInterface> m_server;
 };
 
 void tst_MainInstrumentView::initTestCase()
 {
     previousHandler = qInstallMessageHandler(captureMessages);
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
     scenario.insert(QStringLiteral("dashboard"), testDashboard());
     const QByteArray json = QJsonDocument(scenario).toJson();

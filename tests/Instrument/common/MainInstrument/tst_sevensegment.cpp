@@ -5,6 +5,8 @@
 #include "sevensegment.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,7 +53,7 @@ private:
     QQuickItem *number() const { return findItems(face(), QStringLiteral("number")).value(0); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.69")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::SevenSegment)};
     std::unique_ptr<FaceHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<SevenSegment> m_digits;
@@ -60,7 +62,7 @@ private:
 
 void tst_SevenSegment::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<FaceHost>();
     QVERIFY(m_host->root());

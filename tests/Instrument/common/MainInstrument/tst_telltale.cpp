@@ -5,6 +5,8 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "telltale.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,7 +47,7 @@ private:
     int stbState() const { return m_telltale->item()->property("stb_state").toInt(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.76")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Telltale)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Telltale> m_telltale;
@@ -53,7 +55,7 @@ private:
 
 void tst_Telltale::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());

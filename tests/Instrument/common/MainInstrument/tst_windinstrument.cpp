@@ -5,6 +5,8 @@
 #include "elementsettings.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 #include "widgethost.h"
 #include "winddata.h"
 #include "windinstrument.h"
@@ -63,7 +65,7 @@ private:
     WindData *wind() const { return m_wind->windData(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.75")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::WindInstrument)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<WindInstrument> m_wind;
@@ -71,7 +73,7 @@ private:
 
 void tst_WindInstrument::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     registerElementTypes();
     m_host = std::make_unique<ElementHost>();

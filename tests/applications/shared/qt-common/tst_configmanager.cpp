@@ -3,6 +3,8 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -108,14 +110,14 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.20")};
-    const QHostAddress m_otherAddress {QStringLiteral("127.0.0.21")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigManager)};
+    const QHostAddress m_otherAddress {TestAddress::host(TestAddress::ConfigManagerOther)};
 };
 
 void tst_ConfigManager::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_otherSim.start(m_otherAddress));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
 }
 
 void tst_ConfigManager::init()

@@ -3,6 +3,8 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -32,12 +34,12 @@ private:
     QVector<quint8> commands();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.22")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigManagerRealtime)};
 };
 
 void tst_ConfigManagerRealTime::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_ConfigManagerRealTime::init()

@@ -6,6 +6,8 @@
 #include "rawdatareader.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -64,7 +66,7 @@ int markerIndex(const QVector<Emission> &emitted, int marker)
 Q_DECLARE_METATYPE(Emission)
 
 // The raw-value client and its readers against the simulator's publisher on
-// 127.0.0.43, with the raw definitions loaded from the simulator over HTTP.
+// its test address, with the raw definitions loaded from the simulator over HTTP.
 // Every case ends with a numbered marker value (sensor 99, raw id 61); since
 // one connection delivers in order, what the client emitted before the
 // marker is all the case produced.
@@ -93,7 +95,7 @@ private:
     QVector<Emission> emittedUpToMarker();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.43")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::RawDataClient)};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<rawDataClient> m_client;
@@ -104,7 +106,8 @@ private:
 
 void tst_RawDataClient::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     ServerInterface::setServerAddress(m_address);
     m_interface = std::make_unique<ServerInterface>(0);
     m_log = std::make_unique<LogCapture>();

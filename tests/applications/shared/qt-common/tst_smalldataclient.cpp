@@ -2,6 +2,8 @@
 #include "boatstate.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -48,15 +50,15 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.2")};
-    const QHostAddress m_otherAddress{QStringLiteral("127.0.0.3")};
+    const QHostAddress m_address{TestAddress::host(TestAddress::SmallDataClient)};
+    const QHostAddress m_otherAddress{TestAddress::host(TestAddress::SmallDataClientOther)};
 };
 
 void tst_SmallDataClient::initTestCase()
 {
     previousHandler = qInstallMessageHandler(countingHandler);
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_otherSim.start(m_otherAddress));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
         sim.boat()->setValue(103, 5.0, 1);            // m/s
         sim.boat()->setValue(110, 101300.0, 3);       // Pa, alarm
