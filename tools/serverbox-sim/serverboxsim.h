@@ -10,6 +10,8 @@ class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
 class DashboardService;
+class DeviceListService;
+class FtpService;
 class HttpService;
 class JsonRpcService;
 class BusService;
@@ -23,6 +25,9 @@ class QTimer;
 struct ServerBoxOptions
 {
     quint16 httpPort = 80;
+    // The FTP service runs a child process: only for the runs that use it.
+    bool ftp = false;
+    quint16 ftpPort = 21; // 0: a free one
 };
 
 // The simulated server box: the boat state and every network surface the
@@ -63,6 +68,8 @@ public:
     MediaService *media() const { return m_media; }
     ButtonService *buttons() const { return m_buttons; }
     DashboardService *dashboard() const { return m_dashboard; }
+    DeviceListService *deviceList() const { return m_deviceList; }
+    FtpService *ftp() const { return m_ftp; }
 
 private:
     QHostAddress m_address;
@@ -79,6 +86,8 @@ private:
     MediaService *m_media;
     ButtonService *m_buttons;
     DashboardService *m_dashboard;
+    DeviceListService *m_deviceList;
+    FtpService *m_ftp;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
