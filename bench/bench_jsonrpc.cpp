@@ -109,8 +109,7 @@ QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &pa
     const auto texts = rpcTexts(method, params);
     const QByteArray &body = texts.first;
     const QByteArray &reply = texts.second;
-    const QByteArray request
-        = "POST /api/ HTTP/1.1\r\nHost: " + QByteArray(TestAddress::BenchJsonRpc) + ":"
+    const QByteArray request = "POST /api/ HTTP/1.1\r\nHost: " + QByteArray(TestAddress::BenchJsonRpc) + ":"
         + QByteArray::number(TestServerBox::HttpPort)
         + "\r\nContent-Type: application/json\r\n"
           "Content-Length: "
