@@ -56,8 +56,12 @@ bool renderUnderXvfb(const QStringList &types, const QStringList &filters, const
             << Qt::endl;
         return false;
     }
-    QStringList arguments {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                           QCoreApplication::applicationFilePath(), QStringLiteral("-o"), folder};
+    QStringList arguments {QStringLiteral("-a"),
+                           QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 1280x1024x24"),
+                           QCoreApplication::applicationFilePath(),
+                           QStringLiteral("-o"),
+                           folder};
     for (const QString &type : types)
         arguments << QStringLiteral("-t") << type;
     arguments << filters;

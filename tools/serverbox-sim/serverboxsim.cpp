@@ -68,7 +68,8 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     if (!m_configLink->start(address))
         m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
     if (!m_http->start(address, options.httpPort))
-        m_errors << QStringLiteral("http: cannot bind TCP %1:%2").arg(address.toString()).arg(options.httpPort);
+        m_errors
+            << QStringLiteral("http: cannot bind TCP %1:%2").arg(address.toString()).arg(options.httpPort);
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     m_deviceList->setHost(address);
@@ -99,7 +100,8 @@ QStringList ServerBoxSim::describe() const
 {
     const QString host = m_address.toString();
     // The web server's authority as a URL names it: the port only when not 80.
-    const QString web = m_options.httpPort == 80 ? host : QStringLiteral("%1:%2").arg(host).arg(m_options.httpPort);
+    const QString web
+        = m_options.httpPort == 80 ? host : QStringLiteral("%1:%2").arg(host).arg(m_options.httpPort);
     return {
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),

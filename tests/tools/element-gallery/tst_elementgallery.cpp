@@ -82,7 +82,8 @@ void tst_ElementGallery::everyTypeDrawsAFace()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString failure = runGallery(
-        dir.path(), {QStringLiteral("-s"), QStringLiteral("256x256"), QStringLiteral("-m"), QStringLiteral("night")});
+        dir.path(),
+        {QStringLiteral("-s"), QStringLiteral("256x256"), QStringLiteral("-m"), QStringLiteral("night")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QDir folder(dir.path());
@@ -99,8 +100,8 @@ void tst_ElementGallery::everyTypeDrawsAFace()
         if (drawnShare(face, qRgb(0, 0, 0)) < 0.01)
             blank << file;
     }
-    const QStringList expected {"alarmlist", "bargauge", "compass",   "gauge",  "picture",
-                                "plot2d",    "sevensegment", "telltale", "value", "vbargauge",
+    const QStringList expected {"alarmlist", "bargauge",       "compass",    "gauge", "picture",
+                                "plot2d",    "sevensegment",   "telltale",   "value", "vbargauge",
                                 "video",     "windinstrument", "windprofile"};
     for (const QString &type : expected)
         QVERIFY2(types.contains(type), qPrintable(type));

@@ -191,7 +191,8 @@ void tst_DiscoveryService::partOfTheBox()
     ServerBoxSim sim;
     QVERIFY(sim.start(TestAddress::host(TestAddress::DiscoveryWholeBox), TestServerBox::options()));
     QVERIFY(sim.discovery()->isRunning());
-    QVERIFY(sim.describe().join('\n').contains(QStringLiteral("discovery        UDP %1:4019").arg(QLatin1String(TestAddress::DiscoveryWholeBox))));
+    QVERIFY(sim.describe().join('\n').contains(
+        QStringLiteral("discovery        UDP %1:4019").arg(QLatin1String(TestAddress::DiscoveryWholeBox))));
     // A second box on the same address cannot start.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind live values")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind discovery")));

@@ -55,7 +55,8 @@ void tst_MediaService::init()
 
 tst_MediaService::Answer tst_MediaService::fetch(const QByteArray &path, const QByteArray &method)
 {
-    QNetworkRequest request(QUrl::fromEncoded(TestServerBox::httpOrigin(TestAddress::MediaService).toLatin1() + path, QUrl::StrictMode));
+    QNetworkRequest request(QUrl::fromEncoded(
+        TestServerBox::httpOrigin(TestAddress::MediaService).toLatin1() + path, QUrl::StrictMode));
     std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(5000))

@@ -256,8 +256,9 @@ void tst_MediaEntries::httpPortIsASetting()
     if (warns)
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Setting \"Network/HttpPort\" is no port")));
-    QCOMPARE(resolvePictureEntry(QStringLiteral("Boat Image"), QHostAddress(server)).toString(QUrl::FullyEncoded),
-             expected);
+    QCOMPARE(
+        resolvePictureEntry(QStringLiteral("Boat Image"), QHostAddress(server)).toString(QUrl::FullyEncoded),
+        expected);
     QSettings().remove(ServerPorts::httpPortKey());
 }
 

@@ -109,9 +109,11 @@ void tst_Picture::configure_data()
         << settings({{"Picture", QStringList {"deck.jpg", "Boat Image"}}, {"Stretch", true}})
         << media + "deck.jpg" << true;
     QTest::newRow("full URL unchanged")
-        << settings({{"Picture", QVariantList {QStringLiteral("https://%1/sail%20plan.png")
-                                                   .arg(QLatin1String(TestAddress::NobodyMediaHost))}}})
-        << QStringLiteral("https://%1/sail%20plan.png").arg(QLatin1String(TestAddress::NobodyMediaHost)) << false;
+        << settings({{"Picture",
+                      QVariantList {QStringLiteral("https://%1/sail%20plan.png")
+                                        .arg(QLatin1String(TestAddress::NobodyMediaHost))}}})
+        << QStringLiteral("https://%1/sail%20plan.png").arg(QLatin1String(TestAddress::NobodyMediaHost))
+        << false;
     QTest::newRow("file name kept below /media/") << settings({{"Picture", QStringList {"../../etc/passwd"}}})
                                                   << media + "..%2F..%2Fetc%2Fpasswd" << false;
     QTest::newRow("no Picture key") << settings({{"Stretch", false}}) << "" << false;

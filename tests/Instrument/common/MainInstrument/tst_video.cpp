@@ -156,7 +156,8 @@ void tst_Video::playlistFromEntries()
     const QString channel = QStringLiteral("rtsp://%1:554/axis-media/media.amp?videocodec=h264&camera=%2")
                                 .arg(QLatin1String(TestAddress::NobodyVideoEncoder));
     const QString media = TestServerBox::httpOrigin(TestAddress::Video) + QStringLiteral("/media/");
-    const QString elsewhere = QStringLiteral("https://%1/deck.mp4").arg(QLatin1String(TestAddress::NobodyMediaHost));
+    const QString elsewhere
+        = QStringLiteral("https://%1/deck.mp4").arg(QLatin1String(TestAddress::NobodyMediaHost));
     const auto video
         = makeVideo({"Q7424-R Channel 2", "clip.mp4", "", elsewhere, "file:///etc/passwd", "my clip.avi"});
     QVERIFY(video);

@@ -125,11 +125,13 @@ void tst_QtHttpClient::redirects_data()
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<int>("times");
     QTest::addColumn<QString>("refusal"); // empty when the call gets through
-    QTest::newRow("same host") << (TestServerBox::httpOrigin(TestAddress::QtHttpClient) + "/api/").toLatin1() << 1 << QString();
+    QTest::newRow("same host") << (TestServerBox::httpOrigin(TestAddress::QtHttpClient) + "/api/").toLatin1()
+                               << 1 << QString();
     QTest::newRow("same host, relative, twice") << QByteArray("/api/") << 2 << QString();
     QTest::newRow("three times") << QByteArray("/api/") << 3 << QStringLiteral("too many redirects");
-    QTest::newRow("other host") << (TestServerBox::httpOrigin(TestAddress::QtHttpClientOther) + "/api/").toLatin1() << 1
-                                << QStringLiteral("redirect to another host refused");
+    QTest::newRow("other host")
+        << (TestServerBox::httpOrigin(TestAddress::QtHttpClientOther) + "/api/").toLatin1() << 1
+        << QStringLiteral("redirect to another host refused");
 }
 
 void tst_QtHttpClient::redirects()

@@ -43,8 +43,8 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address{TestAddress::host(TestAddress::SmallDataClient)};
-    const QHostAddress m_otherAddress{TestAddress::host(TestAddress::SmallDataClientOther)};
+    const QHostAddress m_address {TestAddress::host(TestAddress::SmallDataClient)};
+    const QHostAddress m_otherAddress {TestAddress::host(TestAddress::SmallDataClientOther)};
 };
 
 void tst_SmallDataClient::initTestCase()

@@ -198,12 +198,14 @@ void tst_UdpHBClient::plainIpv4Addresses()
     client.processHeartbeat(DiscoveryService::encode(DiscoveryService::serverDisplay()),
                             QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbBox)));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).value<QHostAddress>().toString(), QString::fromLatin1(TestAddress::UdpHbBox));
+    QCOMPARE(changed.at(0).at(0).value<QHostAddress>().toString(),
+             QString::fromLatin1(TestAddress::UdpHbBox));
     QCOMPARE(client.serverAddress().toString(), QString::fromLatin1(TestAddress::UdpHbBox));
     QCOMPARE(client.screenList().at(0).address.toString(), QString::fromLatin1(TestAddress::UdpHbBox));
 
-    client.processHeartbeat(DiscoveryService::encode(DiscoveryService::q9()),
-                            QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbSecondDevice)));
+    client.processHeartbeat(
+        DiscoveryService::encode(DiscoveryService::q9()),
+        QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbSecondDevice)));
     QCOMPARE(client.q9Device().address.toString(), QString::fromLatin1(TestAddress::UdpHbSecondDevice));
 }
 
@@ -433,7 +435,9 @@ void tst_UdpHBClient::q9SecondAddress()
     }
     QCOMPARE(beacon.count(), 3);
     QCOMPARE(client.q9Device().address, m_box);
-    QCOMPARE(logCount(QStringLiteral("udpHB: Filtered duplicate Q9 heartbeat from: ") + QLatin1String(TestAddress::UdpHbSecondDevice)), 1);
+    QCOMPARE(logCount(QStringLiteral("udpHB: Filtered duplicate Q9 heartbeat from: ")
+                      + QLatin1String(TestAddress::UdpHbSecondDevice)),
+             1);
     QCOMPARE(logCount(QStringLiteral("udpHB: Q9 IP ") + QLatin1String(TestAddress::UdpHbBox)), 1);
     QCOMPARE(multiple.count(), 0);
 
@@ -539,7 +543,9 @@ void tst_UdpHBClient::dropped()
         QCOMPARE(changed.count(), 0);
     if (!log.isEmpty()) {
         // Logged once for the sender, with the reason.
-        QCOMPARE(logCount(QStringLiteral("udpHB: dropped heartbeat from ") + QLatin1String(TestAddress::UdpHbBox)), 1);
+        QCOMPARE(
+            logCount(QStringLiteral("udpHB: dropped heartbeat from ") + QLatin1String(TestAddress::UdpHbBox)),
+            1);
         QCOMPARE(logCount(log), 1);
     } else {
         QCOMPARE(logCount(QStringLiteral("udpHB: dropped heartbeat")), 0);
