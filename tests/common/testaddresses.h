@@ -83,6 +83,8 @@
     /* HTTP client and server calls (127.0.0.140 - 127.0.0.149) */                 \
                                                                                    \
     /* configuration widgets (127.0.0.200 - 127.0.0.209) */                        \
+    X(SensorConfigComboBox, 0, 200)                                                \
+    X(ValueSelection, 0, 201)                                                      \
                                                                                    \
     /* update services (127.0.0.210 - 127.0.0.219) */                              \
                                                                                    \

@@ -12,6 +12,7 @@
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
+#include "valuecatalogueservice.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -29,6 +30,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_media(new MediaService(this))
     , m_buttons(new ButtonService(m_boat, this))
     , m_dashboard(new DashboardService(m_boat, this))
+    , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -40,6 +42,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_media->registerRoutes(m_http);
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
+    m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

@@ -16,6 +16,7 @@ class BusService;
 class LiveValueService;
 class MediaService;
 class QTimer;
+class ValueCatalogueService;
 
 // The simulated server box: the boat state and every network surface the
 // programs talk to, bound to one address. Each surface lives in a service
@@ -52,6 +53,7 @@ public:
     MediaService *media() const { return m_media; }
     ButtonService *buttons() const { return m_buttons; }
     DashboardService *dashboard() const { return m_dashboard; }
+    ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
 
 private:
     QHostAddress m_address;
@@ -67,6 +69,7 @@ private:
     MediaService *m_media;
     ButtonService *m_buttons;
     DashboardService *m_dashboard;
+    ValueCatalogueService *m_valueCatalogue;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
