@@ -25,8 +25,10 @@ ValueSelection::ValueSelection(int valueId, bool withCancel, bool factory, int h
 
     m_groups = ServerInterface::callServer("getValueGroups", {}).toStringList();
     m_groupList = new QListWidget(this);
+    m_groupList->setObjectName(QStringLiteral("groupList"));
     m_groupList->addItems(m_groups);
     m_valueList = new QListWidget(this);
+    m_valueList->setObjectName(QStringLiteral("valueList"));
     const QString listStyle = QStringLiteral("QWidget { font: 24px; }");
     m_groupList->setStyleSheet(listStyle);
     m_valueList->setStyleSheet(listStyle);
