@@ -34,6 +34,7 @@ private slots:
     void geometry_data();
     void geometry();
     void secondClickDuringLookup();
+    void deletedOnCloseAsCallersUseIt();
 
 private:
     // A shown dialog whose signals are traced.
@@ -329,6 +330,17 @@ void tst_ValueSelection::secondClickDuringLookup()
     // Clicks on the closed dialog are ignored as well.
     click(valueList(dialog), 0);
     QCOMPARE(SignalTrace::lines(*m_log).size(), 3);
+}
+
+void tst_ValueSelection::deletedOnCloseAsCallersUseIt()
+{
+    const QPointer<ValueSelection> dialog = open(0);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog.release(); // owned by its close from now on
+    click(groupList(dialog), 0);
+    click(valueList(dialog), 0);
+    QCOMPARE(SignalTrace::lines(*m_log), (QStringList {"valueChanged 101", "valueChanged 101 'Heading'", "accepted"}));
+    QTRY_VERIFY(!dialog);
 }
 
 QTEST_MAIN(tst_ValueSelection)
