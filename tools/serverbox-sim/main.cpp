@@ -39,6 +39,13 @@ int main(int argc, char *argv[])
                        "(default 250 when live, else off)."),
         QStringLiteral("ms"));
     parser.addOption(rawIntervalOption);
+    const QCommandLineOption httpPortOption(
+        QStringLiteral("http-port"),
+        QStringLiteral("Serve HTTP (\"/api/\", \"/media/\") on this port (default 80, the box's own; "
+                       "an ordinary user takes one above 1023 and sets the programs' "
+                       "Network/HttpPort to it)."),
+        QStringLiteral("port"), QStringLiteral("80"));
+    parser.addOption(httpPortOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -50,6 +57,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    ServerBoxSim::Options options;
+    bool portOk = false;
+    const uint httpPort = parser.value(httpPortOption).toUInt(&portOk);
+    if (!portOk || httpPort < 1 || httpPort > 65535) {
+        err << "serverbox-sim: not a port: " << parser.value(httpPortOption) << Qt::endl;
+        return 2;
+    }
+    options.httpPort = static_cast<quint16>(httpPort);
+
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
         QString error;
@@ -58,7 +74,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    if (!sim.start(address)) {
+    if (!sim.start(address, options)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;
         return 1;

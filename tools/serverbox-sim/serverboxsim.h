@@ -18,6 +18,14 @@ class MediaService;
 class QTimer;
 class ValueCatalogueService;
 
+// Where the simulator's surfaces whose ports are settings of the programs
+// serve. The defaults are the box's own; tests and an ordinary user's run
+// move them to unprivileged ports.
+struct ServerBoxOptions
+{
+    quint16 httpPort = 80;
+};
+
 // The simulated server box: the boat state and every network surface the
 // programs talk to, bound to one address. Each surface lives in a service
 // class of its own; this class owns them and starts them together.
@@ -25,14 +33,17 @@ class ServerBoxSim : public QObject
 {
     Q_OBJECT
 public:
+    using Options = ServerBoxOptions;
+
     explicit ServerBoxSim(QObject *parent = nullptr);
     ~ServerBoxSim() override;
 
     // Binds every surface to the address. Returns false (and says why in
     // errors()) when a surface could not be started.
-    bool start(const QHostAddress &address);
+    bool start(const QHostAddress &address, const Options &options = {});
     void stop();
     QHostAddress address() const { return m_address; }
+    Options options() const { return m_options; }
     QStringList errors() const { return m_errors; }
     // One line per surface: what is served where.
     QStringList describe() const;
@@ -57,6 +68,7 @@ public:
 
 private:
     QHostAddress m_address;
+    Options m_options;
     QStringList m_errors;
     BoatState *m_boat;
     LiveValueService *m_liveValues;

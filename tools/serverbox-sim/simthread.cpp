@@ -20,9 +20,9 @@ SimThread::~SimThread()
     m_context = nullptr;
 }
 
-bool SimThread::start(const QHostAddress &address)
+bool SimThread::start(const QHostAddress &address, const Options &options)
 {
-    return get<bool>([&](ServerBoxSim &sim) { return sim.start(address); });
+    return get<bool>([&](ServerBoxSim &sim) { return sim.start(address, options); });
 }
 
 void SimThread::run(const std::function<void(ServerBoxSim &)> &work)

@@ -21,7 +21,9 @@ public:
     SimThread(const SimThread &) = delete;
     SimThread &operator=(const SimThread &) = delete;
 
-    bool start(const QHostAddress &address);
+    using Options = ServerBoxSim::Options;
+
+    bool start(const QHostAddress &address, const Options &options = {});
     void run(const std::function<void(ServerBoxSim &)> &work);
     template<typename T>
     T get(const std::function<T(ServerBoxSim &)> &work)
