@@ -20,7 +20,8 @@ SensorConfigComboBox2::SensorConfigComboBox2(int configID, const QString &key, Q
     , m_configID(configID)
 {
     fill();
-    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &SensorConfigComboBox2::currentIndexC);
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &SensorConfigComboBox2::currentIndexC);
 }
 
 void SensorConfigComboBox2::fill()

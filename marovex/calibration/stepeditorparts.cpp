@@ -52,9 +52,10 @@ StepEditorParts StepEditorParts::build(QWidget *editor, bool readOnly)
                            QStringLiteral("QPushButton { border: 1px solid #555555; background: white; "
                                           "border-bottom-left-radius: 3px; border-top-left-radius: 3px; } "));
     parts.up->setObjectName(QStringLiteral("upButton"));
-    parts.down = arrowButton(editor, QStringLiteral(":/down_arrow_bl"), QStringLiteral(":/down_arrow"),
-                             QStringLiteral("QPushButton { border: 1px solid #555555; background: white; "
-                                            "border-bottom-right-radius: 3px; border-top-right-radius: 3px; }"));
+    parts.down
+        = arrowButton(editor, QStringLiteral(":/down_arrow_bl"), QStringLiteral(":/down_arrow"),
+                      QStringLiteral("QPushButton { border: 1px solid #555555; background: white; "
+                                     "border-bottom-right-radius: 3px; border-top-right-radius: 3px; }"));
     parts.down->setObjectName(QStringLiteral("downButton"));
 
     layout->addWidget(parts.down);

@@ -71,9 +71,9 @@ void ValueSelection::changeGroup(int groupindex)
     if (groupindex < 0 || groupindex >= m_groups.size())
         return;
     const QSignalBlocker blocker(m_valueList);
-    const QStringList names = ServerInterface::callServer(
-                                  "getGroupValues", {{QStringLiteral("group"), m_groups.at(groupindex)},
-                                                     {QStringLiteral("factory"), m_factory}})
+    const QStringList names = ServerInterface::callServer("getGroupValues",
+                                                          {{QStringLiteral("group"), m_groups.at(groupindex)},
+                                                           {QStringLiteral("factory"), m_factory}})
                                   .toStringList();
     m_valueList->clear();
     m_valueList->addItems(names);
@@ -86,9 +86,10 @@ void ValueSelection::valueSelected(QListWidgetItem *item)
     const QString name = item->text();
     m_choosing = true;
     QPointer<ValueSelection> self(this);
-    const int id = ServerInterface::callServer("findValueByName", {{QStringLiteral("name"), name},
-                                                                   {QStringLiteral("factory"), m_factory}})
-                       .toInt();
+    const int id
+        = ServerInterface::callServer(
+              "findValueByName", {{QStringLiteral("name"), name}, {QStringLiteral("factory"), m_factory}})
+              .toInt();
     if (!self)
         return;
     if (id <= 0) {

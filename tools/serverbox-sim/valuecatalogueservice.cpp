@@ -89,7 +89,8 @@ ValueCatalogueService::ValueCatalogueService(BoatState *boat, DashboardService *
 
 void ValueCatalogueService::registerMethods(RpcDispatcher *dispatcher)
 {
-    dispatcher->registerMethod(QStringLiteral("getValueGroups"), [this](const json &) { return valueGroups(); });
+    dispatcher->registerMethod(QStringLiteral("getValueGroups"),
+                               [this](const json &) { return valueGroups(); });
     dispatcher->registerMethod(QStringLiteral("getGroupValues"),
                                [this](const json &params) { return groupValues(params); });
     dispatcher->registerMethod(QStringLiteral("findValueByName"),
@@ -157,7 +158,8 @@ json ValueCatalogueService::findValueByName(const json &params) const
     const std::string name = stringParam(params, "name");
     const bool factory = boolParam(params, "factory");
     for (const json &value : values()) {
-        if (value.is_object() && value.value("id", json()).is_number_integer() && nameOf(value, factory) == name)
+        if (value.is_object() && value.value("id", json()).is_number_integer()
+            && nameOf(value, factory) == name)
             return value["id"];
     }
     return 0;

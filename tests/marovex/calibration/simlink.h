@@ -5,6 +5,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 #include "valuecatalogueservice.h"
 
 #include <QSignalSpy>
@@ -13,14 +14,16 @@
 #include <memory>
 
 // The simulated server box on its own address with the program's JSON-RPC
-// access to it over the configuration link, as the widgets use it in Marovex.
+// access to it over the configuration link, as the widgets use it in Marovex
+// (or over HTTP, on the test port).
 class SimLink
 {
 public:
     // False (with a test failure message) when the box or the link is not up.
     bool start(const QHostAddress &address)
     {
-        if (!m_sim.start(address))
+        TestServerBox::useTestPorts();
+        if (!m_sim.start(address, TestServerBox::options()))
             return false;
         m_link = std::make_unique<ConfigManager>();
         QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);

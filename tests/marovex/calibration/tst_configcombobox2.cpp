@@ -43,20 +43,22 @@ void trace(ConfigComboBox2 *box, QObject *context)
     QObject::connect(box, &ConfigComboBox2::valueChangedIndex, context, [](const QString &key, int index) {
         SignalTrace::trace(QStringLiteral("index '%1' %2").arg(key).arg(index));
     });
-    QObject::connect(box, &ConfigComboBox2::valueChangedName, context, [](const QString &text, const QString &key) {
-        SignalTrace::trace(QStringLiteral("name '%1' '%2'").arg(text, key));
-    });
-    QObject::connect(box, &ConfigComboBox2::valueChanged, context, [](const QString &key, const QVariant &data) {
-        SignalTrace::trace(QStringLiteral("value '%1' %2").arg(key, SignalTrace::variantText(data)));
-    });
+    QObject::connect(box, &ConfigComboBox2::valueChangedName, context,
+                     [](const QString &text, const QString &key) {
+                         SignalTrace::trace(QStringLiteral("name '%1' '%2'").arg(text, key));
+                     });
+    QObject::connect(
+        box, &ConfigComboBox2::valueChanged, context, [](const QString &key, const QVariant &data) {
+            SignalTrace::trace(QStringLiteral("value '%1' %2").arg(key, SignalTrace::variantText(data)));
+        });
 }
 
 // One notch of the mouse wheel over the box (negative: down, to the next entry).
 void wheel(ConfigComboBox2 &box, int notches)
 {
     const QPoint at = box.rect().center();
-    QWheelEvent event(at, box.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, box.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&box, &event);
 }
 
@@ -70,11 +72,14 @@ void tst_ConfigComboBox2::changes_data()
     const QStringList toAlpha {"index 'Mode' 0", "name 'Alpha' 'Mode'", "value 'Mode' int 1"};
     const QStringList toGamma {"index 'Mode' 2", "name 'Gamma' 'Mode'", "value 'Mode' invalid"};
 
-    QTest::newRow("setCurrentIndex") << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(0); }) << toAlpha;
-    QTest::newRow("entry without data") << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(2); }) << toGamma;
+    QTest::newRow("setCurrentIndex") << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(0); })
+                                     << toAlpha;
+    QTest::newRow("entry without data")
+        << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(2); }) << toGamma;
     QTest::newRow("key down") << Change([](ConfigComboBox2 &box) { QTest::keyClick(&box, Qt::Key_Down); })
                               << toGamma;
-    QTest::newRow("key up") << Change([](ConfigComboBox2 &box) { QTest::keyClick(&box, Qt::Key_Up); }) << toAlpha;
+    QTest::newRow("key up") << Change([](ConfigComboBox2 &box) { QTest::keyClick(&box, Qt::Key_Up); })
+                            << toAlpha;
     QTest::newRow("key Home") << Change([](ConfigComboBox2 &box) { QTest::keyClick(&box, Qt::Key_Home); })
                               << toAlpha;
     QTest::newRow("mouse wheel down") << Change([](ConfigComboBox2 &box) { wheel(box, -1); }) << toGamma;
@@ -87,8 +92,8 @@ void tst_ConfigComboBox2::changes_data()
         QTest::keyClick(box.view(), Qt::Key_Return);
         QTRY_VERIFY(!box.view()->isVisible());
     }) << toAlpha;
-    QTest::newRow("current entry again") << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(1); })
-                                         << QStringList {};
+    QTest::newRow("current entry again")
+        << Change([](ConfigComboBox2 &box) { box.setCurrentIndex(1); }) << QStringList {};
     QTest::newRow("text of the current entry")
         << Change([](ConfigComboBox2 &box) { box.setCurrentText(QStringLiteral("Beta")); }) << QStringList {};
     QTest::newRow("clear") << Change([](ConfigComboBox2 &box) { box.clear(); })
@@ -97,11 +102,11 @@ void tst_ConfigComboBox2::changes_data()
         box.clear();
         box.addItem(QStringLiteral("One"), 1.5);
         box.addItem(QStringLiteral("Two"), 2);
-    }) << QStringList {"index 'Mode' -1", "name '' 'Mode'", "value 'Mode' invalid", "index 'Mode' 0",
-                       "name 'One' 'Mode'", "value 'Mode' double 1.5"};
-    QTest::newRow("remove the current entry") << Change([](ConfigComboBox2 &box) { box.removeItem(1); })
-                                              << QStringList {"index 'Mode' 1", "name 'Gamma' 'Mode'",
-                                                              "value 'Mode' invalid"};
+    }) << QStringList {"index 'Mode' -1", "name '' 'Mode'",    "value 'Mode' invalid",
+                       "index 'Mode' 0",  "name 'One' 'Mode'", "value 'Mode' double 1.5"};
+    QTest::newRow("remove the current entry")
+        << Change([](ConfigComboBox2 &box) { box.removeItem(1); })
+        << QStringList {"index 'Mode' 1", "name 'Gamma' 'Mode'", "value 'Mode' invalid"};
     QTest::newRow("insert before the current entry")
         << Change([](ConfigComboBox2 &box) { box.insertItem(0, QStringLiteral("Zero"), 0); })
         << QStringList {"index 'Mode' 2", "name 'Beta' 'Mode'", "value 'Mode' QString b"};
@@ -110,7 +115,8 @@ void tst_ConfigComboBox2::changes_data()
         box.setCurrentIndex(0);
         box.clear();
     }) << QStringList {};
-    QTest::newRow("slot called directly") << Change([](ConfigComboBox2 &box) { box.valueChange(0); }) << toAlpha;
+    QTest::newRow("slot called directly")
+        << Change([](ConfigComboBox2 &box) { box.valueChange(0); }) << toAlpha;
 }
 
 void tst_ConfigComboBox2::changes()

@@ -67,8 +67,9 @@ QVector<RpcDispatcher::Call> tst_SensorConfigComboBox2::settledCalls(const QStri
 std::unique_ptr<SensorConfigComboBox2> tst_SensorConfigComboBox2::makeBox(int configID, const QString &key)
 {
     auto box = std::make_unique<SensorConfigComboBox2>(configID, key);
-    connect(box.get(), &ConfigComboBox2::valueChangedIndex, this,
-            [](const QString &key, int index) { SignalTrace::trace(QStringLiteral("index '%1' %2").arg(key).arg(index)); });
+    connect(box.get(), &ConfigComboBox2::valueChangedIndex, this, [](const QString &key, int index) {
+        SignalTrace::trace(QStringLiteral("index '%1' %2").arg(key).arg(index));
+    });
     connect(box.get(), &ConfigComboBox2::valueChangedName, this, [](const QString &text, const QString &key) {
         SignalTrace::trace(QStringLiteral("name '%1' '%2'").arg(text, key));
     });
@@ -109,39 +110,45 @@ void tst_SensorConfigComboBox2::filling_data()
     const QString ns = QStringLiteral("NOT SELECTED");
     const QString none = QStringLiteral("NO SENSOR AVAILABLE");
 
-    QTest::newRow("two active, stored 7") << two << QByteArray(R"({"Sensor": 7})") << "Sensor" << QString()
-                                          << QStringList {ns, "Port", "Starboard"} << 2 << 7 << true << true << 0;
-    QTest::newRow("stored inactive sensor") << withInactive << QByteArray(R"({"Sensor": 9})") << "Sensor"
-                                            << QString() << QStringList {ns, "Port", "Old (OFF)"} << 2 << 9
-                                            << true << true << 0;
-    QTest::newRow("stored id not offered") << two << QByteArray(R"({"Sensor": 9})") << "Sensor" << QString()
-                                           << QStringList {ns, "Port", "Starboard"} << 0 << 9 << true << true << 0;
+    QTest::newRow("two active, stored 7")
+        << two << QByteArray(R"({"Sensor": 7})") << "Sensor" << QString()
+        << QStringList {ns, "Port", "Starboard"} << 2 << 7 << true << true << 0;
+    QTest::newRow("stored inactive sensor")
+        << withInactive << QByteArray(R"({"Sensor": 9})") << "Sensor" << QString()
+        << QStringList {ns, "Port", "Old (OFF)"} << 2 << 9 << true << true << 0;
+    QTest::newRow("stored id not offered")
+        << two << QByteArray(R"({"Sensor": 9})") << "Sensor" << QString()
+        << QStringList {ns, "Port", "Starboard"} << 0 << 9 << true << true << 0;
     QTest::newRow("nothing stored") << two << QByteArray(R"({"Other": 7})") << "Sensor" << QString()
                                     << QStringList {ns, "Port", "Starboard"} << 0 << 0 << true << true << 0;
-    QTest::newRow("none offered, nothing stored") << QByteArray("[]") << QByteArray("{}") << "Sensor" << QString()
-                                                  << QStringList {none} << 0 << 0 << false << false << 0;
+    QTest::newRow("none offered, nothing stored")
+        << QByteArray("[]") << QByteArray("{}") << "Sensor" << QString() << QStringList {none} << 0 << 0
+        << false << false << 0;
     QTest::newRow("none offered, 4 stored") << QByteArray("[]") << QByteArray(R"({"Sensor": 4})") << "Sensor"
                                             << QString() << QStringList {ns} << 0 << 4 << false << true << 0;
-    QTest::newRow("empty key, first inactive") << withInactive << QByteArray(R"({"Sensor": 5})") << QString()
-                                               << QString() << QStringList {"Spare (OFF)", "Port"} << 0 << 11
-                                               << true << true << 0;
-    QTest::newRow("empty key, none offered") << QByteArray("[]") << QByteArray("{}") << QString()
-                                             << QString() << QStringList {none} << 0 << 0 << false << false << 0;
+    QTest::newRow("empty key, first inactive")
+        << withInactive << QByteArray(R"({"Sensor": 5})") << QString() << QString()
+        << QStringList {"Spare (OFF)", "Port"} << 0 << 11 << true << true << 0;
+    QTest::newRow("empty key, none offered") << QByteArray("[]") << QByteArray("{}") << QString() << QString()
+                                             << QStringList {none} << 0 << 0 << false << false << 0;
     QTest::newRow("entries without a valid id")
         << QByteArray(R"([{"name": "No Id", "active": true, "configIDs": [300]},
                           {"sensorId": -3, "name": "Negative", "active": true, "configIDs": [300]},
                           {"sensorId": 5, "name": "Port", "active": true, "configIDs": [300]}])")
-        << QByteArray(R"({"Sensor": 5})") << "Sensor" << QString() << QStringList {ns, "Port"} << 1 << 5 << true
-        << true << 2;
+        << QByteArray(R"({"Sensor": 5})") << "Sensor" << QString() << QStringList {ns, "Port"} << 1 << 5
+        << true << true << 2;
     QTest::newRow("only entries without an id")
-        << QByteArray(R"([{"name": "No Id", "active": true, "configIDs": [300]}])") << QByteArray("{}") << "Sensor"
-        << QString() << QStringList {none} << 0 << 0 << false << false << 1;
-    QTest::newRow("choices fail, 7 stored") << two << QByteArray(R"({"Sensor": 7})") << "Sensor"
-                                            << "getSensorChoices" << QStringList {ns} << 0 << 7 << false << true << 0;
-    QTest::newRow("choices fail, nothing stored") << two << QByteArray("{}") << "Sensor" << "getSensorChoices"
-                                                  << QStringList {none} << 0 << 0 << false << false << 0;
-    QTest::newRow("settings fail") << two << QByteArray(R"({"Sensor": 7})") << "Sensor" << "getConfigSetting"
-                                   << QStringList {ns, "Port", "Starboard"} << 0 << 0 << true << true << 0;
+        << QByteArray(R"([{"name": "No Id", "active": true, "configIDs": [300]}])") << QByteArray("{}")
+        << "Sensor" << QString() << QStringList {none} << 0 << 0 << false << false << 1;
+    QTest::newRow("choices fail, 7 stored")
+        << two << QByteArray(R"({"Sensor": 7})") << "Sensor"
+        << "getSensorChoices" << QStringList {ns} << 0 << 7 << false << true << 0;
+    QTest::newRow("choices fail, nothing stored")
+        << two << QByteArray("{}") << "Sensor"
+        << "getSensorChoices" << QStringList {none} << 0 << 0 << false << false << 0;
+    QTest::newRow("settings fail") << two << QByteArray(R"({"Sensor": 7})") << "Sensor"
+                                   << "getConfigSetting" << QStringList {ns, "Port", "Starboard"} << 0 << 0
+                                   << true << true << 0;
 }
 
 void tst_SensorConfigComboBox2::filling()
@@ -187,8 +194,9 @@ void tst_SensorConfigComboBox2::filling()
     QCOMPARE(choices.size(), 1);
     QCOMPARE(choices.first().params, (json {{"configID", 300}}));
 
-    QCOMPARE(m_log->startingWith(QStringLiteral("SensorConfigComboBox2: sensor choice without a valid id")).size(),
-             leftOut);
+    QCOMPARE(
+        m_log->startingWith(QStringLiteral("SensorConfigComboBox2: sensor choice without a valid id")).size(),
+        leftOut);
 }
 
 void tst_SensorConfigComboBox2::picksWriteAndAnnounce_data()
@@ -207,8 +215,8 @@ void tst_SensorConfigComboBox2::picksWriteAndAnnounce_data()
         << QByteArray("22");
     QTest::newRow("code to NOT SELECTED")
         << false << 0
-        << QStringList {"index '' 0", "name 'NOT SELECTED' ''", "value '' int 0", "set config setting 201 Sensor",
-                        "sensor 0"}
+        << QStringList {"index '' 0", "name 'NOT SELECTED' ''", "value '' int 0",
+                        "set config setting 201 Sensor", "sensor 0"}
         << QByteArray("null");
     QTest::newRow("code to the inactive one again") << false << 3 << QStringList {} << QByteArray("23");
 }
@@ -236,8 +244,9 @@ void tst_SensorConfigComboBox2::picksWriteAndAnnounce()
     QCOMPARE(writes.size(), trace.isEmpty() ? 0 : 1);
     if (!writes.isEmpty()) {
         QVERIFY(writes.first().notification);
-        QCOMPARE(writes.first().params,
-                 (json {{"configID", 201}, {"name", "Sensor"}, {"value", json::parse(stored.toStdString())}}));
+        QCOMPARE(
+            writes.first().params,
+            (json {{"configID", 201}, {"name", "Sensor"}, {"value", json::parse(stored.toStdString())}}));
     }
     QCOMPARE(storedSensor(201), json::parse(stored.toStdString()));
     QCOMPARE(box->sensorId(), box->itemData(index).toInt());

@@ -88,9 +88,11 @@ void tst_StepEditors::integerStepping_data()
     QTest::newRow("up past the maximum refused") << 0 << 10 << 3 << 8 << "u" << QStringList {} << 8;
     QTest::newRow("down") << 0 << 10 << 3 << 8 << "d" << QStringList {"5"} << 5;
     QTest::newRow("up to the maximum") << 0 << 10 << 2 << 8 << "uu" << QStringList {"10"} << 10;
-    QTest::newRow("down to the minimum, then refused") << 2 << 10 << 3 << 8 << "ddd" << QStringList {"5", "2"} << 2;
+    QTest::newRow("down to the minimum, then refused")
+        << 2 << 10 << 3 << 8 << "ddd" << QStringList {"5", "2"} << 2;
     QTest::newRow("range below the value: up refused") << 0 << 5 << 1 << 8 << "u" << QStringList {} << 8;
-    QTest::newRow("range below the value: down allowed") << 0 << 5 << 1 << 8 << "dd" << QStringList {"7", "6"} << 6;
+    QTest::newRow("range below the value: down allowed")
+        << 0 << 5 << 1 << 8 << "dd" << QStringList {"7", "6"} << 6;
     QTest::newRow("range above the value: down refused") << 10 << 20 << 1 << 8 << "d" << QStringList {} << 8;
     QTest::newRow("negative range") << -5 << 0 << 5 << 0 << "dd" << QStringList {"-5"} << -5;
     QTest::newRow("near the int limit") << 0 << INT_MAX << INT_MAX << 1 << "u" << QStringList {} << 1;
@@ -172,13 +174,16 @@ void tst_StepEditors::decimalStepping_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("one step up") << 0.0 << 10.0 << 0.1 << 0.0 << "u" << QStringList {"0.10"} << "0.10 m";
-    QTest::newRow("up to 0.30 of 0.3") << 0.0 << 0.3 << 0.1 << 0.0 << "uuuu" << QStringList {"0.10", "0.20", "0.30"}
-                                       << "0.30 m";
-    QTest::newRow("down to 0.00 of 0") << 0.0 << 0.3 << 0.1 << 0.3 << "dddd" << QStringList {"0.20", "0.10", "0.00"}
-                                       << "0.00 m";
-    QTest::newRow("past the maximum refused") << 0.0 << 1.0 << 0.25 << 0.9 << "u" << QStringList {} << "0.90 m";
-    QTest::newRow("range below the value") << 0.0 << 1.0 << 0.5 << 2.0 << "ud" << QStringList {"1.50"} << "1.50 m";
-    QTest::newRow("default range and step") << 0.0 << 10.0 << 1.0 << 9.5 << "uu" << QStringList {} << "9.50 m";
+    QTest::newRow("up to 0.30 of 0.3")
+        << 0.0 << 0.3 << 0.1 << 0.0 << "uuuu" << QStringList {"0.10", "0.20", "0.30"} << "0.30 m";
+    QTest::newRow("down to 0.00 of 0")
+        << 0.0 << 0.3 << 0.1 << 0.3 << "dddd" << QStringList {"0.20", "0.10", "0.00"} << "0.00 m";
+    QTest::newRow("past the maximum refused")
+        << 0.0 << 1.0 << 0.25 << 0.9 << "u" << QStringList {} << "0.90 m";
+    QTest::newRow("range below the value")
+        << 0.0 << 1.0 << 0.5 << 2.0 << "ud" << QStringList {"1.50"} << "1.50 m";
+    QTest::newRow("default range and step")
+        << 0.0 << 10.0 << 1.0 << 9.5 << "uu" << QStringList {} << "9.50 m";
 }
 
 void tst_StepEditors::decimalStepping()
@@ -236,15 +241,18 @@ void tst_StepEditors::decimalTyping_data()
     QTest::addColumn<double>("value");
 
     // Range 0 to 10, 2.50 m before.
-    QTest::newRow("number in range") << "1.5" << QStringList {"1.00", "1.00", "1.50"} << "1.5" << false << "1.5" << 1.5;
-    QTest::newRow("with the unit") << "7 m" << QStringList {"7.00", "7.00", "7.00"} << "7 m" << false << "7 m" << 7.0;
+    QTest::newRow("number in range") << "1.5" << QStringList {"1.00", "1.00", "1.50"} << "1.5" << false
+                                     << "1.5" << 1.5;
+    QTest::newRow("with the unit") << "7 m" << QStringList {"7.00", "7.00", "7.00"} << "7 m" << false << "7 m"
+                                   << 7.0;
     QTest::newRow("the maximum") << "10" << QStringList {"1.00", "10.00"} << "10" << false << "10" << 10.0;
     QTest::newRow("letters") << "ab" << QStringList {} << "ab" << true << "2.50 m" << 2.5;
     QTest::newRow("number, then a letter") << "3x" << QStringList {"3.00"} << "3x" << true << "3.00 m" << 3.0;
     QTest::newRow("above the range") << "12" << QStringList {"1.00"} << "12" << true << "1.00 m" << 1.0;
     QTest::newRow("below the range") << "-1" << QStringList {} << "-1" << true << "2.50 m" << 2.5;
     QTest::newRow("emptied") << "\b" << QStringList {} << "" << true << "2.50 m" << 2.5;
-    QTest::newRow("mended by typing on") << "12\b" << QStringList {"1.00", "1.00"} << "1" << false << "1" << 1.0;
+    QTest::newRow("mended by typing on")
+        << "12\b" << QStringList {"1.00", "1.00"} << "1" << false << "1" << 1.0;
 }
 
 void tst_StepEditors::decimalTyping()
@@ -350,7 +358,8 @@ void tst_StepEditors::lineEdit()
         edit.setText(QStringLiteral("Hidden"));
     }
     edit.clear();
-    QCOMPARE(reports(spy, QStringLiteral("Name")), (QStringList {"M", "Ma", "Mas", "Mast", "Mas", "Boom", ""}));
+    QCOMPARE(reports(spy, QStringLiteral("Name")),
+             (QStringList {"M", "Ma", "Mas", "Mast", "Mas", "Boom", ""}));
     QCOMPARE(edit.key(), QStringLiteral("Name"));
 }
 

@@ -38,7 +38,8 @@ private slots:
 
 private:
     // A shown dialog whose signals are traced.
-    QPointer<ValueSelection> open(int valueId, bool withCancel = true, bool factory = false, int height = 600);
+    QPointer<ValueSelection> open(int valueId, bool withCancel = true, bool factory = false,
+                                  int height = 600);
     static QListWidget *groupList(ValueSelection *dialog);
     static QListWidget *valueList(ValueSelection *dialog);
     static QStringList texts(QListWidget *list);
@@ -73,9 +74,10 @@ QPointer<ValueSelection> tst_ValueSelection::open(int valueId, bool withCancel, 
     ValueSelection *dialog = m_dialog.get();
     connect(dialog, qOverload<int>(&ValueSelection::valueChanged), this,
             [](int id) { SignalTrace::trace(QStringLiteral("valueChanged %1").arg(id)); });
-    connect(dialog, qOverload<int, QString>(&ValueSelection::valueChanged), this, [](int id, const QString &name) {
-        SignalTrace::trace(QStringLiteral("valueChanged %1 '%2'").arg(id).arg(name));
-    });
+    connect(dialog, qOverload<int, QString>(&ValueSelection::valueChanged), this,
+            [](int id, const QString &name) {
+                SignalTrace::trace(QStringLiteral("valueChanged %1 '%2'").arg(id).arg(name));
+            });
     connect(dialog, &QDialog::accepted, this, [] { SignalTrace::trace(QStringLiteral("accepted")); });
     connect(dialog, &QDialog::rejected, this, [] { SignalTrace::trace(QStringLiteral("rejected")); });
     dialog->show();
@@ -117,9 +119,8 @@ void tst_ValueSelection::preselection_data()
     QTest::newRow("id 0") << 0 << -1 << QStringList {} << -1;
     QTest::newRow("one group") << 124 << 4 << QStringList {"House Battery", "Engine Speed"} << 1;
     QTest::newRow("two groups: the first") << 123 << 3 << QStringList {"House Battery"} << 0;
-    QTest::newRow("two groups, listed second") << 103 << 2
-                                               << QStringList {"Boat Speed", "True Wind Speed", "Target Boat Speed"}
-                                               << 0;
+    QTest::newRow("two groups, listed second")
+        << 103 << 2 << QStringList {"Boat Speed", "True Wind Speed", "Target Boat Speed"} << 0;
     QTest::newRow("first group missing") << 139 << -1 << QStringList {} << -1;
     QTest::newRow("no group") << 107 << -1 << QStringList {} << -1;
     QTest::newRow("unknown id") << 9999 << -1 << QStringList {} << -1;
@@ -157,8 +158,9 @@ void tst_ValueSelection::groupClickFills()
 {
     const QPointer<ValueSelection> dialog = open(0);
     click(groupList(dialog), 1);
-    QCOMPARE(texts(valueList(dialog)), (QStringList {"Apparent Wind Speed", "Apparent Wind Angle", "True Wind Speed",
-                                                     "True Wind Angle", "Mast Rotation"}));
+    QCOMPARE(texts(valueList(dialog)),
+             (QStringList {"Apparent Wind Speed", "Apparent Wind Angle", "True Wind Speed", "True Wind Angle",
+                           "Mast Rotation"}));
     QCOMPARE(m_link.calls(QStringLiteral("getGroupValues")).last().params,
              (json {{"group", "Wind"}, {"factory", false}}));
     // The empty group, then by key back to the one before.
@@ -196,12 +198,14 @@ void tst_ValueSelection::valueClick()
     const QPointer<ValueSelection> dialog = open(preselect, true, factory);
     if (group >= 0)
         click(groupList(dialog), group);
-    QCOMPARE(m_link.calls(QStringLiteral("getGroupValues")).last().params.value("factory", json()), json(factory));
+    QCOMPARE(m_link.calls(QStringLiteral("getGroupValues")).last().params.value("factory", json()),
+             json(factory));
     click(valueList(dialog), row);
 
-    QCOMPARE(SignalTrace::lines(*m_log), (QStringList {QStringLiteral("valueChanged %1").arg(id),
-                                                       QStringLiteral("valueChanged %1 '%2'").arg(id).arg(name),
-                                                       QStringLiteral("accepted")}));
+    QCOMPARE(
+        SignalTrace::lines(*m_log),
+        (QStringList {QStringLiteral("valueChanged %1").arg(id),
+                      QStringLiteral("valueChanged %1 '%2'").arg(id).arg(name), QStringLiteral("accepted")}));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(m_link.calls(QStringLiteral("findValueByName")).last().params,
@@ -323,8 +327,8 @@ void tst_ValueSelection::secondClickDuringLookup()
     });
     click(valueList(dialog), 0);
     QVERIFY(clickedAgain);
-    QCOMPARE(SignalTrace::lines(*m_log), (QStringList {"valueChanged 123", "valueChanged 123 'House Battery'",
-                                                       "accepted"}));
+    QCOMPARE(SignalTrace::lines(*m_log),
+             (QStringList {"valueChanged 123", "valueChanged 123 'House Battery'", "accepted"}));
     QCOMPARE(m_link.calls(QStringLiteral("findValueByName")).size(), 1);
 
     // Clicks on the closed dialog are ignored as well.
@@ -339,7 +343,8 @@ void tst_ValueSelection::deletedOnCloseAsCallersUseIt()
     m_dialog.release(); // owned by its close from now on
     click(groupList(dialog), 0);
     click(valueList(dialog), 0);
-    QCOMPARE(SignalTrace::lines(*m_log), (QStringList {"valueChanged 101", "valueChanged 101 'Heading'", "accepted"}));
+    QCOMPARE(SignalTrace::lines(*m_log),
+             (QStringList {"valueChanged 101", "valueChanged 101 'Heading'", "accepted"}));
     QTRY_VERIFY(!dialog);
 }
 

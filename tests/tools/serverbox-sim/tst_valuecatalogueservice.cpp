@@ -64,31 +64,35 @@ void tst_ValueCatalogueService::replies_data()
         << QByteArray("getGroupValues") << QByteArray(R"({"group":"Engine","factory":true})")
         << QByteArray(R"(["Battery Voltage","Engine Speed"])");
     QTest::newRow("the empty group") << QByteArray("getGroupValues")
-                                     << QByteArray(R"({"group":"Spare","factory":false})") << QByteArray("[]");
+                                     << QByteArray(R"({"group":"Spare","factory":false})")
+                                     << QByteArray("[]");
     QTest::newRow("a group that is not listed")
         << QByteArray("getGroupValues") << QByteArray(R"({"group":"Rigging","factory":false})")
         << QByteArray(R"(["Mast Rotation"])");
     QTest::newRow("unknown group") << QByteArray("getGroupValues")
                                    << QByteArray(R"({"group":"Galley","factory":false})") << QByteArray("[]");
-    QTest::newRow("group as number") << QByteArray("getGroupValues") << QByteArray(R"({"group":3,"factory":false})")
-                                     << QByteArray();
+    QTest::newRow("group as number") << QByteArray("getGroupValues")
+                                     << QByteArray(R"({"group":3,"factory":false})") << QByteArray();
     QTest::newRow("factory as text") << QByteArray("getGroupValues")
                                      << QByteArray(R"({"group":"Wind","factory":"false"})") << QByteArray();
     QTest::newRow("factory missing") << QByteArray("getGroupValues") << QByteArray(R"({"group":"Wind"})")
                                      << QByteArray();
     QTest::newRow("no parameters") << QByteArray("getGroupValues") << QByteArray() << QByteArray();
-    QTest::newRow("find by user name") << QByteArray("findValueByName")
-                                       << QByteArray(R"({"name":"House Battery","factory":false})") << QByteArray("123");
+    QTest::newRow("find by user name")
+        << QByteArray("findValueByName") << QByteArray(R"({"name":"House Battery","factory":false})")
+        << QByteArray("123");
     QTest::newRow("find by factory name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"Battery Voltage","factory":true})")
         << QByteArray("123");
     QTest::newRow("factory name asked as user name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"Battery Voltage","factory":false})")
         << QByteArray("0");
-    QTest::newRow("name without user name") << QByteArray("findValueByName")
-                                            << QByteArray(R"({"name":"Heading","factory":false})") << QByteArray("101");
+    QTest::newRow("name without user name")
+        << QByteArray("findValueByName") << QByteArray(R"({"name":"Heading","factory":false})")
+        << QByteArray("101");
     QTest::newRow("unknown name") << QByteArray("findValueByName")
-                                  << QByteArray(R"({"name":"Galley Fridge","factory":true})") << QByteArray("0");
+                                  << QByteArray(R"({"name":"Galley Fridge","factory":true})")
+                                  << QByteArray("0");
     QTest::newRow("name missing") << QByteArray("findValueByName") << QByteArray(R"({"factory":true})")
                                   << QByteArray();
     QTest::newRow("name as list") << QByteArray("findValueByName")
@@ -101,7 +105,8 @@ void tst_ValueCatalogueService::replies()
     QFETCH(QByteArray, params);
     QFETCH(QByteArray, result);
 
-    const json reply = call(method.constData(), params.isEmpty() ? json() : json::parse(params.toStdString()));
+    const json reply
+        = call(method.constData(), params.isEmpty() ? json() : json::parse(params.toStdString()));
     if (result.isEmpty()) {
         QCOMPARE(reply["error"]["code"].get<int>(), -32602);
         QVERIFY(!reply.contains("result"));
@@ -154,7 +159,8 @@ void tst_ValueCatalogueService::callsAndFaults()
         m_dispatcher->setFault(QString::fromLatin1(method), fault);
         QCOMPARE(call(method, {{"group", "Wind"}, {"name", "Heading"}, {"factory", false}})["error"]["code"],
                  json(-32001));
-        QVERIFY(call(method, {{"group", "Wind"}, {"name", "Heading"}, {"factory", false}}).contains("result"));
+        QVERIFY(
+            call(method, {{"group", "Wind"}, {"name", "Heading"}, {"factory", false}}).contains("result"));
     }
 }
 
