@@ -86,6 +86,8 @@
     X(BenchHttpBare, 0, 141) /* bare server of the call benchmarks */              \
                                                                                    \
     /* configuration widgets (127.0.0.200 - 127.0.0.209) */                        \
+    X(SensorConfigComboBox, 0, 200)                                                \
+    X(ValueSelection, 0, 201)                                                      \
                                                                                    \
     /* update services (127.0.0.210 - 127.0.0.219) */                              \
     X(UpdateCheckerClient, 0, 210)                                                 \

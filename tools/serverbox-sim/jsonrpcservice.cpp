@@ -80,12 +80,15 @@ std::string idKey(const json &object, const char *key)
     return id.is_string() ? id.get<std::string>() : id.dump();
 }
 
+// A sensor without an id is served without one, as a faulty box would.
 json sensorRecord(const json &sensor)
 {
-    return {{"sensorId", field(sensor, "sensorId", 0)},
-            {"name", field(sensor, "name", "")},
-            {"snr", field(sensor, "snr", "")},
-            {"active", field(sensor, "active", false)}};
+    json record = {{"name", field(sensor, "name", "")},
+                   {"snr", field(sensor, "snr", "")},
+                   {"active", field(sensor, "active", false)}};
+    if (sensor.is_object() && sensor.contains("sensorId"))
+        record["sensorId"] = sensor["sensorId"];
+    return record;
 }
 
 json simValueToJson(const SimValue &value)

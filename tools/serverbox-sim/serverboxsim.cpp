@@ -14,6 +14,7 @@
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
+#include "valuecatalogueservice.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -33,6 +34,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_dashboard(new DashboardService(m_boat, this))
     , m_deviceList(new DeviceListService(this))
     , m_ftp(new FtpService(this))
+    , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -45,6 +47,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
+    m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

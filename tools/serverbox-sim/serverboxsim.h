@@ -18,6 +18,7 @@ class BusService;
 class LiveValueService;
 class MediaService;
 class QTimer;
+class ValueCatalogueService;
 
 // Where the simulator's surfaces whose ports are settings of the programs
 // serve. The defaults are the box's own; tests and an ordinary user's run
@@ -70,6 +71,7 @@ public:
     DashboardService *dashboard() const { return m_dashboard; }
     DeviceListService *deviceList() const { return m_deviceList; }
     FtpService *ftp() const { return m_ftp; }
+    ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
 
 private:
     QHostAddress m_address;
@@ -88,6 +90,7 @@ private:
     DashboardService *m_dashboard;
     DeviceListService *m_deviceList;
     FtpService *m_ftp;
+    ValueCatalogueService *m_valueCatalogue;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
