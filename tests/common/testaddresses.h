@@ -91,6 +91,15 @@
     /* configuration widgets (127.0.0.200 - 127.0.0.209) */                        \
                                                                                    \
     /* update services (127.0.0.210 - 127.0.0.219) */                              \
+    X(UpdateCheckerClient, 0, 210)                                                 \
+    X(UpdateCheckerDevice, 0, 211)                                                 \
+    X(UpdateCloud, 0, 212)                                                         \
+    X(FtpClientBox, 0, 213)                                                        \
+    X(FtpClientCloud, 0, 214)                                                      \
+    X(FtpClientQml, 0, 215)                                                        \
+    X(FileLoaderBox, 0, 216)                                                       \
+    X(FileLoaderOtherHost, 0, 217)                                                 \
+    X(BenchUpdateFtp, 0, 218)                                                      \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

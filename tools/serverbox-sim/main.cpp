@@ -39,6 +39,10 @@ int main(int argc, char *argv[])
                        "(default 250 when live, else off)."),
         QStringLiteral("ms"));
     parser.addOption(rawIntervalOption);
+    const QCommandLineOption ftpPortOption(QStringLiteral("ftp-port"),
+                                           QStringLiteral("Serve FTP on this port (default 21)."),
+                                           QStringLiteral("port"), QStringLiteral("21"));
+    parser.addOption(ftpPortOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -58,6 +62,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    sim.setFtp(true, quint16(parser.value(ftpPortOption).toUInt()));
     if (!sim.start(address)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;

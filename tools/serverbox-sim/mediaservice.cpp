@@ -3,6 +3,7 @@
 #include "httpservice.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -153,6 +154,13 @@ HttpResponse MediaService::serve(const HttpRequest &request)
     m_requests.append(name);
     HttpResponse response;
     const auto it = m_files.constFind(name);
+    QFile onDisk(m_folder + QLatin1Char('/') + name);
+    if (!m_folder.isEmpty() && !name.contains(QLatin1Char('/')) && !name.isEmpty() && QFileInfo(onDisk).isFile()
+        && onDisk.open(QIODevice::ReadOnly)) {
+        response.contentType = contentType(name);
+        response.body = onDisk.readAll();
+        return response;
+    }
     if (name.contains(QLatin1Char('/')) || it == m_files.cend()) {
         response.status = 404;
         response.contentType = QByteArrayLiteral("text/plain");
@@ -167,6 +175,16 @@ HttpResponse MediaService::serve(const HttpRequest &request)
 void MediaService::setFile(const QString &name, const QByteArray &data)
 {
     m_files.insert(name, data);
+}
+
+void MediaService::setFolder(const QString &folder)
+{
+    m_folder = folder;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+        QFile file(folder + QLatin1Char('/') + it.key());
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(it.value());
+    }
 }
 
 void MediaService::removeFile(const QString &name)

@@ -31,6 +31,9 @@ public:
     // Adds or replaces a file; its content type follows from the suffix.
     void setFile(const QString &name, const QByteArray &data);
     void removeFile(const QString &name);
+    // Serves the files of a folder (the FTP service's "media/") before those
+    // held here, which are written into it unless it has them already.
+    void setFolder(const QString &folder);
 
     // The decoded names asked for since the last clearRequests, in order.
     QStringList requests() const { return m_requests; }
@@ -46,4 +49,5 @@ public:
 private:
     QMap<QString, QByteArray> m_files;
     QStringList m_requests;
+    QString m_folder;
 };

@@ -6,6 +6,8 @@
 #include "discoveryservice.h"
 #include "configlinkservice.h"
 #include "dashboardservice.h"
+#include "devicelistservice.h"
+#include "ftpservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
@@ -29,6 +31,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_media(new MediaService(this))
     , m_buttons(new ButtonService(m_boat, this))
     , m_dashboard(new DashboardService(m_boat, this))
+    , m_deviceList(new DeviceListService(this))
+    , m_ftp(new FtpService(this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -40,6 +44,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_media->registerRoutes(m_http);
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
+    m_deviceList->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -65,6 +70,13 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringLiteral("http: cannot bind TCP %1:80").arg(address.toString());
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
+    m_deviceList->setHost(address);
+    if (m_ftpEnabled) {
+        if (m_ftp->start(address, m_ftpPort))
+            m_media->setFolder(m_ftp->path(QStringLiteral("media")));
+        else
+            m_errors << QStringLiteral("ftp: %1").arg(m_ftp->errorString());
+    }
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -79,6 +91,13 @@ void ServerBoxSim::stop()
     m_configLink->stop();
     m_http->stop();
     m_bus->stop();
+    m_ftp->stop();
+}
+
+void ServerBoxSim::setFtp(bool enabled, quint16 port)
+{
+    m_ftpEnabled = enabled;
+    m_ftpPort = port;
 }
 
 QStringList ServerBoxSim::describe() const
@@ -96,6 +115,7 @@ QStringList ServerBoxSim::describe() const
             .arg(m_bus->rawValues().size()),
         m_dashboard->describe(),
         m_media->describe(host),
+        m_ftp->describe(host),
     };
 }
 

@@ -10,6 +10,8 @@ class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
 class DashboardService;
+class DeviceListService;
+class FtpService;
 class HttpService;
 class JsonRpcService;
 class BusService;
@@ -52,6 +54,10 @@ public:
     MediaService *media() const { return m_media; }
     ButtonService *buttons() const { return m_buttons; }
     DashboardService *dashboard() const { return m_dashboard; }
+    DeviceListService *deviceList() const { return m_deviceList; }
+    FtpService *ftp() const { return m_ftp; }
+    // The FTP service runs from the next start on when enabled (port 0: a free one).
+    void setFtp(bool enabled, quint16 port = 21);
 
 private:
     QHostAddress m_address;
@@ -67,6 +73,10 @@ private:
     MediaService *m_media;
     ButtonService *m_buttons;
     DashboardService *m_dashboard;
+    DeviceListService *m_deviceList;
+    FtpService *m_ftp;
+    bool m_ftpEnabled = false;
+    quint16 m_ftpPort = 21;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

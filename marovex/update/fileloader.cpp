@@ -1,0 +1,103 @@
+#include "fileloader.h"
+
+#include "updatesettings.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+
+FileLoader::FileLoader(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+}
+
+void FileLoader::download(QString host, QString path)
+{
+    if (m_reply)
+        return;
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host, QUrl::DecodedMode);
+    const quint16 port = UpdateSettings::httpPort();
+    if (port != 80)
+        url.setPort(port);
+    url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path, QUrl::DecodedMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        qDebug() << "FileLoader: invalid host or path";
+        return;
+    }
+    m_error = QNetworkReply::NoError;
+    m_data.clear();
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(2);
+    // Each redirect is checked: only to the same host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &FileLoader::downloadFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileLoader::downloadReadyRead);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &FileLoader::downloadError);
+    QNetworkReply *reply = m_reply;
+    const QString origin = url.host();
+    connect(m_reply, &QNetworkReply::redirected, this, [reply, origin](const QUrl &target) {
+        if (target.host() == origin && target.scheme() == QLatin1String("http")) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        qDebug().noquote() << "FileLoader: refusing a redirect to another host:"
+                           << target.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+        reply->abort();
+    });
+}
+
+void FileLoader::downloadReadyRead()
+{
+    if (!m_reply)
+        return;
+    if (m_data.size() + m_reply->bytesAvailable() > maximumSize) {
+        qDebug() << "FileLoader: the file is larger than" << maximumSize << "bytes";
+        m_error = QNetworkReply::UnknownContentError;
+        m_reply->abort();
+        return;
+    }
+    m_data += m_reply->readAll();
+}
+
+void FileLoader::downloadError(QNetworkReply::NetworkError code)
+{
+    if (code == QNetworkReply::NoError)
+        return;
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    qDebug() << "FileLoader: download error:" << (name ? name : "unknown");
+    if (m_error == QNetworkReply::NoError)
+        m_error = code;
+}
+
+void FileLoader::downloadFinished()
+{
+    if (!m_reply)
+        return;
+    if (m_error == QNetworkReply::NoError && m_reply->bytesAvailable() > 0)
+        downloadReadyRead();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_error == QNetworkReply::NoError && (status < 200 || status > 299)) {
+        qDebug() << "FileLoader: the host answered with status" << status;
+        m_error = QNetworkReply::ProtocolFailure;
+    }
+    if (m_error != QNetworkReply::NoError)
+        m_data.clear();
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    emit finished();
+}
+
+QByteArray FileLoader::data() const
+{
+    if (m_reply && m_reply->isRunning())
+        return QByteArray();
+    return m_data;
+}

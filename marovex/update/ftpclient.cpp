@@ -1,0 +1,365 @@
+#include "ftpclient.h"
+
+#include "updatesettings.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int defaultStallMs = 30000;
+
+QString codeName(QNetworkReply::NetworkError code)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    return name ? QString::fromLatin1(name) : QString::number(int(code));
+}
+
+// Error texts of the network layer quote the URL, user information included.
+QString withoutUrls(QString text)
+{
+    static const QRegularExpression urlPattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    QString result;
+    int from = 0;
+    auto match = urlPattern.globalMatch(text);
+    while (match.hasNext()) {
+        const QRegularExpressionMatch m = match.next();
+        result += text.mid(from, m.capturedStart() - from);
+        result += FtpClient::displayUrl(QUrl(m.captured()));
+        from = m.capturedEnd();
+    }
+    result += text.mid(from);
+    return result;
+}
+
+bool isHttp(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+} // namespace
+
+FtpClient::FtpClient(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_watchdog(new QTimer(this))
+{
+    m_url.setScheme(QStringLiteral("ftp"));
+    m_url.setUserName(QStringLiteral("ftp"), QUrl::DecodedMode);
+    m_url.setPassword(UpdateSettings::ftpPassword(), QUrl::DecodedMode);
+    const quint16 port = UpdateSettings::ftpPort();
+    if (port != 21)
+        m_url.setPort(port);
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(defaultStallMs);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        if (!m_reply)
+            return;
+        qDebug() << "FTP transfer stalled: no data for" << m_watchdog->interval() << "ms";
+        if (m_error == QNetworkReply::NoError) {
+            m_error = QNetworkReply::TimeoutError;
+            m_errorText = QStringLiteral("No data moved for %1 ms").arg(m_watchdog->interval());
+        }
+        m_reply->abort();
+    });
+}
+
+FtpClient::~FtpClient()
+{
+    if (!m_reply)
+        return;
+    const bool download = m_reply->operation() == QNetworkAccessManager::GetOperation;
+    m_reply->disconnect(this);
+    m_reply->abort();
+    delete m_reply.data();
+    if (m_file) {
+        const QString name = m_file->fileName();
+        delete m_file.data();
+        if (download)
+            QFile::remove(name);
+    }
+}
+
+QString FtpClient::host() const
+{
+    return m_url.host(QUrl::FullyDecoded);
+}
+
+void FtpClient::setHost(const QString &host)
+{
+    if (host.isEmpty())
+        return;
+    m_url.setHost(host, QUrl::DecodedMode);
+}
+
+QUrl FtpClient::url() const
+{
+    return m_url.adjusted(QUrl::RemovePassword);
+}
+
+void FtpClient::setUrl(const QUrl &url)
+{
+    m_url = url;
+}
+
+void FtpClient::setStallTimeout(int ms)
+{
+    m_watchdog->setInterval(ms);
+}
+
+QString FtpClient::localPath(const QString &name)
+{
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(name);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return name;
+}
+
+QString FtpClient::displayUrl(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo).toString();
+}
+
+QUrl FtpClient::transferUrl(const QString &remotePath) const
+{
+    QUrl url = m_url;
+    url.setPath(remotePath.startsWith(QLatin1Char('/')) ? remotePath : QLatin1Char('/') + remotePath,
+                QUrl::DecodedMode);
+    return url;
+}
+
+void FtpClient::startWatchdog()
+{
+    m_watchdog->start();
+}
+
+void FtpClient::uploadFile(QString fileName, QString targetName)
+{
+    if (m_reply)
+        return;
+    const QString local = localPath(fileName);
+    qDebug() << "Sending file:" << local << "to:" << targetName;
+    m_error = QNetworkReply::NoError;
+    m_errorText.clear();
+    m_received = 0;
+    m_file = new QFile(local);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        m_errorText = m_file->errorString();
+        qDebug() << "Open error = " + m_errorText;
+        delete m_file.data();
+        QMetaObject::invokeMethod(this, &FtpClient::uploadFail, Qt::QueuedConnection);
+        return;
+    }
+    const QUrl url = transferUrl(targetName);
+    if (!url.isValid() || url.host().isEmpty()) {
+        m_errorText = QStringLiteral("No valid host to send to");
+        qDebug() << "FTP upload error:" << m_errorText;
+        delete m_file.data();
+        QMetaObject::invokeMethod(this, &FtpClient::uploadFail, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url);
+    m_reply = m_manager->put(request, m_file.data());
+    connect(m_reply, &QNetworkReply::finished, this, &FtpClient::uploadFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &FtpClient::uploadError);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &FtpClient::uploadProgress);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &FtpClient::startWatchdog);
+    startWatchdog();
+}
+
+void FtpClient::uploadError(QNetworkReply::NetworkError code)
+{
+    qDebug().noquote() << "UploadError called: " + codeName(code);
+    if (code == QNetworkReply::NoError)
+        return;
+    qDebug().noquote() << "FTP upload error:" << codeName(code) << withoutUrls(m_reply ? m_reply->errorString() : QString());
+    if (m_error == QNetworkReply::NoError) {
+        m_error = code;
+        m_errorText = withoutUrls(m_reply ? m_reply->errorString() : QString());
+    }
+}
+
+void FtpClient::uploadFinished()
+{
+    m_watchdog->stop();
+    delete m_file.data();
+    finishReply();
+    if (m_error != QNetworkReply::NoError) {
+        qDebug() << "FTP Upload failed!";
+        emit uploadFail();
+    } else {
+        qDebug() << "FTP Upload complete!";
+        emit uploadOk();
+    }
+}
+
+void FtpClient::downloadFile(QString sourceName, QString fileName)
+{
+    if (m_reply)
+        return;
+    const QString partName = localPath(fileName) + QStringLiteral(".part");
+    qDebug() << "Receiving file:" << sourceName << "to:" << partName;
+    m_error = QNetworkReply::NoError;
+    m_errorText.clear();
+    m_received = 0;
+    m_file = new QFile(partName);
+    // Unbuffered: a failed write shows at once, not at the close.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_errorText = m_file->errorString();
+        qDebug().noquote() << "Unable to create file!" << partName + QLatin1Char('\n') + m_errorText;
+        delete m_file.data();
+        QMetaObject::invokeMethod(this, &FtpClient::downloadFail, Qt::QueuedConnection);
+        return;
+    }
+    const QUrl url = transferUrl(sourceName);
+    if (!url.isValid() || url.host().isEmpty()) {
+        m_errorText = QStringLiteral("No valid host to fetch from");
+        qDebug() << "FTP download error:" << m_errorText;
+        m_file->remove();
+        delete m_file.data();
+        QMetaObject::invokeMethod(this, &FtpClient::downloadFail, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url);
+    // Redirects only to an address at least as safe (never HTTPS to HTTP).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(2);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &FtpClient::downloadFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FtpClient::downloadReadyRead);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &FtpClient::downloadError);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &FtpClient::downloadProgress);
+    startWatchdog();
+}
+
+void FtpClient::downloadReadyRead()
+{
+    if (!m_reply || !m_file)
+        return;
+    startWatchdog();
+    if (!writeAvailable())
+        m_reply->abort();
+}
+
+bool FtpClient::writeAvailable()
+{
+    const QByteArray data = m_reply->readAll();
+    if (m_error != QNetworkReply::NoError)
+        return true;
+    if (m_file->write(data) != data.size()) {
+        m_error = QNetworkReply::UnknownContentError;
+        m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
+        qDebug().noquote() << "FTP download error:" << m_errorText;
+        return false;
+    }
+    m_received += data.size();
+    return true;
+}
+
+void FtpClient::downloadError(QNetworkReply::NetworkError code)
+{
+    if (code == QNetworkReply::NoError)
+        return;
+    const QString text = withoutUrls(m_reply ? m_reply->errorString() : QString());
+    qDebug().noquote() << "FTP download error:" << codeName(code) << text;
+    if (m_error == QNetworkReply::NoError) {
+        m_error = code;
+        m_errorText = text;
+    }
+}
+
+void FtpClient::downloadFinished()
+{
+    m_watchdog->stop();
+    if (!m_reply)
+        return;
+    // Whatever is still buffered belongs to the file.
+    if (m_file && m_reply->bytesAvailable() > 0)
+        writeAvailable();
+    if (m_error == QNetworkReply::NoError && isHttp(m_reply->url())) {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) {
+            m_error = QNetworkReply::ProtocolFailure;
+            m_errorText = QStringLiteral("Unexpected HTTP status %1").arg(status);
+        }
+    }
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_error == QNetworkReply::NoError && announced.isValid() && announced.toLongLong() != m_received) {
+        m_error = QNetworkReply::ProtocolFailure;
+        m_errorText = QStringLiteral("%1 of %2 bytes arrived").arg(m_received).arg(announced.toLongLong());
+    }
+    const QString partName = m_file ? m_file->fileName() : QString();
+    const QString finalName = partName.left(partName.size() - 5);
+    if (m_file) {
+        if (m_error == QNetworkReply::NoError && !m_file->flush()) {
+            m_error = QNetworkReply::UnknownContentError;
+            m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
+        }
+        m_file->close();
+        if (m_error == QNetworkReply::NoError && m_file->error() != QFileDevice::NoError) {
+            m_error = QNetworkReply::UnknownContentError;
+            m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
+        }
+        delete m_file.data();
+    }
+    finishReply();
+    if (m_error == QNetworkReply::NoError && !replaceWithPart(partName, finalName)) {
+        m_error = QNetworkReply::UnknownContentError;
+        m_errorText = QStringLiteral("Could not replace ") + finalName;
+    }
+    if (m_error != QNetworkReply::NoError) {
+        QFile::remove(partName);
+        qDebug().noquote() << "FTP download failed!" << m_errorText;
+        emit downloadFail();
+        return;
+    }
+    qDebug() << "FTP download complete.";
+    emit downloadOk();
+}
+
+bool FtpClient::replaceWithPart(const QString &partName, const QString &finalName)
+{
+    if (partName.isEmpty() || QFileInfo(finalName).isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    // Replaces an older file in one step: it stays until the new one stands.
+    return std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(finalName).constData()) == 0;
+#else
+    if (!QFileInfo::exists(finalName))
+        return QFile::rename(partName, finalName);
+    const QString aside = finalName + QStringLiteral(".replaced");
+    QFile::remove(aside);
+    if (!QFile::rename(finalName, aside))
+        return false;
+    if (!QFile::rename(partName, finalName)) {
+        QFile::rename(aside, finalName);
+        return false;
+    }
+    QFile::remove(aside);
+    return true;
+#endif
+}
+
+void FtpClient::finishReply()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+    }
+    m_reply = nullptr;
+}
+
+void FtpClient::abort()
+{
+    if (m_reply)
+        m_reply->abort();
+}

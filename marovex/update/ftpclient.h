@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QTimer;
+
+// Moves one file at a time between a local file and a URL: FTP PUT and GET
+// to the instruments' FTP service (user "ftp"), or an HTTPS GET once the URL
+// is set to one. A download is written to the final name + ".part" and takes
+// the final name only when every byte has arrived.
+class FtpClient : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString host READ host WRITE setHost)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
+public:
+    explicit FtpClient(QObject *parent = nullptr);
+    ~FtpClient() override;
+
+    QString host() const;
+    void setHost(const QString &host);
+    // The URL without its password.
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+
+    // A transfer that moves no byte this long fails (30 s).
+    void setStallTimeout(int ms);
+    bool isBusy() const { return !m_reply.isNull(); }
+    // The last failure's text, with no URL or password in it.
+    QString errorText() const { return m_errorText; }
+
+    // file:// URLs become local paths; other texts are taken as paths.
+    static QString localPath(const QString &name);
+    // A URL for logs and messages: no user information.
+    static QString displayUrl(const QUrl &url);
+
+    Q_INVOKABLE void uploadFile(QString fileName, QString targetName);
+    Q_INVOKABLE void downloadFile(QString sourceName, QString fileName);
+
+public slots:
+    void abort();
+
+signals:
+    void uploadOk();
+    void uploadFail();
+    void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
+    void downloadOk();
+    void downloadFail();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+
+private slots:
+    void uploadFinished();
+    void uploadError(QNetworkReply::NetworkError code);
+    void downloadFinished();
+    void downloadError(QNetworkReply::NetworkError code);
+    void downloadReadyRead();
+
+private:
+    QUrl transferUrl(const QString &remotePath) const;
+    bool writeAvailable();
+    void startWatchdog();
+    bool replaceWithPart(const QString &partName, const QString &finalName);
+    void finishReply();
+
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QPointer<QFile> m_file;
+    QUrl m_url;
+    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    QString m_errorText;
+    qint64 m_received = 0;
+    QTimer *m_watchdog;
+};

@@ -1,0 +1,364 @@
+#include "updatechecker.h"
+
+#include "updatesettings.h"
+
+#include "udphbclient.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVersionNumber>
+
+#include <algorithm>
+
+namespace {
+
+UpdateInfo entryFrom(const QVariantMap &map, const QString &type, bool withFirmware, bool withLux)
+{
+    UpdateInfo info;
+    info.host = QHostAddress(map.value(QStringLiteral("Host")).toString());
+    info.serial = map.value(QStringLiteral("Serial")).toString();
+    info.type = type;
+    info.applicationVer = map.value(QStringLiteral("ApplicationVer")).toString();
+    info.systemVer = map.value(QStringLiteral("SystemVer")).toString();
+    if (withFirmware)
+        info.firmwareVer = map.value(QStringLiteral("FirmwareVer")).toString();
+    info.supplyVoltage = map.value(QStringLiteral("SupplyVoltage")).toDouble();
+    info.ambientLux = withLux ? map.value(QStringLiteral("AmbientLux")).toDouble() : -1.0;
+    return info;
+}
+
+bool hasGzipSignature(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(2);
+    return head.size() == 2 && quint8(head[0]) == 0x1f && quint8(head[1]) == 0x8b;
+}
+
+} // namespace
+
+UpdateChecker::UpdateChecker(udpHBClient *client, QObject *parent)
+    : UpdateChecker(client, Options(), parent)
+{
+}
+
+UpdateChecker::UpdateChecker(udpHBClient *client, const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_runningTimer(new QTimer(this))
+{
+    qRegisterMetaType<UpdateInfo>();
+    m_runningTimer->setSingleShot(true);
+    m_runningTimer->setInterval(options.runningMs);
+    connect(m_runningTimer, &QTimer::timeout, this, &UpdateChecker::runningTimeout);
+    m_runningTimer->start();
+    if (!m_client)
+        return;
+    connect(m_client, &udpHBClient::listUpdated, this, &UpdateChecker::updateScreens);
+    connect(m_client, &udpHBClient::q9BeaconReceived, this, &UpdateChecker::updateQ9);
+    connect(m_client, &udpHBClient::tiloBeaconReceived, this, &UpdateChecker::updateTilo);
+    connect(m_client, &udpHBClient::screenRemoved, this, &UpdateChecker::removeFromList);
+    connect(m_client, &udpHBClient::screenUpdated, this, &UpdateChecker::updateScreens);
+    updateScreens();
+    updateQ9();
+    updateTilo();
+}
+
+void UpdateChecker::runningTimeout()
+{
+    m_running = false;
+    updateState();
+    emit runningChanged();
+}
+
+bool UpdateChecker::isSafeName(const QString &text)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9._+-]+$"));
+    return safe.match(text).hasMatch();
+}
+
+void UpdateChecker::setVersions(const QVariantMap &versions)
+{
+    m_versions.clear();
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        const QString type = it.key().toUpper();
+        const QString version = it.value().toString();
+        if (!isSafeName(type) || !isSafeName(version)) {
+            qInfo().noquote() << "UpdateChecker: ignoring a version entry that is no plain name:"
+                              << QString(type).toHtmlEscaped().left(64) << QString(version).toHtmlEscaped().left(64);
+            continue;
+        }
+        const QVersionNumber number = QVersionNumber::fromString(version);
+        if (number.segmentCount() < 1 || number.majorVersion() <= 0)
+            continue;
+        if (!m_versions.contains(type))
+            m_versions.insert(type, version);
+    }
+    updateState();
+}
+
+void UpdateChecker::updateState()
+{
+    bool required = false;
+    for (UpdateInfo &info : m_list) {
+        const auto it = m_versions.constFind(info.type);
+        if (it == m_versions.cend())
+            continue;
+        info.updateNeeded = isOlderVersion(info.applicationVer, it.value());
+        required = required || info.updateNeeded;
+    }
+    UpdateState state = CheckRunning;
+    if (!m_running)
+        state = required ? UpdatesRequired : m_list.isEmpty() ? NoDevicesFound : SystemUpToDate;
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void UpdateChecker::insertList(UpdateInfo info)
+{
+    for (UpdateInfo &entry : m_list) {
+        if (entry.serial == info.serial) {
+            entry = info;
+            return;
+        }
+    }
+    const auto at = std::find_if(m_list.begin(), m_list.end(),
+                                 [&](const UpdateInfo &entry) { return !(entry.serial < info.serial); });
+    m_list.insert(at, info);
+    m_runningTimer->start();
+    emit listChanged();
+}
+
+void UpdateChecker::removeFromList(QString serial)
+{
+    const int before = m_list.size();
+    m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
+                                [&](const UpdateInfo &entry) { return entry.serial == serial; }),
+                 m_list.end());
+    if (m_list.size() != before)
+        emit listChanged();
+    emit listUpdated();
+}
+
+void UpdateChecker::updateScreens()
+{
+    if (!m_client)
+        return;
+    const QList<ScreenDevice> screens = m_client->screenList();
+    for (const ScreenDevice &screen : screens) {
+        UpdateInfo info;
+        info.host = screen.address;
+        info.serial = screen.serial;
+        info.type = screen.type;
+        info.applicationVer = screen.applicationVersion;
+        info.systemVer = screen.systemVersion;
+        info.firmwareVer = screen.firmwareVersion;
+        info.supplyVoltage = screen.supplyVoltage;
+        info.ambientLux = screen.ambientLight;
+        info.lastSeen = screen.lastSeen;
+        insertList(info);
+    }
+    updateState();
+    emit listUpdated();
+}
+
+void UpdateChecker::updateQ9()
+{
+    if (!m_client)
+        return;
+    const Q9Device &q9 = m_client->q9Device();
+    if (!m_client->hasQ9()) {
+        removeFromList(q9.serial);
+        return;
+    }
+    UpdateInfo info;
+    info.host = q9.address;
+    info.serial = q9.serial;
+    info.type = QStringLiteral("Q9");
+    info.applicationVer = q9.applicationVersion;
+    info.systemVer = q9.systemVersion;
+    info.firmwareVer = q9.firmwareVersion;
+    info.supplyVoltage = q9.supplyVoltage;
+    info.lastSeen = q9.lastSeen;
+    insertList(info);
+    updateState();
+    emit listUpdated();
+}
+
+void UpdateChecker::updateTilo()
+{
+    if (!m_client)
+        return;
+    const TiloDevice &tilo = m_client->tiloDevice();
+    if (!m_client->hasTilo()) {
+        removeFromList(tilo.serial);
+        return;
+    }
+    UpdateInfo info;
+    info.host = tilo.address;
+    info.serial = tilo.serial;
+    info.type = QStringLiteral("TILO");
+    info.applicationVer = tilo.applicationVersion;
+    info.systemVer = tilo.systemVersion;
+    info.supplyVoltage = tilo.supplyVoltage;
+    info.lastSeen = tilo.lastSeen;
+    insertList(info);
+    updateState();
+    emit listUpdated();
+}
+
+void UpdateChecker::loadServerDevices(const QVariantMap &devices)
+{
+    const QVariantMap q9 = devices.value(QStringLiteral("Q9")).toMap();
+    if (!q9.isEmpty())
+        insertList(entryFrom(q9, QStringLiteral("Q9"), true, false));
+    const QVariantMap tilo = devices.value(QStringLiteral("TILO")).toMap();
+    if (!tilo.isEmpty())
+        insertList(entryFrom(tilo, QStringLiteral("TILO"), false, false));
+    const QVariantList displays = devices.value(QStringLiteral("PANOLA")).toList();
+    for (const QVariant &display : displays) {
+        const QVariantMap map = display.toMap();
+        QString type = map.value(QStringLiteral("Type")).toString();
+        if (type.isEmpty())
+            type = QStringLiteral("PANOLA");
+        insertList(entryFrom(map, type, true, true));
+    }
+    updateState();
+    emit listUpdated();
+}
+
+QString UpdateChecker::imageFileName(const QString &type) const
+{
+    const QString version = m_versions.value(type);
+    if (version.isEmpty())
+        return QString();
+    return QStringLiteral("veltora-") + type.toLower() + QStringLiteral("-update-") + version
+           + QStringLiteral(".tar.gz");
+}
+
+QStringList UpdateChecker::neededFiles() const
+{
+    QStringList files;
+    for (auto it = m_versions.cbegin(); it != m_versions.cend(); ++it) {
+        const QString name = imageFileName(it.key());
+        if (!name.isEmpty())
+            files << name;
+    }
+    return files;
+}
+
+QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean) const
+{
+    QStringList missing = neededFiles();
+    if (!dir.exists())
+        return missing;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        // Only regular files count; a link is never followed.
+        const bool present = !entry.isSymLink() && entry.isFile() && entry.isReadable()
+                             && missing.contains(entry.fileName()) && entry.size() > minimumArchiveSize
+                             && hasGzipSignature(entry.absoluteFilePath());
+        if (present) {
+            missing.removeAll(entry.fileName());
+        } else if (clean) {
+            if (!QFile::remove(entry.absoluteFilePath()))
+                qInfo().noquote() << "UpdateChecker: could not remove" << entry.absoluteFilePath();
+        }
+    }
+    return missing;
+}
+
+QVariantMap UpdateChecker::presentVersions() const
+{
+    QVariantMap present;
+    for (const UpdateInfo &info : m_list) {
+        const auto it = m_versions.constFind(info.type);
+        if (it != m_versions.cend())
+            present.insert(info.type, it.value());
+    }
+    return present;
+}
+
+QByteArray UpdateChecker::systemHash() const
+{
+    QStringList serials;
+    for (const UpdateInfo &info : m_list)
+        serials << info.serial;
+    std::sort(serials.begin(), serials.end());
+    return QCryptographicHash::hash(serials.join(QLatin1Char(' ')).toUtf8(), QCryptographicHash::Sha1);
+}
+
+bool isPreRelease(const QString &version)
+{
+    static const char *const marks[] = {"alpha", "beta", "rc", "dev", "test"};
+    return std::any_of(std::begin(marks), std::end(marks),
+                       [&](const char *mark) { return version.contains(QLatin1String(mark)); });
+}
+
+bool isOlderVersion(const QString &current, const QString &available)
+{
+    const QVersionNumber currentNumber = QVersionNumber::fromString(current);
+    const QVersionNumber availableNumber = QVersionNumber::fromString(available);
+    const int order = QVersionNumber::compare(currentNumber, availableNumber);
+    if (order != 0)
+        return order < 0;
+    const bool currentPre = isPreRelease(current);
+    const bool availablePre = isPreRelease(available);
+    if (currentPre && !availablePre)
+        return true;
+    if (currentPre && availablePre)
+        return current < available;
+    return false;
+}
+
+QDir firmwareFolder()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Marovex"));
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QCoreApplication::setApplicationName(name);
+    QDir dir;
+    if (!appData.isEmpty() && dir.mkpath(appData + QStringLiteral("/firmware")))
+        return QDir(appData + QStringLiteral("/firmware"));
+    qInfo() << "UpdateChecker: Could not mkpath to app data location";
+    const QString download = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!download.isEmpty() && dir.mkpath(download + QStringLiteral("/firmware")))
+        return QDir(download + QStringLiteral("/firmware"));
+    qInfo() << "UpdateChecker: Could not mkpath to download location";
+    // A folder of its own in the temporary location, never that location
+    // itself: the firmware download cleans the folder it is given.
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/firmware");
+    if (!dir.mkpath(temp))
+        qInfo() << "UpdateChecker: Could not mkpath to temporary location";
+    return QDir(temp);
+}
+
+QUrl cloudBaseUrl()
+{
+    return UpdateSettings::httpsBase(UpdateSettings::cloudHost(), "update cloud");
+}
+
+QUrl versionsServiceUrl()
+{
+    QUrl url = cloudBaseUrl();
+    if (url.isValid())
+        url.setPath(QStringLiteral("/services/versions"));
+    return url;
+}
+
+QUrl releaseNotesUrl()
+{
+    QUrl url = UpdateSettings::httpsBase(UpdateSettings::releaseNotesHost(), "release notes");
+    if (url.isValid())
+        url.setPath(QStringLiteral("/support-articles/software-updates/"));
+    return url;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "updateinfo.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+class QTimer;
+class udpHBClient;
+
+// The maker's devices on the boat network, their versions, the current
+// versions and whether anything needs an update. Devices come from the
+// heartbeat client and from the server's device list.
+class UpdateChecker : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(UpdateState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QList<UpdateInfo> updateInfo READ updateInfo NOTIFY listChanged)
+public:
+    enum UpdateState { CheckRunning = 0, SystemUpToDate = 1, UpdatesRequired = 2, NoDevicesFound = 3 };
+    Q_ENUM(UpdateState)
+
+    struct Options
+    {
+        int runningMs = 3000; // the running phase ends this long after the last new device
+    };
+
+    explicit UpdateChecker(udpHBClient *client, QObject *parent = nullptr);
+    UpdateChecker(udpHBClient *client, const Options &options, QObject *parent = nullptr);
+
+    bool running() const { return m_running; }
+    UpdateState state() const { return m_state; }
+    QList<UpdateInfo> updateInfo() const { return m_list; }
+    QMap<QString, QString> versions() const { return m_versions; }
+
+    void loadServerDevices(const QVariantMap &devices);
+    void setVersions(const QVariantMap &versions);
+    QString imageFileName(const QString &type) const;
+    QStringList neededFiles() const;
+    QStringList missingFiles(const QDir &dir, bool clean) const;
+    QVariantMap presentVersions() const;
+    QByteArray systemHash() const;
+
+    // What a type or version must look like to become part of a file name or URL.
+    static bool isSafeName(const QString &text);
+    static constexpr qint64 minimumArchiveSize = 1000000;
+
+signals:
+    void runningChanged();
+    void stateChanged();
+    void listChanged();
+    void listUpdated();
+
+private slots:
+    void updateScreens();
+    void updateQ9();
+    void updateTilo();
+    void updateState();
+    void insertList(UpdateInfo info);
+    void removeFromList(QString serial);
+
+private:
+    void runningTimeout();
+
+    udpHBClient *m_client;
+    QTimer *m_runningTimer;
+    bool m_running = true;
+    UpdateState m_state = CheckRunning;
+    QList<UpdateInfo> m_list;
+    QMap<QString, QString> m_versions;
+};
+
+bool isPreRelease(const QString &version);
+bool isOlderVersion(const QString &current, const QString &available);
+QDir firmwareFolder();
+QUrl cloudBaseUrl();
+QUrl versionsServiceUrl();
+QUrl releaseNotesUrl();

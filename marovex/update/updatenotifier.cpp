@@ -1,0 +1,298 @@
+#include "updatenotifier.h"
+
+#include "updatechecker.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr qint64 dayInSeconds = 86400;
+
+} // namespace
+
+// The built-in versions document lives in the static library's resources.
+static void initUpdateResources()
+{
+    Q_INIT_RESOURCE(update);
+}
+
+UpdateNotifier::UpdateNotifier(UpdateChecker *checker, QObject *parent)
+    : UpdateNotifier(checker, Options(), parent)
+{
+}
+
+UpdateNotifier::UpdateNotifier(UpdateChecker *checker, const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_programName(QCoreApplication::applicationName())
+    , m_programVersion(QCoreApplication::applicationVersion())
+    , m_checker(checker)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    initUpdateResources();
+    if (!m_options.now)
+        m_options.now = [] { return QDateTime::currentDateTime(); };
+    if (!m_options.startDetached)
+        m_options.startDetached = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    if (m_checker)
+        connect(m_checker, &UpdateChecker::stateChanged, this, &UpdateNotifier::handleDevices);
+    m_manager->setTransferTimeout(m_options.timeoutMs);
+    m_manager->setAutoDeleteReplies(true);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &UpdateNotifier::replyFinished);
+    sendVersionRequest();
+}
+
+void UpdateNotifier::sendVersionRequest()
+{
+    QUrl url = versionsServiceUrl();
+    if (!url.isValid()) {
+        qInfo() << "ERROR during online update check:" << "no update cloud host is set";
+        m_versionInfo = QJsonObject();
+        QTimer::singleShot(0, this, &UpdateNotifier::checkVersions);
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("application"), m_programName);
+    query.addQueryItem(QStringLiteral("version"), m_programVersion);
+    query.addQueryItem(QStringLiteral("platformType"), QSysInfo::productType());
+    query.addQueryItem(QStringLiteral("platformVersion"), QSysInfo::productVersion());
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1-%2").arg(m_programName, m_programVersion));
+    // The versions decide what is downloaded: no redirect away from HTTPS.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    qDebug() << "Version request query" << url;
+    QNetworkReply *reply = m_manager->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maximumReplySize) {
+            qInfo() << "UpdateNotifier: the versions document is larger than" << maximumReplySize << "bytes";
+            reply->abort();
+        }
+    });
+}
+
+void UpdateNotifier::replyFinished(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || !reply->isReadable() || status < 200 || status > 299) {
+        const QString text = reply->error() != QNetworkReply::NoError
+                                 ? reply->errorString()
+                                 : QStringLiteral("HTTP status %1").arg(status);
+        qInfo() << "ERROR during online update check:" << text;
+        m_versionInfo = QJsonObject();
+    } else {
+        const QJsonDocument document = QJsonDocument::fromJson(reply->read(maximumReplySize + 1));
+        if (document.isObject())
+            m_versionInfo = document.object();
+        else
+            qWarning() << "Received invalid version information server!";
+    }
+    QTimer::singleShot(0, this, &UpdateNotifier::checkVersions);
+}
+
+void UpdateNotifier::checkVersions()
+{
+    const QString platform = QSysInfo::productType().toLower();
+    if (m_versionInfo.contains(platform)) {
+        m_programVersions = m_versionInfo.value(platform).toObject().toVariantMap();
+        handleApplication();
+    } else {
+        qInfo() << "No version info available for:" << platform;
+        m_programVersions.clear();
+    }
+    if (m_versionInfo.contains(QLatin1String("veltora"))) {
+        m_deviceVersions = m_versionInfo.value(QLatin1String("veltora")).toObject().toVariantMap();
+    } else {
+        qInfo() << "No version info available for devices, using known data.";
+        const QVariantMap builtIn = loadBuildinVersions().value(QLatin1String("veltora")).toObject().toVariantMap();
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("DeviceUpdates"));
+        m_deviceVersions = settings.value(QStringLiteral("versions"), builtIn).toMap();
+    }
+    if (m_checker)
+        m_checker->setVersions(m_deviceVersions);
+    if (m_deviceUpdatesSupported)
+        handleDownload();
+}
+
+QJsonObject UpdateNotifier::loadBuildinVersions()
+{
+    QFile file(QStringLiteral(":/versions.json"));
+    QJsonDocument document;
+    if (file.open(QIODevice::ReadOnly))
+        document = QJsonDocument::fromJson(file.readAll());
+    if (document.isEmpty())
+        qWarning() << "Unable to load building version information!";
+    return document.object();
+}
+
+bool UpdateNotifier::throttled(const QString &group, const QVariantMap &values)
+{
+    const QDateTime now = m_options.now();
+    QSettings settings;
+    settings.beginGroup(group);
+    const QDateTime last = settings.value(QStringLiteral("lastCheck")).toDateTime();
+    bool same = last.isValid() && last.secsTo(now) <= dayInSeconds;
+    for (auto it = values.cbegin(); same && it != values.cend(); ++it)
+        same = settings.value(it.key()) == it.value();
+    if (same)
+        return true;
+    if (group != QLatin1String("AppUpdates"))
+        settings.remove(QStringLiteral("appVersion"));
+    settings.setValue(QStringLiteral("lastCheck"), now);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.endGroup();
+    settings.sync();
+    return false;
+}
+
+void UpdateNotifier::handleApplication()
+{
+    if (!m_programVersions.contains(m_programName))
+        return;
+    const QString latest = m_programVersions.value(m_programName).toString();
+    qDebug() << "Latest version for" << m_programName << "is" << latest;
+    if (!isOlderVersion(m_programVersion, latest))
+        return;
+    qDebug() << "Detected available updates for" << m_programName;
+    if (throttled(QStringLiteral("AppUpdates"), {{QStringLiteral("appVersion"), m_programVersion}}))
+        return;
+    m_appUpdatePending = true;
+    promptApplicationUpdate(latest);
+}
+
+void UpdateNotifier::handleDevices()
+{
+    if (!m_checker || m_checker->state() != UpdateChecker::UpdatesRequired)
+        return;
+    qDebug() << "Detected Veltora devices which can be updated.";
+    const QByteArray hash = m_checker->systemHash();
+    const QVariantMap present = m_checker->presentVersions();
+    if (throttled(QStringLiteral("DeviceUpdates"),
+                  {{QStringLiteral("systemHash"), hash}, {QStringLiteral("versions"), present}}))
+        return;
+    promptDeviceUpdate(present.value(QStringLiteral("Q9")).toString());
+}
+
+void UpdateNotifier::handleDownload()
+{
+    const QDir folder = firmwareFolder();
+    const QStringList missing = m_checker ? m_checker->missingFiles(folder, false) : QStringList();
+    qDebug() << "Update folder:" << folder.absolutePath();
+    if (missing.isEmpty()) {
+        m_filesReady = true;
+        return;
+    }
+    if (m_versionInfo.isEmpty())
+        return;
+    qDebug() << "Detected new dowloads for Veltora devices.";
+    if (throttled(QStringLiteral("UpdateDownload"), {{QStringLiteral("versions"), m_deviceVersions}}))
+        return;
+    m_downloadPrompted = true;
+    promptDownload();
+}
+
+void UpdateNotifier::supportDeviceUpdates()
+{
+    m_deviceUpdatesSupported = true;
+    handleDownload();
+}
+
+QString UpdateNotifier::releaseNotesLink(const QString &version) const
+{
+    const QString address = releaseNotesUrl().toString().toHtmlEscaped();
+    QString text = QStringLiteral("<a href=\"%1\" target=\"_blank\">Release Notes</a>").arg(address);
+    if (!version.isEmpty())
+        text += QStringLiteral(" for <b>v") + version.toHtmlEscaped() + QStringLiteral("</b>");
+    return text;
+}
+
+bool UpdateNotifier::ask(const QString &title, const QString &text)
+{
+    return QMessageBox::question(qobject_cast<QWidget *>(parent()), title, text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+void UpdateNotifier::promptApplicationUpdate(const QString &version)
+{
+    qInfo() << "Notify user about application updates!";
+    const QString text = QStringLiteral("A new version of ") + m_programName.toHtmlEscaped()
+                         + QStringLiteral(" is available.<br>See ") + releaseNotesLink(version)
+                         + QStringLiteral("<br><br>Download and install the update now?");
+    if (ask(m_programName + QStringLiteral(" update available"), text))
+        startWindowsUpdate();
+}
+
+void UpdateNotifier::promptDownload()
+{
+    if (m_appUpdatePending)
+        return;
+    qInfo() << "Notify user about missing firmware files!";
+    const QString text = QStringLiteral(
+        "New Veltora device updates are available!<br>The download is typically less than 200MB.<br><br>"
+        "Do you want to download updates now?<br>You can install at any time later.");
+    if (ask(QStringLiteral("Veltora update download"), text))
+        emit updateDownload();
+}
+
+void UpdateNotifier::promptDeviceUpdate(const QString &version)
+{
+    if (m_appUpdatePending || m_downloadPrompted)
+        return;
+    qInfo() << "Notify user about system updates!";
+    const QString text = QStringLiteral("Your Veltora devices can be updated.<br>See ") + releaseNotesLink(version)
+                         + QStringLiteral("<br><br>Install software updates now?<br>This will take about 5 minutes.");
+    if (!ask(QStringLiteral("Veltora device updates"), text))
+        return;
+    if (m_filesReady)
+        emit deviceUpdate();
+    else
+        startDeviceUpdate();
+}
+
+void UpdateNotifier::startSuccessor(const QString &program, const QString &argument)
+{
+    if (m_options.startDetached(program, {argument})) {
+        emit closeApplication();
+        return;
+    }
+    qWarning().noquote() << "UpdateNotifier: could not start" << program << argument;
+    QMessageBox::warning(qobject_cast<QWidget *>(parent()), QStringLiteral("Update"),
+                         QStringLiteral("The update could not be started:\n%1").arg(QDir::toNativeSeparators(program)));
+}
+
+void UpdateNotifier::startDeviceUpdate()
+{
+    const QString folder = m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                             : m_options.programFolder;
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("Marovex.exe");
+#else
+    const QString name = QStringLiteral("Marovex");
+#endif
+    startSuccessor(QDir(folder).absolutePath() + QLatin1Char('/') + name, QStringLiteral("--update"));
+}
+
+void UpdateNotifier::startWindowsUpdate()
+{
+    QDir folder(m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programFolder);
+    folder.cdUp();
+    startSuccessor(folder.absolutePath() + QStringLiteral("/setup.exe"), QStringLiteral("--updater"));
+}

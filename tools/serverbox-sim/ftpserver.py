@@ -1,0 +1,102 @@
+"""The server box's FTP service for the simulator.
+
+Run by the simulator as its child: python3 ftpserver.py ADDRESS PORT ROOT.
+The password of the user "ftp" comes in the environment (SIM_FTP_PASSWORD).
+Prints "ready PORT" once it listens. Reads fault commands on standard input,
+one a line, and answers each with "ok":
+  refuse 0|1       refuse every login
+  missing PATH     RETR of PATH answers 550
+  throttle N       transfers move at most N bytes a second (0: off)
+  cut N            a download's data connection is cut after N bytes (0: off)
+  clear            no faults
+Ends when standard input closes.
+"""
+
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+faults = {"refuse": False, "missing": set(), "throttle": 0, "cut": 0}
+
+
+class Authorizer(DummyAuthorizer):
+    def validate_authentication(self, username, password, handler):
+        if faults["refuse"]:
+            raise AuthenticationFailed("Login refused.")
+        DummyAuthorizer.validate_authentication(self, username, password, handler)
+
+
+class DataChannel(ThrottledDTPHandler):
+    def __init__(self, sock, cmd_channel):
+        ThrottledDTPHandler.__init__(self, sock, cmd_channel)
+        self.read_limit = faults["throttle"]
+        self.write_limit = faults["throttle"]
+        self.cut_after = faults["cut"]
+
+    def send(self, data):
+        if self.cut_after and not self.receive:
+            left = self.cut_after - self.tot_bytes_sent
+            if left <= 0:
+                self.handle_close()
+                return 0
+            data = data[:left]
+        return ThrottledDTPHandler.send(self, data)
+
+
+class Handler(FTPHandler):
+    dtp_handler = DataChannel
+    use_sendfile = False
+    banner = "Veltora server box FTP"
+
+    def ftp_RETR(self, file):
+        rel = self.fs.fs2ftp(file)
+        if rel in faults["missing"]:
+            self.respond("550 No such file or directory.")
+            return
+        return FTPHandler.ftp_RETR(self, file)
+
+
+def commands():
+    for line in sys.stdin:
+        words = line.split(None, 1)
+        if not words:
+            continue
+        name, arg = words[0], (words[1].strip() if len(words) > 1 else "")
+        if name == "refuse":
+            faults["refuse"] = arg == "1"
+        elif name == "missing":
+            faults["missing"].add(arg)
+        elif name == "throttle":
+            faults["throttle"] = int(arg or 0)
+        elif name == "cut":
+            faults["cut"] = int(arg or 0)
+        elif name == "clear":
+            faults.update(refuse=False, missing=set(), throttle=0, cut=0)
+        sys.stdout.write("ok\n")
+        sys.stdout.flush()
+    os._exit(0)
+
+
+def main():
+    address, port, root = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    authorizer = Authorizer()
+    authorizer.add_user("ftp", os.environ.get("SIM_FTP_PASSWORD", ""), root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    Handler.passive_ports = None
+    Handler.masquerade_address = None
+    server = FTPServer((address, port), Handler)
+    server.max_cons = 64
+    sys.stdout.write("ready %d\n" % server.address[1])
+    sys.stdout.flush()
+    threading.Thread(target=commands, daemon=True).start()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    import logging
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    main()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+// The server box's FTP service: Debian's pyftpdlib, run by /usr/bin/python3
+// as a child of the simulator, user "ftp" with its password, its root a folder
+// holding "media/", "settings/", "log/" and "update/". Faults are scripted on
+// the running server: a refused login, a file answered with 550, a throttled
+// transfer and a download whose data connection is cut after a number of bytes.
+class FtpService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *interpreter = "/usr/bin/python3";
+
+    explicit FtpService(QObject *parent = nullptr);
+    ~FtpService() override;
+
+    // Starts the server and waits for its ready line. Port 0 takes a free one.
+    bool start(const QHostAddress &address, quint16 port);
+    void stop();
+    bool isRunning() const;
+    quint16 port() const { return m_port; }
+    QString errorString() const { return m_error; }
+
+    // The folder the FTP root shows; it exists from construction on.
+    QString rootPath() const;
+    QString path(const QString &remotePath) const;
+
+    // Takes effect at the next start.
+    void setPassword(const QString &password) { m_password = password; }
+    QString password() const { return m_password; }
+
+    // Scripted faults of the running server; each returns when the server took it.
+    bool setRefuseLogin(bool refuse);
+    bool addMissingFile(const QString &remotePath);
+    bool setThrottle(int bytesPerSecond);
+    bool setCutAfter(qint64 bytes);
+    bool clearFaults();
+
+    QString describe(const QString &host) const;
+
+private:
+    bool command(const QByteArray &line);
+    bool readLine(QByteArray *line, int timeoutMs);
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_scriptDir;
+    QString m_password = QStringLiteral("jxq");
+    QProcess *m_process = nullptr;
+    quint16 m_port = 0;
+    QString m_error;
+};

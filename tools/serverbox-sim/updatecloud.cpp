@@ -1,0 +1,222 @@
+#include "updatecloud.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+
+namespace {
+
+constexpr int maxRequestSize = 16 * 1024;
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 302:
+        return QByteArrayLiteral("Found");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    default:
+        return QByteArrayLiteral("Internal Server Error");
+    }
+}
+
+} // namespace
+
+// Hands each connection over as a TLS socket.
+class UpdateCloud::Server : public QTcpServer
+{
+public:
+    explicit Server(UpdateCloud *cloud)
+        : QTcpServer(cloud)
+        , m_cloud(cloud)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_cloud->accept(descriptor); }
+
+private:
+    UpdateCloud *m_cloud;
+};
+
+UpdateCloud::UpdateCloud(QObject *parent)
+    : QObject(parent)
+    , m_server(new Server(this))
+{
+}
+
+UpdateCloud::~UpdateCloud()
+{
+    stop();
+}
+
+bool UpdateCloud::start(const QHostAddress &address, quint16 port, const QString &certificateFile,
+                        const QString &keyFile)
+{
+    stop();
+    QFile certificate(certificateFile);
+    QFile key(keyFile);
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    m_certificate = QSslCertificate(&certificate, QSsl::Pem);
+    m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+    if (m_certificate.isNull() || m_key.isNull())
+        return false;
+    m_address = address;
+    return m_server->listen(address, port);
+}
+
+void UpdateCloud::stop()
+{
+    m_server->close();
+    const QList<QSslSocket *> sockets = findChildren<QSslSocket *>();
+    for (QSslSocket *socket : sockets)
+        delete socket;
+}
+
+quint16 UpdateCloud::port() const
+{
+    return m_server->serverPort();
+}
+
+QString UpdateCloud::hostSetting() const
+{
+    return QStringLiteral("%1:%2").arg(m_address.toString()).arg(port());
+}
+
+void UpdateCloud::setVersions(VersionsAnswer answer, const QByteArray &document)
+{
+    m_versionsAnswer = answer;
+    m_document = document;
+}
+
+void UpdateCloud::setArchive(const QString &name, const QByteArray &data, ArchiveAnswer answer)
+{
+    m_archives.insert(name, {data, answer});
+}
+
+QByteArray UpdateCloud::makeArchive(qint64 size, quint32 seed)
+{
+    QByteArray data(int(size), Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(generator.generate() & 0xff);
+    if (data.size() >= 2) {
+        data[0] = char(0x1f);
+        data[1] = char(0x8b);
+    }
+    return data;
+}
+
+void UpdateCloud::accept(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that refuses the certificate just goes away.
+    connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), socket, &QObject::deleteLater);
+    socket->startServerEncryption();
+}
+
+void UpdateCloud::readRequest(QSslSocket *socket)
+{
+    if (socket->property("answered").toBool()) {
+        socket->readAll();
+        return;
+    }
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (buffer.size() > maxRequestSize)
+            send(socket, 400, "request too large");
+        else
+            socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("answered", true);
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    Request request;
+    const QByteArray target = first.value(1);
+    const int question = target.indexOf('?');
+    request.path = question < 0 ? target : target.left(question);
+    request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+    for (const QByteArray &line : lines.mid(1)) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
+            request.userAgent = line.mid(colon + 1).trimmed();
+    }
+    m_requests.append(request);
+    emit requestReceived();
+    if (first.value(0) != "GET") {
+        send(socket, 400, "only GET");
+        return;
+    }
+    answer(socket, request);
+}
+
+void UpdateCloud::answer(QSslSocket *socket, const Request &request)
+{
+    if (request.path == "/services/versions") {
+        switch (m_versionsAnswer) {
+        case VersionsAnswer::Document:
+            send(socket, 200, m_document, {"Content-Type: application/json"});
+            return;
+        case VersionsAnswer::NotJson:
+            send(socket, 200, "<html>maintenance</html>", {"Content-Type: text/html"});
+            return;
+        case VersionsAnswer::ServerError:
+            send(socket, 500, "{}", {"Content-Type: application/json"});
+            return;
+        case VersionsAnswer::Nothing:
+            return; // the connection stays open, unanswered
+        }
+    }
+    if (request.path.startsWith("/firmware/")) {
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(10)));
+        const auto it = m_archives.constFind(name);
+        if (it != m_archives.cend()) {
+            switch (it->answer) {
+            case ArchiveAnswer::Serve:
+                send(socket, 200, it->data, {"Content-Type: application/gzip"});
+                return;
+            case ArchiveAnswer::RedirectToHttp:
+                send(socket, 302, QByteArray(),
+                     {"Location: http://" + m_address.toString().toLatin1() + ':' + QByteArray::number(port())
+                      + request.path});
+                return;
+            case ArchiveAnswer::ShortBody:
+                send(socket, 200, it->data.left(it->data.size() / 2), {"Content-Type: application/gzip"},
+                     it->data.size());
+                return;
+            }
+        }
+    }
+    send(socket, 404, "Not Found", {"Content-Type: text/plain"});
+}
+
+void UpdateCloud::send(QSslSocket *socket, int status, const QByteArray &body, const QList<QByteArray> &headers,
+                       qint64 announced)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    for (const QByteArray &header : headers)
+        head += header + "\r\n";
+    head += "Content-Length: " + QByteArray::number(announced >= 0 ? announced : body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    socket->write(body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QVector>
+
+class QSslSocket;
+class QTcpServer;
+
+// A stand-in for the maker's update cloud: HTTPS on an address and port of
+// its own with a given certificate. GET "/services/versions" records its
+// query and User-Agent and answers a scripted versions document (or a body
+// that is no JSON, a 500, or nothing at all); GET "/firmware/<archive>"
+// serves the archives set, or a redirect to plain HTTP, or a body shorter
+// than announced. One request per connection.
+class UpdateCloud : public QObject
+{
+    Q_OBJECT
+public:
+    enum class VersionsAnswer { Document, NotJson, ServerError, Nothing };
+    enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody };
+
+    struct Request
+    {
+        QByteArray path;
+        QByteArray query;
+        QByteArray userAgent;
+    };
+
+    explicit UpdateCloud(QObject *parent = nullptr);
+    ~UpdateCloud() override;
+
+    // Reads the PEM certificate and key; false when they or the port cannot be had.
+    bool start(const QHostAddress &address, quint16 port, const QString &certificateFile, const QString &keyFile);
+    void stop();
+    quint16 port() const;
+    // "address:port", as the cloud host setting takes it.
+    QString hostSetting() const;
+
+    void setVersions(VersionsAnswer answer, const QByteArray &document = QByteArray());
+    void setArchive(const QString &name, const QByteArray &data, ArchiveAnswer answer = ArchiveAnswer::Serve);
+    // An archive as the cloud holds them: the gzip signature, then size - 2 bytes.
+    static QByteArray makeArchive(qint64 size, quint32 seed = 1);
+
+    QVector<Request> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived();
+
+private:
+    void accept(qintptr descriptor);
+    void readRequest(QSslSocket *socket);
+    void answer(QSslSocket *socket, const Request &request);
+    static void send(QSslSocket *socket, int status, const QByteArray &body,
+                     const QList<QByteArray> &headers = {}, qint64 announced = -1);
+
+    class Server;
+    Server *m_server;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QHostAddress m_address;
+    VersionsAnswer m_versionsAnswer = VersionsAnswer::Document;
+    QByteArray m_document;
+    struct Archive
+    {
+        QByteArray data;
+        ArchiveAnswer answer = ArchiveAnswer::Serve;
+    };
+    QHash<QString, Archive> m_archives;
+    QVector<Request> m_requests;
+};
