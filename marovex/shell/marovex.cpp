@@ -9,6 +9,7 @@
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "statusscreen.h"
+#include "updatechecker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,10 +109,13 @@ Marovex::Marovex(const Options &options)
 
     m_serverInterface = new ServerInterface(1, this);
 
-    // Update services: the update checker on the discovery client (handed to
-    // MenuManager::setUpdateChecker) and the update notifier (closeApplication
-    // -> close, deviceUpdate -> startDeviceUpdate, updateDownload ->
-    // startUpdateDownload) are created here once they exist.
+    m_updateChecker = new UpdateChecker(m_discovery, this);
+    MenuManager::instance()->setUpdateChecker(m_updateChecker);
+
+    m_updateNotifier = new UpdateNotifier(m_updateChecker, options.notifier, this);
+    connect(m_updateNotifier, &UpdateNotifier::closeApplication, this, &QWidget::close);
+    connect(m_updateNotifier, &UpdateNotifier::deviceUpdate, this, &Marovex::startDeviceUpdate);
+    connect(m_updateNotifier, &UpdateNotifier::updateDownload, this, &Marovex::startUpdateDownload);
 
     m_mainLayout = new QStackedLayout(this);
     m_mainLayout->setAlignment(Qt::AlignCenter);
@@ -134,8 +138,7 @@ Marovex::Marovex(const Options &options)
 
     showConnectionStatus();
 
-    // Update services: a 2000 ms single shot calls the update notifier's
-    // supportDeviceUpdates() here.
+    QTimer::singleShot(2000, m_updateNotifier, &UpdateNotifier::supportDeviceUpdates);
 }
 
 Marovex::~Marovex()
@@ -146,6 +149,8 @@ Marovex::~Marovex()
     MenuManager::instance()->setPageStack(nullptr);
     if (MenuManager::instance()->engine() == m_engine)
         MenuManager::instance()->setEngine(nullptr);
+    if (MenuManager::instance()->updateChecker() == m_updateChecker)
+        MenuManager::instance()->setUpdateChecker(nullptr);
 }
 
 bool Marovex::hasUpdateArgument(const QStringList &arguments)
@@ -313,8 +318,9 @@ void Marovex::initSetup()
     qInfo().noquote() << "Supported Q9 features:" << features.join(QStringLiteral(", "));
     state->setFeatures(features);
 
-    // Update services: the server's device list ("getVeltoraDevices", as a
-    // map) goes to UpdateChecker::loadServerDevices here when it is not empty.
+    const QVariantMap devices = ServerInterface::callServer("getVeltoraDevices", {}).toMap();
+    if (!devices.isEmpty())
+        m_updateChecker->loadServerDevices(devices);
 
     m_mainLayout->setCurrentIndex(ApplicationIndex);
     QTimer::singleShot(0, this, &Marovex::reloadDashboard);

@@ -2,6 +2,7 @@
 
 #include "configmanager.h"
 #include "udphbclient.h"
+#include "updatenotifier.h"
 
 #include <QHostAddress>
 #include <QPalette>
@@ -16,6 +17,7 @@ class QStackedLayout;
 class QTimer;
 class ServerInterface;
 class StatusScreen;
+class UpdateChecker;
 
 // Marovex's one top-level window. It owns everything that lives for the whole
 // run (the QML engine, discovery, the network watch, the configuration link,
@@ -36,6 +38,7 @@ public:
     {
         udpHBClient::Settings discovery;
         ConfigManager::Options link;
+        UpdateNotifier::Options notifier;
         int networkCheckMs = 7000; // "Connecting..." turns into the timeout warning
         int demoOfferMs = 9000; // the demo is offered after start-up
         int reloadDelayMs = 200; // configuration reloads are coalesced
@@ -59,6 +62,8 @@ public:
     QQmlEngine *engine() const { return m_engine; }
     QQuickWidget *dashboard() const { return m_dashboard; }
     QQuickWidget *topBar() const { return m_topBar; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
+    UpdateNotifier *updateNotifier() const { return m_updateNotifier; }
     bool isDemoOfferPending() const;
 
 public slots:
@@ -100,6 +105,8 @@ private:
     StatusScreen *m_statusScreen = nullptr;
     NetworkInfo *m_networkInfo = nullptr;
     udpHBClient *m_discovery = nullptr;
+    UpdateChecker *m_updateChecker = nullptr;
+    UpdateNotifier *m_updateNotifier = nullptr;
     QQmlEngine *m_engine = nullptr;
     QTimer *m_networkTimer = nullptr;
     QPointer<QTimer> m_demoTimer;

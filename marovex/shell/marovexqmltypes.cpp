@@ -1,5 +1,6 @@
 #include "marovexqmltypes.h"
 
+#include "ftpclient.h"
 #include "globalstate.h"
 #include "locateserver.h"
 #include "menumanager.h"
@@ -31,8 +32,9 @@ void registerMarovexQmlTypes()
         qmlRegisterType<LocateServer>("LocateServer", 1, 0, "LocateServer");
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
+        qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
         // Registered by their own code as they are built: DisplaySetup,
-        // FtpClient, WindTableModel.
+        // WindTableModel.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
     });
