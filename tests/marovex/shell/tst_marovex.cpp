@@ -7,6 +7,7 @@
 #include "locateserver.h"
 #include "logcapture.h"
 #include "marovex.h"
+#include "marovexresources.h"
 #include "menumanager.h"
 #include "networkinfo.h"
 #include "serverinterface.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QImage>
 #include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -105,6 +108,7 @@ private slots:
     void locateServer();
     void qrCodeImage();
     void deviceUpdatePage();
+    void shellResources();
 
 private:
     Marovex::Options options() const;
@@ -228,6 +232,10 @@ void tst_Marovex::startupConnectingThenTimeout()
     QCOMPARE(window.currentIndex(), int(Marovex::StatusIndex));
     QCOMPARE(window.statusScreen()->statusText(), connectingText);
     QCOMPARE(window.windowTitle(), QStringLiteral("tst_marovex - v3.6.0"));
+    QCOMPARE(window.topBar()->maximumHeight(), 40);
+    QCOMPARE(window.topBar()->source(), QUrl(QStringLiteral("qrc:/TopElement.qml")));
+    QCOMPARE(window.dashboard()->source(), QUrl(QStringLiteral("qrc:/DashBoard.qml")));
+    QCOMPARE(MenuManager::instance()->pageStack()->widget(0), window.dashboard());
     QTRY_COMPARE_WITH_TIMEOUT(window.statusScreen()->statusText(), timeoutText, 5000);
     QCOMPARE(window.state(), Marovex::Searching);
 
@@ -563,6 +571,23 @@ void tst_Marovex::deviceUpdatePage()
     QVERIFY(log.contains(QStringLiteral("MenuManager: no page for update")));
     window.startUpdateDownload();
     QVERIFY(log.contains(QStringLiteral("Starting update download!")));
+}
+
+void tst_Marovex::shellResources()
+{
+    initMarovexShellResources();
+    // The free font that stands in for the program font.
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
+    QVERIFY(id >= 0);
+    QVERIFY(QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Nimbus Sans")));
+    // The style sheet's arrows, under their bare names.
+    for (const char *name : {":down_arrow_small", ":down_arrow_small_bl"}) {
+        const QImage arrow(QString::fromLatin1(name));
+        QVERIFY2(!arrow.isNull(), name);
+        QCOMPARE(arrow.size(), QSize(16, 10));
+    }
+    QVERIFY(QFile::exists(QStringLiteral(":/DashBoard.qml")));
+    QVERIFY(QFile::exists(QStringLiteral(":/TopElement.qml")));
 }
 
 QTEST_MAIN(tst_Marovex)
