@@ -31,26 +31,41 @@ void FileLoader::download(QString host, QString path)
     }
     m_error = QNetworkReply::NoError;
     m_data.clear();
+    m_redirects = 0;
+    get(url);
+}
+
+void FileLoader::get(const QUrl &url)
+{
     QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(2);
-    // Each redirect is checked: only to the same host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed here, each checked: at most 2, on the same host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &FileLoader::downloadFinished);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileLoader::downloadReadyRead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FileLoader::downloadError);
-    QNetworkReply *reply = m_reply;
-    const QString origin = url.host();
-    connect(m_reply, &QNetworkReply::redirected, this, [reply, origin](const QUrl &target) {
-        if (target.host() == origin && target.scheme() == QLatin1String("http")) {
-            emit reply->redirectAllowed();
-            return;
-        }
+}
+
+bool FileLoader::followRedirect()
+{
+    const QUrl from = m_reply->url();
+    const QUrl target = from.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    if (target.host() != from.host() || target.port() != from.port() || target.scheme() != from.scheme()) {
         qDebug().noquote() << "FileLoader: refusing a redirect to another host:"
                            << target.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
-        reply->abort();
-    });
+        return false;
+    }
+    if (m_redirects >= maximumRedirects) {
+        qDebug() << "FileLoader: too many redirects";
+        return false;
+    }
+    ++m_redirects;
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_data.clear();
+    get(target);
+    return true;
 }
 
 void FileLoader::downloadReadyRead()
@@ -83,6 +98,9 @@ void FileLoader::downloadFinished()
     if (m_error == QNetworkReply::NoError && m_reply->bytesAvailable() > 0)
         downloadReadyRead();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    if (m_error == QNetworkReply::NoError && redirect && followRedirect())
+        return;
     if (m_error == QNetworkReply::NoError && (status < 200 || status > 299)) {
         qDebug() << "FileLoader: the host answered with status" << status;
         m_error = QNetworkReply::ProtocolFailure;

@@ -13,6 +13,7 @@ class FileLoader : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 maximumSize = 32 * 1024 * 1024;
+    static constexpr int maximumRedirects = 2;
 
     explicit FileLoader(QObject *parent = nullptr);
 
@@ -30,8 +31,12 @@ private slots:
     void downloadError(QNetworkReply::NetworkError code);
 
 private:
+    void get(const QUrl &url);
+    bool followRedirect();
+
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_data;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    int m_redirects = 0;
 };

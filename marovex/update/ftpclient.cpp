@@ -142,29 +142,39 @@ void FtpClient::startWatchdog()
     m_watchdog->start();
 }
 
+void FtpClient::beginTransfer(const QString &localName)
+{
+    m_error = QNetworkReply::NoError;
+    m_errorText.clear();
+    m_received = 0;
+    m_file = new QFile(localName);
+}
+
+void FtpClient::refuseStart(void (FtpClient::*failSignal)())
+{
+    delete m_file.data();
+    // After the call has returned, so that a caller connected afterwards hears it too.
+    QMetaObject::invokeMethod(this, failSignal, Qt::QueuedConnection);
+}
+
 void FtpClient::uploadFile(QString fileName, QString targetName)
 {
     if (m_reply)
         return;
     const QString local = localPath(fileName);
     qDebug() << "Sending file:" << local << "to:" << targetName;
-    m_error = QNetworkReply::NoError;
-    m_errorText.clear();
-    m_received = 0;
-    m_file = new QFile(local);
+    beginTransfer(local);
     if (!m_file->open(QIODevice::ReadOnly)) {
         m_errorText = m_file->errorString();
         qDebug() << "Open error = " + m_errorText;
-        delete m_file.data();
-        QMetaObject::invokeMethod(this, &FtpClient::uploadFail, Qt::QueuedConnection);
+        refuseStart(&FtpClient::uploadFail);
         return;
     }
     const QUrl url = transferUrl(targetName);
     if (!url.isValid() || url.host().isEmpty()) {
         m_errorText = QStringLiteral("No valid host to send to");
         qDebug() << "FTP upload error:" << m_errorText;
-        delete m_file.data();
-        QMetaObject::invokeMethod(this, &FtpClient::uploadFail, Qt::QueuedConnection);
+        refuseStart(&FtpClient::uploadFail);
         return;
     }
     QNetworkRequest request(url);
@@ -208,16 +218,12 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
         return;
     const QString partName = localPath(fileName) + QStringLiteral(".part");
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
-    m_error = QNetworkReply::NoError;
-    m_errorText.clear();
-    m_received = 0;
-    m_file = new QFile(partName);
+    beginTransfer(partName);
     // Unbuffered: a failed write shows at once, not at the close.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_errorText = m_file->errorString();
         qDebug().noquote() << "Unable to create file!" << partName + QLatin1Char('\n') + m_errorText;
-        delete m_file.data();
-        QMetaObject::invokeMethod(this, &FtpClient::downloadFail, Qt::QueuedConnection);
+        refuseStart(&FtpClient::downloadFail);
         return;
     }
     const QUrl url = transferUrl(sourceName);
@@ -225,8 +231,7 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
         m_errorText = QStringLiteral("No valid host to fetch from");
         qDebug() << "FTP download error:" << m_errorText;
         m_file->remove();
-        delete m_file.data();
-        QMetaObject::invokeMethod(this, &FtpClient::downloadFail, Qt::QueuedConnection);
+        refuseStart(&FtpClient::downloadFail);
         return;
     }
     QNetworkRequest request(url);

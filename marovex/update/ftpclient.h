@@ -62,6 +62,8 @@ private slots:
 
 private:
     QUrl transferUrl(const QString &remotePath) const;
+    void beginTransfer(const QString &localName);
+    void refuseStart(void (FtpClient::*failSignal)());
     bool writeAvailable();
     void startWatchdog();
     bool replaceWithPart(const QString &partName, const QString &finalName);

@@ -55,6 +55,7 @@ UpdateChecker::UpdateChecker(udpHBClient *client, const Options &options, QObjec
     , m_runningTimer(new QTimer(this))
 {
     qRegisterMetaType<UpdateInfo>();
+    qRegisterMetaType<QList<UpdateInfo>>();
     m_runningTimer->setSingleShot(true);
     m_runningTimer->setInterval(options.runningMs);
     connect(m_runningTimer, &QTimer::timeout, this, &UpdateChecker::runningTimeout);
@@ -176,10 +177,6 @@ void UpdateChecker::updateQ9()
     if (!m_client)
         return;
     const Q9Device &q9 = m_client->q9Device();
-    if (!m_client->hasQ9()) {
-        removeFromList(q9.serial);
-        return;
-    }
     UpdateInfo info;
     info.host = q9.address;
     info.serial = q9.serial;
@@ -189,9 +186,7 @@ void UpdateChecker::updateQ9()
     info.firmwareVer = q9.firmwareVersion;
     info.supplyVoltage = q9.supplyVoltage;
     info.lastSeen = q9.lastSeen;
-    insertList(info);
-    updateState();
-    emit listUpdated();
+    mergeBeacon(m_client->hasQ9(), info);
 }
 
 void UpdateChecker::updateTilo()
@@ -199,10 +194,6 @@ void UpdateChecker::updateTilo()
     if (!m_client)
         return;
     const TiloDevice &tilo = m_client->tiloDevice();
-    if (!m_client->hasTilo()) {
-        removeFromList(tilo.serial);
-        return;
-    }
     UpdateInfo info;
     info.host = tilo.address;
     info.serial = tilo.serial;
@@ -211,6 +202,15 @@ void UpdateChecker::updateTilo()
     info.systemVer = tilo.systemVersion;
     info.supplyVoltage = tilo.supplyVoltage;
     info.lastSeen = tilo.lastSeen;
+    mergeBeacon(m_client->hasTilo(), info);
+}
+
+void UpdateChecker::mergeBeacon(bool present, const UpdateInfo &info)
+{
+    if (!present) {
+        removeFromList(info.serial);
+        return;
+    }
     insertList(info);
     updateState();
     emit listUpdated();

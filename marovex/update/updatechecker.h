@@ -68,6 +68,8 @@ private slots:
 
 private:
     void runningTimeout();
+    // The Q9 or Tilo record: merged while present, else removed.
+    void mergeBeacon(bool present, const UpdateInfo &info);
 
     udpHBClient *m_client;
     QTimer *m_runningTimer;

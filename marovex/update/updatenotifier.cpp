@@ -78,25 +78,29 @@ void UpdateNotifier::sendVersionRequest()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     qDebug() << "Version request query" << url;
     QNetworkReply *reply = m_manager->get(request);
+    // A document past the limit is not read to its end.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumReplySize) {
-            qInfo() << "UpdateNotifier: the versions document is larger than" << maximumReplySize << "bytes";
+        if (received > maximumReplySize && reply->isRunning())
             reply->abort();
-        }
     });
 }
 
 void UpdateNotifier::replyFinished(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || !reply->isReadable() || status < 200 || status > 299) {
-        const QString text = reply->error() != QNetworkReply::NoError
-                                 ? reply->errorString()
-                                 : QStringLiteral("HTTP status %1").arg(status);
-        qInfo() << "ERROR during online update check:" << text;
+    const QByteArray body = reply->isReadable() ? reply->read(maximumReplySize + 1) : QByteArray();
+    QString error;
+    if (reply->error() != QNetworkReply::NoError || !reply->isReadable())
+        error = reply->errorString();
+    else if (status < 200 || status > 299)
+        error = QStringLiteral("HTTP status %1").arg(status);
+    else if (body.size() > maximumReplySize)
+        error = QStringLiteral("the versions document is larger than %1 bytes").arg(maximumReplySize);
+    if (!error.isEmpty()) {
+        qInfo() << "ERROR during online update check:" << error;
         m_versionInfo = QJsonObject();
     } else {
-        const QJsonDocument document = QJsonDocument::fromJson(reply->read(maximumReplySize + 1));
+        const QJsonDocument document = QJsonDocument::fromJson(body);
         if (document.isObject())
             m_versionInfo = document.object();
         else

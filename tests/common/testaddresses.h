@@ -100,6 +100,7 @@
     X(FileLoaderBox, 0, 216)                                                       \
     X(FileLoaderOtherHost, 0, 217)                                                 \
     X(BenchUpdateFtp, 0, 218)                                                      \
+    X(FtpServiceBox, 0, 219)                                                       \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

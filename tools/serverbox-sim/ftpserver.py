@@ -5,7 +5,7 @@ The password of the user "ftp" comes in the environment (SIM_FTP_PASSWORD).
 Prints "ready PORT" once it listens. Reads fault commands on standard input,
 one a line, and answers each with "ok":
   refuse 0|1       refuse every login
-  missing PATH     RETR of PATH answers 550
+  missing PATH     SIZE, MDTM and RETR of PATH answer 550
   throttle N       transfers move at most N bytes a second (0: off)
   cut N            a download's data connection is cut after N bytes (0: off)
   clear            no faults
@@ -52,12 +52,23 @@ class Handler(FTPHandler):
     use_sendfile = False
     banner = "Veltora server box FTP"
 
-    def ftp_RETR(self, file):
-        rel = self.fs.fs2ftp(file)
-        if rel in faults["missing"]:
+    def _missing(self, file):
+        if self.fs.fs2ftp(file) in faults["missing"]:
             self.respond("550 No such file or directory.")
-            return
-        return FTPHandler.ftp_RETR(self, file)
+            return True
+        return False
+
+    def ftp_SIZE(self, path):
+        if not self._missing(path):
+            return FTPHandler.ftp_SIZE(self, path)
+
+    def ftp_MDTM(self, path):
+        if not self._missing(path):
+            return FTPHandler.ftp_MDTM(self, path)
+
+    def ftp_RETR(self, file):
+        if not self._missing(file):
+            return FTPHandler.ftp_RETR(self, file)
 
 
 def commands():

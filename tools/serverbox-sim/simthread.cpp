@@ -22,7 +22,15 @@ SimThread::~SimThread()
 
 bool SimThread::start(const QHostAddress &address)
 {
-    return get<bool>([&](ServerBoxSim &sim) { return sim.start(address); });
+    return start(address, Options());
+}
+
+bool SimThread::start(const QHostAddress &address, const Options &options)
+{
+    return get<bool>([&](ServerBoxSim &sim) {
+        sim.setFtp(options.ftp, options.ftpPort);
+        return sim.start(address);
+    });
 }
 
 void SimThread::run(const std::function<void(ServerBoxSim &)> &work)

@@ -181,6 +181,9 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
         case VersionsAnswer::ServerError:
             send(socket, 500, "{}", {"Content-Type: application/json"});
             return;
+        case VersionsAnswer::Oversized:
+            send(socket, 200, m_document + QByteArray(2 * 1024 * 1024, ' '), {"Content-Type: application/json"});
+            return;
         case VersionsAnswer::Nothing:
             return; // the connection stays open, unanswered
         }

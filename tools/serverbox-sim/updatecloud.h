@@ -15,14 +15,14 @@ class QTcpServer;
 // A stand-in for the maker's update cloud: HTTPS on an address and port of
 // its own with a given certificate. GET "/services/versions" records its
 // query and User-Agent and answers a scripted versions document (or a body
-// that is no JSON, a 500, or nothing at all); GET "/firmware/<archive>"
+// that is no JSON, a 500, a document padded past 2 MB, or nothing at all); GET "/firmware/<archive>"
 // serves the archives set, or a redirect to plain HTTP, or a body shorter
 // than announced. One request per connection.
 class UpdateCloud : public QObject
 {
     Q_OBJECT
 public:
-    enum class VersionsAnswer { Document, NotJson, ServerError, Nothing };
+    enum class VersionsAnswer { Document, NotJson, ServerError, Nothing, Oversized };
     enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody };
 
     struct Request

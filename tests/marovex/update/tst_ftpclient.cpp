@@ -1,0 +1,447 @@
+#include "ftpclient.h"
+
+#include "ftpservice.h"
+#include "logcapture.h"
+#include "mediaservice.h"
+#include "testaddresses.h"
+#include "updatecloud.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint16 ftpPort = 2121;
+constexpr quint16 cloudPort = 8443;
+constexpr quint16 rogueCloudPort = 8444;
+const QString password = QStringLiteral("s3cret-Pw");
+
+QByteArray pattern(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 131 + i / 7) & 0xff);
+    return data;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+// The FTP file client against the simulator's FTP service (pyftpdlib) and the
+// test update cloud over HTTPS, all on loopback.
+class tst_FtpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void awkwardFileUrls_data();
+    void awkwardFileUrls();
+    void partFileWhileRunning();
+    void secondCallIgnored();
+    void emptyHostKept();
+    void abortDownload();
+    void missingFile();
+    void refusedLogin();
+    void cutConnection();
+    void stalledTransfer();
+    void writeFailure();
+    void unwritableTarget();
+    void cannotStart();
+    void destroyedMidTransfer();
+    void https_data();
+    void https();
+    void qmlUploadThroughHost();
+
+private:
+    std::unique_ptr<FtpClient> client();
+    bool throttle(int bytesPerSecond) { return m_ftp.setThrottle(bytesPerSecond); }
+
+    FtpService m_ftp;
+    UpdateCloud m_cloud;
+    UpdateCloud m_rogueCloud;
+    QTemporaryDir m_local;
+    QString m_host;
+};
+
+void tst_FtpClient::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings settings;
+    settings.clear();
+    settings.setValue("FTP/password", password);
+    settings.setValue("Network/FtpPort", ftpPort);
+    m_host = QString::fromLatin1(TestAddress::FtpClientBox);
+    m_ftp.setPassword(password);
+    QVERIFY2(m_ftp.start(TestAddress::host(TestAddress::FtpClientBox), ftpPort), qPrintable(m_ftp.errorString()));
+
+    const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);
+    QVERIFY(m_cloud.start(TestAddress::host(TestAddress::FtpClientCloud), cloudPort, certs + "/cloud-cert.pem",
+                          certs + "/cloud-key.pem"));
+    QVERIFY(m_rogueCloud.start(TestAddress::host(TestAddress::FtpClientCloud), rogueCloudPort,
+                               certs + "/rogue-cert.pem", certs + "/rogue-key.pem"));
+    // This process alone trusts the cloud's certificate.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(certs + "/cloud-cert.pem"));
+    QSslConfiguration::setDefaultConfiguration(ssl);
+}
+
+void tst_FtpClient::init()
+{
+    QVERIFY(m_ftp.clearFaults());
+}
+
+void tst_FtpClient::cleanup()
+{
+    QDir(m_local.path()).removeRecursively();
+    QDir().mkpath(m_local.path());
+}
+
+std::unique_ptr<FtpClient> tst_FtpClient::client()
+{
+    auto ftp = std::make_unique<FtpClient>();
+    ftp->setHost(m_host);
+    return ftp;
+}
+
+void tst_FtpClient::awkwardFileUrls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("remote");
+    QTest::newRow("blank") << "boat picture.png" << "/media/boat.png";
+    QTest::newRow("hash and percent") << "a#b%20c.png" << "/media/standby.png";
+    QTest::newRow("non-ASCII") << QStringLiteral("Bootsbild-\u00e4\u00f8.png") << "/media/boat.png";
+    QTest::newRow("remote without slash") << "image.tar.gz" << "update/image";
+}
+
+void tst_FtpClient::awkwardFileUrls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, remote);
+    const QByteArray data = pattern(70000);
+    const QString local = m_local.filePath(name);
+    QVERIFY(writeAll(local, data));
+    auto ftp = client();
+    QSignalSpy ok(ftp.get(), &FtpClient::uploadOk);
+    QSignalSpy fail(ftp.get(), &FtpClient::uploadFail);
+    ftp->uploadFile(QUrl::fromLocalFile(local).toString(), remote);
+    QVERIFY(ok.wait(10000));
+    QCOMPARE(fail.count(), 0);
+    QCOMPARE(readAll(m_ftp.path(remote)), data);
+
+    // Back into a file URL target, replacing an older file of that name.
+    const QString back = m_local.filePath("back " + name);
+    QVERIFY(writeAll(back, "older"));
+    QSignalSpy downloaded(ftp.get(), &FtpClient::downloadOk);
+    ftp->downloadFile(remote, QUrl::fromLocalFile(back).toString());
+    QVERIFY(downloaded.wait(10000));
+    QCOMPARE(readAll(back), data);
+    QVERIFY(!QFile::exists(back + ".part"));
+}
+
+void tst_FtpClient::partFileWhileRunning()
+{
+    const QByteArray data = pattern(300000);
+    QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
+    QVERIFY(throttle(200000));
+    const QString target = m_local.filePath("polars.pol");
+    auto ftp = client();
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    bool partSeen = false;
+    connect(ftp.get(), &FtpClient::downloadProgress, this, [&](qint64 received) {
+        if (received > 0 && !partSeen)
+            partSeen = QFile::exists(target + ".part") && !QFile::exists(target);
+    });
+    ftp->downloadFile("/settings/polars.pol", target);
+    QVERIFY(ok.wait(20000));
+    QVERIFY(partSeen);
+    QCOMPARE(readAll(target), data);
+    QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::secondCallIgnored()
+{
+    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(50000)));
+    QVERIFY(writeAll(m_local.filePath("up.bin"), pattern(1000)));
+    auto ftp = client();
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy uploaded(ftp.get(), &FtpClient::uploadOk);
+    QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
+    ftp->downloadFile("/log/raw_log.db", m_local.filePath("first.db"));
+    ftp->downloadFile("/log/raw_log.db", m_local.filePath("second.db"));
+    ftp->uploadFile(m_local.filePath("up.bin"), "/media/up.bin");
+    QVERIFY(ok.wait(10000));
+    QVERIFY(!ftp->isBusy());
+    QTest::qWait(0);
+    QCOMPARE(ok.count(), 1);
+    QCOMPARE(uploaded.count() + uploadFailed.count(), 0);
+    QVERIFY(QFile::exists(m_local.filePath("first.db")));
+    QVERIFY(!QFile::exists(m_local.filePath("second.db.part")));
+    QVERIFY(!QFile::exists(m_ftp.path("/media/up.bin")));
+
+    ftp->downloadFile("/log/raw_log.db", m_local.filePath("second.db"));
+    QVERIFY(ok.wait(10000));
+    QVERIFY(QFile::exists(m_local.filePath("second.db")));
+}
+
+void tst_FtpClient::emptyHostKept()
+{
+    auto ftp = client();
+    ftp->setHost(QString());
+    QCOMPARE(ftp->host(), m_host);
+    QCOMPARE(ftp->url().userName(), QStringLiteral("ftp"));
+    QCOMPARE(ftp->url().scheme(), QStringLiteral("ftp"));
+    QVERIFY(ftp->url().password().isEmpty()); // what QML reads carries no password
+    QVERIFY(!ftp->url().toString().contains(password));
+}
+
+void tst_FtpClient::abortDownload()
+{
+    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), pattern(400000)));
+    QVERIFY(throttle(100000));
+    const QString target = m_local.filePath("big.bin");
+    auto ftp = client();
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    connect(ftp.get(), &FtpClient::downloadProgress, ftp.get(), [&](qint64 received) {
+        if (received > 0)
+            ftp->abort();
+    });
+    ftp->downloadFile("/media/big.bin", target);
+    QTRY_COMPARE_WITH_TIMEOUT(fail.count(), 1, 10000);
+    QCOMPARE(ok.count(), 0);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::missingFile()
+{
+    LogCapture log;
+    const QString target = m_local.filePath("settings.tar.gz");
+    QVERIFY(writeAll(target, "keep me"));
+    QVERIFY(writeAll(m_ftp.path("/media/scripted.bin"), pattern(100)));
+    QVERIFY(m_ftp.addMissingFile("/media/scripted.bin"));
+    auto ftp = client();
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    for (const QString remote : {"/media/veltora-server-settings.tar.gz", "/media/scripted.bin"}) {
+        ftp->downloadFile(remote, target);
+        QVERIFY(fail.wait(10000));
+        QCOMPARE(readAll(target), QByteArray("keep me"));
+        QVERIFY(!QFile::exists(target + ".part"));
+    }
+    QCOMPARE(log.startingWith("FTP download error: ContentNotFoundError").size(), 2);
+}
+
+void tst_FtpClient::refusedLogin()
+{
+    LogCapture log;
+    QVERIFY(m_ftp.setRefuseLogin(true));
+    QVERIFY(writeAll(m_ftp.path("/media/x.bin"), pattern(100)));
+    QVERIFY(writeAll(m_local.filePath("up.bin"), pattern(100)));
+    auto ftp = client();
+    QSignalSpy downloadFailed(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
+    ftp->downloadFile("/media/x.bin", m_local.filePath("x.bin"));
+    QVERIFY(downloadFailed.wait(10000));
+    QVERIFY(!ftp->errorText().isEmpty());
+    QVERIFY2(!ftp->errorText().contains(password), qPrintable(ftp->errorText()));
+    ftp->uploadFile(m_local.filePath("up.bin"), "/media/up.bin");
+    QVERIFY(uploadFailed.wait(10000));
+    QVERIFY(!ftp->errorText().contains(password));
+    QVERIFY(!QFile::exists(m_local.filePath("x.bin.part")));
+    QVERIFY(!log.lines().isEmpty());
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(password), qPrintable(line));
+}
+
+void tst_FtpClient::cutConnection()
+{
+    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(600000)));
+    QVERIFY(m_ftp.setCutAfter(100000));
+    const QString target = m_local.filePath("raw_log.db");
+    auto ftp = client();
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    ftp->downloadFile("/log/raw_log.db", target);
+    QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
+    QCOMPARE(fail.count(), 1);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::stalledTransfer()
+{
+    // The throttle sends a first burst, then pauses for seconds.
+    QVERIFY(writeAll(m_ftp.path("/media/slow.bin"), pattern(400000)));
+    QVERIFY(throttle(2000));
+    const QString target = m_local.filePath("slow.bin");
+    auto ftp = client();
+    ftp->setStallTimeout(300);
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    ftp->downloadFile("/media/slow.bin", target);
+    QVERIFY(fail.wait(10000));
+    QVERIFY(!QFile::exists(target + ".part"));
+    QVERIFY(!QFile::exists(target));
+}
+
+void tst_FtpClient::writeFailure()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), pattern(200000)));
+    const QString target = m_local.filePath("data.bin");
+    QVERIFY(writeAll(target, "older"));
+    QVERIFY(QFile::link("/dev/full", target + ".part"));
+    auto ftp = client();
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    ftp->downloadFile("/media/data.bin", target);
+    QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
+    QCOMPARE(fail.count(), 1);
+    QCOMPARE(readAll(target), QByteArray("older"));
+    QVERIFY(!QFileInfo(target + ".part").isSymLink());
+    QVERIFY(QFile::exists("/dev/full"));
+}
+
+void tst_FtpClient::unwritableTarget()
+{
+    // The final name is taken by a folder: the rename fails and the folder stays.
+    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), pattern(1000)));
+    const QString target = m_local.filePath("taken");
+    QVERIFY(QDir().mkpath(target + "/inside"));
+    auto ftp = client();
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    ftp->downloadFile("/media/data.bin", target);
+    QVERIFY(fail.wait(10000));
+    QVERIFY(QFileInfo(target + "/inside").isDir());
+    QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::cannotStart()
+{
+    auto ftp = client();
+    QSignalSpy downloadFailed(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
+    ftp->downloadFile("/media/boat.png", m_local.filePath("no/such/folder/boat.png"));
+    ftp->uploadFile(m_local.filePath("no such file.png"), "/media/boat.png");
+    // Reported after the calls return, so a caller connected afterwards still hears it.
+    QCOMPARE(downloadFailed.count(), 0);
+    QCOMPARE(uploadFailed.count(), 0);
+    QTRY_COMPARE(downloadFailed.count(), 1);
+    QTRY_COMPARE(uploadFailed.count(), 1);
+
+    FtpClient noHost;
+    QSignalSpy noHostFailed(&noHost, &FtpClient::downloadFail);
+    noHost.downloadFile("/media/boat.png", m_local.filePath("boat.png"));
+    QTRY_COMPARE(noHostFailed.count(), 1);
+    QVERIFY(!QFile::exists(m_local.filePath("boat.png.part")));
+}
+
+void tst_FtpClient::destroyedMidTransfer()
+{
+    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), pattern(400000)));
+    QVERIFY(throttle(100000));
+    const QString target = m_local.filePath("big.bin");
+    auto ftp = client();
+    QSignalSpy progress(ftp.get(), &FtpClient::downloadProgress);
+    ftp->downloadFile("/media/big.bin", target);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(target + ".part").size() > 0, 10000);
+    ftp.reset();
+    QVERIFY(!QFile::exists(target + ".part"));
+    QVERIFY(!QFile::exists(target));
+}
+
+void tst_FtpClient::https_data()
+{
+    QTest::addColumn<bool>("rogue");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("trusted") << false << int(UpdateCloud::ArchiveAnswer::Serve) << true;
+    QTest::newRow("untrusted certificate") << true << int(UpdateCloud::ArchiveAnswer::Serve) << false;
+    QTest::newRow("redirect to http") << false << int(UpdateCloud::ArchiveAnswer::RedirectToHttp) << false;
+    QTest::newRow("short body") << false << int(UpdateCloud::ArchiveAnswer::ShortBody) << false;
+}
+
+void tst_FtpClient::https()
+{
+    QFETCH(bool, rogue);
+    QFETCH(int, answer);
+    QFETCH(bool, succeeds);
+    const QString name = "veltora-q9-update-3.6.1.tar.gz";
+    const QByteArray data = UpdateCloud::makeArchive(1200000);
+    UpdateCloud &cloud = rogue ? m_rogueCloud : m_cloud;
+    cloud.setArchive(name, data, UpdateCloud::ArchiveAnswer(answer));
+    const QString target = m_local.filePath(name);
+    QVERIFY(writeAll(target, "older"));
+
+    FtpClient ftp;
+    ftp.setUrl(QUrl("https://" + cloud.hostSetting()));
+    QSignalSpy ok(&ftp, &FtpClient::downloadOk);
+    QSignalSpy fail(&ftp, &FtpClient::downloadFail);
+    ftp.downloadFile("/firmware/" + name, target);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 15000);
+    QCOMPARE(ok.count(), succeeds ? 1 : 0);
+    QCOMPARE(readAll(target), succeeds ? data : QByteArray("older"));
+    QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::qmlUploadThroughHost()
+{
+    // The box's media folder is what its web server serves under "/media/".
+    MediaService media;
+    media.setFolder(m_ftp.path("/media"));
+    const QByteArray picture = pattern(5000);
+    const QString local = m_local.filePath("my boat.png");
+    QVERIFY(writeAll(local, picture));
+
+    qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral("import QtQml 2.15\n"
+                                        "import FtpClient 1.0\n"
+                                        "FtpClient {\n"
+                                        "    property string result\n"
+                                        "    onUploadOk: result = 'ok'\n"
+                                        "    onUploadFail: result = 'fail'\n"
+                                        "    function send(file) { uploadFile(file, '/media/boat.png') }\n"
+                                        "}\n"),
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QVERIFY(object->setProperty("host", m_host));
+    QCOMPARE(object->property("host").toString(), m_host);
+    QVERIFY(!object->property("url").toUrl().toString().contains(password));
+    QVERIFY(QMetaObject::invokeMethod(object.get(), "send",
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(local).toString())));
+    QTRY_COMPARE_WITH_TIMEOUT(object->property("result").toString(), QStringLiteral("ok"), 10000);
+
+    HttpRequest request;
+    request.method = "GET";
+    request.path = "/media/boat.png";
+    QCOMPARE(media.serve(request).body, picture);
+}
+
+QTEST_GUILESS_MAIN(tst_FtpClient)
+
+#include "tst_ftpclient.moc"

@@ -1,0 +1,514 @@
+#include "updatenotifier.h"
+
+#include "logcapture.h"
+#include "testaddresses.h"
+#include "updatechecker.h"
+#include "updatecloud.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint16 cloudPort = 8443;
+
+struct Box
+{
+    QString title;
+    QString text;
+};
+
+// Answers the modal boxes as a user would, one answer per box in order
+// (Yes when the answers run out), and remembers what they said.
+class User : public QObject
+{
+public:
+    User()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == m_last)
+                return;
+            m_last = box;
+            boxes.append({box->windowTitle(), box->text()});
+            const bool yes = answers.isEmpty() ? true : answers.takeFirst();
+            QAbstractButton *button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+            if (!button)
+                button = box->button(QMessageBox::Ok);
+            QVERIFY(button);
+            button->click();
+        });
+        m_timer.start(10);
+    }
+    QList<bool> answers;
+    QList<Box> boxes;
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const Box &box : boxes)
+            result << box.title;
+        return result;
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+};
+
+QString platform()
+{
+    return QSysInfo::productType().toLower();
+}
+
+QByteArray document(const QString &marovex, const QVariantMap &devices = {{"Q9", "3.6.1"}})
+{
+    QJsonObject object;
+    object.insert("veltora", QJsonObject::fromVariantMap(devices));
+    object.insert(platform(), QJsonObject {{"Marovex", marovex}, {"Glassel", "3.6.0"}});
+    return QJsonDocument(object).toJson();
+}
+
+QDateTime today(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 6, 2), QTime(hour, minute));
+}
+
+const QVariantMap builtInDevices {{"PANOLA", "3.5.6-beta2"}, {"PANOLA2", "3.6.0-beta7"}, {"Q9", "3.6.1"},
+                                  {"MURO", "3.5.5"},         {"KYP", "1.5.4"},           {"TILO", "1.1.0"},
+                                  {"KYPMINI", "1.1.3"},      {"KYP2", "1.5.4"}};
+
+} // namespace
+
+// The update notifier against the test update cloud over HTTPS, with its
+// boxes answered by a simulated user, its clock and its process starter
+// injected.
+class tst_UpdateNotifier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void builtInVersions();
+    void requestQueryAndUserAgent();
+    void noAnswer_data();
+    void noAnswer();
+    void programThrottle_data();
+    void programThrottle();
+    void deviceBoxAgainForOtherDevices();
+    void startOrders_data();
+    void startOrders();
+    void boxExclusions();
+    void deviceUpdateAnswers_data();
+    void deviceUpdateAnswers();
+    void programUpdateYes();
+    void failedStart();
+    void escapedTexts();
+
+private:
+    struct Run
+    {
+        std::unique_ptr<UpdateChecker> checker;
+        std::unique_ptr<UpdateNotifier> notifier;
+    };
+    // A checker that knows a Q9 at the given version, and a notifier on it.
+    Run start(const QString &q9Version = "3.6.1", bool supportFirst = false);
+    void waitForChecked(const Run &run);
+    void fillFirmwareFolder(const QStringList &names);
+
+    UpdateCloud m_cloud;
+    QDateTime m_now = today(10, 0);
+    bool m_startWorks = true;
+    QList<QStringList> m_started;
+    int m_timeoutMs = 5000;
+    QTemporaryDir m_install; // the program's folder is its "bin"
+};
+
+void tst_UpdateNotifier::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(QDir(m_install.path()).mkpath("bin"));
+    const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);
+    QVERIFY(m_cloud.start(TestAddress::host(TestAddress::UpdateCloud), cloudPort, certs + "/cloud-cert.pem",
+                          certs + "/cloud-key.pem"));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(certs + "/cloud-cert.pem"));
+    QSslConfiguration::setDefaultConfiguration(ssl);
+}
+
+void tst_UpdateNotifier::init()
+{
+    QSettings settings;
+    settings.clear();
+    settings.setValue("Update/cloudHost", m_cloud.hostSetting());
+    settings.setValue("Update/releaseNotesHost", m_cloud.hostSetting());
+    settings.sync();
+    QDir folder = firmwareFolder();
+    QVERIFY(folder.removeRecursively());
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.6.0"));
+    m_cloud.clearRequests();
+    m_now = today(10, 0);
+    m_startWorks = true;
+    m_started.clear();
+    m_timeoutMs = 5000;
+}
+
+tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool supportFirst)
+{
+    Run run;
+    run.checker = std::make_unique<UpdateChecker>(nullptr, UpdateChecker::Options {0});
+    if (!QTest::qWaitFor([&] { return !run.checker->running(); }, 5000))
+        qWarning() << "the checker's running phase did not end";
+    if (!q9Version.isEmpty())
+        run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", q9Version}}}});
+    UpdateNotifier::Options options;
+    options.now = [this] { return m_now; };
+    options.startDetached = [this](const QString &program, const QStringList &arguments) {
+        m_started.append(QStringList {program} + arguments);
+        return m_startWorks;
+    };
+    options.timeoutMs = m_timeoutMs;
+    options.programFolder = m_install.path() + "/bin";
+    run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
+    if (supportFirst)
+        run.notifier->supportDeviceUpdates();
+    return run;
+}
+
+void tst_UpdateNotifier::waitForChecked(const Run &run)
+{
+    // checkVersions always hands a table to the checker; the built-in one is never empty.
+    QTRY_VERIFY_WITH_TIMEOUT(!run.notifier->deviceVersions().isEmpty(), 10000);
+    QTest::qWait(50); // let queued box answers and their consequences run
+}
+
+void tst_UpdateNotifier::fillFirmwareFolder(const QStringList &names)
+{
+    const QDir folder = firmwareFolder();
+    for (const QString &name : names) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(UpdateCloud::makeArchive(1000001)) == 1000001);
+    }
+}
+
+void tst_UpdateNotifier::builtInVersions()
+{
+    QFile file(":/versions.json");
+    UpdateChecker checker(nullptr);
+    Q_UNUSED(checker) // the resource comes with the library
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(object.value("veltora").toObject().toVariantMap(), builtInDevices);
+    const QVariantMap marovex {{"windows", "3.6.0"}, {"osx", "3.5.3"}, {"android", "3.5.3"}, {"ios", "3.5.3"},
+                               {"gentoo", "3.6.0"}};
+    const QVariantMap glassel {{"windows", "3.6.0"}, {"osx", "3.5.2"}, {"android", "3.5.2"}, {"ios", "3.5.2"},
+                               {"gentoo", "3.6.0"}};
+    const QVariantMap deckling {{"windows", "3.6.0"}, {"osx", "3.3.0"}, {"android", "3.5.2"}, {"ios", "3.3.0"},
+                                {"gentoo", "3.6.0"}};
+    for (auto it = marovex.cbegin(); it != marovex.cend(); ++it) {
+        const QJsonObject programs = object.value(it.key()).toObject();
+        QCOMPARE(programs.size(), 3);
+        QCOMPARE(programs.value("Marovex").toString(), it.value().toString());
+        QCOMPARE(programs.value("Glassel").toString(), glassel.value(it.key()).toString());
+        QCOMPARE(programs.value("Deckling").toString(), deckling.value(it.key()).toString());
+    }
+}
+
+void tst_UpdateNotifier::requestQueryAndUserAgent()
+{
+    User user;
+    QSignalSpy received(&m_cloud, &UpdateCloud::requestReceived);
+    Run run = start();
+    waitForChecked(run);
+    QCOMPARE(m_cloud.requests().size(), 1);
+    const UpdateCloud::Request request = m_cloud.requests().at(0);
+    QCOMPARE(request.path, QByteArray("/services/versions"));
+    QCOMPARE(request.userAgent, QByteArray("Marovex-3.6.0"));
+    const QList<QPair<QString, QString>> items = QUrlQuery(QString::fromUtf8(request.query)).queryItems();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(0), qMakePair(QString("application"), QString("Marovex")));
+    QCOMPARE(items.at(1), qMakePair(QString("version"), QString("3.6.0")));
+    QCOMPARE(items.at(2), qMakePair(QString("platformType"), QSysInfo::productType()));
+    QCOMPARE(items.at(3), qMakePair(QString("platformVersion"), QSysInfo::productVersion()));
+    QCOMPARE(run.notifier->deviceVersions(), (QVariantMap {{"Q9", "3.6.1"}}));
+    QVERIFY(user.boxes.isEmpty()); // the running version is the current one
+}
+
+void tst_UpdateNotifier::noAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("hostSet");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("logLine");
+    const QString error = "ERROR during online update check:";
+    QTest::newRow("not JSON") << int(UpdateCloud::VersionsAnswer::NotJson) << true << false
+                              << "Received invalid version information server!";
+    QTest::newRow("500") << int(UpdateCloud::VersionsAnswer::ServerError) << true << false << error;
+    QTest::newRow("no answer, time-out") << int(UpdateCloud::VersionsAnswer::Nothing) << true << false << error;
+    QTest::newRow("no cloud host") << int(UpdateCloud::VersionsAnswer::Document) << false << false << error;
+    QTest::newRow("versions of an earlier offer")
+        << int(UpdateCloud::VersionsAnswer::ServerError) << true << true << error;
+    QTest::newRow("oversized document") << int(UpdateCloud::VersionsAnswer::Oversized) << true << false << error;
+}
+
+void tst_UpdateNotifier::noAnswer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, hostSet);
+    QFETCH(bool, stored);
+    QFETCH(QString, logLine);
+    LogCapture log;
+    User user;
+    m_timeoutMs = 300;
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer(answer), document("9.0.0"));
+    QSettings settings;
+    if (!hostSet)
+        settings.remove("Update/cloudHost");
+    const QVariantMap earlier {{"Q9", "3.6.2"}};
+    if (stored)
+        settings.setValue("DeviceUpdates/versions", earlier);
+    settings.sync();
+
+    Run run = start("3.6.1");
+    run.notifier->supportDeviceUpdates(); // archives are missing
+    waitForChecked(run);
+    QVERIFY2(!log.startingWith(logLine).isEmpty(), qPrintable(log.lines().join('\n')));
+    QVERIFY(log.contains("No version info available for devices, using known data."));
+    QCOMPARE(run.notifier->deviceVersions(), stored ? earlier : builtInDevices);
+    QVERIFY(run.notifier->versionInfo().isEmpty());
+    // No program box, no download box; the stored newer Q9 version still offers the device update.
+    QCOMPARE(user.titles(), stored ? QStringList {"Veltora device updates"} : QStringList {});
+}
+
+void tst_UpdateNotifier::programThrottle_data()
+{
+    QTest::addColumn<QDateTime>("lastCheck");
+    QTest::addColumn<QString>("storedVersion");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("box");
+    const QDateTime yesterday = today(10, 0).addDays(-1);
+    QTest::newRow("never offered") << QDateTime() << "" << today(9, 59) << true;
+    QTest::newRow("09:59 after 10:00 yesterday") << yesterday << "3.6.0" << today(9, 59) << false;
+    QTest::newRow("10:01 after 10:00 yesterday") << yesterday << "3.6.0" << today(10, 1) << true;
+    QTest::newRow("lastCheck in the future") << today(10, 0).addDays(3) << "3.6.0" << today(9, 0) << false;
+    QTest::newRow("program updated since") << today(9, 0) << "3.5.0" << today(9, 30) << true;
+}
+
+void tst_UpdateNotifier::programThrottle()
+{
+    QFETCH(QDateTime, lastCheck);
+    QFETCH(QString, storedVersion);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, box);
+    {
+        QSettings settings;
+        if (lastCheck.isValid())
+            settings.setValue("AppUpdates/lastCheck", lastCheck);
+        if (!storedVersion.isEmpty())
+            settings.setValue("AppUpdates/appVersion", storedVersion);
+    }
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
+    m_now = now;
+    User user;
+    user.answers = {false};
+    Run run = start();
+    waitForChecked(run);
+    QCOMPARE(user.titles(), box ? QStringList {"Marovex update available"} : QStringList {});
+    QCOMPARE(run.notifier->appUpdatePending(), box);
+    QVERIFY(m_started.isEmpty()); // answered No
+    QSettings settings;
+    QCOMPARE(settings.value("AppUpdates/lastCheck").toDateTime(), box ? now : lastCheck);
+    if (box)
+        QCOMPARE(settings.value("AppUpdates/appVersion").toString(), QStringLiteral("3.6.0"));
+}
+
+void tst_UpdateNotifier::deviceBoxAgainForOtherDevices()
+{
+    User user;
+    user.answers = {false, false, false};
+    {
+        Run run = start("3.6.0");
+        waitForChecked(run);
+    }
+    QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
+    QSettings settings;
+    QCOMPARE(settings.value("DeviceUpdates/systemHash").toByteArray().size(), 20);
+    QCOMPARE(settings.value("DeviceUpdates/versions").toMap(), (QVariantMap {{"Q9", "3.6.1"}}));
+
+    // An hour later, the same devices: no box.
+    m_now = today(11, 0);
+    {
+        Run run = start("3.6.0");
+        waitForChecked(run);
+    }
+    QCOMPARE(user.boxes.size(), 1);
+
+    // Another device set with the same versions: the box comes again.
+    {
+        Run run = start("3.6.0");
+        run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-9999"}, {"ApplicationVer", "3.6.0"}}}});
+        waitForChecked(run);
+    }
+    QCOMPARE(user.boxes.size(), 2);
+}
+
+void tst_UpdateNotifier::startOrders_data()
+{
+    QTest::addColumn<bool>("supportFirst");
+    QTest::newRow("reply first") << false;
+    QTest::newRow("device updates supported first") << true;
+}
+
+void tst_UpdateNotifier::startOrders()
+{
+    QFETCH(bool, supportFirst);
+    User user;
+    user.answers = {false};
+    Run run = start("3.6.1", supportFirst);
+    if (supportFirst)
+        QVERIFY(run.notifier->filesReady()); // the table is still empty: nothing is missing
+    waitForChecked(run);
+    if (!supportFirst)
+        run.notifier->supportDeviceUpdates();
+    QTest::qWait(50);
+    QCOMPARE(user.titles(), QStringList {"Veltora update download"});
+    QVERIFY(run.notifier->downloadPrompted());
+    QCOMPARE(run.notifier->filesReady(), supportFirst); // never cleared once set
+    QSettings settings;
+    QCOMPARE(settings.value("UpdateDownload/versions").toMap(), (QVariantMap {{"Q9", "3.6.1"}}));
+    QVERIFY(!settings.contains("UpdateDownload/appVersion"));
+}
+
+void tst_UpdateNotifier::boxExclusions()
+{
+    // A program update offered: neither the download nor the device box.
+    {
+        User user;
+        user.answers = {false};
+        m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
+        Run run = start("3.6.0");
+        waitForChecked(run);
+        run.notifier->supportDeviceUpdates();
+        QTest::qWait(50);
+        QCOMPARE(user.titles(), QStringList {"Marovex update available"});
+    }
+    // The download offered: no device box for the rest of the run.
+    init();
+    {
+        User user;
+        user.answers = {false};
+        Run run = start("3.6.1");
+        waitForChecked(run);
+        run.notifier->supportDeviceUpdates();
+        QCOMPARE(user.titles(), QStringList {"Veltora update download"});
+        run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.0"}}}});
+        QCOMPARE(run.checker->state(), UpdateChecker::UpdatesRequired);
+        QTest::qWait(50);
+        QCOMPARE(user.boxes.size(), 1);
+    }
+}
+
+void tst_UpdateNotifier::deviceUpdateAnswers_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("filesReady");
+    QTest::newRow("No") << false << true;
+    QTest::newRow("Yes, archives here") << true << true;
+    QTest::newRow("Yes, archives missing: restart with --update") << true << false;
+}
+
+void tst_UpdateNotifier::deviceUpdateAnswers()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, filesReady);
+    if (filesReady)
+        fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
+    User user;
+    user.answers = {yes};
+    Run run = start("3.6.0", filesReady);
+    QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
+    QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
+    waitForChecked(run);
+    QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
+    QVERIFY(user.boxes.at(0).text.contains("for <b>v3.6.1</b>"));
+    QCOMPARE(deviceUpdate.count(), yes && filesReady ? 1 : 0);
+    const bool restart = yes && !filesReady;
+    QCOMPARE(close.count(), restart ? 1 : 0);
+#ifdef Q_OS_WIN
+    const QString marovex = m_install.path() + "/bin/Marovex.exe";
+#else
+    const QString marovex = m_install.path() + "/bin/Marovex";
+#endif
+    QCOMPARE(m_started, (restart ? QList<QStringList> {{marovex, "--update"}} : QList<QStringList> {}));
+}
+
+void tst_UpdateNotifier::programUpdateYes()
+{
+    User user;
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
+    Run run = start();
+    QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
+    waitForChecked(run);
+    QCOMPARE(user.titles(), QStringList {"Marovex update available"});
+    QCOMPARE(m_started, (QList<QStringList> {{m_install.path() + "/setup.exe", "--updater"}}));
+    QCOMPARE(close.count(), 1);
+}
+
+void tst_UpdateNotifier::failedStart()
+{
+    LogCapture log;
+    User user;
+    m_startWorks = false;
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
+    Run run = start();
+    QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
+    waitForChecked(run);
+    QTRY_COMPARE(user.boxes.size(), 2);
+    QCOMPARE(user.titles().at(1), QStringLiteral("Update"));
+    QVERIFY(user.boxes.at(1).text.contains("setup.exe"));
+    QCOMPARE(close.count(), 0); // the program stays open
+    QCOMPARE(log.startingWith("UpdateNotifier: could not start").size(), 1);
+}
+
+void tst_UpdateNotifier::escapedTexts()
+{
+    User user;
+    user.answers = {false};
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0<img src=x>"));
+    Run run = start();
+    waitForChecked(run);
+    QCOMPARE(user.boxes.size(), 1);
+    const QString text = user.boxes.at(0).text;
+    QVERIFY2(text.contains("for <b>v3.7.0&lt;img src=x&gt;</b>"), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("<a href=\"https://%1/support-articles/software-updates/\" "
+                                         "target=\"_blank\">Release Notes</a>")
+                              .arg(m_cloud.hostSetting())));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Veltora");
+    QCoreApplication::setApplicationName("Marovex");
+    QCoreApplication::setApplicationVersion("3.6.0");
+    tst_UpdateNotifier test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_updatenotifier.moc"

@@ -1,0 +1,147 @@
+#include "devicelistservice.h"
+#include "ftpservice.h"
+#include "mediaservice.h"
+#include "simthread.h"
+#include "testaddresses.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr quint16 ftpPort = 2121;
+
+} // namespace
+
+// The simulator's FTP service and device list as a client meets them: FTP
+// through Qt's network access manager, the media folder over HTTP, the device
+// list over JSON-RPC.
+class tst_FtpService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void foldersAndMedia();
+    void uploadServedOverHttp();
+    void password_data();
+    void password();
+    void deviceList();
+
+private:
+    std::unique_ptr<QNetworkReply> ftpGet(const QString &path, const QString &password = "jxq");
+    QUrl ftpUrl(const QString &path, const QString &password) const;
+
+    SimThread m_sim;
+    QNetworkAccessManager m_network;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_managers;
+    QString m_host = QString::fromLatin1(TestAddress::FtpServiceBox);
+};
+
+void tst_FtpService::initTestCase()
+{
+    SimThread::Options options;
+    options.ftp = true;
+    options.ftpPort = ftpPort;
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::FtpServiceBox), options));
+    const QStringList lines = m_sim.get<QStringList>([](ServerBoxSim &sim) { return sim.describe(); });
+    QVERIFY(lines.filter(QStringLiteral("ftp              TCP %1:%2").arg(m_host).arg(ftpPort)).size() == 1);
+}
+
+QUrl tst_FtpService::ftpUrl(const QString &path, const QString &password) const
+{
+    QUrl url;
+    url.setScheme("ftp");
+    url.setUserName("ftp");
+    url.setPassword(password);
+    url.setHost(m_host);
+    url.setPort(ftpPort);
+    url.setPath(path);
+    return url;
+}
+
+std::unique_ptr<QNetworkReply> tst_FtpService::ftpGet(const QString &path, const QString &password)
+{
+    // A manager of its own: a manager keeps FTP logins open and would reuse one.
+    m_managers.push_back(std::make_unique<QNetworkAccessManager>());
+    std::unique_ptr<QNetworkReply> reply(m_managers.back()->get(QNetworkRequest(ftpUrl(path, password))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(10000);
+    return reply;
+}
+
+void tst_FtpService::foldersAndMedia()
+{
+    const QString root = m_sim.get<QString>([](ServerBoxSim &sim) { return sim.ftp()->rootPath(); });
+    for (const char *folder : {"media", "settings", "log", "update"})
+        QVERIFY(QFileInfo(root + '/' + folder).isDir());
+    const QByteArray boat = m_sim.get<QByteArray>([](ServerBoxSim &sim) { return sim.media()->file("boat.png"); });
+    auto reply = ftpGet("/media/boat.png");
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), boat);
+}
+
+void tst_FtpService::uploadServedOverHttp()
+{
+    const QByteArray font = "a font, uploaded";
+    std::unique_ptr<QNetworkReply> put(m_network.put(QNetworkRequest(ftpUrl("/media/instrument.ttf", "jxq")), font));
+    QSignalSpy putDone(put.get(), &QNetworkReply::finished);
+    QVERIFY(putDone.wait(10000));
+    QCOMPARE(put->error(), QNetworkReply::NoError);
+
+    std::unique_ptr<QNetworkReply> get(m_network.get(QNetworkRequest(QUrl("http://" + m_host + "/media/instrument.ttf"))));
+    QSignalSpy getDone(get.get(), &QNetworkReply::finished);
+    QVERIFY(getDone.wait(10000));
+    QCOMPARE(get->readAll(), font);
+}
+
+void tst_FtpService::password_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("the box's password") << "jxq" << false << true;
+    QTest::newRow("another password") << "wrong" << false << false;
+    QTest::newRow("refused login") << "jxq" << true << false;
+}
+
+void tst_FtpService::password()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, refuse);
+    QFETCH(bool, ok);
+    QVERIFY(m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.ftp()->setRefuseLogin(refuse); }));
+    auto reply = ftpGet("/media/boat.png", password);
+    QCOMPARE(reply->error() == QNetworkReply::NoError, ok);
+    if (!ok)
+        QCOMPARE(reply->error(), QNetworkReply::AuthenticationRequiredError);
+    QVERIFY(m_sim.get<bool>([](ServerBoxSim &sim) { return sim.ftp()->clearFaults(); }));
+}
+
+void tst_FtpService::deviceList()
+{
+    QNetworkRequest request(QUrl("http://" + m_host + "/api/"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.post(request, R"({"jsonrpc":"2.0","id":7,"method":"getVeltoraDevices"})"));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    QVERIFY(done.wait(10000));
+    const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object().value("result").toObject();
+    QCOMPARE(result.value("Q9").toObject().value("Serial").toString(), QStringLiteral("Q9-2231"));
+    QCOMPARE(result.value("Q9").toObject().value("Host").toString(), m_host);
+    QCOMPARE(result.value("TILO").toObject().value("ApplicationVer").toString(), QStringLiteral("1.1.0"));
+    QCOMPARE(result.value("PANOLA").toArray().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_FtpService)
+
+#include "tst_ftpservice.moc"
