@@ -12,6 +12,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "value.h"
 
 #include <QApplication>
@@ -273,7 +274,8 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
 
     SimThread simThread;
-    if (!simThread.start(simAddress)) {
+    TestServerBox::useTestPorts();
+    if (!simThread.start(simAddress, TestServerBox::options())) {
         std::fprintf(stderr, "bench_dashboard: cannot start the simulator on %s\n",
                      qPrintable(simAddress.toString()));
         return 1;

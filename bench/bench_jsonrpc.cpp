@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "common/ratioreporter.h"
+#include "testserverbox.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -42,7 +43,8 @@ SimThread &sim()
 {
     static SimThread instance;
     static const bool started = [] {
-        if (!instance.start(simAddress))
+        TestServerBox::useTestPorts();
+        if (!instance.start(simAddress, TestServerBox::options()))
             return false;
         instance.run([](ServerBoxSim &s) {
             json definitions = json::array();
@@ -107,7 +109,7 @@ QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &pa
     const QByteArray &body = texts.first;
     const QByteArray &reply = texts.second;
     const QByteArray request
-        = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110\r\nContent-Type: application/json\r\n"
+        = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110:18080\r\nContent-Type: application/json\r\n"
           "Content-Length: "
         + QByteArray::number(body.size())
         + "\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"

@@ -7,6 +7,7 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "common/ratioreporter.h"
+#include "testserverbox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,7 +79,7 @@ BENCHMARK(BM_BareReceive128);
 void BM_RoundTrip128(benchmark::State &state)
 {
     static SimThread sim;
-    static const bool started = sim.start(simAddress);
+    static const bool started = sim.start(simAddress, TestServerBox::options());
     if (!started) {
         state.SkipWithError("cannot start the simulator");
         return;

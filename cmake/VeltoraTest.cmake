@@ -8,7 +8,8 @@
 #     [ENVIRONMENT <VAR=value...>]
 #     [WRAPPER <command...>])         run the test through a command (exit 77 = skipped)
 #
-# Every test runs headless: offscreen platform and the software Quick backend,
+# Every test links Veltora::TestCommon (tests/common: the address registry and
+# helpers). Every test runs headless: offscreen platform and the software Quick backend,
 # unless it runs under Xvfb.
 function(veltora_add_test name)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT"
@@ -24,7 +25,7 @@ function(veltora_add_test name)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES} Veltora::Options)
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES} Veltora::TestCommon Veltora::Options)
 
     if(ARG_XVFB)
         add_test(NAME ${name}

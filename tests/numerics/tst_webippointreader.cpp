@@ -5,6 +5,7 @@ Q_DECLARE_METATYPE(nlohmann::json)
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 #include "tws_interpolator.h"
 #include "twa_interpolator.h"
 #include "webippointreader.h"
@@ -48,7 +49,8 @@ private:
 
 void tst_WebIpPointReader::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     ServerInterface::setServerAddress(m_address);
     m_interface = std::make_unique<ServerInterface>(0); // over HTTP
 }

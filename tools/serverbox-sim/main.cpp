@@ -43,6 +43,13 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Serve FTP on this port (default 21)."),
                                            QStringLiteral("port"), QStringLiteral("21"));
     parser.addOption(ftpPortOption);
+    const QCommandLineOption httpPortOption(
+        QStringLiteral("http-port"),
+        QStringLiteral("Serve HTTP (\"/api/\", \"/media/\") on this port (default 80, the box's own; "
+                       "an ordinary user takes one above 1023 and sets the programs' "
+                       "Network/HttpPort to it)."),
+        QStringLiteral("port"), QStringLiteral("80"));
+    parser.addOption(httpPortOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -54,6 +61,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    ServerBoxSim::Options options;
+    bool portOk = false;
+    const uint httpPort = parser.value(httpPortOption).toUInt(&portOk);
+    if (!portOk || httpPort < 1 || httpPort > 65535) {
+        err << "serverbox-sim: not a port: " << parser.value(httpPortOption) << Qt::endl;
+        return 2;
+    }
+    options.httpPort = static_cast<quint16>(httpPort);
+
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
         QString error;
@@ -63,7 +79,7 @@ int main(int argc, char *argv[])
         }
     }
     sim.setFtp(true, quint16(parser.value(ftpPortOption).toUInt()));
-    if (!sim.start(address)) {
+    if (!sim.start(address, options)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;
         return 1;

@@ -55,10 +55,11 @@ ServerBoxSim::~ServerBoxSim()
     stop();
 }
 
-bool ServerBoxSim::start(const QHostAddress &address)
+bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
 {
     stop();
     m_address = address;
+    m_options = options;
     m_errors.clear();
     if (!m_liveValues->start(address))
         m_errors << QStringList{QStringLiteral("live values: cannot bind UDP %1:6150").arg(address.toString())};
@@ -66,8 +67,8 @@ bool ServerBoxSim::start(const QHostAddress &address)
         m_errors << QStringLiteral("discovery: cannot bind UDP %1:4019").arg(address.toString());
     if (!m_configLink->start(address))
         m_errors << QStringLiteral("config link: cannot listen on TCP %1:6151").arg(address.toString());
-    if (!m_http->start(address, 80))
-        m_errors << QStringLiteral("http: cannot bind TCP %1:80").arg(address.toString());
+    if (!m_http->start(address, options.httpPort))
+        m_errors << QStringLiteral("http: cannot bind TCP %1:%2").arg(address.toString()).arg(options.httpPort);
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     m_deviceList->setHost(address);
@@ -103,18 +104,20 @@ void ServerBoxSim::setFtp(bool enabled, quint16 port)
 QStringList ServerBoxSim::describe() const
 {
     const QString host = m_address.toString();
+    // The web server's authority as a URL names it: the port only when not 80.
+    const QString web = m_options.httpPort == 80 ? host : QStringLiteral("%1:%2").arg(host).arg(m_options.httpPort);
     return {
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),
         QStringLiteral("config link      TCP %1:6151").arg(host),
-        QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%1/api/ (%2 methods)")
-            .arg(host)
+        QStringLiteral("json-rpc         TCP %1:6151 and HTTP POST http://%2/api/ (%3 methods)")
+            .arg(host, web)
             .arg(m_rpc->dispatcher()->methods().size()),
         QStringLiteral("message bus      TCP %1:6152 publishes RAW (%2 raw values), TCP %1:6154 takes SIM/DIG")
             .arg(host)
             .arg(m_bus->rawValues().size()),
         m_dashboard->describe(),
-        m_media->describe(host),
+        m_media->describe(web),
         m_ftp->describe(host),
     };
 }

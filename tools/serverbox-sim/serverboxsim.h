@@ -19,6 +19,16 @@ class LiveValueService;
 class MediaService;
 class QTimer;
 
+// Where the simulator's surfaces whose ports are settings of the programs
+// serve. The defaults are the box's own; tests and an ordinary user's run
+// move them to unprivileged ports.
+struct ServerBoxOptions
+{
+    quint16 httpPort = 80;
+    bool ftp = false; // the FTP service runs a child process: only for the tests that use it
+    quint16 ftpPort = 21; // 0: a free one
+};
+
 // The simulated server box: the boat state and every network surface the
 // programs talk to, bound to one address. Each surface lives in a service
 // class of its own; this class owns them and starts them together.
@@ -26,14 +36,17 @@ class ServerBoxSim : public QObject
 {
     Q_OBJECT
 public:
+    using Options = ServerBoxOptions;
+
     explicit ServerBoxSim(QObject *parent = nullptr);
     ~ServerBoxSim() override;
 
     // Binds every surface to the address. Returns false (and says why in
     // errors()) when a surface could not be started.
-    bool start(const QHostAddress &address);
+    bool start(const QHostAddress &address, const Options &options = {});
     void stop();
     QHostAddress address() const { return m_address; }
+    Options options() const { return m_options; }
     QStringList errors() const { return m_errors; }
     // One line per surface: what is served where.
     QStringList describe() const;
@@ -61,6 +74,7 @@ public:
 
 private:
     QHostAddress m_address;
+    Options m_options;
     QStringList m_errors;
     BoatState *m_boat;
     LiveValueService *m_liveValues;

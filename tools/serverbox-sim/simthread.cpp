@@ -20,16 +20,11 @@ SimThread::~SimThread()
     m_context = nullptr;
 }
 
-bool SimThread::start(const QHostAddress &address)
-{
-    return start(address, Options());
-}
-
 bool SimThread::start(const QHostAddress &address, const Options &options)
 {
     return get<bool>([&](ServerBoxSim &sim) {
         sim.setFtp(options.ftp, options.ftpPort);
-        return sim.start(address);
+        return sim.start(address, options);
     });
 }
 

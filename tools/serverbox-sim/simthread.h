@@ -21,14 +21,9 @@ public:
     SimThread(const SimThread &) = delete;
     SimThread &operator=(const SimThread &) = delete;
 
-    struct Options
-    {
-        bool ftp = false; // the FTP service runs a child process: only for the tests that use it
-        quint16 ftpPort = 21;
-    };
+    using Options = ServerBoxSim::Options;
 
-    bool start(const QHostAddress &address);
-    bool start(const QHostAddress &address, const Options &options);
+    bool start(const QHostAddress &address, const Options &options = {});
     void run(const std::function<void(ServerBoxSim &)> &work);
     template<typename T>
     T get(const std::function<T(ServerBoxSim &)> &work)

@@ -1,5 +1,7 @@
 #include "mediaentries.h"
 
+#include "serverports.h"
+
 #include <QDebug>
 #include <QSettings>
 #include <QStringList>
@@ -66,6 +68,8 @@ QUrl mediaFileUrl(const QHostAddress &server, const QString &fileName)
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(server.toString());
+    if (const quint16 port = ServerPorts::httpPort(); port != ServerPorts::defaultHttpPort)
+        url.setPort(port);
     // Every character but letters, digits and "-._~" is encoded, "/" among
     // them: the name stays one segment below "/media/".
     url.setPath(QStringLiteral("/media/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName)),

@@ -20,8 +20,9 @@ void setVideoEncoderAddress(const QString &address);
 // empty for an address that is not a host name or IP address.
 QUrl encoderChannelUrl(const QString &encoderAddress, int channel);
 
-// "http://<server>/media/<file name, percent-encoded>"; empty for the names
-// "." and "..", which are no files.
+// "http://<server>/media/<file name, percent-encoded>", with the server's
+// HTTP port (setting "Network/HttpPort") when it is not 80; empty for the
+// names "." and "..", which are no files.
 QUrl mediaFileUrl(const QHostAddress &server, const QString &fileName);
 
 // A URL entry is used unchanged when it parses and its scheme is http, https

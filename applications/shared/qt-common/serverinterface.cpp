@@ -3,6 +3,7 @@
 #include "dataid.h"
 #include "qthttpclient.h"
 #include "rawdataid.h"
+#include "serverports.h"
 #include "veltoraclient.h"
 
 #include <jsonrpccxx/client.h>
@@ -52,6 +53,9 @@ QByteArray apiUrl(const QHostAddress &address)
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(address.toString());
+    // The default port stays out of the text: "http://<box>/api/".
+    if (const quint16 port = ServerPorts::httpPort(); port != ServerPorts::defaultHttpPort)
+        url.setPort(port);
     url.setPath(QStringLiteral("/api/"));
     return url.toEncoded();
 }

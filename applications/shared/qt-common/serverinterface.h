@@ -12,7 +12,8 @@
 
 // The program's JSON-RPC 2.0 access to the server box: one process-wide
 // client that sends every request either over the configuration link or as
-// HTTP POST to "/api/" of the server. Every call blocks its caller until the
+// HTTP POST to "/api/" of the server (on the port the setting
+// "Network/HttpPort" names, 80 by default). Every call blocks its caller until the
 // reply or a time-out; a failure is logged ("ServerInterface: ...") and
 // returns an invalid variant or the typed call's default.
 //
@@ -29,8 +30,8 @@ public:
     ~ServerInterface() override;
 
     static QHostAddress serverAddress();
-    // Points the HTTP connector at the new address; the configuration link
-    // has an address of its own.
+    // Points the HTTP connector at the new address, on the port the setting
+    // names at that moment; the configuration link has an address of its own.
     static void setServerAddress(const QHostAddress &address);
 
     // The method's result converted to a variant; invalid for a notification,

@@ -15,6 +15,7 @@
 #include "smalldataclient.h"
 #include "statusscreen.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 #include "updatechecker.h"
 
 #include <QApplication>
@@ -131,8 +132,8 @@ void tst_Marovex::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_marovex"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
-    QVERIFY(m_sim.start(m_box));
-    QVERIFY(m_demo.start(m_demoBox));
+    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
+    QVERIFY(m_demo.start(m_demoBox, TestServerBox::options()));
     m_demo.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
 }
 
@@ -144,6 +145,7 @@ void tst_Marovex::init()
     settings.clear();
     // Nothing leaves loopback: the demo server is the second simulator.
     settings.setValue(NetworkInfo::demoHostNameKey(), m_demoBox.toString());
+    settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
     settings.sync();
     const QHostAddress client = m_client;
     m_sim.run([client](ServerBoxSim &sim) {

@@ -1,6 +1,7 @@
 #include "configlinkservice.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QDir>
 #include <QProcess>
@@ -30,7 +31,7 @@ private:
 void tst_MarovexRun::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    QVERIFY(m_sim.start(TestAddress::host(TestAddress::MarovexRunBox)));
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::MarovexRunBox), TestServerBox::options()));
 }
 
 void tst_MarovexRun::cleanupTestCase()
@@ -47,6 +48,7 @@ void tst_MarovexRun::findsConnectsAndLoads()
     {
         QSettings settings(config + QStringLiteral("/Veltora/Marovex.conf"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Network/DemoServerHost"), QStringLiteral("localhost"));
+        settings.setValue(QStringLiteral("Network/HttpPort"), TestServerBox::HttpPort);
         settings.setValue(QStringLiteral("Update/cloudHost"), QStringLiteral("127.0.0.1:9"));
         settings.setValue(QStringLiteral("Update/releaseNotesHost"), QStringLiteral("127.0.0.1:9"));
         settings.sync();

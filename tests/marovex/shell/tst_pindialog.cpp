@@ -6,6 +6,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -61,7 +62,7 @@ void tst_PinDialog::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_pindialog"));
     const QHostAddress box = TestAddress::host(TestAddress::PinDialogBox);
-    QVERIFY(m_sim.start(box));
+    QVERIFY(m_sim.start(box, TestServerBox::options()));
     m_link = std::make_unique<ConfigManager>();
     QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
     ConfigManager::setServerAddress(box);

@@ -2,6 +2,7 @@
 #include "busservice.h"
 #include "busreceiver.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ private:
 
 void tst_BusService::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_BusService::rawValuesFromScenario()

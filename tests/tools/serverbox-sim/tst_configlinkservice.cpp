@@ -1,6 +1,7 @@
 #include "configlinkprotocol.h"
 #include "configlinkservice.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -52,7 +53,7 @@ private:
 
 void tst_ConfigLinkService::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_ConfigLinkService::init()

@@ -1,5 +1,6 @@
 #include "discoveryservice.h"
 #include "serverboxsim.h"
+#include "testserverbox.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>
@@ -187,14 +188,14 @@ void tst_DiscoveryService::scenarioNames()
 void tst_DiscoveryService::partOfTheBox()
 {
     ServerBoxSim sim;
-    QVERIFY(sim.start(QHostAddress(QStringLiteral("127.0.0.16"))));
+    QVERIFY(sim.start(QHostAddress(QStringLiteral("127.0.0.16")), TestServerBox::options()));
     QVERIFY(sim.discovery()->isRunning());
     QVERIFY(sim.describe().join('\n').contains(QLatin1String("discovery        UDP 127.0.0.16:4019")));
     // A second box on the same address cannot start.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind live values")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind discovery")));
     ServerBoxSim other;
-    QVERIFY(!other.start(QHostAddress(QStringLiteral("127.0.0.16"))));
+    QVERIFY(!other.start(QHostAddress(QStringLiteral("127.0.0.16")), TestServerBox::options()));
 }
 
 QTEST_GUILESS_MAIN(tst_DiscoveryService)

@@ -1,4 +1,5 @@
 #include "httpservice.h"
+#include "testserverbox.h"
 
 #include <QTcpSocket>
 #include <QtTest>
@@ -40,7 +41,7 @@ void tst_HttpService::initTestCase()
             return response;
         },
         true);
-    QVERIFY(m_service.start(m_address, 80));
+    QVERIFY(m_service.start(m_address, TestServerBox::HttpPort));
 }
 
 QByteArray tst_HttpService::exchange(const QList<QByteArray> &chunks, const QByteArray &until, bool *closed)
@@ -48,7 +49,7 @@ QByteArray tst_HttpService::exchange(const QList<QByteArray> &chunks, const QByt
     QTcpSocket socket;
     QByteArray received;
     connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
-    socket.connectToHost(m_address, 80);
+    socket.connectToHost(m_address, TestServerBox::HttpPort);
     if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
         return "not connected";
     for (const QByteArray &chunk : chunks) {

@@ -1,5 +1,6 @@
 #include "httpservice.h"
 #include "mediaservice.h"
+#include "testserverbox.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,7 +44,7 @@ private:
 void tst_MediaService::initTestCase()
 {
     m_media.registerRoutes(&m_http);
-    QVERIFY(m_http.start(m_address, 80));
+    QVERIFY(m_http.start(m_address, TestServerBox::HttpPort));
 }
 
 void tst_MediaService::init()
@@ -53,7 +54,7 @@ void tst_MediaService::init()
 
 tst_MediaService::Answer tst_MediaService::fetch(const QByteArray &path, const QByteArray &method)
 {
-    QNetworkRequest request(QUrl::fromEncoded("http://127.0.0.84" + path, QUrl::StrictMode));
+    QNetworkRequest request(QUrl::fromEncoded(TestServerBox::httpOrigin("127.0.0.84").toLatin1() + path, QUrl::StrictMode));
     std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(5000))

@@ -6,6 +6,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QTest>
 
@@ -21,7 +22,8 @@ class HistoryServer
 public:
     bool start(const QHostAddress &address)
     {
-        if (!m_sim.start(address))
+        TestServerBox::useTestPorts();
+        if (!m_sim.start(address, TestServerBox::options()))
             return false;
         m_interface = std::make_unique<ServerInterface>(0);
         ServerInterface::setServerAddress(address);

@@ -8,6 +8,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -103,7 +104,8 @@ private:
 void tst_AlarmList::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
         sim.buttons()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
         sim.buttons()->setButtonConfig("#12345", {{"Description", ""}});

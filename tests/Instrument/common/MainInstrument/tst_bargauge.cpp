@@ -5,6 +5,7 @@
 #include "elementfixture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QJSValue>
 #include <QSignalSpy>
@@ -75,7 +76,7 @@ private:
 
 void tst_BarGauge::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<FaceHost>(QSize(500, 500));
     QVERIFY(m_host->root());

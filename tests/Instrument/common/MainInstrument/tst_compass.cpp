@@ -5,6 +5,7 @@
 #include "elementsettings.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "widgethost.h"
 
 #include <QSignalSpy>
@@ -64,7 +65,7 @@ private:
 
 void tst_Compass::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());

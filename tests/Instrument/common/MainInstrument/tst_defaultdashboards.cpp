@@ -6,6 +6,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -33,7 +34,8 @@ private:
 
 void tst_DefaultDashboards::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     m_server = std::make_unique<ServerInterface>(0);
     ServerInterface::setServerAddress(m_address);
     smallDataClient::setServerAddress(m_address);

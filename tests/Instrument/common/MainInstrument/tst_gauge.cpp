@@ -5,6 +5,7 @@
 #include "gauge.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -94,7 +95,7 @@ private:
 void tst_Gauge::initTestCase()
 {
     registerElementTypes();
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<FaceHost>();
     QVERIFY(m_host->root());

@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -165,7 +166,8 @@ private:
 void tst_MainInstrumentView::initTestCase()
 {
     previousHandler = qInstallMessageHandler(captureMessages);
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
     scenario.insert(QStringLiteral("dashboard"), testDashboard());
     const QByteArray json = QJsonDocument(scenario).toJson();

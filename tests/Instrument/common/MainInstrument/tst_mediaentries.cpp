@@ -1,4 +1,5 @@
 #include "mediaentries.h"
+#include "serverports.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,6 +18,8 @@ private slots:
     void pictureEntries_data();
     void pictureEntries();
     void encoderAddressIsASettingWithoutDefault();
+    void httpPortIsASetting_data();
+    void httpPortIsASetting();
 };
 
 void tst_MediaEntries::initTestCase()
@@ -218,6 +221,44 @@ void tst_MediaEntries::encoderAddressIsASettingWithoutDefault()
     setVideoEncoderAddress(QString());
     QVERIFY(!QSettings().contains(QStringLiteral("Video/EncoderAddress")));
     QCOMPARE(videoEncoderAddress(), QString());
+}
+
+void tst_MediaEntries::httpPortIsASetting_data()
+{
+    QTest::addColumn<QVariant>("setting"); // invalid: not set
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("warns");
+
+    const QString boat = QStringLiteral("http://10.0.0.5%1/media/boat.png");
+    QTest::newRow("not set") << QVariant() << "10.0.0.5" << boat.arg(QString()) << false;
+    QTest::newRow("80") << QVariant(80) << "10.0.0.5" << boat.arg(QString()) << false;
+    QTest::newRow("8080") << QVariant(8080) << "10.0.0.5" << boat.arg(":8080") << false;
+    QTest::newRow("as text from the file") << QVariant("8080") << "10.0.0.5" << boat.arg(":8080") << false;
+    QTest::newRow("IPv6 server") << QVariant(8080) << "fe80::1"
+                                 << "http://[fe80::1]:8080/media/boat.png" << false;
+    QTest::newRow("0 is no port") << QVariant(0) << "10.0.0.5" << boat.arg(QString()) << true;
+    QTest::newRow("beyond 65535") << QVariant(65536) << "10.0.0.5" << boat.arg(QString()) << true;
+    QTest::newRow("not a number") << QVariant("http") << "10.0.0.5" << boat.arg(QString()) << true;
+}
+
+void tst_MediaEntries::httpPortIsASetting()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    QFETCH(bool, warns);
+
+    if (setting.isValid())
+        QSettings().setValue(ServerPorts::httpPortKey(), setting);
+    else
+        QSettings().remove(ServerPorts::httpPortKey());
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Setting \"Network/HttpPort\" is no port")));
+    QCOMPARE(resolvePictureEntry(QStringLiteral("Boat Image"), QHostAddress(server)).toString(QUrl::FullyEncoded),
+             expected);
+    QSettings().remove(ServerPorts::httpPortKey());
 }
 
 QTEST_GUILESS_MAIN(tst_MediaEntries)

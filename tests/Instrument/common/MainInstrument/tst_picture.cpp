@@ -5,6 +5,7 @@
 #include "picture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -54,13 +55,14 @@ private:
     const QHostAddress m_address {QStringLiteral("127.0.0.81")};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
-    const QString m_media = QStringLiteral("http://127.0.0.81/media/");
+    const QString m_media = TestServerBox::httpOrigin("127.0.0.81") + QStringLiteral("/media/");
 };
 
 void tst_Picture::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());

@@ -5,6 +5,7 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "telltale.h"
+#include "testserverbox.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,7 +54,7 @@ private:
 
 void tst_Telltale::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());

@@ -5,6 +5,7 @@
 #include "livevalueservice.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "value.h"
 
 #include <QSignalSpy>
@@ -69,7 +70,7 @@ private:
 
 void tst_Value::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());

@@ -6,6 +6,7 @@
 #include "mymediaplayer.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "video.h"
 
 #include <QMediaPlaylist>
@@ -84,7 +85,8 @@ void tst_Video::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_video"));
     setVideoEncoderAddress(QStringLiteral("127.0.0.85"));
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());
@@ -158,13 +160,13 @@ void tst_Video::playlistFromEntries()
     QVERIFY(video);
     QCOMPARE(playlistUrls(*video),
              (QStringList {"rtsp://127.0.0.85:554/axis-media/media.amp?videocodec=h264&camera=2",
-                           "http://127.0.0.82/media/clip.mp4", "https://127.0.0.86/deck.mp4",
-                           "http://127.0.0.82/media/my%20clip.avi"}));
+                           TestServerBox::httpOrigin("127.0.0.82") + "/media/clip.mp4", "https://127.0.0.86/deck.mp4",
+                           TestServerBox::httpOrigin("127.0.0.82") + "/media/my%20clip.avi"}));
     QCOMPARE(video->playlist()->currentIndex(), 0);
     QVERIFY(video->player()->isMuted());
     QCOMPARE(m_log->startingWith(QStringLiteral("Video: Adding")).size(), 4);
     QVERIFY(m_log->contains(
-        QStringLiteral("Video: Adding QUrl(\"http://127.0.0.82/media/clip.mp4\") to playlist.")));
+        QStringLiteral("Video: Adding QUrl(\"%1/media/clip.mp4\") to playlist.").arg(TestServerBox::httpOrigin("127.0.0.82"))));
     QCOMPARE(m_log->startingWith(QStringLiteral("Invalid playlist entry:")),
              QStringList {QStringLiteral("Invalid playlist entry: QUrl(\"file:///etc/passwd\")")});
     QCOMPARE(m_log->lines().filter(QStringLiteral("refused")).size(), 1);

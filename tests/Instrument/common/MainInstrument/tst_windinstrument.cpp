@@ -5,6 +5,7 @@
 #include "elementsettings.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "widgethost.h"
 #include "winddata.h"
 #include "windinstrument.h"
@@ -71,7 +72,7 @@ private:
 
 void tst_WindInstrument::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
     registerElementTypes();
     m_host = std::make_unique<ElementHost>();

@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -56,7 +57,8 @@ private:
 
 void tst_BacklightClient::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     ServerInterface::setServerAddress(m_address);
     m_interface = std::make_unique<ServerInterface>(0);
 }

@@ -3,6 +3,7 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -114,8 +115,8 @@ private:
 
 void tst_ConfigManager::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_otherSim.start(m_otherAddress));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
 }
 
 void tst_ConfigManager::init()

@@ -3,6 +3,7 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -37,7 +38,7 @@ private:
 
 void tst_ConfigManagerRealTime::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_ConfigManagerRealTime::init()

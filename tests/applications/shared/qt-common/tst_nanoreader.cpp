@@ -3,6 +3,7 @@
 #include "busmarkers.h"
 #include "busreceiver.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,7 +57,7 @@ private:
 void tst_NanoReader::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_NanoReader::init()

@@ -4,6 +4,7 @@
 #include "busreceiver.h"
 #include "nanowriter.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QDate>
 #include <QtTest>
@@ -50,7 +51,7 @@ private:
 void tst_NanoWriter::initTestCase()
 {
     m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_sim.start(m_address));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
 }
 
 void tst_NanoWriter::init()

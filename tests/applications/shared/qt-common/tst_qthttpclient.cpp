@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -46,8 +47,9 @@ private:
 
 void tst_QtHttpClient::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_other.start(m_otherAddress));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_other.start(m_otherAddress, TestServerBox::options()));
     for (SimThread *sim : {&m_sim, &m_other}) {
         sim->run([](ServerBoxSim &s) {
             s.rpc()->dispatcher()->registerMethod(QStringLiteral("echo"),
@@ -122,10 +124,10 @@ void tst_QtHttpClient::redirects_data()
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<int>("times");
     QTest::addColumn<QString>("refusal"); // empty when the call gets through
-    QTest::newRow("same host") << QByteArray("http://127.0.0.31/api/") << 1 << QString();
+    QTest::newRow("same host") << (TestServerBox::httpOrigin("127.0.0.31") + "/api/").toLatin1() << 1 << QString();
     QTest::newRow("same host, relative, twice") << QByteArray("/api/") << 2 << QString();
     QTest::newRow("three times") << QByteArray("/api/") << 3 << QStringLiteral("too many redirects");
-    QTest::newRow("other host") << QByteArray("http://127.0.0.32/api/") << 1
+    QTest::newRow("other host") << (TestServerBox::httpOrigin("127.0.0.32") + "/api/").toLatin1() << 1
                                 << QStringLiteral("redirect to another host refused");
 }
 

@@ -6,6 +6,7 @@
 #include "rawdatareader.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -104,7 +105,8 @@ private:
 
 void tst_RawDataClient::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     ServerInterface::setServerAddress(m_address);
     m_interface = std::make_unique<ServerInterface>(0);
     m_log = std::make_unique<LogCapture>();

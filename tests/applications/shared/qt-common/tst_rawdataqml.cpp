@@ -2,6 +2,7 @@
 #include "rawdataqml.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QtQuickTest>
 
@@ -17,7 +18,8 @@ public slots:
     {
         const QHostAddress address(QStringLiteral("127.0.0.44"));
         m_sim = std::make_unique<SimThread>();
-        if (!m_sim->start(address))
+        TestServerBox::useTestPorts();
+        if (!m_sim->start(address, TestServerBox::options()))
             qFatal("cannot start the simulator on %s", qPrintable(address.toString()));
         m_sim->run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(20); });
         ServerInterface::setServerAddress(address);

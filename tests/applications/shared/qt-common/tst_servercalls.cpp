@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "stderrcapture.h"
+#include "testserverbox.h"
 
 #include <QtTest>
 
@@ -59,7 +60,8 @@ private:
 
 void tst_ServerCalls::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     ServerInterface::setServerAddress(m_address);
     m_interface = std::make_unique<ServerInterface>(0);
 }

@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testserverbox.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -57,7 +58,8 @@ void tst_ServerInterface::initTestCase_data()
 
 void tst_ServerInterface::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address));
+    TestServerBox::useTestPorts();
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     m_link = std::make_unique<ConfigManager>();
     QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
     ConfigManager::setServerAddress(m_address);

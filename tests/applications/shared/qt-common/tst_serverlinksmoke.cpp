@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 #include "udphbclient.h"
 
 #include <QSignalSpy>
@@ -34,7 +35,7 @@ private:
 
 void tst_ServerLinkSmoke::initTestCase()
 {
-    QVERIFY(m_sim.start(m_box));
+    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
     const QHostAddress client = m_client;
     m_sim.run([client](ServerBoxSim &sim) {
         sim.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});

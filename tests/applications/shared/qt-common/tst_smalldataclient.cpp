@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testserverbox.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -55,8 +56,8 @@ private:
 void tst_SmallDataClient::initTestCase()
 {
     previousHandler = qInstallMessageHandler(countingHandler);
-    QVERIFY(m_sim.start(m_address));
-    QVERIFY(m_otherSim.start(m_otherAddress));
+    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
+    QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
         sim.boat()->setValue(103, 5.0, 1);            // m/s
         sim.boat()->setValue(110, 101300.0, 3);       // Pa, alarm

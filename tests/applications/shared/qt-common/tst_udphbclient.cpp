@@ -1,5 +1,6 @@
 #include "discoveryservice.h"
 #include "simthread.h"
+#include "testserverbox.h"
 #include "udphbclient.h"
 
 #include <QMutex>
@@ -92,7 +93,7 @@ private:
 void tst_UdpHBClient::initTestCase()
 {
     previousHandler = qInstallMessageHandler(recordingHandler);
-    QVERIFY(m_sim.start(m_box));
+    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
     const QHostAddress client = m_clientAddress;
     m_sim.run([client](ServerBoxSim &sim) {
         sim.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
