@@ -91,6 +91,7 @@ Marovex::Marovex(const Options &options)
     m_networkTimer->start();
 
     m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setObjectName(QStringLiteral("reloadTimer"));
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(options.reloadDelayMs);
     connect(m_reloadTimer, &QTimer::timeout, this, &Marovex::reloadDashboard);

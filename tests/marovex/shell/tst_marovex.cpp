@@ -464,10 +464,13 @@ void tst_Marovex::reloadsDroppedWhileDown()
     m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
     Marovex window(options());
     QCOMPARE(window.dashboard()->status(), QQuickWidget::Ready);
+    auto *reloadTimer = window.findChild<QTimer *>(QStringLiteral("reloadTimer"));
+    QVERIFY(reloadTimer);
+    QSignalSpy reloadDue(reloadTimer, &QTimer::timeout);
     LogCapture log;
     emit ConfigManager::instance()->configurationReload();
     emit ConfigManager::instance()->eventReload();
-    QTest::qWait(300); // past the reload delay
+    QVERIFY(reloadDue.wait(2000)); // the coalesced reload came due and was dropped
     QVERIFY(log.startingWith(QStringLiteral("Reloading Marovex")).isEmpty());
 }
 
