@@ -338,7 +338,8 @@ void Marovex::reloadDashboard()
     if (!dashboardReady())
         return;
     qDebug() << "Reloading Marovex dashboard";
-    QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadConfig");
+    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadConfig"))
+        qWarning() << "Marovex: the dashboard has no reloadConfig()";
 }
 
 void Marovex::reloadEvents()
@@ -346,7 +347,8 @@ void Marovex::reloadEvents()
     if (!dashboardReady())
         return;
     qDebug() << "Reloading Marovex events";
-    QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadEvents");
+    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadEvents"))
+        qWarning() << "Marovex: the dashboard has no reloadEvents()";
 }
 
 void Marovex::keyPressEvent(QKeyEvent *event)

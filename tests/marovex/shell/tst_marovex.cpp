@@ -457,6 +457,7 @@ void tst_Marovex::reloadsCoalesce()
     QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(log.lines().count(QStringLiteral("Reloading Marovex events")), 1);
     QCOMPARE(log.lines().count(QStringLiteral("Reloading Marovex dashboard")), 1);
+    QVERIFY(log.startingWith(QStringLiteral("Marovex: the dashboard has no")).isEmpty());
 }
 
 void tst_Marovex::reloadsDroppedWhileDown()
