@@ -12,6 +12,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "value.h"
 
@@ -36,7 +37,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.106"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchDashboard));
 const QString layoutType = QStringLiteral("KR508L");
 constexpr int monitorNr = 1;
 

@@ -5,6 +5,7 @@
 #include "ftpclient.h"
 #include "ftpservice.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 #include "common/ratioreporter.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr quint16 ftpPort = 2121;
+constexpr quint16 ftpPort = TestServerBox::FtpPort;
 constexpr qint64 fileSize = 64 * 1024 * 1024;
 const QString remotePath = QStringLiteral("/update/image");
 
@@ -85,10 +86,9 @@ BENCHMARK(BM_BareQnamGet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    TestServerBox::useTestPorts();
     QSettings settings;
     settings.setValue(QStringLiteral("FTP/password"), QStringLiteral("jxq"));
-    settings.setValue(QStringLiteral("Network/FtpPort"), ftpPort);
 
     FtpService ftp;
     QTemporaryDir folder;
@@ -118,7 +118,5 @@ int main(int argc, char **argv)
     reporter.printRatio("FtpClient 64 MB download / bare GET", "BM_FtpClientDownload/iterations:4/real_time",
                         "BM_BareQnamGet/iterations:4/real_time");
     benchmark::Shutdown();
-    settings.remove(QStringLiteral("FTP"));
-    settings.remove(QStringLiteral("Network"));
     return 0;
 }

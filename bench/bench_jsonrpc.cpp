@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "common/ratioreporter.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ namespace {
 
 using nlohmann::json;
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.110"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchJsonRpc));
 const quint16 echoPort = 6170;
 
 const QByteArray smallParams = R"({"rawID":10,"sensorID":2})";
@@ -109,7 +110,9 @@ QPair<QByteArray, QByteArray> httpBytes(const char *method, const QByteArray &pa
     const QByteArray &body = texts.first;
     const QByteArray &reply = texts.second;
     const QByteArray request
-        = "POST /api/ HTTP/1.1\r\nHost: 127.0.0.110:18080\r\nContent-Type: application/json\r\n"
+        = "POST /api/ HTTP/1.1\r\nHost: " + QByteArray(TestAddress::BenchJsonRpc) + ":"
+        + QByteArray::number(TestServerBox::HttpPort)
+        + "\r\nContent-Type: application/json\r\n"
           "Content-Length: "
         + QByteArray::number(body.size())
         + "\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"

@@ -7,6 +7,7 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "common/ratioreporter.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QHostAddress simAddress(QStringLiteral("127.0.0.100"));
+const QHostAddress simAddress(TestAddress::host(TestAddress::BenchLiveValues));
 const quint16 echoPort = 6160;
 
 QVector<ValueRequest> requests128()

@@ -8,6 +8,7 @@
 #include "rawdataid.h"
 #include "rawdatareader.h"
 #include "serverinterface.h"
+#include "testaddresses.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,7 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char *const host = "127.0.0.49";
+const char *const host = TestAddress::BenchRawData;
 const int sensorId = 3;
 const int rawId = 60;
 

@@ -1,6 +1,6 @@
 #include "fileloader.h"
 
-#include "updatesettings.h"
+#include "serverports.h"
 
 #include <QDebug>
 #include <QMetaEnum>
@@ -21,8 +21,8 @@ void FileLoader::download(QString host, QString path)
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(host, QUrl::DecodedMode);
-    const quint16 port = UpdateSettings::httpPort();
-    if (port != 80)
+    const quint16 port = ServerPorts::httpPort();
+    if (port != ServerPorts::defaultHttpPort)
         url.setPort(port);
     url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path, QUrl::DecodedMode);
     if (!url.isValid() || url.host().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "ftpclient.h"
 
+#include "serverports.h"
 #include "updatesettings.h"
 
 #include <QDebug>
@@ -54,8 +55,8 @@ FtpClient::FtpClient(QObject *parent)
     m_url.setScheme(QStringLiteral("ftp"));
     m_url.setUserName(QStringLiteral("ftp"), QUrl::DecodedMode);
     m_url.setPassword(UpdateSettings::ftpPassword(), QUrl::DecodedMode);
-    const quint16 port = UpdateSettings::ftpPort();
-    if (port != 21)
+    const quint16 port = ServerPorts::ftpPort();
+    if (port != ServerPorts::defaultFtpPort)
         m_url.setPort(port);
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(defaultStallMs);

@@ -14,35 +14,12 @@ QString text(const char *group, const char *key, const QString &fallback = QStri
     return settings.value(QLatin1String(key), fallback).toString().trimmed();
 }
 
-quint16 port(const char *key, quint16 fallback)
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Network"));
-    bool ok = false;
-    const uint value = settings.value(QLatin1String(key), fallback).toUInt(&ok);
-    if (!ok || value == 0 || value > 65535) {
-        qWarning() << "UpdateSettings: ignoring the port setting" << key;
-        return fallback;
-    }
-    return quint16(value);
-}
-
 } // namespace
 
 QString ftpPassword()
 {
     // The devices' own password, the default of the setting.
     return text("FTP", "password", QStringLiteral("jxq"));
-}
-
-quint16 ftpPort()
-{
-    return port("FtpPort", 21);
-}
-
-quint16 httpPort()
-{
-    return port("HttpPort", 80);
 }
 
 QString cloudHost()

@@ -10,10 +10,6 @@ namespace UpdateSettings {
 // Group "FTP" key "password": the password of the user "ftp" of the FTP
 // service of the server box and the devices.
 QString ftpPassword();
-// Group "Network" key "FtpPort": the port of that FTP service (21).
-quint16 ftpPort();
-// Group "Network" key "HttpPort": the port of the server box's web server (80).
-quint16 httpPort();
 // Group "Update" key "cloudHost": the host of the update cloud, optionally
 // with ":port". No host is built in.
 QString cloudHost();

@@ -52,6 +52,7 @@
     X(BacklightClient, 0, 45)                                                      \
     X(ServerLinkSmokeBox, 0, 46)                                                   \
     X(ServerLinkSmokeClient, 0, 47)                                                \
+    X(NanoReaderOther, 0, 48) /* an endpoint the reader is not moved to */         \
                                                                                    \
     /* instrument dashboard and its elements */                                    \
     X(Value, 0, 50)                                                                \
@@ -96,7 +97,6 @@
     X(UpdateCloud, 0, 212)                                                         \
     X(FtpClientBox, 0, 213)                                                        \
     X(FtpClientCloud, 0, 214)                                                      \
-    X(FtpClientQml, 0, 215)                                                        \
     X(FileLoaderBox, 0, 216)                                                       \
     X(FileLoaderOtherHost, 0, 217)                                                 \
     X(BenchUpdateFtp, 0, 218)                                                      \

@@ -14,6 +14,8 @@
 namespace TestServerBox {
 
 constexpr quint16 HttpPort = 18080;
+// The same for FTP (the box's 21), when a suite runs the box's FTP service.
+constexpr quint16 FtpPort = 12121;
 
 inline SimThread::Options options()
 {
@@ -22,12 +24,13 @@ inline SimThread::Options options()
     return options;
 }
 
-// Sets "Network/HttpPort" to the test port, in the test-mode settings (never
+// Sets "Network/HttpPort" and "Network/FtpPort" to the test ports, in the test-mode settings (never
 // the user's own). Call it after the test has set its application name.
 inline void useTestPorts()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings().setValue(ServerPorts::httpPortKey(), HttpPort);
+    QSettings().setValue(ServerPorts::ftpPortKey(), FtpPort);
 }
 
 // "http://<address>:<port>": where a suite's box serves HTTP, for the URLs

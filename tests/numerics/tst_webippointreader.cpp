@@ -5,6 +5,7 @@ Q_DECLARE_METATYPE(nlohmann::json)
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "tws_interpolator.h"
 #include "twa_interpolator.h"
@@ -42,8 +43,8 @@ private:
     QVector<RpcDispatcher::Call> calls();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.101")};
-    const QHostAddress m_nobody {QStringLiteral("127.0.0.102")}; // nothing listens here
+    const QHostAddress m_address {TestAddress::host(TestAddress::WebIpPointReader)};
+    const QHostAddress m_nobody {TestAddress::host(TestAddress::NobodyWebIp)}; // nothing listens here
     std::unique_ptr<ServerInterface> m_interface;
 };
 

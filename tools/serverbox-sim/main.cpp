@@ -39,10 +39,6 @@ int main(int argc, char *argv[])
                        "(default 250 when live, else off)."),
         QStringLiteral("ms"));
     parser.addOption(rawIntervalOption);
-    const QCommandLineOption ftpPortOption(QStringLiteral("ftp-port"),
-                                           QStringLiteral("Serve FTP on this port (default 21)."),
-                                           QStringLiteral("port"), QStringLiteral("21"));
-    parser.addOption(ftpPortOption);
     const QCommandLineOption httpPortOption(
         QStringLiteral("http-port"),
         QStringLiteral("Serve HTTP (\"/api/\", \"/media/\") on this port (default 80, the box's own; "
@@ -50,6 +46,12 @@ int main(int argc, char *argv[])
                        "Network/HttpPort to it)."),
         QStringLiteral("port"), QStringLiteral("80"));
     parser.addOption(httpPortOption);
+    const QCommandLineOption ftpPortOption(QStringLiteral("ftp-port"),
+                                           QStringLiteral("Serve FTP on this port (default 21, the box's own; an "
+                                                          "ordinary user takes one above 1023 and sets the "
+                                                          "programs' Network/FtpPort to it)."),
+                                           QStringLiteral("port"), QStringLiteral("21"));
+    parser.addOption(ftpPortOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -69,6 +71,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     options.httpPort = static_cast<quint16>(httpPort);
+    const uint ftpPort = parser.value(ftpPortOption).toUInt(&portOk);
+    if (!portOk || ftpPort < 1 || ftpPort > 65535) {
+        err << "serverbox-sim: not a port: " << parser.value(ftpPortOption) << Qt::endl;
+        return 2;
+    }
+    options.ftp = true;
+    options.ftpPort = static_cast<quint16>(ftpPort);
 
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
@@ -78,7 +87,6 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    sim.setFtp(true, quint16(parser.value(ftpPortOption).toUInt()));
     if (!sim.start(address, options)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;

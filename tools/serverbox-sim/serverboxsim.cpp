@@ -72,8 +72,8 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     m_deviceList->setHost(address);
-    if (m_ftpEnabled) {
-        if (m_ftp->start(address, m_ftpPort))
+    if (options.ftp) {
+        if (m_ftp->start(address, options.ftpPort))
             m_media->setFolder(m_ftp->path(QStringLiteral("media")));
         else
             m_errors << QStringLiteral("ftp: %1").arg(m_ftp->errorString());
@@ -93,12 +93,6 @@ void ServerBoxSim::stop()
     m_http->stop();
     m_bus->stop();
     m_ftp->stop();
-}
-
-void ServerBoxSim::setFtp(bool enabled, quint16 port)
-{
-    m_ftpEnabled = enabled;
-    m_ftpPort = port;
 }
 
 QStringList ServerBoxSim::describe() const

@@ -25,7 +25,8 @@ class QTimer;
 struct ServerBoxOptions
 {
     quint16 httpPort = 80;
-    bool ftp = false; // the FTP service runs a child process: only for the tests that use it
+    // The FTP service runs a child process: only for the runs that use it.
+    bool ftp = false;
     quint16 ftpPort = 21; // 0: a free one
 };
 
@@ -69,8 +70,6 @@ public:
     DashboardService *dashboard() const { return m_dashboard; }
     DeviceListService *deviceList() const { return m_deviceList; }
     FtpService *ftp() const { return m_ftp; }
-    // The FTP service runs from the next start on when enabled (port 0: a free one).
-    void setFtp(bool enabled, quint16 port = 21);
 
 private:
     QHostAddress m_address;
@@ -89,8 +88,6 @@ private:
     DashboardService *m_dashboard;
     DeviceListService *m_deviceList;
     FtpService *m_ftp;
-    bool m_ftpEnabled = false;
-    quint16 m_ftpPort = 21;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

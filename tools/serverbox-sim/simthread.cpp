@@ -22,10 +22,7 @@ SimThread::~SimThread()
 
 bool SimThread::start(const QHostAddress &address, const Options &options)
 {
-    return get<bool>([&](ServerBoxSim &sim) {
-        sim.setFtp(options.ftp, options.ftpPort);
-        return sim.start(address, options);
-    });
+    return get<bool>([&](ServerBoxSim &sim) { return sim.start(address, options); });
 }
 
 void SimThread::run(const std::function<void(ServerBoxSim &)> &work)

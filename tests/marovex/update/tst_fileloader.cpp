@@ -3,6 +3,7 @@
 #include "httpservice.h"
 #include "logcapture.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr quint16 httpPort = 8080;
+constexpr quint16 httpPort = TestServerBox::HttpPort;
 
 HttpResponse answer(int status, const QByteArray &body, const QByteArray &location = QByteArray())
 {
@@ -49,8 +50,7 @@ private:
 
 void tst_FileLoader::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings().setValue("Network/HttpPort", httpPort);
+    TestServerBox::useTestPorts();
     const QByteArray box = QByteArray(TestAddress::FileLoaderBox) + ':' + QByteArray::number(httpPort);
     const QByteArray other = QByteArray(TestAddress::FileLoaderOtherHost) + ':' + QByteArray::number(httpPort);
     m_box.addRoute(

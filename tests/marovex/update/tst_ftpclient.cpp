@@ -4,6 +4,7 @@
 #include "logcapture.h"
 #include "mediaservice.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 #include "updatecloud.h"
 
 #include <QQmlComponent>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr quint16 ftpPort = 2121;
+constexpr quint16 ftpPort = TestServerBox::FtpPort;
 constexpr quint16 cloudPort = 8443;
 constexpr quint16 rogueCloudPort = 8444;
 const QString password = QStringLiteral("s3cret-Pw");
@@ -87,11 +88,9 @@ private:
 
 void tst_FtpClient::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    TestServerBox::useTestPorts();
     QSettings settings;
-    settings.clear();
     settings.setValue("FTP/password", password);
-    settings.setValue("Network/FtpPort", ftpPort);
     m_host = QString::fromLatin1(TestAddress::FtpClientBox);
     m_ftp.setPassword(password);
     QVERIFY2(m_ftp.start(TestAddress::host(TestAddress::FtpClientBox), ftpPort), qPrintable(m_ftp.errorString()));

@@ -2,13 +2,14 @@
 #include "busservice.h"
 #include "busreceiver.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
-// The simulator's message bus on 127.0.0.42: the scripted publishing of its
+// The simulator's message bus on its test address: the scripted publishing of its
 // raw values and its refusal to start on a taken address.
 class tst_BusService : public QObject
 {
@@ -22,7 +23,7 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.42")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::BusService)};
 };
 
 void tst_BusService::initTestCase()

@@ -1,6 +1,7 @@
 #include "configlinkprotocol.h"
 #include "configlinkservice.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QDataStream>
@@ -48,7 +49,7 @@ private:
 
     SimThread m_sim;
     QTcpSocket m_socket;
-    const QHostAddress m_address {QStringLiteral("127.0.0.29")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigLinkService)};
 };
 
 void tst_ConfigLinkService::initTestCase()

@@ -1,5 +1,6 @@
 #include "discoveryservice.h"
 #include "serverboxsim.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QNetworkDatagram>
@@ -11,8 +12,8 @@
 using Device = DiscoveryService::Device;
 
 // The simulated devices' side of discovery, checked byte by byte and over
-// loopback: the service at 127.0.0.13 (a second device address 127.0.0.15), a
-// plain socket at 127.0.0.14 in the client's place.
+// loopback: the service and a second device address of it, and a plain
+// socket in the client's place, each on a test address of its own.
 class tst_DiscoveryService : public QObject
 {
     Q_OBJECT
@@ -34,13 +35,13 @@ private:
 
     DiscoveryService m_service;
     QUdpSocket m_peer;
-    const QHostAddress m_box {QStringLiteral("127.0.0.13")};
-    const QHostAddress m_second {QStringLiteral("127.0.0.15")};
+    const QHostAddress m_box {TestAddress::host(TestAddress::DiscoveryBox)};
+    const QHostAddress m_second {TestAddress::host(TestAddress::DiscoverySecondDevice)};
 };
 
 void tst_DiscoveryService::initTestCase()
 {
-    QVERIFY(m_peer.bind(QHostAddress(QStringLiteral("127.0.0.14")), 0));
+    QVERIFY(m_peer.bind(TestAddress::host(TestAddress::DiscoveryPeer), 0));
     m_service.setHeartbeatTargets({});
     m_service.setInterval(60000);
     QVERIFY(m_service.start(m_box));
@@ -188,14 +189,14 @@ void tst_DiscoveryService::scenarioNames()
 void tst_DiscoveryService::partOfTheBox()
 {
     ServerBoxSim sim;
-    QVERIFY(sim.start(QHostAddress(QStringLiteral("127.0.0.16")), TestServerBox::options()));
+    QVERIFY(sim.start(TestAddress::host(TestAddress::DiscoveryWholeBox), TestServerBox::options()));
     QVERIFY(sim.discovery()->isRunning());
-    QVERIFY(sim.describe().join('\n').contains(QLatin1String("discovery        UDP 127.0.0.16:4019")));
+    QVERIFY(sim.describe().join('\n').contains(QStringLiteral("discovery        UDP %1:4019").arg(QLatin1String(TestAddress::DiscoveryWholeBox))));
     // A second box on the same address cannot start.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind live values")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot bind discovery")));
     ServerBoxSim other;
-    QVERIFY(!other.start(QHostAddress(QStringLiteral("127.0.0.16")), TestServerBox::options()));
+    QVERIFY(!other.start(TestAddress::host(TestAddress::DiscoveryWholeBox), TestServerBox::options()));
 }
 
 QTEST_GUILESS_MAIN(tst_DiscoveryService)

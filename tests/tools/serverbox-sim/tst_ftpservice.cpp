@@ -3,6 +3,7 @@
 #include "mediaservice.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr quint16 ftpPort = 2121;
+constexpr quint16 ftpPort = TestServerBox::FtpPort;
 
 } // namespace
 
@@ -48,7 +49,7 @@ private:
 
 void tst_FtpService::initTestCase()
 {
-    SimThread::Options options;
+    SimThread::Options options = TestServerBox::options();
     options.ftp = true;
     options.ftpPort = ftpPort;
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::FtpServiceBox), options));
@@ -98,7 +99,7 @@ void tst_FtpService::uploadServedOverHttp()
     QVERIFY(putDone.wait(10000));
     QCOMPARE(put->error(), QNetworkReply::NoError);
 
-    std::unique_ptr<QNetworkReply> get(m_network.get(QNetworkRequest(QUrl("http://" + m_host + "/media/instrument.ttf"))));
+    std::unique_ptr<QNetworkReply> get(m_network.get(QNetworkRequest(QUrl(TestServerBox::httpOrigin(TestAddress::FtpServiceBox) + "/media/instrument.ttf"))));
     QSignalSpy getDone(get.get(), &QNetworkReply::finished);
     QVERIFY(getDone.wait(10000));
     QCOMPARE(get->readAll(), font);
@@ -129,7 +130,7 @@ void tst_FtpService::password()
 
 void tst_FtpService::deviceList()
 {
-    QNetworkRequest request(QUrl("http://" + m_host + "/api/"));
+    QNetworkRequest request(QUrl(TestServerBox::httpOrigin(TestAddress::FtpServiceBox) + "/api/"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     std::unique_ptr<QNetworkReply> reply(
         m_network.post(request, R"({"jsonrpc":"2.0","id":7,"method":"getVeltoraDevices"})"));

@@ -1,4 +1,5 @@
 #include "httpservice.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QTcpSocket>
@@ -20,7 +21,7 @@ private:
     QByteArray exchange(const QList<QByteArray> &chunks, const QByteArray &until, bool *closed);
 
     HttpService m_service;
-    const QHostAddress m_address {QStringLiteral("127.0.0.35")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::HttpService)};
 };
 
 void tst_HttpService::initTestCase()

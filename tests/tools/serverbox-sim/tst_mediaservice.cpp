@@ -1,5 +1,6 @@
 #include "httpservice.h"
 #include "mediaservice.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QNetworkAccessManager>
@@ -38,7 +39,7 @@ private:
     HttpService m_http;
     MediaService m_media;
     QNetworkAccessManager m_network;
-    const QHostAddress m_address {QStringLiteral("127.0.0.84")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::MediaService)};
 };
 
 void tst_MediaService::initTestCase()
@@ -54,7 +55,7 @@ void tst_MediaService::init()
 
 tst_MediaService::Answer tst_MediaService::fetch(const QByteArray &path, const QByteArray &method)
 {
-    QNetworkRequest request(QUrl::fromEncoded(TestServerBox::httpOrigin("127.0.0.84").toLatin1() + path, QUrl::StrictMode));
+    QNetworkRequest request(QUrl::fromEncoded(TestServerBox::httpOrigin(TestAddress::MediaService).toLatin1() + path, QUrl::StrictMode));
     std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(5000))

@@ -8,6 +8,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJsonArray>
@@ -94,7 +95,7 @@ private:
     void settle();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.83")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::AlarmList)};
     std::unique_ptr<ServerInterface> m_server;
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<LogCapture> m_log;

@@ -5,6 +5,7 @@
 #include "elementfixture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJSValue>
@@ -67,7 +68,7 @@ private:
     QQuickItem *child(const char *name) const { return face()->findChild<QQuickItem *>(QLatin1String(name)); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.68")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::BarGauge)};
     std::unique_ptr<FaceHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<BarGauge> m_bar;

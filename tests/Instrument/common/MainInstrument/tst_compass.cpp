@@ -5,6 +5,7 @@
 #include "elementsettings.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "widgethost.h"
 
@@ -57,7 +58,7 @@ private:
     QQuickItem *face() const { return m_compass->item(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.74")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Compass)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Compass> m_compass;

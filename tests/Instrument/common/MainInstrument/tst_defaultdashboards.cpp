@@ -6,6 +6,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QQuickItem>
@@ -27,7 +28,7 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.52")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::DefaultDashboards)};
     std::unique_ptr<ServerInterface> m_server;
     std::unique_ptr<MainInstrumentView> m_view;
 };

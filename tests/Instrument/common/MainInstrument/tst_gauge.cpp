@@ -5,6 +5,7 @@
 #include "gauge.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ private:
     void waitForScale();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.67")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Gauge)};
     std::unique_ptr<FaceHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Gauge> m_gauge;

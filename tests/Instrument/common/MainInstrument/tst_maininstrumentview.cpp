@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QFontDatabase>
@@ -159,7 +160,7 @@ private:
     void click(MainInstrumentView &view, const QPoint &point);
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.51")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::MainInstrumentView)};
     std::unique_ptr<ServerInterface> m_server;
 };
 

@@ -5,6 +5,7 @@
 #include "picture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QRegularExpression>
@@ -52,10 +53,10 @@ private:
     static int status(const Picture &picture) { return child(picture, "image")->property("status").toInt(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.81")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Picture)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
-    const QString m_media = TestServerBox::httpOrigin("127.0.0.81") + QStringLiteral("/media/");
+    const QString m_media = TestServerBox::httpOrigin(TestAddress::Picture) + QStringLiteral("/media/");
 };
 
 void tst_Picture::initTestCase()
@@ -118,8 +119,9 @@ void tst_Picture::configure_data()
         << settings({{"Picture", QStringList {"deck.jpg", "Boat Image"}}, {"Stretch", true}})
         << media + "deck.jpg" << true;
     QTest::newRow("full URL unchanged")
-        << settings({{"Picture", QVariantList {"https://127.0.0.86/sail%20plan.png"}}})
-        << "https://127.0.0.86/sail%20plan.png" << false;
+        << settings({{"Picture", QVariantList {QStringLiteral("https://%1/sail%20plan.png")
+                                                   .arg(QLatin1String(TestAddress::NobodyMediaHost))}}})
+        << QStringLiteral("https://%1/sail%20plan.png").arg(QLatin1String(TestAddress::NobodyMediaHost)) << false;
     QTest::newRow("file name kept below /media/") << settings({{"Picture", QStringList {"../../etc/passwd"}}})
                                                   << media + "..%2F..%2Fetc%2Fpasswd" << false;
     QTest::newRow("no Picture key") << settings({{"Stretch", false}}) << "" << false;

@@ -4,6 +4,7 @@
 #include "historyserver.h"
 #include "plot2d.h"
 #include "plotarea.h"
+#include "testaddresses.h"
 
 #include <QImage>
 #include <QPainter>
@@ -85,7 +86,7 @@ private:
     QString face(const char *name) const { return m_chart->item()->property(name).toString(); }
 
     HistoryServer m_server;
-    const QHostAddress m_address {QStringLiteral("127.0.0.60")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Plot2D)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Plot2D> m_chart;

@@ -5,6 +5,7 @@
 #include "sevensegment.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QSignalSpy>
@@ -52,7 +53,7 @@ private:
     QQuickItem *number() const { return findItems(face(), QStringLiteral("number")).value(0); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.69")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::SevenSegment)};
     std::unique_ptr<FaceHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<SevenSegment> m_digits;

@@ -5,6 +5,7 @@
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "telltale.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QSignalSpy>
@@ -46,7 +47,7 @@ private:
     int stbState() const { return m_telltale->item()->property("stb_state").toInt(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.76")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Telltale)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Telltale> m_telltale;

@@ -5,6 +5,7 @@
 #include "livevalueservice.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "value.h"
 
@@ -62,7 +63,7 @@ private:
     QString valueStr() const { return m_value->item()->property("valueStr").toString(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.50")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Value)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Value> m_value;

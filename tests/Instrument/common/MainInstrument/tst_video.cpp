@@ -6,6 +6,7 @@
 #include "mymediaplayer.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "video.h"
 
@@ -73,7 +74,7 @@ private:
     static QStringList playlistUrls(const Video &video);
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.82")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::Video)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -84,7 +85,7 @@ void tst_Video::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_video"));
-    setVideoEncoderAddress(QStringLiteral("127.0.0.85"));
+    setVideoEncoderAddress(QString::fromLatin1(TestAddress::NobodyVideoEncoder));
     TestServerBox::useTestPorts();
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
@@ -155,26 +156,26 @@ void tst_Video::playerAndPlaylist()
 
 void tst_Video::playlistFromEntries()
 {
-    const auto video = makeVideo({"Q7424-R Channel 2", "clip.mp4", "", "https://127.0.0.86/deck.mp4",
-                                  "file:///etc/passwd", "my clip.avi"});
+    const QString channel = QStringLiteral("rtsp://%1:554/axis-media/media.amp?videocodec=h264&camera=%2")
+                                .arg(QLatin1String(TestAddress::NobodyVideoEncoder));
+    const QString media = TestServerBox::httpOrigin(TestAddress::Video) + QStringLiteral("/media/");
+    const QString elsewhere = QStringLiteral("https://%1/deck.mp4").arg(QLatin1String(TestAddress::NobodyMediaHost));
+    const auto video
+        = makeVideo({"Q7424-R Channel 2", "clip.mp4", "", elsewhere, "file:///etc/passwd", "my clip.avi"});
     QVERIFY(video);
     QCOMPARE(playlistUrls(*video),
-             (QStringList {"rtsp://127.0.0.85:554/axis-media/media.amp?videocodec=h264&camera=2",
-                           TestServerBox::httpOrigin("127.0.0.82") + "/media/clip.mp4", "https://127.0.0.86/deck.mp4",
-                           TestServerBox::httpOrigin("127.0.0.82") + "/media/my%20clip.avi"}));
+             (QStringList {channel.arg(2), media + "clip.mp4", elsewhere, media + "my%20clip.avi"}));
     QCOMPARE(video->playlist()->currentIndex(), 0);
     QVERIFY(video->player()->isMuted());
     QCOMPARE(m_log->startingWith(QStringLiteral("Video: Adding")).size(), 4);
-    QVERIFY(m_log->contains(
-        QStringLiteral("Video: Adding QUrl(\"%1/media/clip.mp4\") to playlist.").arg(TestServerBox::httpOrigin("127.0.0.82"))));
+    QVERIFY(m_log->contains(QStringLiteral("Video: Adding QUrl(\"%1clip.mp4\") to playlist.").arg(media)));
     QCOMPARE(m_log->startingWith(QStringLiteral("Invalid playlist entry:")),
              QStringList {QStringLiteral("Invalid playlist entry: QUrl(\"file:///etc/passwd\")")});
     QCOMPARE(m_log->lines().filter(QStringLiteral("refused")).size(), 1);
 
     // A changed list rebuilds the playlist from its first entry.
     video->configure(videoSettings({"Q7424-R Channel 4"}), 1.0);
-    QCOMPARE(playlistUrls(*video),
-             QStringList {"rtsp://127.0.0.85:554/axis-media/media.amp?videocodec=h264&camera=4"});
+    QCOMPARE(playlistUrls(*video), QStringList {channel.arg(4)});
     QCOMPARE(video->playlist()->currentIndex(), 0);
 }
 

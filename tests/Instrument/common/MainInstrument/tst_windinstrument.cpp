@@ -5,6 +5,7 @@
 #include "elementsettings.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "widgethost.h"
 #include "winddata.h"
@@ -64,7 +65,7 @@ private:
     WindData *wind() const { return m_wind->windData(); }
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.75")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::WindInstrument)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<WindInstrument> m_wind;

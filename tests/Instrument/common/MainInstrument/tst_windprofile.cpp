@@ -2,6 +2,7 @@
 #include "elementfactory.h"
 #include "elementhost.h"
 #include "historyserver.h"
+#include "testaddresses.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
 
@@ -99,7 +100,7 @@ private:
     void reply(const ValueRequest &request, const QVariant &value);
 
     HistoryServer m_server;
-    const QHostAddress m_address {QStringLiteral("127.0.0.61")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::WindProfile)};
     std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<WindProfile> m_profile;

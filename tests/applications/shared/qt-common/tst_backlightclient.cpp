@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJsonObject>
@@ -26,7 +27,7 @@ QJsonObject levels(const QJsonValue &level, double lux = 1.0)
 
 } // namespace
 
-// The backlight client against the simulator's runtime data on 127.0.0.45
+// The backlight client against the simulator's runtime data on its test address
 // (JSON-RPC over HTTP), and against a local levels file.
 class tst_BacklightClient : public QObject
 {
@@ -51,7 +52,7 @@ private:
     void update(backlightclient &client);
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.45")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::BacklightClient)};
     std::unique_ptr<ServerInterface> m_interface;
 };
 

@@ -3,6 +3,7 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QDataStream>
@@ -109,8 +110,8 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.20")};
-    const QHostAddress m_otherAddress {QStringLiteral("127.0.0.21")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigManager)};
+    const QHostAddress m_otherAddress {TestAddress::host(TestAddress::ConfigManagerOther)};
 };
 
 void tst_ConfigManager::initTestCase()

@@ -3,6 +3,7 @@
 #include "configmanager.h"
 #include "signallog.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ private:
     QVector<quint8> commands();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.22")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ConfigManagerRealtime)};
 };
 
 void tst_ConfigManagerRealTime::initTestCase()

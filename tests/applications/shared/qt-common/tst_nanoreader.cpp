@@ -3,6 +3,7 @@
 #include "busmarkers.h"
 #include "busreceiver.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJsonArray>
@@ -11,7 +12,7 @@
 
 #include <memory>
 
-// The reader against the simulator's publisher on 127.0.0.40:6152. Every case
+// The reader against the simulator's publisher on its test address. Every case
 // ends with a numbered marker message; since one connection delivers in
 // order, what arrived before the marker is all the case produced.
 class tst_NanoReader : public QObject
@@ -41,7 +42,7 @@ private:
     QVector<QJsonObject> receivedUpToMarker();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.40")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::NanoReader)};
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<BusReceiver> m_bus;
     BusMarkers m_markers {
@@ -194,7 +195,7 @@ void tst_NanoReader::startWhileRunningKeepsFirstEndpoint()
 {
     startReader();
     QVERIFY(waitUntilLive());
-    m_bus->reader().startReading(QStringLiteral("127.0.0.41"), 7000);
+    m_bus->reader().startReading(QString::fromLatin1(TestAddress::NanoReaderOther), 7000);
     QCOMPARE(m_bus->reader().host(), m_address.toString());
     QCOMPARE(m_bus->reader().port(), quint16(6152));
     publish(R"(RAW|{"id":1})");

@@ -4,6 +4,7 @@
 #include "busreceiver.h"
 #include "nanowriter.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-// The writer against the simulator's subscriber on 127.0.0.41:6154. Every case
+// The writer against the simulator's subscriber on its test address. Every case
 // ends with a numbered marker message; since one connection delivers in
 // order, what the simulator recorded before the marker is all the case sent.
 class tst_NanoWriter : public QObject
@@ -37,7 +38,7 @@ private:
     QVector<QByteArray> simReceived();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.41")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::NanoWriter)};
     std::unique_ptr<LogCapture> m_log;
     NanoWriter *m_writer = nullptr; // the one the markers go through
     BusMarkers m_markers {

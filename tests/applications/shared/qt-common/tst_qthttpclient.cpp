@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QPointer>
@@ -39,8 +40,8 @@ private:
 
     SimThread m_sim;
     SimThread m_other;
-    const QHostAddress m_address {QStringLiteral("127.0.0.31")};
-    const QHostAddress m_otherAddress {QStringLiteral("127.0.0.32")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::QtHttpClient)};
+    const QHostAddress m_otherAddress {TestAddress::host(TestAddress::QtHttpClientOther)};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -124,10 +125,10 @@ void tst_QtHttpClient::redirects_data()
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<int>("times");
     QTest::addColumn<QString>("refusal"); // empty when the call gets through
-    QTest::newRow("same host") << (TestServerBox::httpOrigin("127.0.0.31") + "/api/").toLatin1() << 1 << QString();
+    QTest::newRow("same host") << (TestServerBox::httpOrigin(TestAddress::QtHttpClient) + "/api/").toLatin1() << 1 << QString();
     QTest::newRow("same host, relative, twice") << QByteArray("/api/") << 2 << QString();
     QTest::newRow("three times") << QByteArray("/api/") << 3 << QStringLiteral("too many redirects");
-    QTest::newRow("other host") << (TestServerBox::httpOrigin("127.0.0.32") + "/api/").toLatin1() << 1
+    QTest::newRow("other host") << (TestServerBox::httpOrigin(TestAddress::QtHttpClientOther) + "/api/").toLatin1() << 1
                                 << QStringLiteral("redirect to another host refused");
 }
 

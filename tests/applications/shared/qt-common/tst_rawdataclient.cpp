@@ -6,6 +6,7 @@
 #include "rawdatareader.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QJsonDocument>
@@ -65,7 +66,7 @@ int markerIndex(const QVector<Emission> &emitted, int marker)
 Q_DECLARE_METATYPE(Emission)
 
 // The raw-value client and its readers against the simulator's publisher on
-// 127.0.0.43, with the raw definitions loaded from the simulator over HTTP.
+// its test address, with the raw definitions loaded from the simulator over HTTP.
 // Every case ends with a numbered marker value (sensor 99, raw id 61); since
 // one connection delivers in order, what the client emitted before the
 // marker is all the case produced.
@@ -94,7 +95,7 @@ private:
     QVector<Emission> emittedUpToMarker();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.43")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::RawDataClient)};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<rawDataClient> m_client;

@@ -2,13 +2,14 @@
 #include "rawdataqml.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QtQuickTest>
 
 #include <memory>
 
-// Serves the QML test: the simulator on 127.0.0.44 publishing its raw values
+// Serves the QML test: the simulator on its test address publishing its raw values
 // every 20 ms, the raw definitions loaded from it, the QML types registered.
 class Setup : public QObject
 {
@@ -16,7 +17,7 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        const QHostAddress address(QStringLiteral("127.0.0.44"));
+        const QHostAddress address(TestAddress::host(TestAddress::RawDataQml));
         m_sim = std::make_unique<SimThread>();
         TestServerBox::useTestPorts();
         if (!m_sim->start(address, TestServerBox::options()))

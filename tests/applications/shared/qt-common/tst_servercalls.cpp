@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "stderrcapture.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QtTest>
@@ -53,7 +54,7 @@ private:
     QVector<RpcDispatcher::Call> calls();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.33")};
+    const QHostAddress m_address {TestAddress::host(TestAddress::ServerCalls)};
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -257,7 +258,7 @@ void tst_ServerCalls::liveData()
 
 void tst_ServerCalls::failuresGiveDefaults()
 {
-    ServerInterface::setServerAddress(QHostAddress(QStringLiteral("127.0.0.38"))); // nothing listens
+    ServerInterface::setServerAddress(TestAddress::host(TestAddress::NobodyJsonRpc)); // nothing listens
     QVERIFY(ServerInterface::getHistoryData(103, 5, 1000).isEmpty());
     QVERIFY(ServerInterface::getSupportedFeatures().isEmpty());
     QCOMPARE(ServerInterface::getSensorCorrection(2, 10), (QMap<char, double> {{'k', 1.0}, {'d', 0.0}}));

@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QDateTime>
@@ -42,8 +43,8 @@ private:
     QVector<RpcDispatcher::Call> calls();
 
     SimThread m_sim;
-    const QHostAddress m_address {QStringLiteral("127.0.0.30")};
-    const QHostAddress m_nobody {QStringLiteral("127.0.0.38")}; // nothing listens here
+    const QHostAddress m_address {TestAddress::host(TestAddress::ServerInterface)};
+    const QHostAddress m_nobody {TestAddress::host(TestAddress::NobodyJsonRpc)}; // nothing listens here
     std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<ServerInterface> m_interface;
     std::unique_ptr<LogCapture> m_log;

@@ -8,6 +8,7 @@
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "udphbclient.h"
 
@@ -17,8 +18,8 @@
 #include <memory>
 
 // The server link end to end, as the main window chains it: discovery finds
-// the simulated server box on 127.0.0.46 (heartbeats to the client's own
-// 127.0.0.47), the configuration link comes up, the value and raw value
+// the simulated server box on its test address (heartbeats to the client's
+// own one), the configuration link comes up, the value and raw value
 // definitions load over it, and live values and raw values arrive.
 class tst_ServerLinkSmoke : public QObject
 {
@@ -29,8 +30,8 @@ private slots:
 
 private:
     SimThread m_sim;
-    const QHostAddress m_box {QStringLiteral("127.0.0.46")};
-    const QHostAddress m_client {QStringLiteral("127.0.0.47")};
+    const QHostAddress m_box {TestAddress::host(TestAddress::ServerLinkSmokeBox)};
+    const QHostAddress m_client {TestAddress::host(TestAddress::ServerLinkSmokeClient)};
 };
 
 void tst_ServerLinkSmoke::initTestCase()

@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "simthread.h"
 #include "smalldataclient.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QPointer>
@@ -49,8 +50,8 @@ private:
 
     SimThread m_sim;
     SimThread m_otherSim;
-    const QHostAddress m_address{QStringLiteral("127.0.0.2")};
-    const QHostAddress m_otherAddress{QStringLiteral("127.0.0.3")};
+    const QHostAddress m_address{TestAddress::host(TestAddress::SmallDataClient)};
+    const QHostAddress m_otherAddress{TestAddress::host(TestAddress::SmallDataClientOther)};
 };
 
 void tst_SmallDataClient::initTestCase()

@@ -1,5 +1,6 @@
 #include "discoveryservice.h"
 #include "simthread.h"
+#include "testaddresses.h"
 #include "testserverbox.h"
 #include "udphbclient.h"
 
@@ -56,8 +57,8 @@ udpHBClient::Settings fastSettings(const QHostAddress &bindAddress)
 
 // The discovery client against the simulated devices over loopback: the
 // devices send their heartbeats unicast to the client's own address and
-// answer its unicast requests. The box is at 127.0.0.10, a second device
-// address at 127.0.0.12, the client at 127.0.0.11.
+// answer its unicast requests. The box, a second device address and the
+// client each have a test address of their own.
 class tst_UdpHBClient : public QObject
 {
     Q_OBJECT
@@ -85,9 +86,9 @@ private:
     void sendNow();
 
     SimThread m_sim;
-    const QHostAddress m_box {QStringLiteral("127.0.0.10")};
-    const QHostAddress m_clientAddress {QStringLiteral("127.0.0.11")};
-    const QHostAddress m_second {QStringLiteral("127.0.0.12")};
+    const QHostAddress m_box {TestAddress::host(TestAddress::UdpHbBox)};
+    const QHostAddress m_clientAddress {TestAddress::host(TestAddress::UdpHbClient)};
+    const QHostAddress m_second {TestAddress::host(TestAddress::UdpHbSecondDevice)};
 };
 
 void tst_UdpHBClient::initTestCase()
@@ -214,15 +215,15 @@ void tst_UdpHBClient::plainIpv4Addresses()
     udpHBClient client(2, fastSettings(m_clientAddress));
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     client.processHeartbeat(DiscoveryService::encode(DiscoveryService::serverDisplay()),
-                            QHostAddress(QStringLiteral("::ffff:127.0.0.10")));
+                            QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbBox)));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).value<QHostAddress>().toString(), QStringLiteral("127.0.0.10"));
-    QCOMPARE(client.serverAddress().toString(), QStringLiteral("127.0.0.10"));
-    QCOMPARE(client.screenList().at(0).address.toString(), QStringLiteral("127.0.0.10"));
+    QCOMPARE(changed.at(0).at(0).value<QHostAddress>().toString(), QString::fromLatin1(TestAddress::UdpHbBox));
+    QCOMPARE(client.serverAddress().toString(), QString::fromLatin1(TestAddress::UdpHbBox));
+    QCOMPARE(client.screenList().at(0).address.toString(), QString::fromLatin1(TestAddress::UdpHbBox));
 
     client.processHeartbeat(DiscoveryService::encode(DiscoveryService::q9()),
-                            QHostAddress(QStringLiteral("::ffff:127.0.0.12")));
-    QCOMPARE(client.q9Device().address.toString(), QStringLiteral("127.0.0.12"));
+                            QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbSecondDevice)));
+    QCOMPARE(client.q9Device().address.toString(), QString::fromLatin1(TestAddress::UdpHbSecondDevice));
 }
 
 void tst_UdpHBClient::silence_data()
@@ -451,8 +452,8 @@ void tst_UdpHBClient::q9SecondAddress()
     }
     QCOMPARE(beacon.count(), 3);
     QCOMPARE(client.q9Device().address, m_box);
-    QCOMPARE(logCount(QStringLiteral("udpHB: Filtered duplicate Q9 heartbeat from: 127.0.0.12")), 1);
-    QCOMPARE(logCount(QStringLiteral("udpHB: Q9 IP 127.0.0.10")), 1);
+    QCOMPARE(logCount(QStringLiteral("udpHB: Filtered duplicate Q9 heartbeat from: ") + QLatin1String(TestAddress::UdpHbSecondDevice)), 1);
+    QCOMPARE(logCount(QStringLiteral("udpHB: Q9 IP ") + QLatin1String(TestAddress::UdpHbBox)), 1);
     QCOMPARE(multiple.count(), 0);
 
     // Another Q9 device (another serial) takes the record over.
@@ -557,7 +558,7 @@ void tst_UdpHBClient::dropped()
         QCOMPARE(changed.count(), 0);
     if (!log.isEmpty()) {
         // Logged once for the sender, with the reason.
-        QCOMPARE(logCount(QStringLiteral("udpHB: dropped heartbeat from 127.0.0.10")), 1);
+        QCOMPARE(logCount(QStringLiteral("udpHB: dropped heartbeat from ") + QLatin1String(TestAddress::UdpHbBox)), 1);
         QCOMPARE(logCount(log), 1);
     } else {
         QCOMPARE(logCount(QStringLiteral("udpHB: dropped heartbeat")), 0);
