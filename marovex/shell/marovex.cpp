@@ -64,7 +64,7 @@ Marovex::Marovex(const Options &options)
     m_palette = GlobalState::palette(false);
     QApplication::setPalette(m_palette);
 
-    m_discovery = new udpHBClient(1, options.discovery, this);
+    m_discovery = new udpHBClient(udpHBClient::RequestWhileNoServer, options.discovery, this);
     connect(m_discovery, &udpHBClient::serverChanged, this, &Marovex::foundServer);
     connect(m_discovery, &udpHBClient::incompatibleDevice, this, &Marovex::showIncompatibleDevice);
     connect(m_discovery, &udpHBClient::multipleServers, this, &Marovex::showMultipleServers);

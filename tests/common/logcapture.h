@@ -3,7 +3,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QVector>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <initializer_list>
 
 // Collects the Qt log messages of every thread while it lives (one at a
 // time), and passes them on to the handler before it.
@@ -29,10 +33,15 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_lines;
     }
+    // The lines of one kind (QtWarningMsg, QtDebugMsg, ...).
+    QStringList lines(QtMsgType type) const { return linesOf({type}); }
+    // The warnings and errors, in order.
+    QStringList warnings() const { return linesOf({QtWarningMsg, QtCriticalMsg}); }
     void clear()
     {
         QMutexLocker lock(&m_mutex);
         m_lines.clear();
+        m_types.clear();
     }
     bool contains(const QString &line) const { return lines().contains(line); }
     // The lines that begin with the text.
@@ -47,6 +56,17 @@ public:
     }
 
 private:
+    QStringList linesOf(std::initializer_list<QtMsgType> types) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList result;
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (std::find(types.begin(), types.end(), m_types.at(i)) != types.end())
+                result << m_lines.at(i);
+        }
+        return result;
+    }
+
     static LogCapture *&current()
     {
         static LogCapture *capture = nullptr;
@@ -60,6 +80,7 @@ private:
         {
             QMutexLocker lock(&capture->m_mutex);
             capture->m_lines << message;
+            capture->m_types << type;
         }
         if (capture->m_previous)
             capture->m_previous(type, context, message);
@@ -67,5 +88,6 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_lines;
+    QVector<QtMsgType> m_types;
     QtMessageHandler m_previous = nullptr;
 };

@@ -1,13 +1,11 @@
 #include "compass.h"
 
-#include "dataid.h"
 #include "smalldataclient.h"
 
 #include <QDebug>
 #include <QQuickItem>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -60,14 +58,11 @@ void Compass::configure(const ElementConfig &config, double textSizeFactor)
     if (config.value(QStringLiteral("overwrite_hdg")).toBool()) {
         const int id = config.value(QStringLiteral("ValueID")).toInt();
         if (id > 0) {
-            try {
-                const DataID dataId(id);
-                m_request = ValueRequest(dataId.id(), 0, 1);
-            } catch (const std::invalid_argument &error) {
-                // The compass stays without a request and shows no values.
-                qWarning().noquote() << "Compass:" << error.what() << id;
+            // A refused id leaves the compass without a request and values.
+            const std::optional<int> dataId = validDataId(id, "Compass");
+            if (!dataId)
                 return;
-            }
+            m_request = ValueRequest(*dataId, 0, 1);
         }
     }
     m_hasRequest = true;

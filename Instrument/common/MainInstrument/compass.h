@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QString>
 
@@ -39,7 +39,7 @@ public slots:
 
 private:
     smallDataClient *m_client;
-    ValueRequest m_request {103, 12, 1};
+    ValueRequest m_request = DefaultValueRequest;
     bool m_hasRequest = false;
     bool m_headingText = false; // show the compass point name
     bool m_headingNumber = false; // and the number beside it

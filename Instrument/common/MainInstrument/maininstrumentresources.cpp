@@ -1,5 +1,8 @@
 #include "maininstrumentresources.h"
 
+#include "instrumentroot.h"
+
+#include <QQmlEngine>
 #include <QtGlobal>
 
 #include <mutex>
@@ -13,5 +16,6 @@ void initMainInstrumentResources()
 #ifdef VELTORA_HAS_MAININSTRUMENT_ARTWORK
         Q_INIT_RESOURCE(maininstrument_artwork);
 #endif
+        qmlRegisterType<InstrumentRoot>("CustomComponents", 1, 0, "InstrumentRoot");
     });
 }

@@ -3,6 +3,7 @@
 #include "abstractelement.h"
 #include "displayhelpers.h"
 #include "elementfactory.h"
+#include "instrumentroot.h"
 #include "maininstrumentresources.h"
 #include "serverinterface.h"
 #include "smalldataclient.h"
@@ -20,7 +21,11 @@ namespace {
 
 constexpr int RefreshMs = 100;
 constexpr int MonochromeRefreshMs = 500;
+// The layout may stretch by at most MaxStretch either way: a width to height
+// ratio above MaxStretch or below MinStretchRatio is brought back to
+// MaxStretch or 1 / MaxStretch.
 constexpr double MaxStretch = 1.16;
+constexpr double MinStretchRatio = 0.84;
 constexpr int SnapDistance = 3;
 
 const QColor selectionPen(255, 32, 0);
@@ -64,8 +69,13 @@ MainInstrumentView::MainInstrumentView(bool selectable, bool hideEmptySelection,
     if (!m_frame)
         qCritical() << "MainInstrumentView: qrc:/QML/instrument.qml has no item named \"selection\"";
 
-    connect(root, SIGNAL(clicked(int, int)), this, SLOT(itemClicked(int, int)));
-    connect(root, SIGNAL(pressAndHold(int, int)), this, SLOT(itemPressAndHold(int, int)));
+    auto *events = qobject_cast<InstrumentRoot *>(root);
+    if (!events) {
+        qCritical() << "MainInstrumentView: the root of qrc:/QML/instrument.qml is no InstrumentRoot";
+        return;
+    }
+    connect(events, &InstrumentRoot::clicked, this, &MainInstrumentView::itemClicked);
+    connect(events, &InstrumentRoot::pressAndHold, this, &MainInstrumentView::itemPressAndHold);
 }
 
 MainInstrumentView::~MainInstrumentView()
@@ -240,12 +250,11 @@ void MainInstrumentView::scaleAspect(int width, int height)
     double sx = double(width) / model.width();
     double sy = double(height) / model.height();
     if (sx > 0.0 && sy > 0.0) {
-        // The layout may stretch by at most 1.16 either way.
         const double ratio = sx / sy;
         qDebug() << "scale apsect" << ratio;
         if (ratio > MaxStretch)
             sx = MaxStretch * sy;
-        else if (ratio < 0.84)
+        else if (ratio < MinStretchRatio)
             sy = MaxStretch * sx;
     } else {
         sx = std::max(sx, 0.0);
@@ -353,13 +362,13 @@ void MainInstrumentView::setFontFamily(const QString &fontFamily)
         element->updateFont();
 }
 
-void MainInstrumentView::manageSelected(int Element)
+void MainInstrumentView::manageSelected(int element)
 {
     if (!m_selectable)
         return;
     qDebug() << "Manage Selected";
 
-    if (Element == m_selected) {
+    if (element == m_selected) {
         if (m_frame)
             m_frame->setVisible(false);
         m_selected = 0;
@@ -367,7 +376,7 @@ void MainInstrumentView::manageSelected(int Element)
         return;
     }
 
-    QQuickItem *item = m_positions.key(Element, nullptr);
+    QQuickItem *item = m_positions.key(element, nullptr);
     if (!item)
         return;
     if (m_frame) {
@@ -378,8 +387,8 @@ void MainInstrumentView::manageSelected(int Element)
         m_frame->setProperty("pen", selectionPen);
         m_frame->setVisible(true);
     }
-    m_selected = Element;
-    emit SelectionChanged(Element);
+    m_selected = element;
+    emit SelectionChanged(element);
 }
 
 int MainInstrumentView::positionAt(int x, int y, bool *found) const

@@ -60,7 +60,7 @@ public slots:
     void setFontFamily(const QString &fontFamily);
 
 private slots:
-    void manageSelected(int Element);
+    void manageSelected(int element);
     void itemClicked(int x, int y);
     void itemPressAndHold(int x, int y);
 

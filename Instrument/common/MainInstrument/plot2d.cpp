@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int DefaultDataId = 103;
-constexpr int MaxDataId = 32767;
 constexpr int InvertedValueType = 5;
 
 // A manual scale limit: the setting's text as a number, or the fallback when
@@ -33,11 +31,11 @@ double scaleLimit(const QVariant &setting, double fallback)
 Plot2D::Plot2D(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/2DPlot/Plot2D.qml"), parent)
     , m_historyTimer(new QTimer(this))
-    , m_client(client)
+    , m_value(client)
 {
     connect(m_historyTimer, &QTimer::timeout, this, &Plot2D::readValToHistory);
-    if (m_client)
-        connect(m_client, &smallDataClient::ServerValue, this, &Plot2D::readData);
+    if (client)
+        connect(client, &smallDataClient::ServerValue, this, &Plot2D::readData);
 }
 
 Plot2D::~Plot2D()
@@ -86,9 +84,6 @@ void Plot2D::configure(const ElementConfig &config, double textSizeFactor)
     const Unit unit(config.value(QStringLiteral("Unit")).toInt());
     m_unitText = QString::fromLatin1(unit.name());
     m_valueColor = QColor(config.value(QStringLiteral("Color")).toString());
-    int id = config.value(QStringLiteral("ValueID")).toInt();
-    if (id == 0)
-        id = DefaultDataId;
     m_autoscale = config.value(QStringLiteral("Autoscale")).toBool();
     m_scaleMax = scaleLimit(config.value(QStringLiteral("manualMax")), 360.0);
     m_scaleMin = scaleLimit(config.value(QStringLiteral("manualMin")), -360.0);
@@ -108,13 +103,9 @@ void Plot2D::configure(const ElementConfig &config, double textSizeFactor)
 
     m_historyTimer->start(m_sampleInterval);
 
-    if (id < 0 || id > MaxDataId) {
-        qWarning() << "Plot2D: Integer is not a valid DataID." << id;
+    // A refused id keeps the request and the history of the last one.
+    if (!m_value.configure(config, "Plot2D"))
         return;
-    }
-    m_request = ValueRequest(id, unit.code(), 1);
-    if (m_client)
-        m_client->addValueRequest(m_request);
 
     m_currentValue = std::numeric_limits<double>::quiet_NaN();
     m_unwrapper.reset();
@@ -141,7 +132,7 @@ QString Plot2D::statisticText(const char *prefix, double value) const
 
 void Plot2D::readData(const Response &res)
 {
-    if (!m_item || !m_item->isVisible() || res.request != m_request)
+    if (!m_item || !m_item->isVisible() || res.request != m_value.request())
         return;
 
     const bool alarm = res.status == Response::Alarm;
@@ -199,13 +190,13 @@ void Plot2D::Plot()
 void Plot2D::populateHistory()
 {
     const QVector<double> values
-        = ServerInterface::getHistoryData(m_request.dataId, m_pointCount, m_sampleInterval);
+        = ServerInterface::getHistoryData(m_value.request().dataId, m_pointCount, m_sampleInterval);
     if (!m_item || !m_item->isVisible())
         return;
 
     m_history.clear();
     const bool unwrap = unwrapping();
     for (const double value : values)
-        m_history.push_back(convertUnit(m_unwrapper.unwrap(value, unwrap), m_request.unit));
+        m_history.push_back(convertUnit(m_unwrapper.unwrap(value, unwrap), m_value.request().unit));
     Plot();
 }

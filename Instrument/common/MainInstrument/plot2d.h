@@ -2,7 +2,7 @@
 
 #include "abstractelement.h"
 #include "angleunwrapper.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QColor>
 #include <QPointer>
@@ -34,7 +34,7 @@ public:
 
     // Samples oldest first, unwrapped, in the requested unit.
     const std::deque<double> &history() const { return m_history; }
-    ValueRequest request() const { return m_request; }
+    ValueRequest request() const { return m_value.request(); }
     int pointCount() const { return m_pointCount; }
     int sampleInterval() const { return m_sampleInterval; }
     double scaleMinimum() const { return m_scaleMin; }
@@ -54,9 +54,8 @@ private:
 
     QPointer<PlotArea> m_plotArea;
     QTimer *m_historyTimer;
-    smallDataClient *m_client;
+    ValueSubscription m_value;
     std::deque<double> m_history;
-    ValueRequest m_request {103, 12, 1};
     bool m_alarm = false;
     int m_sampleInterval = 1000;
     int m_pointCount = 1;

@@ -1,12 +1,10 @@
 #include "telltale.h"
 
-#include "dataid.h"
 #include "smalldataclient.h"
+#include "valuesubscription.h"
 
 #include <QDebug>
 #include <QQuickItem>
-
-#include <stdexcept>
 
 Telltale::Telltale(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/Telltale/Telltale.qml"), parent)
@@ -29,15 +27,13 @@ void Telltale::configure(const ElementConfig &config, double textSizeFactor)
     for (const int id : {m_portId, m_starboardId}) {
         if (id <= 0)
             continue;
-        try {
-            const DataID dataId(id);
-            if (m_client)
-                m_client->addValueRequest(ValueRequest(dataId.id(), 0, 0));
-        } catch (const std::invalid_argument &error) {
-            // The sides keep what they show; nothing further is requested.
-            qWarning().noquote() << "Telltale:" << error.what() << id;
+        // After a refused id the sides keep what they show and nothing
+        // further is requested.
+        const std::optional<int> dataId = validDataId(id, "Telltale");
+        if (!dataId)
             return;
-        }
+        if (m_client)
+            m_client->addValueRequest(ValueRequest(*dataId, 0, 0));
     }
     setFaceProperty("port_state", int(Unknown));
     setFaceProperty("stb_state", int(Unknown));

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int DefaultDataId = 103;
-constexpr int MaxDataId = 32767;
 constexpr int FirstWatchdogMs = 1000;
 constexpr int WatchdogMs = 4000;
 
@@ -25,14 +23,14 @@ const QString alarmText = QStringLiteral(" ALARM  ");
 
 Value::Value(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/Value/value.qml"), parent)
-    , m_client(client)
     , m_watchdog(new QTimer(this))
+    , m_value(client)
     , m_viewMode(NoBackground)
 {
     connect(m_watchdog, &QTimer::timeout, this, &Value::resetValue);
     m_watchdog->start(FirstWatchdogMs);
-    if (m_client)
-        connect(m_client, &smallDataClient::ServerValue, this, &Value::readData);
+    if (client)
+        connect(client, &smallDataClient::ServerValue, this, &Value::readData);
 }
 
 Value::~Value() = default;
@@ -41,12 +39,9 @@ void Value::configure(const ElementConfig &config, double textSizeFactor)
 {
     if (config != m_config) {
         m_config = config;
-        showValue(QString(), 1);
+        showValue(QString(), Response::Valid);
     }
 
-    int id = config.value(QStringLiteral("ValueID")).toInt();
-    if (id == 0)
-        id = DefaultDataId;
     QString name = config.value(QStringLiteral("Name")).toString();
     if (name.isEmpty())
         name = QStringLiteral("Unconfigured Element");
@@ -69,16 +64,8 @@ void Value::configure(const ElementConfig &config, double textSizeFactor)
     setFaceProperty("userFactor", textSizeFactor);
 
     // An id the data id type refuses gets no request: the watchdog then shows
-    // the no-data text. Never thrown out of here, as this runs from slots.
-    if (id < 1 || id > MaxDataId) {
-        qWarning() << "Value: Integer is not a valid DataID." << id;
-        m_hasRequest = false;
-        return;
-    }
-    m_request = ValueRequest(id, unit.code(), 1);
-    m_hasRequest = true;
-    if (m_client)
-        m_client->addValueRequest(m_request);
+    // the no-data text.
+    m_value.configure(config, "Value");
 }
 
 void Value::setBackground(int mode)
@@ -124,7 +111,7 @@ void Value::placeFixed(int x, int y, int width, int height, int dataId, const QV
 
 void Value::readData(const Response &res)
 {
-    if (!m_item || !m_item->isVisible() || !m_hasRequest || res.request != m_request)
+    if (!m_item || !m_item->isVisible() || !m_value.matches(res))
         return;
     m_watchdog->start(WatchdogMs);
 
@@ -142,23 +129,23 @@ void Value::readData(const Response &res)
         showValue(res.value.toString(), res.status);
         break;
     default:
-        showValue(QString(), 0);
+        showValue(QString(), Response::NoData);
         break;
     }
 }
 
 void Value::resetValue()
 {
-    showValue(QString(), 0);
+    showValue(QString(), Response::NoData);
 }
 
 void Value::showNumber(double x, int status)
 {
     if (std::isnan(x)) {
-        showValue(QString(), 0);
+        showValue(QString(), Response::NoData);
         return;
     }
-    if (m_angleIndicator && status != 0) {
+    if (m_angleIndicator && status != Response::NoData) {
         setIndicator(x < 0 ? -1 : 1);
         x = std::abs(x);
     } else {
@@ -170,7 +157,7 @@ void Value::showNumber(double x, int status)
 void Value::showValue(const QString &value, int status)
 {
     QString text = value;
-    const bool alarmNow = status == 3;
+    const bool alarmNow = status == Response::Alarm;
     if (alarmNow != m_alarm) {
         m_alarm = alarmNow;
         // Re-applies the view's mode so that the value colour and the alarm
@@ -178,10 +165,10 @@ void Value::showValue(const QString &value, int status)
         setBackground(m_viewMode);
     }
 
-    if (status == 0) {
+    if (status == Response::NoData) {
         text = noDataText;
         m_blinkCounter = 0;
-    } else if (status != 3) {
+    } else if (status != Response::Alarm) {
         m_blinkCounter = 0;
     } else if (monochrome()) {
         m_blinkCounter = (m_blinkCounter + 1) % 4;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QColor>
 #include <QRegExp>
@@ -25,12 +25,13 @@ public:
     void setBackground(int mode) override;
 
     // Configures the element from the server's value configurations (the reply
-    // of "getValueConfig"), keyed by data id in decimal; id 0 means 103.
+    // of "getValueConfig"), keyed by data id in decimal; id 0 means the
+    // default id.
     void configureFixed(int dataId, const QVariantMap &valueConfigs);
     void placeFixed(int x, int y, int width, int height, int dataId, const QVariantMap &valueConfigs);
 
-    ValueRequest request() const { return m_request; }
-    bool hasRequest() const { return m_hasRequest; }
+    ValueRequest request() const { return m_value.request(); }
+    bool hasRequest() const { return m_value.subscribed(); }
 
 public slots:
     void readData(const Response &res);
@@ -43,14 +44,12 @@ protected:
 private:
     void setIndicator(int indicator);
 
-    smallDataClient *m_client;
     QTimer *m_watchdog;
-    ValueRequest m_request {103, 12, 1};
-    bool m_hasRequest = false;
+    ValueSubscription m_value;
     QRegExp m_digitPattern {QStringLiteral("[1-9]")};
     QString m_shownText;
     QColor m_color {Qt::white};
-    int m_lastStatus = 0;
+    int m_lastStatus = Response::NoData;
     int m_blinkCounter = 0;
     int m_indicator = 0;
     bool m_angleIndicator = false;

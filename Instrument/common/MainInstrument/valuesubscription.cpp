@@ -8,11 +8,18 @@
 
 #include <stdexcept>
 
-namespace {
-
-constexpr int DefaultDataId = 103;
-
-} // namespace
+std::optional<int> validDataId(int id, const char *element, const char *setting)
+{
+    try {
+        return DataID(id).id();
+    } catch (const std::invalid_argument &error) {
+        QDebug warning = qWarning().noquote();
+        warning << QStringLiteral("%1: %2").arg(QLatin1String(element), QLatin1String(error.what())) << id;
+        if (setting)
+            warning << "for" << setting;
+        return std::nullopt;
+    }
+}
 
 ValueSubscription::ValueSubscription(smallDataClient *client)
     : m_client(client)
@@ -24,18 +31,13 @@ bool ValueSubscription::configure(const ElementConfig &config, const char *eleme
     int id = config.value(QStringLiteral("ValueID")).toInt();
     if (id == 0)
         id = DefaultDataId;
-    const Unit unit(config.value(QStringLiteral("Unit")).toInt());
-    try {
-        m_request = ValueRequest(DataID(id).id(), unit.code(), 1);
-    } catch (const std::invalid_argument &error) {
-        // Configuration runs from the view's build: a refused id leaves the
-        // element without values instead of taking the program down.
-        qWarning().noquote() << QStringLiteral("%1: %2").arg(QLatin1String(element),
-                                                             QLatin1String(error.what()))
-                             << id;
+    const std::optional<int> dataId = validDataId(id, element);
+    if (!dataId) {
         m_subscribed = false;
         return false;
     }
+    const Unit unit(config.value(QStringLiteral("Unit")).toInt());
+    m_request = ValueRequest(*dataId, unit.code(), 1);
     m_subscribed = true;
     if (m_client)
         m_client->addValueRequest(m_request);

@@ -1,14 +1,13 @@
 #include "windinstrument.h"
 
-#include "dataid.h"
 #include "smalldataclient.h"
+#include "valuesubscription.h"
 #include "winddata.h"
 
 #include <QDebug>
 #include <QQuickItem>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -79,7 +78,7 @@ WindInstrument::WindInstrument(smallDataClient *client, QObject *parent)
     : AbstractElement(QStringLiteral("qrc:/QML/WindInstrument/windinstrument.qml"), parent)
     , m_client(client)
 {
-    m_requests.fill(ValueRequest(103, KnotUnit, 1));
+    m_requests.fill(DefaultValueRequest);
     if (m_client)
         connect(m_client, &smallDataClient::dataReceived, this, &WindInstrument::handleData);
 }
@@ -113,15 +112,13 @@ void WindInstrument::configure(const ElementConfig &config, double textSizeFacto
         if (config.value(QLatin1String(info.overrideSwitch)).toBool()) {
             const int id = config.value(QLatin1String(info.overrideId)).toInt();
             if (id > 0) {
-                try {
-                    request.dataId = static_cast<qint16>(DataID(id).id());
-                } catch (const std::invalid_argument &error) {
-                    // This value stays unrequested and shows nothing; the
-                    // others are not affected.
-                    qWarning().noquote()
-                        << "WindInstrument:" << error.what() << id << "for" << info.overrideId;
+                // A refused id leaves this value unrequested and showing
+                // nothing; the others are not affected.
+                const std::optional<int> dataId = validDataId(id, "WindInstrument", info.overrideId);
+                if (dataId)
+                    request.dataId = static_cast<qint16>(*dataId);
+                else
                     requested = false;
-                }
             }
             if (info.speed)
                 request.unit = (id >= 1100 && id <= 1174) ? 0 : KnotUnit;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "abstractelement.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QPointer>
 
@@ -42,6 +42,6 @@ private:
     QPointer<WindProfilePlotArea> m_speedPlot;
     QTimer *m_historyTimer;
     smallDataClient *m_client;
-    ValueRequest m_directionRequest {103, 12, 1};
-    ValueRequest m_speedRequest {103, 12, 1};
+    ValueRequest m_directionRequest = DefaultValueRequest;
+    ValueRequest m_speedRequest = DefaultValueRequest;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "angleunwrapper.h"
-#include "valuerequest.h"
+#include "valuesubscription.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>
@@ -97,6 +97,6 @@ private:
     int m_sampleInterval = 1000;
     int m_pointCount = 0;
     int m_valueType = 0;
-    ValueRequest m_request {103, 12, 1};
+    ValueRequest m_request = DefaultValueRequest;
     std::deque<double> m_history;
 };

@@ -57,12 +57,12 @@ QByteArray requestDatagram()
 
 } // namespace
 
-udpHBClient::udpHBClient(int mode, QObject *parent)
+udpHBClient::udpHBClient(Mode mode, QObject *parent)
     : udpHBClient(mode, Settings(), parent)
 {
 }
 
-udpHBClient::udpHBClient(int mode, const Settings &settings, QObject *parent)
+udpHBClient::udpHBClient(Mode mode, const Settings &settings, QObject *parent)
     : QObject(parent)
     , m_mode(mode)
     , m_settings(settings)
@@ -139,7 +139,7 @@ void udpHBClient::tick()
     }
 
     bool requestDue = m_requestTimer.elapsed() > m_settings.requestIntervalMs
-        && (m_mode == 0 || m_serverAddress.isNull());
+        && (m_mode == RequestPeriodically || m_serverAddress.isNull());
 
     // Take the timed-out records out first: receivers of the signals below may
     // call back into the client and must find the list consistent.
@@ -448,7 +448,7 @@ void udpHBClient::joinHeartbeatGroup(QUdpSocket *socket, quint16 port)
 void udpHBClient::sendRequest()
 {
     m_requestTimer.start();
-    if (m_mode == 2 || m_settings.multicastGroup.isNull())
+    if (m_mode == ListenOnly || m_settings.multicastGroup.isNull())
         return;
     sendHeartbeatRequest(requestDatagram(), m_settings.requestPort, m_responseSocket, m_listenSocket);
 }
@@ -473,7 +473,7 @@ void udpHBClient::sendHeartbeatRequest(const QByteArray &request, quint16 port, 
 
 void udpHBClient::sendRequestTo(const QHostAddress &target)
 {
-    if (m_mode == 2 || !m_responseSocket || m_responseSocket->state() != QAbstractSocket::BoundState)
+    if (m_mode == ListenOnly || !m_responseSocket || m_responseSocket->state() != QAbstractSocket::BoundState)
         return;
     m_responseSocket->writeDatagram(requestDatagram(), plainIpv4(target), m_settings.requestPort);
 }

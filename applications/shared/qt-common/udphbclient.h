@@ -22,13 +22,17 @@ class QUdpSocket;
 // the Q9 device and one for the Tilo device from their heartbeats, and decides
 // which address is the server. A tick drains the sockets, ages the records,
 // polls silent devices directly and renews the sockets after a silence.
-//
-// Modes: 0 requests every few seconds, 1 only while no server is known, 2 never
-// (listen only).
 class udpHBClient : public QObject
 {
     Q_OBJECT
 public:
+    // When the client asks for heartbeats (the numbers are the network's).
+    enum Mode {
+        RequestPeriodically = 0, // a multicast request every request interval
+        RequestWhileNoServer = 1, // ... only while no server is known
+        ListenOnly = 2, // no request at all, neither multicast nor unicast
+    };
+
     // Where and how often. The defaults are the network's; tests bind a
     // loopback address of their own, switch multicast off (null group) and
     // shorten the times.
@@ -46,11 +50,11 @@ public:
         int multipleServersMs = 2500; // several servers this long: none is taken
     };
 
-    explicit udpHBClient(int mode, QObject *parent = nullptr);
-    udpHBClient(int mode, const Settings &settings, QObject *parent = nullptr);
+    explicit udpHBClient(Mode mode, QObject *parent = nullptr);
+    udpHBClient(Mode mode, const Settings &settings, QObject *parent = nullptr);
     ~udpHBClient() override;
 
-    int mode() const { return m_mode; }
+    Mode mode() const { return m_mode; }
     const Settings &settings() const { return m_settings; }
 
     // Null while there is no server. The reference stays valid as long as the client.
@@ -99,7 +103,7 @@ private:
     void logDropped(const QHostAddress &sender, const QString &reason);
     void retireSocket(QUdpSocket *socket);
 
-    const int m_mode;
+    const Mode m_mode;
     const Settings m_settings;
     QHostAddress m_serverAddress;
     bool m_multipleServers = false;

@@ -14,7 +14,7 @@ struct ValueRequest
     std::uint8_t flag = 1;
 
     ValueRequest() = default;
-    ValueRequest(int id, int unitCode, int requestFlag = 1)
+    constexpr ValueRequest(int id, int unitCode, int requestFlag = 1)
         : dataId(static_cast<std::int16_t>(id))
         , unit(static_cast<std::uint8_t>(unitCode))
         , flag(static_cast<std::uint8_t>(requestFlag))
@@ -34,7 +34,7 @@ static_assert(sizeof(ValueRequest) == 4, "ValueRequest is four bytes on the wire
 // (double, QString or int).
 struct Response
 {
-    enum Status { NoData = 0, Unreliable = 2, Alarm = 3 };
+    enum Status { NoData = 0, Valid = 1, Unreliable = 2, Alarm = 3 };
 
     ValueRequest request;
     int status = 0;

@@ -236,7 +236,7 @@ void tst_UpdateChecker::stateTable()
 
 void tst_UpdateChecker::heartbeatsAndServerList()
 {
-    udpHBClient client(2, listenOnly());
+    udpHBClient client(udpHBClient::ListenOnly, listenOnly());
     UpdateChecker checker(&client, UpdateChecker::Options {0});
     QSignalSpy listChanged(&checker, &UpdateChecker::listChanged);
     const QHostAddress deviceAddress = TestAddress::host(TestAddress::UpdateCheckerDevice);

@@ -1,17 +1,16 @@
 import QtQuick 2.15
+import CustomComponents 1.0
 
 // Root of a dashboard: the elements' faces are created in this item's context
-// and read frame, userfont, fontfamily and digitSize from it.
-Item {
+// and read frame, userfont, fontfamily and digitSize from it. Its signals
+// clicked(x, y) and pressAndHold(x, y) come with InstrumentRoot.
+InstrumentRoot {
     id: root
 
     property bool frame: true
     property alias userfont: metrics.font
     property alias fontfamily: metrics.font.family
     property real digitSize: 1.0
-
-    signal clicked(int x, int y)
-    signal pressAndHold(int x, int y)
 
     FontMetrics {
         id: metrics

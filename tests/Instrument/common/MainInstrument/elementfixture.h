@@ -1,6 +1,8 @@
 #pragma once
 
 #include "abstractelement.h"
+#include "backgroundmode.h"
+#include "logcapture.h"
 #include "maininstrumentresources.h"
 #include "smalldataclient.h"
 
@@ -18,7 +20,8 @@
 #include <utility>
 
 // Helpers for the element tests: settings maps, placing an element on the
-// instrument root as the view does, feeding it replies and reading pixels.
+// instrument root as the view does, feeding it replies, reading pixels and
+// the faces' warnings.
 namespace ElementFixture {
 
 inline QVariantMap settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
@@ -29,13 +32,13 @@ inline QVariantMap settings(std::initializer_list<std::pair<const char *, QVaria
     return map;
 }
 
-// The instrument root (qrc:/QML/instrument.qml) in a shown Qt Quick widget, as
-// the instrument view holds it, so that faces can be created in its context
-// and their pixels read back on either Quick backend.
-class FaceHost
+// The instrument root (qrc:/QML/instrument.qml) in a shown Qt Quick widget
+// with the instrument font, as the instrument view holds it, so that faces can
+// be created in its context and their pixels read back on either Quick backend.
+class ElementHost
 {
 public:
-    explicit FaceHost(const QSize &size = QSize(400, 400))
+    explicit ElementHost(const QSize &size = QSize(400, 400))
     {
         initMainInstrumentResources();
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
@@ -52,27 +55,50 @@ public:
     QQuickItem *root() { return m_widget.rootObject(); }
     void setClearColor(const QColor &colour) { m_widget.setClearColor(colour); }
     QImage grab() { return m_widget.grabFramebuffer(); }
+    QImage grab(const QColor &background)
+    {
+        setClearColor(background);
+        return grab();
+    }
     bool exposed() { return QTest::qWaitForWindowExposed(&m_widget); }
+
+    // A new element as the view makes it: its face on the root, then the
+    // root's font. False when the face could not be made.
+    bool create(AbstractElement &element)
+    {
+        element.createItem(engine(), root());
+        if (!element.item())
+            return false;
+        element.updateFont();
+        return true;
+    }
+
+    // A made element placed as the view's build places a new or reused one:
+    // geometry, settings, onto the root and shown (unless visible is false),
+    // then the display mode.
+    void show(AbstractElement &element, const QVariantMap &config, const QSize &size, int mode = Night,
+              bool visible = true)
+    {
+        element.setGeometry(0, 0, size.width(), size.height());
+        element.configure(config, 1.0);
+        element.item()->setParentItem(root());
+        element.item()->setVisible(visible);
+        element.setBackground(mode);
+    }
+
+    // create() and show(); false without a face.
+    bool place(AbstractElement &element, const QVariantMap &config, const QSize &size = QSize(400, 400),
+               int mode = Night, bool visible = true)
+    {
+        if (!create(element))
+            return false;
+        show(element, config, size, mode, visible);
+        return true;
+    }
 
 private:
     QQuickWidget m_widget;
 };
-
-// Item, geometry, settings and mode, in the view's order; false without item.
-inline bool place(AbstractElement &element, FaceHost &host, const QVariantMap &config, int mode,
-                  const QSize &size = QSize(400, 400))
-{
-    element.createItem(host.engine(), host.root());
-    if (!element.item())
-        return false;
-    element.updateFont();
-    element.setGeometry(0, 0, size.width(), size.height());
-    element.configure(config, 1.0);
-    element.item()->setParentItem(host.root());
-    element.item()->setVisible(true);
-    element.setBackground(mode);
-    return true;
-}
 
 // One reply as the channel hands it to every listener.
 inline void feed(smallDataClient &client, const ValueRequest &request, const QVariant &value, int status = 1)
@@ -101,41 +127,11 @@ inline bool near(const QColor &pixel, const QColor &colour, int tolerance = 40)
         && std::abs(pixel.blue() - colour.blue()) <= tolerance;
 }
 
-// Records the warnings of the QML faces (failed bindings, paint errors) while
-// it lives; every message still reaches Qt Test.
-class FaceWarnings
+// The warnings of the QML faces (failed bindings, paint errors) among the
+// captured lines.
+inline QStringList faceWarnings(const LogCapture &log)
 {
-public:
-    FaceWarnings()
-    {
-        messages().clear();
-        previous() = qInstallMessageHandler(&FaceWarnings::handle);
-    }
-    ~FaceWarnings() { qInstallMessageHandler(previous()); }
-
-    FaceWarnings(const FaceWarnings &) = delete;
-    FaceWarnings &operator=(const FaceWarnings &) = delete;
-
-    QStringList list() const { return messages(); }
-
-private:
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/QML/")))
-            messages().append(message);
-        if (previous())
-            previous()(type, context, message);
-    }
-};
+    return log.warnings().filter(QStringLiteral("qrc:/QML/"));
+}
 
 } // namespace ElementFixture

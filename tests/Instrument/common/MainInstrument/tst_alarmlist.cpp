@@ -2,7 +2,7 @@
 #include "backlightservice.h"
 #include "buttonservice.h"
 #include "background.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "rpcdispatcher.h"
@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using ElementFixture::ElementHost;
 
 using Fault = RpcDispatcher::Fault;
 
@@ -85,7 +87,12 @@ private slots:
     void face();
 
 private:
+    // A new list with its face; show() places it as the view does.
     std::unique_ptr<AlarmList> makeList(int pollMs = 3600 * 1000);
+    void show(const ElementConfig &config = {}, bool visible = true)
+    {
+        m_host->show(*m_list, config, QSize(400, 300), Night, visible);
+    }
     // What "AlarmState" reports from now on.
     void setAlarmState(const QJsonArray &ids);
     QStringList calls();
@@ -135,13 +142,9 @@ void tst_AlarmList::cleanup()
 std::unique_ptr<AlarmList> tst_AlarmList::makeList(int pollMs)
 {
     auto list = std::make_unique<AlarmList>();
-    list->createItem(m_host->engine(), m_host->root());
-    if (!list->item())
+    if (!m_host->create(*list))
         return nullptr;
-    list->setGeometry(0, 0, 400, 300);
-    list->item()->setParentItem(m_host->root());
     list->setPollInterval(pollMs);
-    list->setBackground(Night);
     return list;
 }
 
@@ -204,7 +207,7 @@ void tst_AlarmList::namesNewAlarmsInOrderOneLookupPerTurn()
             callsAtSecondText = calls();
         }
     });
-    m_list->configure({{QStringLiteral("Element"), QStringLiteral("AlarmList")}}, 1.0);
+    show({{QStringLiteral("Element"), QStringLiteral("AlarmList")}});
     QVERIFY(calls().isEmpty()); // the first poll follows at once, not within configure
     settle();
 
@@ -243,7 +246,7 @@ void tst_AlarmList::texts()
 
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     settle();
     setAlarmState({id});
     poll();
@@ -257,7 +260,7 @@ void tst_AlarmList::onlyNewIdsAreLookedUpAndGoneOnesRemoved()
     setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     settle();
     QCOMPARE(shown(), (QStringList {"Depth", "Bilge pump running"}));
 
@@ -285,7 +288,7 @@ void tst_AlarmList::listedTwiceIsLookedUpTwiceAndShownOnce()
     setAlarmState({"7", "7"});
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     settle();
     QCOMPARE(calls(), (QStringList {stateCall, buttonCall("7"), buttonCall("7")}));
     QCOMPARE(shown(), QStringList {"Fire in the engine room"});
@@ -296,7 +299,7 @@ void tst_AlarmList::badEntriesAreIgnored()
     setAlarmState({"", QJsonValue::Null, QJsonObject {{"id", "7"}}, QJsonArray {"2"}, 2});
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     settle();
     // A number is taken as its text; empty and structured entries are left out.
     QCOMPARE(calls(), (QStringList {stateCall, buttonCall("2")}));
@@ -325,7 +328,7 @@ void tst_AlarmList::failedCalls()
         sim.rpc()->dispatcher()->setFault(QStringLiteral("getValueConfig"), fault);
         sim.rpc()->dispatcher()->setFault(QStringLiteral("getButtonConfig"), fault);
     });
-    m_list->configure({}, 1.0);
+    show();
     settle();
     // Shown in either case: "Value " and the id, or the id itself.
     QCOMPARE(shown(), (QStringList {"Value #106", "2"}));
@@ -348,8 +351,7 @@ void tst_AlarmList::hiddenMakesNoCalls()
     setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->item()->setVisible(false);
-    m_list->configure({}, 1.0);
+    show({}, false);
     settle();
     poll();
     QVERIFY(calls().isEmpty());
@@ -377,11 +379,11 @@ void tst_AlarmList::configureStartsAfresh()
     setAlarmState({"#106", "2"});
     m_list = makeList();
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     settle();
     QCOMPARE(shown().size(), 2);
 
-    m_list->configure({{QStringLiteral("Element"), QStringLiteral("AlarmList")}}, 1.0);
+    show({{QStringLiteral("Element"), QStringLiteral("AlarmList")}});
     QCOMPARE(shown(), QStringList()); // cleared at once
     settle();
     QCOMPARE(calls().mid(3), (QStringList {stateCall, valueCall("106"), buttonCall("2")}));
@@ -402,7 +404,7 @@ void tst_AlarmList::pollsPeriodically()
     }
     m_list = makeList(20);
     QVERIFY(m_list);
-    m_list->configure({}, 1.0);
+    show();
     QTRY_VERIFY(calls().count(stateCall) >= 4);
     QCOMPARE(calls().count(stateCall), calls().size()); // nothing to look up
 }
@@ -425,7 +427,7 @@ void tst_AlarmList::oneCallAtATime()
         if (!shown().isEmpty())
             callsWhenNamed = calls();
     });
-    m_list->configure({}, 1.0);
+    show();
     QTRY_COMPARE(shown(), QStringList {"Depth"});
     QCOMPARE(callsWhenNamed, (QStringList {stateCall, valueCall("106")}));
 }
@@ -442,7 +444,7 @@ void tst_AlarmList::face()
     QCOMPARE(item->findChild<QQuickItem *>(QStringLiteral("title"))->property("text").toString(),
              QStringLiteral("Active Alarms"));
     QVERIFY(item->findChild<QQuickItem *>(QStringLiteral("noAlarms"))->isVisible());
-    m_list->configure({}, 1.0);
+    show();
     settle();
     m_sim.run([](ServerBoxSim &sim) {
         sim.buttons()->setButtonConfig("7", {{"Description", "Fire in the engine room"}});
@@ -450,7 +452,6 @@ void tst_AlarmList::face()
     QVERIFY(!item->findChild<QQuickItem *>(QStringLiteral("noAlarms"))->isVisible());
 
     // Server texts are shown as they are, never as markup.
-    m_host->view().show(); // the list lays out its rows in a window
     const QQuickItem *list = item->findChild<QQuickItem *>(QStringLiteral("list"));
     const auto rowItems = [list] {
         QList<QQuickItem *> found;

@@ -69,17 +69,17 @@ private:
 
     SimThread m_sim;
     const QHostAddress m_address {TestAddress::host(TestAddress::BarGauge)};
-    std::unique_ptr<FaceHost> m_host;
+    std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<BarGauge> m_bar;
-    std::unique_ptr<FaceWarnings> m_warnings;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_BarGauge::initTestCase()
 {
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<FaceHost>(QSize(500, 500));
+    m_host = std::make_unique<ElementHost>(QSize(500, 500));
     QVERIFY(m_host->root());
     QVERIFY(m_host->exposed());
     m_host->setClearColor(Qt::black);
@@ -88,22 +88,22 @@ void tst_BarGauge::initTestCase()
 void tst_BarGauge::init()
 {
     m_client = std::make_unique<smallDataClient>();
-    m_warnings = std::make_unique<FaceWarnings>();
+    m_log = std::make_unique<LogCapture>();
 }
 
 void tst_BarGauge::cleanup()
 {
     m_bar.reset();
     m_client.reset();
-    const QStringList warnings = m_warnings->list();
-    m_warnings.reset();
+    const QStringList warnings = faceWarnings(*m_log);
+    m_log.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 BarGauge *tst_BarGauge::makeBar(bool vertical, const QVariantMap &config, int mode)
 {
     m_bar = std::make_unique<BarGauge>(m_client.get(), vertical);
-    if (!place(*m_bar, *m_host, config, mode, vertical ? verticalSize : horizontalSize))
+    if (!m_host->place(*m_bar, config, vertical ? verticalSize : horizontalSize, mode))
         return nullptr;
     return m_bar.get();
 }
@@ -119,7 +119,7 @@ void tst_BarGauge::faces()
         QCOMPARE(element->qmlFile(),
                  vertical ? QStringLiteral("qrc:/QML/BarGauge/VBarGauge.qml")
                           : QStringLiteral("qrc:/QML/BarGauge/BarGauge.qml"));
-        QVERIFY(place(*element, *m_host, {}, Night));
+        QVERIFY(m_host->place(*element, {}));
         QCOMPARE(element->item()->property("vertical").toBool(), vertical);
         QCOMPARE(element->item()->property("options").toMap().value(QStringLiteral("labelStepSize")).toInt(),
                  20);

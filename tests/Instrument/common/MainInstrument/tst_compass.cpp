@@ -1,18 +1,19 @@
 #include "background.h"
 #include "boatstate.h"
 #include "compass.h"
-#include "elementhost.h"
-#include "elementsettings.h"
+#include "elementfixture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
-#include "widgethost.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
 
 namespace {
 
@@ -87,15 +88,7 @@ void tst_Compass::cleanup()
 Compass *tst_Compass::makeCompass(const QVariantMap &config, int mode)
 {
     m_compass = std::make_unique<Compass>(m_client.get());
-    m_compass->createItem(m_host->engine(), m_host->root());
-    if (!m_compass->item())
-        return nullptr;
-    m_compass->updateFont();
-    m_compass->setGeometry(0, 0, 300, 300);
-    m_compass->item()->setParentItem(m_host->root());
-    m_compass->configure(config, 1.0);
-    m_compass->setBackground(mode);
-    return m_compass.get();
+    return m_host->place(*m_compass, config, QSize(300, 300), mode) ? m_compass.get() : nullptr;
 }
 
 // One reply for the compass's own request, as the channel hands it on.
@@ -394,15 +387,10 @@ void tst_Compass::needleDirection()
     QFETCH(bool, atTop);
     QFETCH(bool, atRight);
 
-    WidgetHost host(QSize(300, 300));
+    ElementHost host(QSize(300, 300));
     QVERIFY(host.root());
     m_compass = std::make_unique<Compass>(m_client.get());
-    m_compass->createItem(host.engine(), host.root());
-    QVERIFY(m_compass->item());
-    m_compass->setGeometry(0, 0, 300, 300);
-    m_compass->item()->setParentItem(host.root());
-    m_compass->configure(settings({{"Mode", "modern"}, {"Needle", needle}}), 1.0);
-    m_compass->setBackground(Day);
+    QVERIFY(host.place(*m_compass, settings({{"Mode", "modern"}, {"Needle", needle}}), QSize(300, 300), Day));
     feed(90.0);
     QQuickItem *frame = face()->findChild<QQuickItem *>(QStringLiteral("needleFrame"));
     QQuickItem *card = face()->findChild<QQuickItem *>(QStringLiteral("card"));

@@ -1,7 +1,8 @@
 #include "abstractelement.h"
 #include "backgroundmode.h"
 #include "elementfactory.h"
-#include "elementhost.h"
+#include "elementfixture.h"
+#include "logcapture.h"
 #include "smalldataclient.h"
 #include "value.h"
 
@@ -10,17 +11,9 @@
 
 #include <memory>
 
+using ElementFixture::ElementHost;
+
 namespace {
-
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings << message;
-    previousHandler(type, context, message);
-}
 
 // The smallest element: a face and nothing to configure.
 class FaceElement : public AbstractElement
@@ -54,19 +47,22 @@ private slots:
     void mergeOptions();
 
 private:
+    QStringList warnings() const { return m_log->lines(QtWarningMsg); }
+
     std::unique_ptr<ElementHost> m_host;
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 };
 
 void tst_ElementBase::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(captureWarnings);
+    m_log = std::make_unique<LogCapture>();
     m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());
 }
 
 void tst_ElementBase::init()
 {
-    capturedWarnings.clear();
+    m_log->clear();
 }
 
 void tst_ElementBase::factory_data()
@@ -112,9 +108,9 @@ void tst_ElementBase::factory()
     QVERIFY(!element->item());
 
     if (warns) {
-        QCOMPARE(capturedWarnings, QStringList {QStringLiteral("Unknown element type: ") + type});
+        QCOMPARE(warnings(), QStringList {QStringLiteral("Unknown element type: ") + type});
     } else {
-        QVERIFY2(capturedWarnings.isEmpty(), qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+        QVERIFY2(warnings().isEmpty(), qPrintable(warnings().join(QLatin1Char('\n'))));
     }
     // The caller owns it; the parent deletes it too.
     delete element;
@@ -180,8 +176,8 @@ void tst_ElementBase::faceThatFailsLeavesNoItem()
     FaceElement missing(QStringLiteral("qrc:/QML/NoSuchFace/face.qml"));
     missing.createItem(m_host->engine(), m_host->root());
     QVERIFY(!missing.item());
-    QCOMPARE(capturedWarnings.size(), 1);
-    QVERIFY(capturedWarnings.first().contains(QLatin1String("NoSuchFace")));
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY(warnings().first().contains(QLatin1String("NoSuchFace")));
 
     // The other operations do nothing without an item.
     missing.setGeometry(1, 2, 3, 4);
@@ -190,18 +186,18 @@ void tst_ElementBase::faceThatFailsLeavesNoItem()
     QCOMPARE(missing.background(), int(Day));
 
     // A face that is not a Qt Quick item is refused too.
-    capturedWarnings.clear();
+    m_log->clear();
     FaceElement notAnItem(QStringLiteral("qrc:/tests/notanitem.qml"));
     notAnItem.createItem(m_host->engine(), m_host->root());
     QVERIFY(!notAnItem.item());
-    QCOMPARE(capturedWarnings.size(), 1);
+    QCOMPARE(warnings().size(), 1);
 
-    capturedWarnings.clear();
+    m_log->clear();
     FaceElement broken(QStringLiteral("qrc:/tests/broken.qml"));
     broken.createItem(m_host->engine(), m_host->root());
     QVERIFY(!broken.item());
-    QCOMPARE(capturedWarnings.size(), 1);
-    QVERIFY(capturedWarnings.first().contains(QLatin1String("broken.qml")));
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY(warnings().first().contains(QLatin1String("broken.qml")));
 }
 
 void tst_ElementBase::faceReadsTheRoot()

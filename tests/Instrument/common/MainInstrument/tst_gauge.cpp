@@ -87,10 +87,10 @@ private:
 
     SimThread m_sim;
     const QHostAddress m_address {TestAddress::host(TestAddress::Gauge)};
-    std::unique_ptr<FaceHost> m_host;
+    std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Gauge> m_gauge;
-    std::unique_ptr<FaceWarnings> m_warnings;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_Gauge::initTestCase()
@@ -98,7 +98,7 @@ void tst_Gauge::initTestCase()
     registerElementTypes();
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<FaceHost>();
+    m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());
     QVERIFY(m_host->exposed());
 }
@@ -106,22 +106,22 @@ void tst_Gauge::initTestCase()
 void tst_Gauge::init()
 {
     m_client = std::make_unique<smallDataClient>();
-    m_warnings = std::make_unique<FaceWarnings>();
+    m_log = std::make_unique<LogCapture>();
 }
 
 void tst_Gauge::cleanup()
 {
     m_gauge.reset();
     m_client.reset();
-    const QStringList warnings = m_warnings->list();
-    m_warnings.reset();
+    const QStringList warnings = faceWarnings(*m_log);
+    m_log.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 Gauge *tst_Gauge::makeGauge(const QVariantMap &config, int mode)
 {
     m_gauge = std::make_unique<Gauge>(m_client.get());
-    if (!place(*m_gauge, *m_host, config, mode))
+    if (!m_host->place(*m_gauge, config, QSize(400, 400), mode))
         return nullptr;
     return m_gauge.get();
 }

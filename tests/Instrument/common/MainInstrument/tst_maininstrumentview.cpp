@@ -2,6 +2,7 @@
 #include "backgroundmode.h"
 #include "boatstate.h"
 #include "jsonrpcservice.h"
+#include "logcapture.h"
 #include "maininstrumentresources.h"
 #include "maininstrumentview.h"
 #include "rpcdispatcher.h"
@@ -24,24 +25,6 @@
 #include <memory>
 
 namespace {
-
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    messages << message;
-    previousHandler(type, context, message);
-}
-
-QStringList messagesContaining(const QString &text)
-{
-    QStringList found;
-    for (const QString &message : qAsConst(messages))
-        if (message.contains(text))
-            found << message;
-    return found;
-}
 
 QJsonObject value(int id, const QString &name)
 {
@@ -159,14 +142,17 @@ private:
                                                  bool monochrome = false);
     void click(MainInstrumentView &view, const QPoint &point);
 
+    QStringList messagesContaining(const QString &text) const { return m_log->lines().filter(text); }
+
     SimThread m_sim;
     const QHostAddress m_address {TestAddress::host(TestAddress::MainInstrumentView)};
     std::unique_ptr<ServerInterface> m_server;
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 };
 
 void tst_MainInstrumentView::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(captureMessages);
+    m_log = std::make_unique<LogCapture>();
     TestServerBox::useTestPorts();
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
@@ -183,7 +169,7 @@ void tst_MainInstrumentView::initTestCase()
 
 void tst_MainInstrumentView::init()
 {
-    messages.clear();
+    m_log->clear();
     m_sim.run([](ServerBoxSim &sim) {
         sim.rpc()->dispatcher()->clearCalls();
         sim.rpc()->dispatcher()->clearFaults();
@@ -331,7 +317,7 @@ void tst_MainInstrumentView::reuseOnRebuild()
     QCOMPARE(messagesContaining(QStringLiteral("create element")).size(), 3);
     const QList<AbstractElement *> first = view->placedElements();
 
-    messages.clear();
+    m_log->clear();
     view->buildMonitor(QStringLiteral("KR508L"), 1, MonitorConfig(), 1024, 768);
     QCOMPARE(messagesContaining(QStringLiteral("create element")).size(), 0);
     QCOMPARE(messagesContaining(QStringLiteral("reuse element")).size(), 3);
@@ -341,7 +327,7 @@ void tst_MainInstrumentView::reuseOnRebuild()
              QSet<AbstractElement *>(first.begin(), first.end()));
 
     // Two values after three: two are reused, the third waits hidden and unparented.
-    messages.clear();
+    m_log->clear();
     view->buildMonitor(QStringLiteral("KR508L"), 1, preset(2, 2), 1024, 768);
     QCOMPARE(messagesContaining(QStringLiteral("create element")).size(), 0);
     QCOMPARE(view->cachedElements().size(), 3);
@@ -630,7 +616,7 @@ void tst_MainInstrumentView::fontFamily()
 {
     auto view = makeView();
     view->buildMonitor(QStringLiteral("KR508L"), 1, MonitorConfig(), 1024, 768);
-    messages.clear();
+    m_log->clear();
     view->setFontFamily(QStringLiteral("DejaVu Sans"));
     view->setFontFamily(QStringLiteral("DejaVu Sans"));
     QCOMPARE(messagesContaining(QStringLiteral("set font family")).size(), 1);

@@ -1,5 +1,5 @@
 #include "background.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "logcapture.h"
 #include "mediaservice.h"
 #include "picture.h"
@@ -13,15 +13,10 @@
 
 #include <memory>
 
-namespace {
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
 
-QVariantMap settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &entry : entries)
-        map.insert(QString::fromLatin1(entry.first), entry.second);
-    return map;
-}
+namespace {
 
 enum ImageStatus { Null = 0, Ready = 1, Loading = 2, Error = 3 };
 
@@ -81,13 +76,8 @@ void tst_Picture::init()
 std::unique_ptr<Picture> tst_Picture::makePicture(const QVariantMap &config, QSize size)
 {
     auto picture = std::make_unique<Picture>();
-    picture->createItem(m_host->engine(), m_host->root());
-    if (!picture->item())
+    if (!m_host->place(*picture, config, size))
         return nullptr;
-    picture->setGeometry(0, 0, size.width(), size.height());
-    picture->item()->setParentItem(m_host->root());
-    picture->configure(config, 1.0);
-    picture->setBackground(Night);
     return picture;
 }
 
@@ -223,13 +213,10 @@ void tst_Picture::fitAndStretch()
 void tst_Picture::retriesUntilLoaded()
 {
     auto picture = std::make_unique<Picture>();
-    picture->createItem(m_host->engine(), m_host->root());
-    QVERIFY(picture->item());
+    QVERIFY(m_host->create(*picture));
     QCOMPARE(picture->item()->property("retryInterval").toInt(), 12000);
     picture->item()->setProperty("retryInterval", 100);
-    picture->setGeometry(0, 0, 300, 200);
-    picture->item()->setParentItem(m_host->root());
-    picture->configure(settings({{"Picture", QStringList {"later.png"}}}), 1.0);
+    m_host->show(*picture, settings({{"Picture", QStringList {"later.png"}}}), QSize(300, 200));
 
     QTRY_COMPARE(status(*picture), int(Error));
     QVERIFY(child(*picture, "noPicture")->isVisible());

@@ -1,6 +1,6 @@
 #include "backgroundmode.h"
 #include "elementfactory.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "historyserver.h"
 #include "plot2d.h"
 #include "plotarea.h"
@@ -17,20 +17,15 @@
 #include <deque>
 #include <memory>
 
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
+
 using nlohmann::json;
 using Samples = std::deque<double>;
 
 Q_DECLARE_METATYPE(Samples)
 
 namespace {
-
-QVariantMap settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &entry : entries)
-        map.insert(QString::fromLatin1(entry.first), entry.second);
-    return map;
-}
 
 constexpr double knotsPerMetre = 1 / 0.51444444;
 
@@ -119,7 +114,7 @@ void tst_Plot2D::cleanup()
 Plot2D *tst_Plot2D::makeChart(const QVariantMap &config, int width, int height, bool visible)
 {
     m_chart = std::make_unique<Plot2D>(m_client.get());
-    return m_host->place(*m_chart, config, QSize(width, height), visible) ? m_chart.get() : nullptr;
+    return m_host->place(*m_chart, config, QSize(width, height), Night, visible) ? m_chart.get() : nullptr;
 }
 
 void tst_Plot2D::reply(double value, int status)

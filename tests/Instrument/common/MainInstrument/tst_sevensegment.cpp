@@ -54,32 +54,32 @@ private:
 
     SimThread m_sim;
     const QHostAddress m_address {TestAddress::host(TestAddress::SevenSegment)};
-    std::unique_ptr<FaceHost> m_host;
+    std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<SevenSegment> m_digits;
-    std::unique_ptr<FaceWarnings> m_warnings;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_SevenSegment::initTestCase()
 {
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<FaceHost>();
+    m_host = std::make_unique<ElementHost>();
     QVERIFY(m_host->root());
 }
 
 void tst_SevenSegment::init()
 {
     m_client = std::make_unique<smallDataClient>();
-    m_warnings = std::make_unique<FaceWarnings>();
+    m_log = std::make_unique<LogCapture>();
 }
 
 void tst_SevenSegment::cleanup()
 {
     m_digits.reset();
     m_client.reset();
-    const QStringList warnings = m_warnings->list();
-    m_warnings.reset();
+    const QStringList warnings = faceWarnings(*m_log);
+    m_log.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
@@ -89,7 +89,7 @@ SevenSegment *tst_SevenSegment::makeDigits(const QVariantMap &config, int mode)
     QVariantMap withValue = config;
     withValue.insert(QStringLiteral("ValueID"), 112);
     withValue.insert(QStringLiteral("Unit"), 3);
-    if (!ElementFixture::place(*m_digits, *m_host, withValue, mode, QSize(400, 200)))
+    if (!m_host->place(*m_digits, withValue, QSize(400, 200), mode))
         return nullptr;
     return m_digits.get();
 }

@@ -21,7 +21,7 @@ private slots:
     void tint();
 
 private:
-    std::unique_ptr<FaceHost> m_host;
+    std::unique_ptr<ElementHost> m_host;
     std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<SevenSegment> m_digits;
 };
@@ -45,7 +45,7 @@ const QPoint upperHole = digitPixel(150, 121);
 
 void tst_SevenSegmentPixels::initTestCase()
 {
-    m_host = std::make_unique<FaceHost>(QSize(400, 200));
+    m_host = std::make_unique<ElementHost>(QSize(400, 200));
     QVERIFY(m_host->root());
     QVERIFY(m_host->exposed());
 }
@@ -106,7 +106,7 @@ void tst_SevenSegmentPixels::tint()
     m_client = std::make_unique<smallDataClient>();
     m_digits = std::make_unique<SevenSegment>(m_client.get());
     config.insert(QStringLiteral("ValueID"), 112);
-    QVERIFY(place(*m_digits, *m_host, config, mode, QSize(400, 200)));
+    QVERIFY(m_host->place(*m_digits, config, QSize(400, 200), mode));
     m_host->setClearColor((mode & LightSchemeBit) ? Qt::white : Qt::black);
     const double value = text.isEmpty() ? 0.0 : text.toDouble();
     feed(*m_client, m_digits->request(), value, status);

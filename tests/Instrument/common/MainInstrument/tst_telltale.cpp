@@ -1,7 +1,6 @@
 #include "background.h"
 #include "boatstate.h"
-#include "elementhost.h"
-#include "elementsettings.h"
+#include "elementfixture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "telltale.h"
@@ -12,6 +11,9 @@
 #include <QtTest>
 
 #include <memory>
+
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
 
 namespace {
 
@@ -75,15 +77,7 @@ void tst_Telltale::cleanup()
 Telltale *tst_Telltale::makeTelltale(const QVariantMap &config)
 {
     m_telltale = std::make_unique<Telltale>(m_client.get());
-    m_telltale->createItem(m_host->engine(), m_host->root());
-    if (!m_telltale->item())
-        return nullptr;
-    m_telltale->updateFont();
-    m_telltale->setGeometry(0, 0, 400, 300);
-    m_telltale->item()->setParentItem(m_host->root());
-    m_telltale->configure(config, 1.0);
-    m_telltale->setBackground(Night);
-    return m_telltale.get();
+    return m_host->place(*m_telltale, config, QSize(400, 300)) ? m_telltale.get() : nullptr;
 }
 
 // The parts of the face that are shown.

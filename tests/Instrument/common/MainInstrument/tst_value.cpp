@@ -1,7 +1,7 @@
 #include "backgroundmode.h"
 #include "boatstate.h"
 #include "displayhelpers.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "livevalueservice.h"
 #include "simthread.h"
 #include "smalldataclient.h"
@@ -16,20 +16,15 @@
 #include <limits>
 #include <memory>
 
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
+
 using Fault = LiveValueService::Fault;
 
 namespace {
 
 const QString noData = QStringLiteral(" no data  ");
 const QString alarmText = QStringLiteral(" ALARM  ");
-
-QVariantMap settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &entry : entries)
-        map.insert(QString::fromLatin1(entry.first), entry.second);
-    return map;
-}
 
 } // namespace
 
@@ -96,14 +91,7 @@ void tst_Value::cleanup()
 Value *tst_Value::makeValue(const QVariantMap &config, int mode)
 {
     m_value = std::make_unique<Value>(m_client.get());
-    m_value->createItem(m_host->engine(), m_host->root());
-    if (!m_value->item())
-        return nullptr;
-    m_value->setGeometry(0, 0, 300, 200);
-    m_value->item()->setParentItem(m_host->root());
-    m_value->configure(config, 1.0);
-    m_value->setBackground(mode);
-    return m_value.get();
+    return m_host->place(*m_value, config, QSize(300, 200), mode) ? m_value.get() : nullptr;
 }
 
 // One request to the simulator and its reply handled (the reply may be read

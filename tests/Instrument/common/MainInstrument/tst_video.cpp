@@ -1,5 +1,5 @@
 #include "background.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "logcapture.h"
 #include "mediaentries.h"
 #include "mediaservice.h"
@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using ElementFixture::ElementHost;
 
 namespace {
 
@@ -107,13 +109,8 @@ void tst_Video::cleanupTestCase()
 std::unique_ptr<Video> tst_Video::makeVideo(const QStringList &entries)
 {
     auto video = std::make_unique<Video>();
-    video->createItem(m_host->engine(), m_host->root());
-    if (!video->item())
+    if (!m_host->place(*video, videoSettings(entries), QSize(320, 240)))
         return nullptr;
-    video->setGeometry(0, 0, 320, 240);
-    video->item()->setParentItem(m_host->root());
-    video->configure(videoSettings(entries), 1.0);
-    video->setBackground(Night);
     return video;
 }
 

@@ -1,13 +1,11 @@
 #include "background.h"
 #include "boatstate.h"
 #include "elementfactory.h"
-#include "elementhost.h"
-#include "elementsettings.h"
+#include "elementfixture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
-#include "widgethost.h"
 #include "winddata.h"
 #include "windinstrument.h"
 
@@ -17,6 +15,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
 
 namespace {
 
@@ -94,14 +95,8 @@ void tst_WindInstrument::cleanup()
 WindInstrument *tst_WindInstrument::makeWind(const QVariantMap &config)
 {
     m_wind = std::make_unique<WindInstrument>(m_client.get());
-    m_wind->createItem(m_host->engine(), m_host->root());
-    if (!m_wind->item() || !m_wind->windData())
+    if (!m_host->place(*m_wind, config, QSize(400, 300)) || !m_wind->windData())
         return nullptr;
-    m_wind->updateFont();
-    m_wind->setGeometry(0, 0, 400, 300);
-    m_wind->item()->setParentItem(m_host->root());
-    m_wind->configure(config, 1.0);
-    m_wind->setBackground(Night);
     return m_wind.get();
 }
 
@@ -444,15 +439,10 @@ void tst_WindInstrument::windDataSetters()
 
 void tst_WindInstrument::needleDirection()
 {
-    WidgetHost host(QSize(500, 500));
+    ElementHost host(QSize(500, 500));
     QVERIFY(host.root());
     m_wind = std::make_unique<WindInstrument>(m_client.get());
-    m_wind->createItem(host.engine(), host.root());
-    QVERIFY(m_wind->item());
-    m_wind->setGeometry(0, 0, 500, 500);
-    m_wind->item()->setParentItem(host.root());
-    m_wind->configure(settings({{"AWA", true}, {"TWA", true}}), 1.0);
-    m_wind->setBackground(Night);
+    QVERIFY(host.place(*m_wind, settings({{"AWA", true}, {"TWA", true}}), QSize(500, 500)));
 
     // Apparent wind 90 to starboard, true wind 90 to port.
     reply({Response {ValueRequest(113, 3, 1), 1, 90.0}, Response {ValueRequest(114, 3, 1), 1, -90.0}});

@@ -1,6 +1,6 @@
 #include "backgroundmode.h"
 #include "elementfactory.h"
-#include "elementhost.h"
+#include "elementfixture.h"
 #include "historyserver.h"
 #include "testaddresses.h"
 #include "windprofile.h"
@@ -17,17 +17,12 @@
 #include <deque>
 #include <memory>
 
+using ElementFixture::ElementHost;
+using ElementFixture::settings;
+
 using nlohmann::json;
 
 namespace {
-
-QVariantMap settings(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &entry : entries)
-        map.insert(QString::fromLatin1(entry.first), entry.second);
-    return map;
-}
 
 const QColor black(Qt::black);
 const QColor frameGrey(192, 192, 192);
@@ -137,7 +132,9 @@ WindProfile *tst_WindProfile::makeProfile(const QVariantMap &config, int width, 
 {
     if (!m_profile)
         m_profile = std::make_unique<WindProfile>(m_client.get());
-    return m_host->place(*m_profile, config, QSize(width, height), visible) ? m_profile.get() : nullptr;
+    if (!m_host->place(*m_profile, config, QSize(width, height), Night, visible))
+        return nullptr;
+    return m_profile.get();
 }
 
 void tst_WindProfile::reply(const ValueRequest &request, const QVariant &value)

@@ -1,9 +1,12 @@
+#include "logcapture.h"
 #include "networkinfo.h"
 
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <memory>
 
 using Configuration = NetworkInfo::Configuration;
 using Bearer = Configuration::Bearer;
@@ -12,16 +15,6 @@ using State = Configuration::State;
 Q_DECLARE_METATYPE(Configuration)
 
 namespace {
-
-QtMessageHandler previousHandler = nullptr;
-QAtomicInt failedLookups;
-
-void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("Demo server lookup failed:")))
-        failedLookups.ref();
-    previousHandler(type, context, message);
-}
 
 Configuration configuration(Bearer bearer, const QString &name, State state = State::Active,
                             bool valid = true)
@@ -47,11 +40,19 @@ private slots:
     void noConfigurations();
     void mobileOnlyLooksUpTheDemoServer();
     void failedLookupIsRetried();
+
+private:
+    int failedLookups() const
+    {
+        return m_log->startingWith(QStringLiteral("Demo server lookup failed:")).size();
+    }
+
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 };
 
 void tst_NetworkInfo::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(countingHandler);
+    m_log = std::make_unique<LogCapture>();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_networkinfo"));
@@ -186,7 +187,7 @@ void tst_NetworkInfo::failedLookupIsRetried()
     info.setDemoHostName(QString()); // fails at once, without a resolver
     QSignalSpy available(&info, &NetworkInfo::demoAvailable);
     info.evaluate({configuration(Bearer::Ethernet, "Wired")});
-    QTRY_COMPARE(failedLookups.loadRelaxed(), 1);
+    QTRY_COMPARE(failedLookups(), 1);
     QVERIFY(!info.hasDemoServer());
     QCOMPARE(available.count(), 0);
 

@@ -54,7 +54,7 @@ void tst_ServerLinkSmoke::discoveryToValues()
     settings.bindAddress = m_client;
     settings.multicastGroup = QHostAddress(); // unicast on loopback
     settings.tickMs = 200;
-    udpHBClient discovery(0, settings);
+    udpHBClient discovery(udpHBClient::RequestPeriodically, settings);
     ConfigManager link;
     std::unique_ptr<ServerInterface> server;
 

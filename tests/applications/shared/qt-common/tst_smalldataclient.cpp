@@ -1,5 +1,6 @@
 #include "livevalueservice.h"
 #include "boatstate.h"
+#include "logcapture.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
@@ -9,23 +10,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <atomic>
+#include <memory>
 
 using Fault = LiveValueService::Fault;
-
-namespace {
-
-std::atomic<int> recreatedSockets{0};
-QtMessageHandler previousHandler = nullptr;
-
-void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("recreating udp socket")))
-        ++recreatedSockets;
-    previousHandler(type, context, message);
-}
-
-} // namespace
 
 class tst_SmallDataClient : public QObject
 {
@@ -47,6 +34,12 @@ private:
     // Sends one request and waits until the simulator has seen it and the
     // client has handled the reply.
     void roundTripAndWait(smallDataClient &client, QSignalSpy &received, int expectedReplies);
+    int recreatedSockets() const
+    {
+        return m_log->lines().filter(QStringLiteral("recreating udp socket")).size();
+    }
+
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 
     SimThread m_sim;
     SimThread m_otherSim;
@@ -56,7 +49,7 @@ private:
 
 void tst_SmallDataClient::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(countingHandler);
+    m_log = std::make_unique<LogCapture>();
     QVERIFY(m_sim.start(m_address, TestServerBox::options()));
     QVERIFY(m_otherSim.start(m_otherAddress, TestServerBox::options()));
     m_sim.run([](ServerBoxSim &sim) {
@@ -279,17 +272,17 @@ void tst_SmallDataClient::watchdogReplacesSocketOnce()
         sim.liveValues()->setFault(silence);
     });
 
-    const int before = recreatedSockets;
+    const int before = recreatedSockets();
     auto requestCount = [](ServerBoxSim &sim) { return sim.liveValues()->requestCount(); };
     client.getServerData();
     client.getServerData(); // unanswered too: does not restart the watchdog
     QTRY_COMPARE(m_sim.get<int>(requestCount), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(recreatedSockets.load(), before + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(recreatedSockets(), before + 1, 3000);
 
     m_sim.run([](ServerBoxSim &sim) { sim.liveValues()->setFault({}); });
     QSignalSpy replies(&client, &smallDataClient::dataReceived);
     roundTripAndWait(client, replies, 1);
-    QCOMPARE(recreatedSockets.load(), before + 1);
+    QCOMPARE(recreatedSockets(), before + 1);
 
     const auto records = m_sim.get<QVector<LiveValueService::RequestRecord>>(
         [](ServerBoxSim &sim) { return sim.liveValues()->requests(); });

@@ -1,42 +1,21 @@
 #include "discoveryservice.h"
+#include "logcapture.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
 #include "udphbclient.h"
 
-#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 using Device = DiscoveryService::Device;
 using Malformation = DiscoveryService::Malformation;
 
 namespace {
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.append(message);
-    }
-    previousHandler(type, context, message);
-}
-
-int logCount(const QString &text)
-{
-    QMutexLocker lock(&logMutex);
-    int count = 0;
-    for (const QString &line : qAsConst(logLines))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
 
 // The network's times, five times faster.
 udpHBClient::Settings fastSettings(const QHostAddress &bindAddress)
@@ -84,6 +63,9 @@ private slots:
 private:
     void setDevices(const QVector<Device> &devices, int intervalMs = 200);
     void sendNow();
+    int logCount(const QString &text) const { return m_log->lines().filter(text).size(); }
+
+    std::unique_ptr<LogCapture> m_log; // made once the test logger is in place
 
     SimThread m_sim;
     const QHostAddress m_box {TestAddress::host(TestAddress::UdpHbBox)};
@@ -93,7 +75,7 @@ private:
 
 void tst_UdpHBClient::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordingHandler);
+    m_log = std::make_unique<LogCapture>();
     QVERIFY(m_sim.start(m_box, TestServerBox::options()));
     const QHostAddress client = m_clientAddress;
     m_sim.run([client](ServerBoxSim &sim) {
@@ -108,8 +90,7 @@ void tst_UdpHBClient::init()
         sim.discovery()->setSilent(false);
         sim.discovery()->clearRequests();
     });
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
+    m_log->clear();
 }
 
 void tst_UdpHBClient::setDevices(const QVector<Device> &devices, int intervalMs)
@@ -160,7 +141,7 @@ void tst_UdpHBClient::records()
     QFETCH(bool, server);
     QFETCH(bool, landscape);
 
-    udpHBClient client(1, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastSettings(m_clientAddress));
     QStringList order;
     connect(&client, &udpHBClient::listUpdated, this, [&] { order << "listUpdated"; });
     connect(&client, &udpHBClient::screenUpdated, this, [&] { order << "screenUpdated"; });
@@ -212,7 +193,7 @@ void tst_UdpHBClient::records()
 
 void tst_UdpHBClient::plainIpv4Addresses()
 {
-    udpHBClient client(2, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::ListenOnly, fastSettings(m_clientAddress));
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     client.processHeartbeat(DiscoveryService::encode(DiscoveryService::serverDisplay()),
                             QHostAddress(QStringLiteral("::ffff:") + QLatin1String(TestAddress::UdpHbBox)));
@@ -229,15 +210,15 @@ void tst_UdpHBClient::plainIpv4Addresses()
 void tst_UdpHBClient::silence_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("mode 1") << 1;
-    QTest::newRow("mode 2, listening only") << 2;
+    QTest::newRow("mode 1") << int(udpHBClient::RequestWhileNoServer);
+    QTest::newRow("mode 2, listening only") << int(udpHBClient::ListenOnly);
 }
 
 void tst_UdpHBClient::silence()
 {
     QFETCH(int, mode);
     const udpHBClient::Settings settings = fastSettings(m_clientAddress);
-    udpHBClient client(mode, settings);
+    udpHBClient client(static_cast<udpHBClient::Mode>(mode), settings);
 
     QElapsedTimer sinceLastHeartbeat;
     connect(&client, &udpHBClient::screenUpdated, this, [&] { sinceLastHeartbeat.start(); });
@@ -275,7 +256,7 @@ void tst_UdpHBClient::silence()
     // Server removed, then the list change of the removal.
     QCOMPARE(listUpdated.count(), 2);
 
-    if (mode == 2) {
+    if (mode == udpHBClient::ListenOnly) {
         QCOMPARE(polledAt, qint64(-1));
     } else {
         // Polled when silent for pollAfterMs, before it was removed.
@@ -299,7 +280,7 @@ void tst_UdpHBClient::silence()
 void tst_UdpHBClient::shortDatagramsAreNoTraffic()
 {
     const udpHBClient::Settings settings = fastSettings(m_clientAddress);
-    udpHBClient client(1, settings);
+    udpHBClient client(udpHBClient::RequestWhileNoServer, settings);
     QSignalSpy ticks(&client, &udpHBClient::heartbeatTick);
 
     // 18 bytes count as traffic: no renewal for twice the silence time.
@@ -316,7 +297,7 @@ void tst_UdpHBClient::shortDatagramsAreNoTraffic()
 void tst_UdpHBClient::twoServersHandOver()
 {
     const udpHBClient::Settings settings = fastSettings(m_clientAddress);
-    udpHBClient client(1, settings);
+    udpHBClient client(udpHBClient::RequestWhileNoServer, settings);
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QSignalSpy serverRemoved(&client, &udpHBClient::serverRemoved);
     QVector<qint64> multipleAt;
@@ -365,7 +346,7 @@ void tst_UdpHBClient::twoServersHandOver()
 
 void tst_UdpHBClient::displayAndQ9AreTwoServers()
 {
-    udpHBClient client(1, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastSettings(m_clientAddress));
     QSignalSpy multiple(&client, &udpHBClient::multipleServers);
     Device q9 = DiscoveryService::q9();
     q9.address = m_second;
@@ -377,7 +358,7 @@ void tst_UdpHBClient::displayAndQ9AreTwoServers()
 
 void tst_UdpHBClient::q9Record()
 {
-    udpHBClient client(1, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastSettings(m_clientAddress));
     // Read before any Q9 was heard (connection set-up does so).
     QVERIFY(!client.hasQ9());
     QCOMPARE(client.q9Device().modelCode, 0);
@@ -438,7 +419,7 @@ void tst_UdpHBClient::q9Record()
 
 void tst_UdpHBClient::q9SecondAddress()
 {
-    udpHBClient client(1, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastSettings(m_clientAddress));
     QSignalSpy beacon(&client, &udpHBClient::q9BeaconReceived);
     QSignalSpy multiple(&client, &udpHBClient::multipleServers);
     Device again = DiscoveryService::q9();
@@ -467,7 +448,7 @@ void tst_UdpHBClient::q9SecondAddress()
 
 void tst_UdpHBClient::q9LinkLocalIsReplaced()
 {
-    udpHBClient client(2, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::ListenOnly, fastSettings(m_clientAddress));
     QSignalSpy beacon(&client, &udpHBClient::q9BeaconReceived);
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     // First heard on its self-assigned address...
@@ -535,7 +516,7 @@ void tst_UdpHBClient::dropped()
     QFETCH(int, screens);
     QFETCH(QString, log);
 
-    udpHBClient client(1, fastSettings(m_clientAddress));
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastSettings(m_clientAddress));
     QSignalSpy incompatibleSpy(&client, &udpHBClient::incompatibleDevice);
     QSignalSpy tilo(&client, &udpHBClient::tiloBeaconReceived);
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
@@ -568,7 +549,7 @@ void tst_UdpHBClient::dropped()
 void tst_UdpHBClient::receiversMayCallBack()
 {
     const udpHBClient::Settings settings = fastSettings(m_clientAddress);
-    QPointer<udpHBClient> client = new udpHBClient(1, settings);
+    QPointer<udpHBClient> client = new udpHBClient(udpHBClient::RequestWhileNoServer, settings);
 
     // Renewing the sockets from inside their own readyRead.
     int renewed = 0;

@@ -85,7 +85,7 @@ void tst_UdpHBClientMulticast::cleanup()
 
 void tst_UdpHBClientMulticast::discoveredByMulticastRequest()
 {
-    udpHBClient client(1, settings());
+    udpHBClient client(udpHBClient::RequestWhileNoServer, settings());
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QSignalSpy updated(&client, &udpHBClient::screenUpdated);
     QVERIFY(changed.wait());
@@ -106,9 +106,9 @@ void tst_UdpHBClientMulticast::periodicRequests_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("repeats");
-    QTest::newRow("mode 0 asks on") << 0 << true;
-    QTest::newRow("mode 1 stops with a server") << 1 << false;
-    QTest::newRow("mode 2 only listens") << 2 << false;
+    QTest::newRow("mode 0 asks on") << int(udpHBClient::RequestPeriodically) << true;
+    QTest::newRow("mode 1 stops with a server") << int(udpHBClient::RequestWhileNoServer) << false;
+    QTest::newRow("mode 2 only listens") << int(udpHBClient::ListenOnly) << false;
 }
 
 void tst_UdpHBClientMulticast::periodicRequests()
@@ -119,10 +119,10 @@ void tst_UdpHBClientMulticast::periodicRequests()
     // The device sends its heartbeats to the group often enough to stay.
     m_device.setInterval(200);
     const udpHBClient::Settings fast = settings();
-    udpHBClient client(mode, fast);
+    udpHBClient client(static_cast<udpHBClient::Mode>(mode), fast);
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QVERIFY(changed.wait());
-    const int initial = mode == 2 ? 0 : 2;
+    const int initial = mode == udpHBClient::ListenOnly ? 0 : 2;
     QTRY_COMPARE(multicastRequests(), initial);
 
     QSignalSpy ticks(&client, &udpHBClient::heartbeatTick);
@@ -138,7 +138,7 @@ void tst_UdpHBClientMulticast::periodicRequests()
 
 void tst_UdpHBClientMulticast::silentDeviceIsPolledAndAskedFor()
 {
-    udpHBClient client(1, settings());
+    udpHBClient client(udpHBClient::RequestWhileNoServer, settings());
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QVERIFY(changed.wait());
     QTRY_COMPARE(m_device.requests().size(), 2);
