@@ -308,9 +308,9 @@ void Marovex::initSetup()
     ConfigManager::instance()->registerForUpdates(QStringLiteral("EVENT,VEK"));
 
     GlobalState *state = GlobalState::instance();
-    state->setDevMode(
-        ServerInterface::callServer("getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
-            .toBool());
+    state->setDevMode(ServerInterface::callServer(
+                          "getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
+                          .toBool());
     state->setDemoMode(m_state == Demo);
     state->setUpdateMode(false);
     state->setPin(PINDialog::requiredPin());

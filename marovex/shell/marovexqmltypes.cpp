@@ -15,8 +15,7 @@ namespace {
 
 // The process-wide instance, used by every engine and owned by none (an
 // instance registration would tie it to the first engine only).
-template<typename T>
-QObject *existing(QQmlEngine *, QJSEngine *)
+template<typename T> QObject *existing(QQmlEngine *, QJSEngine *)
 {
     QObject *object = T::instance();
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);

@@ -21,11 +21,11 @@ const QString updatePage = QStringLiteral("update");
 // registers its factory; until then its name opens nothing.
 std::vector<MenuManager::PageRow> initialPageTable()
 {
-    const char *const names[] = {"backlight", "diagnosis", "system",     "racing",    "networking", "polar",
-                                 "buttons",   "update",    "depth",      "heading",   "attitude",   "gps",
-                                 "boatspeed", "wind",      "twawizard",  "twswizard", "environment", "sensors",
-                                 "leeway",    "loadcells", "linearchan", "telltales", "waypoints",  "engine",
-                                 "extprocessor", "context", "alarms",    "lock"};
+    const char *const names[]
+        = {"backlight", "diagnosis", "system",      "racing",       "networking", "polar",     "buttons",
+           "update",    "depth",     "heading",     "attitude",     "gps",        "boatspeed", "wind",
+           "twawizard", "twswizard", "environment", "sensors",      "leeway",     "loadcells", "linearchan",
+           "telltales", "waypoints", "engine",      "extprocessor", "context",    "alarms",    "lock"};
     std::vector<MenuManager::PageRow> table;
     for (const char *name : names)
         table.push_back({QString::fromLatin1(name), {}});

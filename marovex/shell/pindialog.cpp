@@ -22,10 +22,10 @@ QString PINDialog::proofSetting()
 
 QString PINDialog::requiredPin()
 {
-    QString serverPin =
-        ServerInterface::callServer("getService", {{QStringLiteral("name"), QStringLiteral("PIN")}})
-            .toString()
-            .trimmed();
+    QString serverPin
+        = ServerInterface::callServer("getService", {{QStringLiteral("name"), QStringLiteral("PIN")}})
+              .toString()
+              .trimmed();
     if (serverPin.size() < minimumPinLength)
         return QString();
 

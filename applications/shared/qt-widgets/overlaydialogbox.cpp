@@ -6,7 +6,8 @@
 OverlayDialogBox::OverlayDialogBox(QDialog *dialog, QWidget *parent)
     : QWidget(parent)
 {
-    dialog->setStyleSheet(QStringLiteral("QMessageBox { background:transparent; } QLabel { font-size:22px; }"));
+    dialog->setStyleSheet(
+        QStringLiteral("QMessageBox { background:transparent; } QLabel { font-size:22px; }"));
     auto *layout = new QGridLayout;
     // Adding the dialog to the layout makes it a child widget of the box:
     // it is drawn inside the box, not as a window of its own.

@@ -149,8 +149,9 @@ void StatusScreen::displayLocalNetworkWarning()
 
 void StatusScreen::displayTimeoutWarning()
 {
-    showPage(ConnectionPage, QStringLiteral("Connecting...<br /><br /><span style=\"color:#f66\">No Veltora "
-                                            "server found.</span><br />Check the network you are in."));
+    showPage(ConnectionPage,
+             QStringLiteral("Connecting...<br /><br /><span style=\"color:#f66\">No Veltora "
+                            "server found.</span><br />Check the network you are in."));
 }
 
 void StatusScreen::displayServerProtocolWarning()

@@ -100,7 +100,8 @@ void tst_GlobalState::dayModeInstallsLookOnce()
     QCOMPARE(qApp->styleSheet(), GlobalState::styleSheet(true));
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(QApplication::palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::black));
-    QVERIFY(qApp->styleSheet().contains(QLatin1String("QDialog { background-color: #f6f6f6; color: black; }")));
+    QVERIFY(
+        qApp->styleSheet().contains(QLatin1String("QDialog { background-color: #f6f6f6; color: black; }")));
 
     state->setDayMode(false);
     QCOMPARE(day.count(), 2);
@@ -175,7 +176,8 @@ void tst_GlobalState::authToken_data()
                                 << "d38b42096d80f45f826b44a9d5607de72496a415d3f4a1a8c88e3bb9da8dc1cb";
     QTest::newRow("serial") << "VT-Q9-001234"
                             << "0bc40e6dc3993e965c172614acd158ca63655c7c1c311ef3dcdf517c4c60f8e3";
-    QTest::newRow("UTF-8") << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e")
+    QTest::newRow("UTF-8") << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                                "e")
                            << "850e2e7a2b152cb7379adccf5c035bf2141c3f3d751c48fcc3d1276d0b3d427c";
 }
 
@@ -231,7 +233,8 @@ void tst_GlobalState::qmlSeesTheInstance()
     // A second engine uses the same instance, and none owns it.
     QQmlEngine second;
     QQmlComponent again(&second);
-    again.setData("import QtQuick 2.15\nimport GlobalState 1.0\nQtObject { property int code: GlobalState.ModelCode }\n",
+    again.setData("import QtQuick 2.15\nimport GlobalState 1.0\nQtObject { property int code: "
+                  "GlobalState.ModelCode }\n",
                   QUrl());
     std::unique_ptr<QObject> other(again.create());
     QVERIFY2(other, qPrintable(again.errorString()));

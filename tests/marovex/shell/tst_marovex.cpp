@@ -280,9 +280,10 @@ void tst_Marovex::discoveryAndSetup()
         [](ServerBoxSim &sim) { return sim.configLink()->frames(); });
     // The text goes as a QDataStream string: length, then UTF-16.
     const QByteArray topics = QByteArray::fromHex("00000012004500560045004e0054002c00560045004b");
-    const bool registered = std::any_of(frames.cbegin(), frames.cend(), [&topics](const ConfigLinkService::Frame &f) {
-        return f.command == 0xA7 && f.payload == topics;
-    });
+    const bool registered
+        = std::any_of(frames.cbegin(), frames.cend(), [&topics](const ConfigLinkService::Frame &f) {
+              return f.command == 0xA7 && f.payload == topics;
+          });
     QVERIFY(registered);
 
     // Definitions follow 100 ms later, the dashboard reloads once.
@@ -412,7 +413,8 @@ void tst_Marovex::demoNotOfferedWithoutAddress()
 
 void tst_Marovex::sameAndNewServer()
 {
-    MenuManager::instance()->registerPage(QStringLiteral("depth"), [](QWidget *stack) { return new QWidget(stack); });
+    MenuManager::instance()->registerPage(QStringLiteral("depth"),
+                                          [](QWidget *stack) { return new QWidget(stack); });
     std::unique_ptr<Marovex> window = connectedWindow();
     QVERIFY(window);
     MenuManager *menus = MenuManager::instance();
@@ -477,7 +479,8 @@ void tst_Marovex::reloadsDroppedWhileDown()
 
 void tst_Marovex::keys()
 {
-    MenuManager::instance()->registerPage(QStringLiteral("depth"), [](QWidget *stack) { return new QWidget(stack); });
+    MenuManager::instance()->registerPage(QStringLiteral("depth"),
+                                          [](QWidget *stack) { return new QWidget(stack); });
     Marovex window(options());
     MenuManager *menus = MenuManager::instance();
     LogCapture log;

@@ -69,9 +69,8 @@ private:
 
 void tst_MenuManager::initTestCase()
 {
-    QVERIFY(m_menus->registerPage(QStringLiteral("wind"), [](QWidget *stack) {
-        return new StubPage(QStringLiteral("wind"), stack);
-    }));
+    QVERIFY(m_menus->registerPage(
+        QStringLiteral("wind"), [](QWidget *stack) { return new StubPage(QStringLiteral("wind"), stack); }));
     QVERIFY(m_menus->registerPage(QStringLiteral("depth"), [](QWidget *stack) {
         return new StubPage(QStringLiteral("depth"), stack);
     }));

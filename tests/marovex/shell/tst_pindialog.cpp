@@ -123,7 +123,8 @@ void tst_PinDialog::malformedProofsProveNothing_data()
     QTest::newRow("empty salt") << QStringList {parts[0], parts[1], "", parts[3]}.join('$');
     QTest::newRow("short key") << QStringList {parts[0], parts[1], parts[2], parts[3].left(62)}.join('$');
     QTest::newRow("key of another PIN")
-        << QStringList {parts[0], parts[1], parts[2], PinProof::make("9999", 1000).section('$', 3, 3)}.join('$');
+        << QStringList {parts[0], parts[1], parts[2], PinProof::make("9999", 1000).section('$', 3, 3)}.join(
+               '$');
     QTest::newRow("upper-case digest") << bareDigest(QStringLiteral("1234")).toUpper();
 }
 
@@ -158,9 +159,9 @@ void tst_PinDialog::requiredPin_data()
         // The server's PIN is compared without its spaces.
         for (const char *pin : {" 1234 ", "1234"}) {
             const bool proves = l.local != Local::None && l.local != Local::Wrong;
-            const After after = !proves                   ? After::Removed
-                                : l.local == Local::Proof ? After::Untouched
-                                                          : After::SaltedProof;
+            const After after = !proves   ? After::Removed
+                : l.local == Local::Proof ? After::Untouched
+                                          : After::SaltedProof;
             QTest::addRow("%s, %s", pin, l.name) << pin << l.local << (proves ? "" : "1234") << after;
         }
         // Another PIN on the server: whatever was proved here is gone.

@@ -66,8 +66,9 @@ void tst_StatusScreen::freshScreen()
     QVERIFY(boxes.at(0)->text().startsWith(
         QLatin1String("<span style=\"color:#f66\">Glassel is not compatible with<br />")));
     QVERIFY(boxes.at(2)->text().startsWith(QLatin1String("<span style=\"color:#f66\">Incompatible Veltora")));
-    QCOMPARE(boxes.at(1)->text(), QStringLiteral("<span style=\"color:#f66\">Multiple servers detected.</span>"
-                                                 "<br /><br />Run Servaro<br />to select one server."));
+    QCOMPARE(boxes.at(1)->text(),
+             QStringLiteral("<span style=\"color:#f66\">Multiple servers detected.</span>"
+                            "<br /><br />Run Servaro<br />to select one server."));
     for (QMessageBox *box : boxes) {
         QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Close));
@@ -79,9 +80,10 @@ void tst_StatusScreen::connectionTexts_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("text");
-    QTest::newRow("local network") << "displayLocalNetworkWarning"
-                                   << "<span style=\"color:#f66\">No local network available.</span><br /><br />"
-                                      "Connect via Wifi or Ethernet to <br />find your Veltora system.";
+    QTest::newRow("local network")
+        << "displayLocalNetworkWarning"
+        << "<span style=\"color:#f66\">No local network available.</span><br /><br />"
+           "Connect via Wifi or Ethernet to <br />find your Veltora system.";
     QTest::newRow("timeout") << "displayTimeoutWarning"
                              << "Connecting...<br /><br /><span style=\"color:#f66\">No Veltora server "
                                 "found.</span><br />Check the network you are in.";
