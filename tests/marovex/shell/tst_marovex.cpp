@@ -345,18 +345,17 @@ void tst_Marovex::lostLinkConnectingThenTimeout()
 {
     std::unique_ptr<Marovex> window = connectedWindow();
     QVERIFY(window);
+    // Discovery loses the server first, then the link goes.
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    QTRY_VERIFY(window->discovery()->serverAddress().isNull());
     QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
-    m_sim.run([](ServerBoxSim &sim) {
-        sim.discovery()->setSilent(true);
-        sim.configLink()->closeClients();
-    });
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
     QVERIFY(lost.wait(5000));
     QCOMPARE(window->state(), Marovex::Searching);
     QCOMPARE(window->currentIndex(), int(Marovex::StatusIndex));
+    // "Connecting..." while the network check runs, then the warning.
     QCOMPARE(window->statusScreen()->statusText(), connectingText);
-    // Once discovery has lost the server too, the network check gives the warning.
     QTRY_COMPARE_WITH_TIMEOUT(window->statusScreen()->statusText(), timeoutText, 5000);
-    QVERIFY(window->discovery()->serverAddress().isNull());
 }
 
 void tst_Marovex::lostLinkDuringUpdateKeepsPage()
@@ -374,8 +373,12 @@ void tst_Marovex::lostLinkDuringUpdateKeepsPage()
 void tst_Marovex::demoServer()
 {
     m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
-    Marovex window(options());
+    Marovex::Options slowOffer = options();
+    slowOffer.demoOfferMs = 2000; // the look-up comes first
+    Marovex window(slowOffer);
     window.networkInfo()->evaluate({ethernet()}); // looks the demo host up
+    QTRY_VERIFY(window.networkInfo()->hasDemoServer());
+    QVERIFY(!window.statusScreen()->isDemoButtonShown());
     QTRY_VERIFY_WITH_TIMEOUT(window.statusScreen()->isDemoButtonShown(), 5000);
     QCOMPARE(window.networkInfo()->demoServerAddress(), m_demoBox);
 
