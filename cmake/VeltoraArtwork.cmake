@@ -51,11 +51,7 @@ function(veltora_add_artwork target name)
         list(APPEND outputs "${out_dir}/${png}")
     endforeach()
     file(MAKE_DIRECTORY "${out_dir}")
-    file(CONFIGURE OUTPUT "${qrc}" CONTENT
-        "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n${entries}    </qresource>\n</RCC>\n")
-    set_property(SOURCE "${qrc}" PROPERTY SKIP_AUTORCC ON)
-    qt5_add_resources(rcc_sources "${qrc}" OPTIONS -name ${name})
-    target_sources(${target} PRIVATE ${rcc_sources})
+    _veltora_add_qrc(${target} ${name} "${qrc}" "${entries}")
 endfunction()
 
 # veltora_add_copied_resources(<target> <resource name> <prefix>
@@ -82,9 +78,15 @@ function(veltora_add_copied_resources target name prefix)
             VERBATIM)
         string(APPEND entries "        <file>${prefix}/${file_name}</file>\n")
     endforeach()
-    file(CONFIGURE OUTPUT "${out_dir}/${name}.qrc" CONTENT
+    _veltora_add_qrc(${target} ${name} "${out_dir}/${name}.qrc" "${entries}")
+endfunction()
+
+# Writes the resource file with the given <file> entries and compiles it into
+# the target under the resource name.
+function(_veltora_add_qrc target name qrc entries)
+    file(CONFIGURE OUTPUT "${qrc}" CONTENT
         "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n${entries}    </qresource>\n</RCC>\n")
-    set_property(SOURCE "${out_dir}/${name}.qrc" PROPERTY SKIP_AUTORCC ON)
-    qt5_add_resources(rcc_sources "${out_dir}/${name}.qrc" OPTIONS -name ${name})
+    set_property(SOURCE "${qrc}" PROPERTY SKIP_AUTORCC ON)
+    qt5_add_resources(rcc_sources "${qrc}" OPTIONS -name ${name})
     target_sources(${target} PRIVATE ${rcc_sources})
 endfunction()
