@@ -220,8 +220,8 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     const QString partName = localPath(fileName) + QStringLiteral(".part");
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
     beginTransfer(partName);
-    // Unbuffered: a failed write shows at once, not at the close.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // A failed write shows at the latest when the buffer is flushed at the end.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_errorText = m_file->errorString();
         qDebug().noquote() << "Unable to create file!" << partName + QLatin1Char('\n') + m_errorText;
         refuseStart(&FtpClient::downloadFail);

@@ -33,6 +33,21 @@ UpdateInfo entryFrom(const QVariantMap &map, const QString &type, bool withFirmw
     return info;
 }
 
+// The fields the Q9 and the Tilo records share; neither has a light sensor.
+template<typename Device>
+UpdateInfo beaconEntry(const Device &device, const QString &type)
+{
+    UpdateInfo info;
+    info.host = device.address;
+    info.serial = device.serial;
+    info.type = type;
+    info.applicationVer = device.applicationVersion;
+    info.systemVer = device.systemVersion;
+    info.supplyVoltage = device.supplyVoltage;
+    info.lastSeen = device.lastSeen;
+    return info;
+}
+
 bool hasGzipSignature(const QString &path)
 {
     QFile file(path);
@@ -177,15 +192,8 @@ void UpdateChecker::updateQ9()
     if (!m_client)
         return;
     const Q9Device &q9 = m_client->q9Device();
-    UpdateInfo info;
-    info.host = q9.address;
-    info.serial = q9.serial;
-    info.type = QStringLiteral("Q9");
-    info.applicationVer = q9.applicationVersion;
-    info.systemVer = q9.systemVersion;
+    UpdateInfo info = beaconEntry(q9, QStringLiteral("Q9"));
     info.firmwareVer = q9.firmwareVersion;
-    info.supplyVoltage = q9.supplyVoltage;
-    info.lastSeen = q9.lastSeen;
     mergeBeacon(m_client->hasQ9(), info);
 }
 
@@ -193,16 +201,7 @@ void UpdateChecker::updateTilo()
 {
     if (!m_client)
         return;
-    const TiloDevice &tilo = m_client->tiloDevice();
-    UpdateInfo info;
-    info.host = tilo.address;
-    info.serial = tilo.serial;
-    info.type = QStringLiteral("TILO");
-    info.applicationVer = tilo.applicationVersion;
-    info.systemVer = tilo.systemVersion;
-    info.supplyVoltage = tilo.supplyVoltage;
-    info.lastSeen = tilo.lastSeen;
-    mergeBeacon(m_client->hasTilo(), info);
+    mergeBeacon(m_client->hasTilo(), beaconEntry(m_client->tiloDevice(), QStringLiteral("TILO")));
 }
 
 void UpdateChecker::mergeBeacon(bool present, const UpdateInfo &info)
