@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,18 +11,48 @@ class tst_ElementGallery : public QObject
     Q_OBJECT
 private slots:
     void rendersTheValueFaces();
+    void everyTypeDrawsAFace();
 };
+
+namespace {
+
+constexpr int frameWidth = 4; // the element's frame and a margin: not the face
+
+// Runs the gallery into the folder with the given filters; empty when it
+// ran well, else what it said.
+QString runGallery(const QString &folder, const QStringList &filters)
+{
+    QProcess gallery;
+    gallery.start(QStringLiteral(ELEMENT_GALLERY), QStringList {QStringLiteral("-o"), folder} + filters);
+    if (!gallery.waitForFinished(90000))
+        return QStringLiteral("did not finish");
+    if (gallery.exitStatus() != QProcess::NormalExit || gallery.exitCode() != 0)
+        return QString::fromLocal8Bit(gallery.readAllStandardError());
+    return QString();
+}
+
+// The share of the pixels inside the element's frame that are not the
+// background colour.
+double drawnShare(const QImage &image, QRgb background)
+{
+    const QRect inside = image.rect().adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth);
+    if (inside.isEmpty())
+        return 0;
+    qint64 drawn = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            drawn += image.pixel(x, y) != background;
+    return double(drawn) / (qint64(inside.width()) * inside.height());
+}
+
+} // namespace
 
 void tst_ElementGallery::rendersTheValueFaces()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess gallery;
-    gallery.start(QStringLiteral(ELEMENT_GALLERY),
-                  {QStringLiteral("-o"), dir.path(), QStringLiteral("-t"), QStringLiteral("Value")});
-    QVERIFY(gallery.waitForFinished(60000));
-    QCOMPARE(gallery.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(gallery.exitCode() == 0, gallery.readAllStandardError().constData());
+    const QString failure = runGallery(dir.path(), {QStringLiteral("-t"), QStringLiteral("Value")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
     // Per sample three sizes in four modes, and one sheet.
@@ -40,6 +71,40 @@ void tst_ElementGallery::rendersTheValueFaces()
     QCOMPARE(day.pixelColor(3, 128).rgb(), QColor(Qt::white).rgb());
     QCOMPARE(alarm.pixelColor(3, 190).rgb(), QColor(QStringLiteral("#990000")).rgb());
     QCOMPARE(monoAlarm.pixelColor(3, 190).rgb(), QColor(Qt::black).rgb());
+}
+
+// The gallery's own headless run, one size by night: every sample of every
+// element type draws something on the black background (a face drawn with
+// a graphical effect comes out black on the software backend, so the
+// gallery draws those under Xvfb).
+void tst_ElementGallery::everyTypeDrawsAFace()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString failure = runGallery(
+        dir.path(), {QStringLiteral("-s"), QStringLiteral("256x256"), QStringLiteral("-m"), QStringLiteral("night")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const QDir folder(dir.path());
+    const QRegularExpression faceName(QStringLiteral("^([a-z0-9]+)-.+-night-256x256\\.png$"));
+    QSet<QString> types;
+    QStringList blank;
+    for (const QString &file : folder.entryList({QStringLiteral("*-night-256x256.png")}, QDir::Files)) {
+        const QRegularExpressionMatch match = faceName.match(file);
+        QVERIFY2(match.hasMatch(), qPrintable(file));
+        types << match.captured(1);
+        const QImage face(folder.filePath(file));
+        QCOMPARE(face.size(), QSize(256, 256));
+        // The barest faces (no video, no picture) draw 2 % of their inside.
+        if (drawnShare(face, qRgb(0, 0, 0)) < 0.01)
+            blank << file;
+    }
+    const QStringList expected {"alarmlist", "bargauge", "compass",   "gauge",  "picture",
+                                "plot2d",    "sevensegment", "telltale", "value", "vbargauge",
+                                "video",     "windinstrument", "windprofile"};
+    for (const QString &type : expected)
+        QVERIFY2(types.contains(type), qPrintable(type));
+    QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("blank faces: ") + blank.join(QLatin1String(", "))));
 }
 
 QTEST_GUILESS_MAIN(tst_ElementGallery)

@@ -303,9 +303,8 @@ void tst_Video::hiddenVideoDoesNotPlay()
 void tst_Video::playsTheClipFromTheSimulator()
 {
     if (QMediaPlayer::hasSupport(QStringLiteral("video/x-msvideo")) == QMultimedia::NotSupported)
-        QSKIP("No media backend here can play AVI video (GStreamer needs gstreamer1.0-plugins-good); the "
-              "element's "
-              "decisions are tested without one");
+        QSKIP("No media backend here can play AVI video (GStreamer needs gstreamer1.0-plugins-base and "
+              "-good: scripts/install-deps); the element's decisions are tested without one");
 
     const auto video = makeVideo({"clip.avi"});
     QVERIFY(video);
