@@ -78,6 +78,12 @@
     X(NobodyWebIp, 0, 102) /* nothing listens here */                              \
                                                                                    \
     /* Marovex shell (127.0.0.120 - 127.0.0.129) */                                \
+    X(PinDialogBox, 0, 120)                                                        \
+    X(MarovexBox, 0, 121)                                                          \
+    X(MarovexClient, 0, 122) /* the window's discovery */                          \
+    X(MarovexDemoBox, 0, 123) /* the demo server */                                \
+    X(MarovexOtherBox, 0, 124) /* a server it moves to; nothing listens */         \
+    X(MarovexRunBox, 0, 125) /* the executable's simulator */                      \
                                                                                    \
     /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
                                                                                    \

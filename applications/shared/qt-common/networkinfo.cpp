@@ -81,11 +81,18 @@ QString NetworkInfo::defaultDemoHostName()
 }
 
 NetworkInfo::NetworkInfo(QObject *parent)
+    : NetworkInfo(true, parent)
+{
+}
+
+NetworkInfo::NetworkInfo(bool followSystem, QObject *parent)
     : QObject(parent)
     , m_demoHostName(QSettings().value(demoHostNameKey(), defaultDemoHostName()).toString())
     , m_manager(new QNetworkConfigurationManager(this))
 {
     qRegisterMetaType<QHostAddress>();
+    if (!followSystem)
+        return;
     connect(m_manager, &QNetworkConfigurationManager::updateCompleted, this,
             &NetworkInfo::updateNetworkState);
     connect(m_manager, &QNetworkConfigurationManager::configurationAdded, this,

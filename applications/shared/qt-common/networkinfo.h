@@ -42,6 +42,9 @@ public:
     static QString defaultDemoHostName();
 
     explicit NetworkInfo(QObject *parent = nullptr);
+    // Without following the system, only evaluate() changes the state (tests
+    // feed their own configurations, whatever network the machine has).
+    NetworkInfo(bool followSystem, QObject *parent);
     ~NetworkInfo() override;
 
     bool hasLocalNetwork() const { return m_localNetwork; }

@@ -1,0 +1,50 @@
+#include "elementfactory.h"
+#include "displayhelpers.h"
+#include "globalstate.h"
+#include "maininstrumentresources.h"
+#include "marovex.h"
+#include "marovexresources.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_OPENGL", "angle");
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
+    QApplication::setApplicationName(QStringLiteral("Marovex"));
+    QApplication::setApplicationVersion(QStringLiteral("3.6.0"));
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setGlobalStrut(QSize(32, 32));
+    QT_WARNING_POP
+    // The program always starts with the night sheet.
+    app.setStyleSheet(GlobalState::styleSheet(false));
+
+    registerElementTypes();
+    setDistanceFieldFontEnv();
+
+    initMainInstrumentResources();
+    initMarovexShellResources();
+    QFontDatabase::addApplicationFont(QStringLiteral(":fonts/DejaVuSans.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
+    QFont font(QStringLiteral("Nimbus Sans"));
+    font.setPixelSize(18);
+    QApplication::setFont(font);
+
+    Marovex window;
+    QObject::connect(&app, &QApplication::aboutToQuit, &window, &Marovex::aboutToQuit);
+    window.show();
+
+    if (Marovex::hasUpdateArgument(QApplication::arguments()))
+        QTimer::singleShot(200, &window, &Marovex::startDeviceUpdate);
+
+    return app.exec();
+}

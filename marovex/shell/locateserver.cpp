@@ -1,0 +1,31 @@
+#include "locateserver.h"
+
+#include "configmanager.h"
+
+#include <QDebug>
+
+LocateServer::LocateServer(QObject *parent)
+    : QObject(parent)
+{
+    if (ConfigManager *link = ConfigManager::instance()) {
+        connect(link, &ConfigManager::connectionToServer, this, &LocateServer::foundLocateServer);
+        connect(link, &ConfigManager::connectionToServerLost, this, &LocateServer::foundLocateServer);
+    }
+    foundLocateServer();
+}
+
+bool LocateServer::connected() const
+{
+    return ConfigManager::isConnected();
+}
+
+void LocateServer::foundLocateServer()
+{
+    const QString previous = m_serverAddress;
+    m_serverAddress = ConfigManager::isConnected() ? ConfigManager::serverAddress().toString() : QString();
+    if (m_serverAddress != previous) {
+        emit serverAddressChanged();
+        qDebug().noquote() << "LocateServer: found new server at" << m_serverAddress;
+    }
+    emit connectedChanged();
+}

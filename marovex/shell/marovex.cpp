@@ -1,0 +1,380 @@
+#include "marovex.h"
+
+#include "globalstate.h"
+#include "marovexqmltypes.h"
+#include "marovexresources.h"
+#include "menumanager.h"
+#include "networkinfo.h"
+#include "pindialog.h"
+#include "serverinterface.h"
+#include "smalldataclient.h"
+#include "statusscreen.h"
+#include "updatechecker.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QZXing.h>
+
+namespace {
+
+QQuickWidget *quickWidget(QQmlEngine *engine, QWidget *parent, const QString &source)
+{
+    auto *widget = new QQuickWidget(engine, parent);
+    widget->setAttribute(Qt::WA_AcceptTouchEvents);
+    widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    widget->setSource(QUrl(source));
+    return widget;
+}
+
+} // namespace
+
+Marovex::Marovex()
+    : Marovex(Options())
+{
+}
+
+Marovex::Marovex(const Options &options)
+    : QWidget(nullptr)
+{
+    initMarovexShellResources();
+    registerMarovexQmlTypes();
+
+    m_engine = new QQmlEngine(this);
+    MenuManager::instance()->setEngine(m_engine);
+    QZXing::registerQMLTypes();
+    QZXing::registerQMLImageProvider(*m_engine);
+
+    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" - v")
+                   + QCoreApplication::applicationVersion());
+    setMinimumSize(960, 600);
+    resize(1120, 690);
+    restoreGeometrySettings();
+
+    m_palette = GlobalState::palette(false);
+    QApplication::setPalette(m_palette);
+
+    m_discovery = new udpHBClient(udpHBClient::RequestWhileNoServer, options.discovery, this);
+    connect(m_discovery, &udpHBClient::serverChanged, this, &Marovex::foundServer);
+    connect(m_discovery, &udpHBClient::incompatibleDevice, this, &Marovex::showIncompatibleDevice);
+    connect(m_discovery, &udpHBClient::multipleServers, this, &Marovex::showMultipleServers);
+
+    m_statusScreen = new StatusScreen(this);
+    connect(m_statusScreen, &StatusScreen::startDemoMode, this, &Marovex::startDemoMode);
+    connect(m_statusScreen, &StatusScreen::closeApplication, this, &QWidget::close);
+
+    m_networkInfo = new NetworkInfo(options.followSystemNetwork, this);
+    connect(m_networkInfo, &NetworkInfo::stateChanged, this, &Marovex::updateNetworkInfo);
+
+    m_demoTimer = new QTimer(this);
+    m_demoTimer->setSingleShot(true);
+    connect(m_demoTimer, &QTimer::timeout, this, [this] {
+        if (m_networkInfo->hasDemoServer())
+            m_statusScreen->showDemoButton(true);
+    });
+    m_demoTimer->start(options.demoOfferMs);
+
+    m_networkTimer = new QTimer(this);
+    m_networkTimer->setSingleShot(true);
+    m_networkTimer->setInterval(options.networkCheckMs);
+    connect(m_networkTimer, &QTimer::timeout, this, &Marovex::updateNetworkInfo);
+    m_networkTimer->start();
+
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setObjectName(QStringLiteral("reloadTimer"));
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(options.reloadDelayMs);
+    connect(m_reloadTimer, &QTimer::timeout, this, &Marovex::reloadDashboard);
+
+    m_configLink = new ConfigManager(options.link, this);
+    connect(m_configLink, &ConfigManager::connectionToServer, this, &Marovex::initSetup);
+    connect(m_configLink, &ConfigManager::connectionToServer, m_statusScreen, &StatusScreen::displayDefault);
+    connect(m_configLink, &ConfigManager::connectionToServer, m_demoTimer, &QTimer::stop);
+    connect(m_configLink, &ConfigManager::connectionToServer, m_networkTimer, &QTimer::stop);
+    connect(m_configLink, &ConfigManager::connectionToServerLost, m_networkTimer,
+            qOverload<>(&QTimer::start));
+    connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
+    connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
+    connect(m_configLink, &ConfigManager::configurationReload, m_reloadTimer, qOverload<>(&QTimer::start));
+    connect(m_configLink, &ConfigManager::eventReload, this, &Marovex::reloadEvents);
+
+    m_serverInterface = new ServerInterface(1, this);
+
+    m_updateChecker = new UpdateChecker(m_discovery, this);
+    MenuManager::instance()->setUpdateChecker(m_updateChecker);
+
+    m_updateNotifier = new UpdateNotifier(m_updateChecker, options.notifier, this);
+    connect(m_updateNotifier, &UpdateNotifier::closeApplication, this, &QWidget::close);
+    connect(m_updateNotifier, &UpdateNotifier::deviceUpdate, this, &Marovex::startDeviceUpdate);
+    connect(m_updateNotifier, &UpdateNotifier::updateDownload, this, &Marovex::startUpdateDownload);
+
+    m_mainLayout = new QStackedLayout(this);
+    m_mainLayout->setAlignment(Qt::AlignCenter);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->addWidget(m_statusScreen);
+
+    auto *applicationPage = new QWidget(this);
+    auto *pageLayout = new QVBoxLayout(applicationPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto *pageStack = new QStackedWidget(applicationPage);
+    MenuManager::instance()->setPageStack(pageStack);
+    m_topBar = quickWidget(m_engine, applicationPage, QStringLiteral("qrc:/TopElement.qml"));
+    m_topBar->setFixedHeight(40);
+    m_dashboard = quickWidget(m_engine, applicationPage, QStringLiteral("qrc:/DashBoard.qml"));
+    pageStack->addWidget(m_dashboard);
+    pageLayout->addWidget(m_topBar);
+    pageLayout->addWidget(pageStack);
+    m_mainLayout->addWidget(applicationPage);
+
+    showConnectionStatus();
+
+    QTimer::singleShot(2000, m_updateNotifier, &UpdateNotifier::supportDeviceUpdates);
+}
+
+Marovex::~Marovex()
+{
+    // The dashboard and the pages go with the window; the navigator must not
+    // keep them.
+    MenuManager::instance()->closeAll();
+    MenuManager::instance()->setPageStack(nullptr);
+    if (MenuManager::instance()->engine() == m_engine)
+        MenuManager::instance()->setEngine(nullptr);
+    if (MenuManager::instance()->updateChecker() == m_updateChecker)
+        MenuManager::instance()->setUpdateChecker(nullptr);
+}
+
+bool Marovex::hasUpdateArgument(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.compare(QLatin1String("--update"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString Marovex::settingsGroup()
+{
+    return QStringLiteral("MainWindow");
+}
+
+int Marovex::currentIndex() const
+{
+    return m_mainLayout->currentIndex();
+}
+
+bool Marovex::isDemoOfferPending() const
+{
+    return m_demoTimer && m_demoTimer->isActive();
+}
+
+void Marovex::restoreGeometrySettings()
+{
+    QSettings settings;
+    settings.beginGroup(settingsGroup());
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (settings.value(QStringLiteral("maximized"), false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Marovex::closeEvent(QCloseEvent *event)
+{
+    QSettings settings;
+    settings.beginGroup(settingsGroup());
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    QWidget::closeEvent(event);
+}
+
+void Marovex::aboutToQuit()
+{
+    qDebug() << "Marovex closing.";
+    MenuManager::instance()->closeAll();
+}
+
+void Marovex::openUpdatePage(const char *logLine)
+{
+    // The device list page is built through the page table ("update"); it
+    // starts the update or the download itself once it exists.
+    MenuManager::instance()->pushPage(QStringLiteral("update"));
+    m_mainLayout->setCurrentIndex(ApplicationIndex);
+    qDebug() << logLine;
+}
+
+void Marovex::startDeviceUpdate()
+{
+    openUpdatePage("Starting automatic device update!");
+}
+
+void Marovex::startUpdateDownload()
+{
+    openUpdatePage("Starting update download!");
+}
+
+void Marovex::foundServer(const QHostAddress &address)
+{
+    if (m_state == Demo)
+        return;
+    if (address != ConfigManager::serverAddress())
+        MenuManager::instance()->closeAll();
+    smallDataClient::setServerAddress(address);
+    ServerInterface::setServerAddress(address);
+    ConfigManager::setServerAddress(address);
+    m_state = ServerFound;
+    m_statusScreen->showDemoButton(false);
+    delete m_demoTimer.data();
+}
+
+void Marovex::startDemoMode()
+{
+    if (!m_networkInfo->hasDemoServer())
+        return;
+    qDebug() << "Starting demo mode.";
+    const QHostAddress demo = m_networkInfo->demoServerAddress();
+    ConfigManager::setServerAddress(demo);
+    // The message bus, fonts and pictures follow the server interface's
+    // address: they must come from the demo server too.
+    ServerInterface::setServerAddress(demo);
+    smallDataClient::setServerAddress(QHostAddress());
+    m_state = Demo;
+}
+
+void Marovex::updateNetworkInfo()
+{
+    if (m_state == WarningShown)
+        return;
+    if (!m_networkInfo->hasDemoServer())
+        m_statusScreen->showDemoButton(false);
+    if (m_networkInfo->hasLocalNetwork()) {
+        if (m_networkTimer->isActive() || !m_discovery->serverAddress().isNull())
+            m_statusScreen->displayDefault();
+        else
+            m_statusScreen->displayTimeoutWarning();
+    } else {
+        m_networkTimer->start();
+        m_statusScreen->displayLocalNetworkWarning();
+    }
+}
+
+void Marovex::showConnectionStatus()
+{
+    if (GlobalState::instance()->updateMode())
+        return;
+    if (m_state != WarningShown) {
+        m_state = Searching;
+        updateNetworkInfo();
+    }
+    m_mainLayout->setCurrentIndex(StatusIndex);
+}
+
+void Marovex::showWarning(void (StatusScreen::*display)())
+{
+    (m_statusScreen->*display)();
+    m_mainLayout->setCurrentIndex(StatusIndex);
+    m_state = WarningShown;
+}
+
+void Marovex::showMultipleServers()
+{
+    showWarning(&StatusScreen::displayMultipleServersWarning);
+}
+
+void Marovex::showIncompatibleDevice()
+{
+    showWarning(&StatusScreen::displayIncompatibleDeviceWarning);
+}
+
+void Marovex::showProtocolMismatch()
+{
+    showWarning(&StatusScreen::displayServerProtocolWarning);
+}
+
+void Marovex::initSetup()
+{
+    QTimer::singleShot(100, m_serverInterface, &ServerInterface::loadDataDefinition);
+    QTimer::singleShot(100, m_serverInterface, &ServerInterface::loadRawDataDefinition);
+    ConfigManager::instance()->registerForUpdates(QStringLiteral("EVENT,VEK"));
+
+    GlobalState *state = GlobalState::instance();
+    state->setDevMode(ServerInterface::callServer(
+                          "getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
+                          .toBool());
+    state->setDemoMode(m_state == Demo);
+    state->setUpdateMode(false);
+    state->setPin(PINDialog::requiredPin());
+    state->setModelCode(m_discovery->q9Device().modelCode);
+    const QStringList features = ServerInterface::getSupportedFeatures();
+    qInfo().noquote() << "Supported Q9 features:" << features.join(QStringLiteral(", "));
+    state->setFeatures(features);
+
+    const QVariantMap devices = ServerInterface::callServer("getVeltoraDevices", {}).toMap();
+    if (!devices.isEmpty())
+        m_updateChecker->loadServerDevices(devices);
+
+    m_mainLayout->setCurrentIndex(ApplicationIndex);
+    QTimer::singleShot(0, this, &Marovex::reloadDashboard);
+}
+
+bool Marovex::dashboardReady() const
+{
+    return ConfigManager::isConnected() && m_dashboard->status() == QQuickWidget::Ready
+        && m_dashboard->rootObject();
+}
+
+void Marovex::reloadDashboard()
+{
+    if (!dashboardReady())
+        return;
+    qDebug() << "Reloading Marovex dashboard";
+    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadConfig"))
+        qWarning() << "Marovex: the dashboard has no reloadConfig()";
+}
+
+void Marovex::reloadEvents()
+{
+    if (!dashboardReady())
+        return;
+    qDebug() << "Reloading Marovex events";
+    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadEvents"))
+        qWarning() << "Marovex: the dashboard has no reloadEvents()";
+}
+
+void Marovex::keyPressEvent(QKeyEvent *event)
+{
+    if (GlobalState::instance()->updateMode()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    MenuManager *menus = MenuManager::instance();
+    switch (event->key()) {
+    case Qt::Key_Back:
+        qDebug() << "[[Back button]]";
+        if (menus->hasMenu())
+            menus->closeMenu();
+        else
+            menus->popPage();
+        break;
+    case Qt::Key_Menu:
+        qDebug() << "[[Menu button]]";
+        break;
+    case Qt::Key_TopMenu:
+        qDebug() << "[[Top menu button]]";
+        menus->openMenu();
+        break;
+    default:
+        break;
+    }
+    event->accept();
+}

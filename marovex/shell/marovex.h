@@ -1,0 +1,115 @@
+#pragma once
+
+#include "configmanager.h"
+#include "udphbclient.h"
+#include "updatenotifier.h"
+
+#include <QHostAddress>
+#include <QPalette>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class NetworkInfo;
+class QQmlEngine;
+class QQuickWidget;
+class QStackedLayout;
+class QTimer;
+class ServerInterface;
+class StatusScreen;
+class UpdateChecker;
+
+// Marovex's one top-level window. It owns everything that lives for the whole
+// run (the QML engine, discovery, the network watch, the configuration link,
+// the server interface) and decides from discovery and link events whether
+// the status screen or the application page (top bar over the page stack with
+// the dashboard) shows. Each time the link comes up it loads the server's
+// definitions, modes, PIN and features into GlobalState.
+class Marovex : public QWidget
+{
+    Q_OBJECT
+public:
+    enum State { Searching = 0, ServerFound = 1, Demo = 2, WarningShown = 3 };
+    enum Index { StatusIndex = 0, ApplicationIndex = 1 };
+
+    // Discovery and the timers with the network's defaults; tests bind
+    // discovery to their own address and shorten the timers.
+    struct Options
+    {
+        udpHBClient::Settings discovery;
+        ConfigManager::Options link;
+        UpdateNotifier::Options notifier;
+        int networkCheckMs = 7000; // "Connecting..." turns into the timeout warning
+        int demoOfferMs = 9000; // the demo is offered after start-up
+        int reloadDelayMs = 200; // configuration reloads are coalesced
+        bool followSystemNetwork = true; // off: the network watch changes only by NetworkInfo::evaluate
+    };
+
+    Marovex();
+    explicit Marovex(const Options &options);
+    ~Marovex() override;
+
+    // True when the arguments hold "--update" as a whole argument, letter
+    // case ignored.
+    static bool hasUpdateArgument(const QStringList &arguments);
+    // The settings group of the window's geometry.
+    static QString settingsGroup();
+
+    State state() const { return m_state; }
+    int currentIndex() const;
+    StatusScreen *statusScreen() const { return m_statusScreen; }
+    NetworkInfo *networkInfo() const { return m_networkInfo; }
+    udpHBClient *discovery() const { return m_discovery; }
+    QQmlEngine *engine() const { return m_engine; }
+    QQuickWidget *dashboard() const { return m_dashboard; }
+    QQuickWidget *topBar() const { return m_topBar; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
+    UpdateNotifier *updateNotifier() const { return m_updateNotifier; }
+    bool isDemoOfferPending() const;
+
+public slots:
+    void aboutToQuit();
+    void startDeviceUpdate();
+    void startUpdateDownload();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void initSetup();
+    void showConnectionStatus();
+    void foundServer(const QHostAddress &address);
+    void showIncompatibleDevice();
+    void showMultipleServers();
+    void showProtocolMismatch();
+    void startDemoMode();
+    void updateNetworkInfo();
+    void reloadDashboard();
+    void reloadEvents();
+
+private:
+    void showWarning(void (StatusScreen::*display)());
+    void restoreGeometrySettings();
+    // Opens the update page over the dashboard (the device list's own start
+    // comes with the page).
+    void openUpdatePage(const char *logLine);
+    bool dashboardReady() const;
+
+    State m_state = Searching;
+    QPalette m_palette;
+    QStackedLayout *m_mainLayout = nullptr;
+    QQuickWidget *m_dashboard = nullptr;
+    QQuickWidget *m_topBar = nullptr;
+    ConfigManager *m_configLink = nullptr;
+    ServerInterface *m_serverInterface = nullptr;
+    StatusScreen *m_statusScreen = nullptr;
+    NetworkInfo *m_networkInfo = nullptr;
+    udpHBClient *m_discovery = nullptr;
+    UpdateChecker *m_updateChecker = nullptr;
+    UpdateNotifier *m_updateNotifier = nullptr;
+    QQmlEngine *m_engine = nullptr;
+    QTimer *m_networkTimer = nullptr;
+    QPointer<QTimer> m_demoTimer;
+    QTimer *m_reloadTimer = nullptr;
+};

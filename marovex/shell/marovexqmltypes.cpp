@@ -1,0 +1,40 @@
+#include "marovexqmltypes.h"
+
+#include "ftpclient.h"
+#include "globalstate.h"
+#include "locateserver.h"
+#include "menumanager.h"
+#include "rawdataqml.h"
+#include "vtinterpolator.h"
+
+#include <QtQml>
+
+#include <mutex>
+
+namespace {
+
+// The process-wide instance, used by every engine and owned by none (an
+// instance registration would tie it to the first engine only).
+template<typename T> QObject *existing(QQmlEngine *, QJSEngine *)
+{
+    QObject *object = T::instance();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+} // namespace
+
+void registerMarovexQmlTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qmlRegisterType<LocateServer>("LocateServer", 1, 0, "LocateServer");
+        VtInterpolator::registerQmlType();
+        registerRawDataQmlTypes();
+        qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
+        // Registered by their own code as they are built: DisplaySetup,
+        // WindTableModel.
+        qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
+        qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
+    });
+}

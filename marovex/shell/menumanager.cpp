@@ -1,0 +1,271 @@
+#include "menumanager.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString defaultBaseUrl = QStringLiteral("qrc:/");
+const QString menuFolder = QStringLiteral("menu/");
+const QString topLevelMenu = QStringLiteral("MenuTopLevel.qml");
+const QString updatePage = QStringLiteral("update");
+
+// The widget pages by name, in the order they are matched. Each page's code
+// registers its factory; until then its name opens nothing.
+std::vector<MenuManager::PageRow> initialPageTable()
+{
+    const char *const names[]
+        = {"backlight", "diagnosis", "system",      "racing",       "networking", "polar",     "buttons",
+           "update",    "depth",     "heading",     "attitude",     "gps",        "boatspeed", "wind",
+           "twawizard", "twswizard", "environment", "sensors",      "leeway",     "loadcells", "linearchan",
+           "telltales", "waypoints", "engine",      "extprocessor", "context",    "alarms",    "lock"};
+    std::vector<MenuManager::PageRow> table;
+    for (const char *name : names)
+        table.push_back({QString::fromLatin1(name), {}});
+    return table;
+}
+
+} // namespace
+
+MenuManager::MenuManager()
+    : m_pageTable(initialPageTable())
+    , m_baseUrl(defaultBaseUrl)
+{
+}
+
+MenuManager *MenuManager::instance()
+{
+    static MenuManager manager;
+    return &manager;
+}
+
+bool MenuManager::registerPage(const QString &name, PageFactory factory)
+{
+    for (PageRow &row : m_pageTable) {
+        if (row.name == name) {
+            row.factory = std::move(factory);
+            return true;
+        }
+    }
+    qWarning().noquote() << "MenuManager: not a page of the page table:" << name;
+    return false;
+}
+
+void MenuManager::setPageStack(QStackedWidget *stack)
+{
+    m_pageStack = stack;
+}
+
+QStackedWidget *MenuManager::pageStack() const
+{
+    return m_pageStack.data();
+}
+
+bool MenuManager::hasMenu() const
+{
+    return m_menu && !m_menu->isHidden();
+}
+
+void MenuManager::reset()
+{
+    delete m_menu.data();
+    delete m_popUp.data();
+    m_pageNames.clear();
+    m_menuNames.clear();
+    m_engine = nullptr;
+    m_updateChecker = nullptr;
+    m_pageStack = nullptr;
+    m_baseUrl = defaultBaseUrl;
+}
+
+QQuickWidget *MenuManager::createQmlPage(const QString &name)
+{
+    QWidget *parent = m_pageStack.data();
+    auto *widget = m_engine ? new QQuickWidget(m_engine, parent) : new QQuickWidget(parent);
+    widget->setAttribute(Qt::WA_AcceptTouchEvents);
+    widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    if (!parent)
+        widget->setWindowFlags(Qt::FramelessWindowHint);
+    auto takeRootSize = [widget] {
+        if (widget->status() == QQuickWidget::Ready && widget->rootObject()) {
+            const QQuickItem *root = widget->rootObject();
+            widget->resize(int(root->width()), int(root->height()));
+        }
+    };
+    connect(widget, &QQuickWidget::statusChanged, widget, takeRootSize);
+    widget->setSource(QUrl(m_baseUrl + name));
+    takeRootSize();
+    return widget;
+}
+
+void MenuManager::removeCurrentPage()
+{
+    if (!m_pageStack || m_pageStack->count() <= 1)
+        return;
+    QWidget *current = m_pageStack->currentWidget();
+    if (!current || m_pageStack->indexOf(current) == 0)
+        return;
+    m_pageStack->removeWidget(current);
+    current->close();
+    current->deleteLater();
+}
+
+void MenuManager::pushPage(QWidget *page, const QString &name)
+{
+    if (!page || !m_pageStack) {
+        qInfo() << "MenuManager: trying to push page with nullptr";
+        // A page nobody can show would otherwise be left without an owner.
+        if (page)
+            page->deleteLater();
+        return;
+    }
+    closeMenu();
+    removeCurrentPage();
+
+    auto *area = new QScrollArea(m_pageStack);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    area->setWidget(page);
+    m_pageStack->addWidget(area);
+    m_pageStack->setCurrentWidget(area);
+
+    m_pageNames.append(name);
+    emit pageChanged();
+}
+
+const MenuManager::PageRow *MenuManager::tableRow(const QString &name) const
+{
+    const auto row = std::find_if(m_pageTable.cbegin(), m_pageTable.cend(),
+                                  [&name](const PageRow &r) { return r.name == name; });
+    return row == m_pageTable.cend() ? nullptr : &*row;
+}
+
+bool MenuManager::canBuild(const PageRow &row) const
+{
+    if (!row.factory) {
+        qWarning().noquote() << "MenuManager: no page for" << row.name;
+        return false;
+    }
+    if (row.name == updatePage && !m_updateChecker) {
+        qWarning().noquote() << "MenuManager: no update checker for the page" << row.name;
+        return false;
+    }
+    return true;
+}
+
+void MenuManager::pushPage(const QString &page)
+{
+    if (!m_pageNames.isEmpty() && m_pageNames.constLast() == page) {
+        closeMenu();
+        return;
+    }
+    // A table page that cannot be built opens nothing and leaves the current
+    // page as it is.
+    const PageRow *row = tableRow(page);
+    if (row && !canBuild(*row))
+        return;
+    closeMenu();
+    removeCurrentPage();
+    QWidget *widget = row ? row->factory(m_pageStack.data()) : createQmlPage(page);
+    pushPage(widget, page);
+}
+
+void MenuManager::popPage()
+{
+    if (m_pageNames.isEmpty())
+        return;
+    if (m_pageNames.size() >= 2 && !m_pageNames.at(m_pageNames.size() - 2).isEmpty()) {
+        m_pageNames.removeLast();
+        const QString previous = m_pageNames.takeLast();
+        pushPage(previous);
+        return;
+    }
+    removeCurrentPage();
+    m_pageNames.removeLast();
+    emit pageChanged();
+}
+
+void MenuManager::closeAll()
+{
+    closeMenu();
+    m_menuNames.clear();
+    while (!m_pageNames.isEmpty()) {
+        removeCurrentPage();
+        m_pageNames.removeLast();
+    }
+    emit pageChanged();
+}
+
+void MenuManager::pushMenu(const QString &menu)
+{
+    if (m_menuNames.contains(menu))
+        return;
+    m_menuNames.append(menu);
+    openMenu();
+}
+
+void MenuManager::popMenu()
+{
+    if (!m_menuNames.isEmpty())
+        m_menuNames.removeLast();
+    openMenu();
+}
+
+void MenuManager::closeMenu()
+{
+    if (m_menu)
+        m_menu->hide();
+    emit hasMenuChanged();
+}
+
+void MenuManager::openMenu()
+{
+    if (!m_pageStack)
+        return;
+    const bool wasVisible = hasMenu();
+    const QString file = menuFolder + (m_menuNames.isEmpty() ? topLevelMenu : m_menuNames.constLast());
+    const QUrl url(m_baseUrl + file);
+    if (!m_menu || m_menu->source() != url) {
+        if (m_menu) {
+            m_menu->hide();
+            m_menu->deleteLater();
+        }
+        m_menu = createQmlPage(file);
+    }
+    m_menu->move(m_pageStack->width() - m_menu->width(), 0);
+    m_menu->setFixedHeight(m_pageStack->height());
+    m_menu->show();
+    m_menu->raise();
+    if (!wasVisible)
+        emit hasMenuChanged();
+}
+
+void MenuManager::openPopUp(const QString &name)
+{
+    if (!m_pageStack)
+        return;
+    closePopUp();
+    m_popUp = createQmlPage(name);
+    m_popUp->move(m_pageStack->width() / 2 - m_popUp->width() / 2,
+                  m_pageStack->height() / 2 - m_popUp->height() / 2 - 50);
+    m_popUp->show();
+    m_popUp->raise();
+}
+
+void MenuManager::closePopUp()
+{
+    if (!m_popUp)
+        return;
+    m_popUp->hide();
+    m_popUp->deleteLater();
+    m_popUp = nullptr;
+}

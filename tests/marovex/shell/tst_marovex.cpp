@@ -1,0 +1,607 @@
+#include "configlinkservice.h"
+#include "configmanager.h"
+#include "dataid.h"
+#include "discoveryservice.h"
+#include "globalstate.h"
+#include "jsonrpcservice.h"
+#include "locateserver.h"
+#include "logcapture.h"
+#include "marovex.h"
+#include "marovexresources.h"
+#include "menumanager.h"
+#include "networkinfo.h"
+#include "serverinterface.h"
+#include "simthread.h"
+#include "smalldataclient.h"
+#include "statusscreen.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+#include "updatechecker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPushButton>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString connectingText = QStringLiteral("Connecting...\n");
+const QString timeoutText = QStringLiteral("Connecting...<br /><br /><span style=\"color:#f66\">No Veltora "
+                                           "server found.</span><br />Check the network you are in.");
+
+// Answers every modal box (the update offers) with its escape button, so a
+// prompt never holds a test.
+class ModalCloser : public QObject
+{
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++m_closed;
+                modal->close();
+            }
+        });
+        m_timer.start();
+    }
+    int closed() const { return m_closed; }
+
+private:
+    QTimer m_timer;
+    int m_closed = 0;
+};
+
+// Keys that QTest cannot type.
+void pressKey(QWidget *widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+NetworkInfo::Configuration ethernet()
+{
+    NetworkInfo::Configuration configuration;
+    configuration.bearer = NetworkInfo::Configuration::Bearer::Ethernet;
+    configuration.name = QStringLiteral("eth0");
+    return configuration;
+}
+
+} // namespace
+
+// The main window against the simulated server box: discovery, link set-up,
+// warnings, demo, reloads, keys and geometry.
+class tst_Marovex : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void updateArgument_data();
+    void updateArgument();
+    void startupConnectingThenTimeout();
+    void discoveryAndSetup();
+    void warnings_data();
+    void warnings();
+    void lostLinkConnectingThenTimeout();
+    void lostLinkDuringUpdateKeepsPage();
+    void demoServer();
+    void demoNotOfferedWithoutAddress();
+    void sameAndNewServer();
+    void reloadsCoalesce();
+    void reloadsDroppedWhileDown();
+    void keys();
+    void geometry();
+    void locateServer();
+    void qrCodeImage();
+    void deviceUpdatePage();
+    void shellResources();
+
+private:
+    Marovex::Options options() const;
+    // A window found the box and brought the link up.
+    std::unique_ptr<Marovex> connectedWindow();
+    void setService(const char *name, const nlohmann::json &value);
+
+    SimThread m_sim;
+    SimThread m_demo;
+    const QHostAddress m_box = TestAddress::host(TestAddress::MarovexBox);
+    const QHostAddress m_client = TestAddress::host(TestAddress::MarovexClient);
+    const QHostAddress m_demoBox = TestAddress::host(TestAddress::MarovexDemoBox);
+    const QHostAddress m_other = TestAddress::host(TestAddress::MarovexOtherBox);
+    std::unique_ptr<ModalCloser> m_closer;
+};
+
+void tst_Marovex::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_marovex"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
+    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
+    QVERIFY(m_demo.start(m_demoBox, TestServerBox::options()));
+    m_demo.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+}
+
+void tst_Marovex::init()
+{
+    GlobalState::instance()->reset();
+    MenuManager::instance()->reset();
+    QSettings settings;
+    settings.clear();
+    // Nothing leaves loopback: the demo server is the second simulator.
+    settings.setValue(NetworkInfo::demoHostNameKey(), m_demoBox.toString());
+    settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
+    settings.sync();
+    const QHostAddress client = m_client;
+    m_sim.run([client](ServerBoxSim &sim) {
+        sim.rpc()->loadConfig(JsonRpcService::defaultConfig());
+        sim.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
+        sim.discovery()->setMulticastGroup(QHostAddress());
+        sim.discovery()->setInterval(100);
+        sim.discovery()->applyScenario(QStringLiteral("q9:3"));
+        sim.configLink()->clearRecords();
+    });
+    m_closer = std::make_unique<ModalCloser>();
+}
+
+void tst_Marovex::cleanup()
+{
+    m_closer.reset();
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.discovery()->setSilent(false);
+        sim.configLink()->closeClients();
+    });
+}
+
+void tst_Marovex::cleanupTestCase()
+{
+    GlobalState::instance()->reset();
+    MenuManager::instance()->reset();
+}
+
+Marovex::Options tst_Marovex::options() const
+{
+    Marovex::Options options;
+    options.discovery.bindAddress = m_client;
+    options.discovery.multicastGroup = QHostAddress();
+    options.discovery.tickMs = 100;
+    options.discovery.pollAfterMs = 300;
+    options.discovery.removeAfterMs = 600;
+    options.networkCheckMs = 700;
+    options.demoOfferMs = 300;
+    options.link.retryIntervalMs = 60000; // a lost link stays lost within a case
+    options.notifier.startDetached = [](const QString &, const QStringList &) { return false; };
+    options.notifier.timeoutMs = 500;
+    options.followSystemNetwork = false; // the cases feed the network state themselves
+    return options;
+}
+
+void tst_Marovex::setService(const char *name, const nlohmann::json &value)
+{
+    const std::string key = name;
+    m_sim.run([key, value](ServerBoxSim &sim) { sim.rpc()->config()["services"][key] = value; });
+}
+
+std::unique_ptr<Marovex> tst_Marovex::connectedWindow()
+{
+    auto window = std::make_unique<Marovex>(options());
+    window->networkInfo()->evaluate({ethernet()});
+    if (!QTest::qWaitFor([&] { return window->currentIndex() == Marovex::ApplicationIndex; }, 10000))
+        return nullptr;
+    return window;
+}
+
+void tst_Marovex::updateArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("update");
+    QTest::newRow("plain") << QStringList {"marovex", "--update"} << true;
+    QTest::newRow("capitals") << QStringList {"marovex", "--UPDATE"} << true;
+    QTest::newRow("mixed, among others") << QStringList {"marovex", "-x", "--Update", "y"} << true;
+    QTest::newRow("none") << QStringList {"marovex"} << false;
+    QTest::newRow("longer word") << QStringList {"marovex", "--updater"} << false;
+    QTest::newRow("one dash") << QStringList {"marovex", "-update"} << false;
+    QTest::newRow("with value") << QStringList {"marovex", "--update=1"} << false;
+}
+
+void tst_Marovex::updateArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, update);
+    QCOMPARE(Marovex::hasUpdateArgument(arguments), update);
+}
+
+void tst_Marovex::startupConnectingThenTimeout()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    Marovex window(options());
+    window.networkInfo()->evaluate({ethernet()});
+    QCOMPARE(window.state(), Marovex::Searching);
+    QCOMPARE(window.currentIndex(), int(Marovex::StatusIndex));
+    QCOMPARE(window.statusScreen()->statusText(), connectingText);
+    QCOMPARE(window.windowTitle(), QStringLiteral("tst_marovex - v3.6.0"));
+    QCOMPARE(window.topBar()->maximumHeight(), 40);
+    QCOMPARE(window.topBar()->source(), QUrl(QStringLiteral("qrc:/TopElement.qml")));
+    QCOMPARE(window.dashboard()->source(), QUrl(QStringLiteral("qrc:/DashBoard.qml")));
+    QCOMPARE(MenuManager::instance()->pageStack()->widget(0), window.dashboard());
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusScreen()->statusText(), timeoutText, 5000);
+    QCOMPARE(window.state(), Marovex::Searching);
+
+    // Without a local network: the local network warning.
+    window.networkInfo()->evaluate({});
+    QVERIFY(window.statusScreen()->statusText().contains(QLatin1String("No local network available.")));
+}
+
+void tst_Marovex::discoveryAndSetup()
+{
+    setService("DevelopmentMode", true);
+    setService("PIN", "4711");
+    GlobalState::instance()->setUpdateMode(true); // cleared at set-up
+    GlobalState::instance()->setDemoMode(true);
+    LogCapture log;
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->state(), Marovex::ServerFound);
+    QCOMPARE(ConfigManager::serverAddress(), m_box);
+    QCOMPARE(ServerInterface::serverAddress(), m_box);
+    QCOMPARE(smallDataClient::serverAddress(), m_box);
+    QCOMPARE(window->statusScreen()->statusText(), connectingText);
+    QVERIFY(!window->isDemoOfferPending()); // a found server ends the demo offer
+
+    const GlobalState *state = GlobalState::instance();
+    QVERIFY(state->devMode());
+    QVERIFY(!state->demoMode());
+    QVERIFY(!state->updateMode());
+    QCOMPARE(state->pin(), QStringLiteral("4711"));
+    QCOMPARE(state->modelCode(), 3);
+    QVERIFY(state->supportsFeature(QStringLiteral("Racing")));
+    QVERIFY(state->features().contains(QStringLiteral("PinLock")));
+    const QStringList featureLines = log.startingWith(QStringLiteral("Supported Q9 features:"));
+    QCOMPARE(featureLines.size(), 1);
+    QVERIFY(featureLines.first().contains(QLatin1String("Racing")));
+    QVERIFY(!log.lines().join('\n').contains(QLatin1String("4711")));
+
+    // The link registered for the events.
+    const QVector<ConfigLinkService::Frame> frames = m_sim.get<QVector<ConfigLinkService::Frame>>(
+        [](ServerBoxSim &sim) { return sim.configLink()->frames(); });
+    // The text goes as a QDataStream string: length, then UTF-16.
+    const QByteArray topics = QByteArray::fromHex("00000012004500560045004e0054002c00560045004b");
+    const bool registered
+        = std::any_of(frames.cbegin(), frames.cend(), [&topics](const ConfigLinkService::Frame &f) {
+              return f.command == 0xA7 && f.payload == topics;
+          });
+    QVERIFY(registered);
+
+    // Definitions follow 100 ms later, the dashboard reloads once.
+    QTRY_VERIFY(DataID::isValidId(103));
+    QTRY_COMPARE(log.lines().count(QStringLiteral("Reloading Marovex dashboard")), 1);
+
+    // The server's devices reached the update checker.
+    const QList<UpdateInfo> devices = window->updateChecker()->updateInfo();
+    QVERIFY(std::any_of(devices.cbegin(), devices.cend(),
+                        [](const UpdateInfo &info) { return info.serial == QLatin1String("Q9-2231"); }));
+}
+
+void tst_Marovex::warnings_data()
+{
+    QTest::addColumn<int>("warning");
+    QTest::addColumn<int>("page");
+    QTest::newRow("multiple servers") << 0 << int(StatusScreen::MultipleServersPage);
+    QTest::newRow("incompatible device") << 1 << int(StatusScreen::IncompatibleDevicePage);
+    QTest::newRow("protocol mismatch") << 2 << int(StatusScreen::ProtocolWarningPage);
+}
+
+void tst_Marovex::warnings()
+{
+    QFETCH(int, warning);
+    QFETCH(int, page);
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    switch (warning) {
+    case 0:
+        emit window->discovery()->multipleServers();
+        break;
+    case 1:
+        emit window->discovery()->incompatibleDevice();
+        break;
+    default:
+        emit ConfigManager::instance()->serverProtocolMismatch();
+        break;
+    }
+    QCOMPARE(window->state(), Marovex::WarningShown);
+    QCOMPARE(window->currentIndex(), int(Marovex::StatusIndex));
+    QCOMPARE(window->statusScreen()->currentPage(), page);
+
+    // A lost link leaves the warning alone, also after the network check.
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.discovery()->setSilent(true);
+        sim.configLink()->closeClients();
+    });
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(window->state(), Marovex::WarningShown);
+    QCOMPARE(window->statusScreen()->currentPage(), page);
+    QTRY_VERIFY(window->discovery()->serverAddress().isNull());
+    window->networkInfo()->evaluate({}); // even a lost network does not replace it
+    QCOMPARE(window->statusScreen()->currentPage(), page);
+    QCOMPARE(window->state(), Marovex::WarningShown);
+}
+
+void tst_Marovex::lostLinkConnectingThenTimeout()
+{
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    // Discovery loses the server first, then the link goes.
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    QTRY_VERIFY(window->discovery()->serverAddress().isNull());
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(window->state(), Marovex::Searching);
+    QCOMPARE(window->currentIndex(), int(Marovex::StatusIndex));
+    // "Connecting..." while the network check runs, then the warning.
+    QCOMPARE(window->statusScreen()->statusText(), connectingText);
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusScreen()->statusText(), timeoutText, 5000);
+}
+
+void tst_Marovex::lostLinkDuringUpdateKeepsPage()
+{
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    GlobalState::instance()->setUpdateMode(true);
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(window->currentIndex(), int(Marovex::ApplicationIndex));
+    QCOMPARE(window->state(), Marovex::ServerFound);
+}
+
+void tst_Marovex::demoServer()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    Marovex::Options slowOffer = options();
+    slowOffer.demoOfferMs = 2000; // the look-up comes first
+    Marovex window(slowOffer);
+    window.networkInfo()->evaluate({ethernet()}); // looks the demo host up
+    QTRY_VERIFY(window.networkInfo()->hasDemoServer());
+    QVERIFY(!window.statusScreen()->isDemoButtonShown());
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusScreen()->isDemoButtonShown(), 5000);
+    QCOMPARE(window.networkInfo()->demoServerAddress(), m_demoBox);
+
+    QTest::mousePress(window.statusScreen()->demoButton(), Qt::LeftButton);
+    QCOMPARE(window.state(), Marovex::Demo);
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QVERIFY(GlobalState::instance()->demoMode());
+    // The link and the server interface (message bus, fonts, pictures) both
+    // use the demo server; the live-value channel stays off.
+    QCOMPARE(ConfigManager::serverAddress(), m_demoBox);
+    QCOMPARE(ServerInterface::serverAddress(), m_demoBox);
+    QVERIFY(smallDataClient::serverAddress().isNull());
+    QCOMPARE(m_demo.get<int>([](ServerBoxSim &sim) { return sim.configLink()->clientCount(); }), 1);
+
+    // Discovery is ignored while the demo runs.
+    emit window.discovery()->serverChanged(m_box);
+    QCOMPARE(window.state(), Marovex::Demo);
+    QCOMPARE(ConfigManager::serverAddress(), m_demoBox);
+    QCOMPARE(ServerInterface::serverAddress(), m_demoBox);
+    m_demo.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+}
+
+void tst_Marovex::demoNotOfferedWithoutAddress()
+{
+    QSettings().setValue(NetworkInfo::demoHostNameKey(), QString());
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    Marovex window(options());
+    window.networkInfo()->evaluate({ethernet()});
+    QTRY_VERIFY(!window.isDemoOfferPending());
+    QVERIFY(!window.statusScreen()->isDemoButtonShown());
+    emit window.statusScreen()->startDemoMode(); // pressed anyway: nothing happens
+    QCOMPARE(window.state(), Marovex::Searching);
+    QVERIFY(ConfigManager::serverAddress().isNull());
+}
+
+void tst_Marovex::sameAndNewServer()
+{
+    MenuManager::instance()->registerPage(QStringLiteral("depth"),
+                                          [](QWidget *stack) { return new QWidget(stack); });
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    MenuManager *menus = MenuManager::instance();
+    menus->pushPage(QStringLiteral("depth"));
+    menus->openPopUp(QStringLiteral("NoSuchPopUp.qml"));
+    QVERIFY(menus->hasPage());
+
+    emit window->discovery()->serverChanged(m_box);
+    QVERIFY(menus->hasPage());
+    QCOMPARE(window->state(), Marovex::ServerFound);
+    QVERIFY(ConfigManager::isConnected()); // the link ignored the same address
+
+    emit window->discovery()->serverChanged(m_other);
+    QVERIFY(!menus->hasPage());
+    QVERIFY(menus->popUpWidget()); // the pop-up stays
+    QCOMPARE(ConfigManager::serverAddress(), m_other);
+    QCOMPARE(ServerInterface::serverAddress(), m_other);
+    QCOMPARE(smallDataClient::serverAddress(), m_other);
+    menus->registerPage(QStringLiteral("depth"), {});
+}
+
+void tst_Marovex::reloadsCoalesce()
+{
+    LogCapture log;
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    QTRY_COMPARE(log.lines().count(QStringLiteral("Reloading Marovex dashboard")), 1);
+    log.clear();
+
+    // Three configuration reloads 50 ms apart, then an event reload well
+    // after the coalesced reload.
+    QElapsedTimer clock;
+    clock.start();
+    m_sim.run([](ServerBoxSim &sim) {
+        ConfigLinkService *link = sim.configLink();
+        link->pushNotification(0x80);
+        QTimer::singleShot(50, link, [link] { link->pushNotification(0x80); });
+        QTimer::singleShot(100, link, [link] { link->pushNotification(0x80); });
+        QTimer::singleShot(700, link, [link] { link->pushNotification(0x83); });
+    });
+    QTRY_COMPARE(log.lines().count(QStringLiteral("Reloading Marovex dashboard")), 1);
+    QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(log.lines().count(QStringLiteral("Reloading Marovex events")), 1);
+    QCOMPARE(log.lines().count(QStringLiteral("Reloading Marovex dashboard")), 1);
+    QVERIFY(log.startingWith(QStringLiteral("Marovex: the dashboard has no")).isEmpty());
+}
+
+void tst_Marovex::reloadsDroppedWhileDown()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    Marovex window(options());
+    QCOMPARE(window.dashboard()->status(), QQuickWidget::Ready);
+    auto *reloadTimer = window.findChild<QTimer *>(QStringLiteral("reloadTimer"));
+    QVERIFY(reloadTimer);
+    QSignalSpy reloadDue(reloadTimer, &QTimer::timeout);
+    LogCapture log;
+    emit ConfigManager::instance()->configurationReload();
+    emit ConfigManager::instance()->eventReload();
+    QVERIFY(reloadDue.wait(2000)); // the coalesced reload came due and was dropped
+    QVERIFY(log.startingWith(QStringLiteral("Reloading Marovex")).isEmpty());
+}
+
+void tst_Marovex::keys()
+{
+    MenuManager::instance()->registerPage(QStringLiteral("depth"),
+                                          [](QWidget *stack) { return new QWidget(stack); });
+    Marovex window(options());
+    MenuManager *menus = MenuManager::instance();
+    LogCapture log;
+
+    pressKey(&window, Qt::Key_TopMenu);
+    QVERIFY(log.contains(QStringLiteral("[[Top menu button]]")));
+    QVERIFY(menus->hasMenu());
+    pressKey(&window, Qt::Key_Menu);
+    QVERIFY(log.contains(QStringLiteral("[[Menu button]]")));
+    QVERIFY(menus->hasMenu());
+
+    menus->pushPage(QStringLiteral("depth"));
+    menus->openMenu();
+    pressKey(&window, Qt::Key_Back); // only the menu closes
+    QVERIFY(!menus->hasMenu());
+    QVERIFY(menus->hasPage());
+    pressKey(&window, Qt::Key_Back); // then the page
+    QVERIFY(!menus->hasPage());
+    pressKey(&window, Qt::Key_Back); // nothing left: nothing changes
+    QCOMPARE(log.lines().count(QStringLiteral("[[Back button]]")), 3);
+
+    // During an update the keys are left alone.
+    menus->pushPage(QStringLiteral("depth"));
+    GlobalState::instance()->setUpdateMode(true);
+    log.clear();
+    pressKey(&window, Qt::Key_Back);
+    pressKey(&window, Qt::Key_TopMenu);
+    QVERIFY(menus->hasPage());
+    QVERIFY(!menus->hasMenu());
+    QVERIFY(log.startingWith(QStringLiteral("[[")).isEmpty());
+    menus->registerPage(QStringLiteral("depth"), {});
+}
+
+void tst_Marovex::geometry()
+{
+    {
+        Marovex window(options());
+        QCOMPARE(window.size(), QSize(1120, 690));
+        QCOMPARE(window.minimumSize(), QSize(960, 600));
+        QVERIFY(!(window.windowState() & Qt::WindowMaximized));
+        window.show();
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        window.close();
+    }
+    QSettings settings;
+    settings.beginGroup(Marovex::settingsGroup());
+    QVERIFY(settings.value(QStringLiteral("maximized")).toBool());
+    QVERIFY(!settings.value(QStringLiteral("geometry")).toByteArray().isEmpty());
+    settings.endGroup();
+
+    Marovex again(options());
+    QVERIFY(again.windowState() & Qt::WindowMaximized);
+}
+
+void tst_Marovex::locateServer()
+{
+    std::unique_ptr<Marovex> window = connectedWindow();
+    QVERIFY(window);
+    LogCapture log;
+    LocateServer locate;
+    QVERIFY(locate.connected());
+    QCOMPARE(locate.serverAddress(), m_box.toString());
+    QCOMPARE(log.lines().count(QStringLiteral("LocateServer: found new server at ") + m_box.toString()), 1);
+
+    QSignalSpy address(&locate, &LocateServer::serverAddressChanged);
+    QSignalSpy connected(&locate, &LocateServer::connectedChanged);
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    QTRY_COMPARE(connected.count(), 1);
+    QVERIFY(!locate.connected());
+    QCOMPARE(locate.serverAddress(), QString());
+    QCOMPARE(address.count(), 1);
+}
+
+void tst_Marovex::qrCodeImage()
+{
+    Marovex window(options());
+    QQmlComponent component(window.engine());
+    component.setData("import QtQuick 2.15\nImage { source: \"image://QZXing/encode/VT-Q9-001234\"; "
+                      "sourceSize.width: 200; sourceSize.height: 200 }\n",
+                      QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    QVERIFY2(image, qPrintable(component.errorString()));
+    QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+    QVERIFY(image->property("implicitWidth").toInt() > 0);
+}
+
+void tst_Marovex::deviceUpdatePage()
+{
+    Marovex window(options());
+    LogCapture log;
+    window.startDeviceUpdate();
+    QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
+    QVERIFY(log.contains(QStringLiteral("Starting automatic device update!")));
+    // The device list page registers itself when it is built; until then
+    // the name opens nothing.
+    QVERIFY(log.contains(QStringLiteral("MenuManager: no page for update")));
+    window.startUpdateDownload();
+    QVERIFY(log.contains(QStringLiteral("Starting update download!")));
+}
+
+void tst_Marovex::shellResources()
+{
+    initMarovexShellResources();
+    // The free font that stands in for the program font.
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
+    QVERIFY(id >= 0);
+    QVERIFY(QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Nimbus Sans")));
+    // The style sheet's arrows, under their bare names.
+    for (const char *name : {":down_arrow_small", ":down_arrow_small_bl"}) {
+        const QImage arrow(QString::fromLatin1(name));
+        QVERIFY2(!arrow.isNull(), name);
+        QCOMPARE(arrow.size(), QSize(16, 10));
+    }
+    QVERIFY(QFile::exists(QStringLiteral(":/DashBoard.qml")));
+    QVERIFY(QFile::exists(QStringLiteral(":/TopElement.qml")));
+}
+
+QTEST_MAIN(tst_Marovex)
+#include "tst_marovex.moc"

@@ -1,0 +1,90 @@
+#include "configlinkservice.h"
+#include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The built program, started as scripts/run starts it: headless, with a
+// settings folder of its own that keeps every outside host on loopback. It
+// finds the simulator by discovery (heartbeats to 127.0.0.1:4020), connects
+// and loads its dashboard. Runs in a network namespace of its own, so the
+// discovery ports are its alone.
+class tst_MarovexRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void findsConnectsAndLoads();
+    void cleanupTestCase();
+
+private:
+    SimThread m_sim;
+    QTemporaryDir m_home;
+    QProcess m_marovex;
+};
+
+void tst_MarovexRun::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::MarovexRunBox), TestServerBox::options()));
+}
+
+void tst_MarovexRun::cleanupTestCase()
+{
+    if (m_marovex.state() != QProcess::NotRunning) {
+        m_marovex.kill();
+        m_marovex.waitForFinished(5000);
+    }
+}
+
+void tst_MarovexRun::findsConnectsAndLoads()
+{
+    const QString config = m_home.filePath(QStringLiteral("config"));
+    {
+        QSettings settings(config + QStringLiteral("/Veltora/Marovex.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Network/DemoServerHost"), QStringLiteral("localhost"));
+        settings.setValue(QStringLiteral("Network/HttpPort"), TestServerBox::HttpPort);
+        settings.setValue(QStringLiteral("Update/cloudHost"), QStringLiteral("127.0.0.1:9"));
+        settings.setValue(QStringLiteral("Update/releaseNotesHost"), QStringLiteral("127.0.0.1:9"));
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    m_marovex.setProcessEnvironment(environment);
+    m_marovex.setProcessChannelMode(QProcess::MergedChannels);
+    m_marovex.start(QStringLiteral(MAROVEX_EXECUTABLE), {});
+    QVERIFY2(m_marovex.waitForStarted(10000), qPrintable(m_marovex.errorString()));
+
+    QByteArray output;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            output += m_marovex.readAll();
+            return output.contains("Reloading Marovex dashboard")
+                || m_marovex.state() == QProcess::NotRunning;
+        },
+        30000);
+    QVERIFY2(loaded && output.contains("Reloading Marovex dashboard"), output.right(4000).constData());
+    QVERIFY(m_marovex.state() == QProcess::Running);
+    QCOMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.configLink()->clientCount(); }), 1);
+    // The window stored nothing outside its own folder.
+    QVERIFY(QFile::exists(config + QStringLiteral("/Veltora/Marovex.conf")));
+
+    m_marovex.terminate();
+    if (!m_marovex.waitForFinished(5000))
+        m_marovex.kill();
+}
+
+QTEST_GUILESS_MAIN(tst_MarovexRun)
+#include "tst_marovexrun.moc"

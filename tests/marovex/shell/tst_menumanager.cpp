@@ -1,0 +1,349 @@
+#include "logcapture.h"
+#include "menumanager.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A widget page that says which name built it.
+class StubPage : public QWidget
+{
+    Q_OBJECT
+public:
+    StubPage(const QString &name, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(name);
+        ++built()[name];
+    }
+    static QHash<QString, int> &built()
+    {
+        static QHash<QString, int> counts;
+        return counts;
+    }
+};
+
+} // namespace
+
+// Page, menu and pop-up navigation over a page stack whose index 0 stands for
+// the dashboard; widget pages are stubs registered as "wind" and "depth".
+class tst_MenuManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pushSameNameTwice();
+    void backRebuildsPreviousPage();
+    void backOverUnnamedPage();
+    void backFromUnnamedToDashboard();
+    void popLastPage();
+    void replacedPageIsDeletedLater();
+    void qmlPageByName();
+    void tableNamesWithoutPage_data();
+    void tableNamesWithoutPage();
+    void updatePageNeedsChecker();
+    void pageThatCannotBePushed();
+    void menus();
+    void menuLevels();
+    void pushingPageClosesMenu();
+    void popUpPlacement();
+    void closeAllKeepsPopUp();
+
+private:
+    QString currentPageName() const;
+    MenuManager *m_menus = MenuManager::instance();
+    std::unique_ptr<QStackedWidget> m_stack;
+    QQmlEngine m_engine;
+};
+
+void tst_MenuManager::initTestCase()
+{
+    QVERIFY(m_menus->registerPage(
+        QStringLiteral("wind"), [](QWidget *stack) { return new StubPage(QStringLiteral("wind"), stack); }));
+    QVERIFY(m_menus->registerPage(QStringLiteral("depth"), [](QWidget *stack) {
+        return new StubPage(QStringLiteral("depth"), stack);
+    }));
+    QVERIFY(!m_menus->registerPage(QStringLiteral("UnitsPage.qml"), {}));
+}
+
+void tst_MenuManager::init()
+{
+    m_menus->reset();
+    StubPage::built().clear();
+    m_stack = std::make_unique<QStackedWidget>();
+    m_stack->addWidget(new QWidget); // the dashboard
+    m_stack->resize(1000, 600);
+    m_stack->show();
+    m_menus->setPageStack(m_stack.get());
+    m_menus->setEngine(&m_engine);
+    m_menus->setBaseUrl(QUrl::fromLocalFile(QStringLiteral(TEST_QML_DIR "/")).toString());
+}
+
+void tst_MenuManager::cleanup()
+{
+    m_menus->reset();
+    m_stack.reset();
+}
+
+QString tst_MenuManager::currentPageName() const
+{
+    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    if (!area)
+        return m_stack->currentIndex() == 0 ? QStringLiteral("<dashboard>") : QString();
+    return area->widget() ? area->widget()->objectName() : QString();
+}
+
+void tst_MenuManager::pushSameNameTwice()
+{
+    QSignalSpy changed(m_menus, &MenuManager::pageChanged);
+    m_menus->pushPage(QStringLiteral("wind"));
+    m_menus->pushPage(QStringLiteral("wind"));
+    QCOMPARE(StubPage::built().value("wind"), 1);
+    QCOMPARE(m_menus->pageNames(), QStringList {"wind"});
+    QCOMPARE(m_stack->count(), 2);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m_menus->hasPage());
+    QCOMPARE(currentPageName(), QStringLiteral("wind"));
+    // The page area: no frame, no horizontal scroll bar, the page follows its size.
+    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(area->frameShape(), QFrame::NoFrame);
+    QVERIFY(area->widgetResizable());
+}
+
+void tst_MenuManager::backRebuildsPreviousPage()
+{
+    m_menus->pushPage(QStringLiteral("wind"));
+    m_menus->pushPage(QStringLiteral("depth"));
+    QCOMPARE(m_stack->count(), 2); // at most one page above the dashboard
+    m_menus->popPage();
+    QCOMPARE(StubPage::built().value("wind"), 2);
+    QCOMPARE(m_menus->pageNames(), QStringList {"wind"});
+    QCOMPARE(currentPageName(), QStringLiteral("wind"));
+}
+
+void tst_MenuManager::backOverUnnamedPage()
+{
+    m_menus->pushPage(QStringLiteral("wind"));
+    m_menus->pushPage(new StubPage(QStringLiteral("wizard"), m_stack.get()));
+    QCOMPARE(m_menus->pageNames(), (QStringList {"wind", ""}));
+    m_menus->popPage();
+    QCOMPARE(StubPage::built().value("wind"), 2);
+    QCOMPARE(m_menus->pageNames(), QStringList {"wind"});
+    QCOMPARE(currentPageName(), QStringLiteral("wind"));
+}
+
+void tst_MenuManager::backFromUnnamedToDashboard()
+{
+    m_menus->pushPage(QStringLiteral("wind"));
+    m_menus->pushPage(new StubPage(QStringLiteral("wizard"), m_stack.get()));
+    m_menus->pushPage(QStringLiteral("depth"));
+    m_menus->popPage();
+    QCOMPARE(m_menus->pageNames(), (QStringList {"wind", ""}));
+    QCOMPARE(m_stack->currentIndex(), 0);
+    QCOMPARE(m_stack->count(), 1);
+    QVERIFY(m_menus->hasPage());
+}
+
+void tst_MenuManager::popLastPage()
+{
+    m_menus->popPage(); // no page: nothing
+    m_menus->pushPage(QStringLiteral("depth"));
+    QSignalSpy changed(m_menus, &MenuManager::pageChanged);
+    m_menus->popPage();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!m_menus->hasPage());
+    QCOMPARE(currentPageName(), QStringLiteral("<dashboard>"));
+}
+
+void tst_MenuManager::replacedPageIsDeletedLater()
+{
+    m_menus->pushPage(QStringLiteral("wind"));
+    QPointer<QWidget> area = m_stack->currentWidget();
+    m_menus->pushPage(QStringLiteral("depth"));
+    QVERIFY(area); // not inside the call that removed it
+    QTRY_VERIFY(!area);
+}
+
+void tst_MenuManager::qmlPageByName()
+{
+    m_menus->pushPage(QStringLiteral("UnitsPage.qml"));
+    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    QVERIFY(area);
+    auto *page = qobject_cast<QQuickWidget *>(area->widget());
+    QVERIFY(page);
+    QCOMPARE(page->source(), QUrl(m_menus->baseUrl() + "UnitsPage.qml"));
+    QCOMPARE(page->status(), QQuickWidget::Ready);
+    QCOMPARE(page->engine(), &m_engine);
+    QCOMPARE(m_menus->pageNames(), QStringList {"UnitsPage.qml"});
+
+    // A document that does not exist still becomes an (empty) page.
+    m_menus->pushPage(QStringLiteral("iosetup/InputsPage.qml"));
+    QCOMPARE(m_menus->pageNames(), (QStringList {"UnitsPage.qml", "iosetup/InputsPage.qml"}));
+    page = qobject_cast<QQuickWidget *>(qobject_cast<QScrollArea *>(m_stack->currentWidget())->widget());
+    QVERIFY(page);
+    QCOMPARE(page->status(), QQuickWidget::Error);
+}
+
+void tst_MenuManager::tableNamesWithoutPage_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"heading", "lock", "backlight", "alarms"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void tst_MenuManager::tableNamesWithoutPage()
+{
+    QFETCH(QString, name);
+    m_menus->pushPage(QStringLiteral("wind"));
+    LogCapture log;
+    m_menus->pushPage(name);
+    QVERIFY(log.contains(QStringLiteral("MenuManager: no page for ") + name));
+    // Nothing opens and the current page stays; the name is never a QML page.
+    QCOMPARE(m_menus->pageNames(), QStringList {"wind"});
+    QCOMPARE(currentPageName(), QStringLiteral("wind"));
+    QVERIFY(m_stack->findChildren<QQuickWidget *>().isEmpty());
+}
+
+void tst_MenuManager::updatePageNeedsChecker()
+{
+    int built = 0;
+    QVERIFY(m_menus->registerPage(QStringLiteral("update"), [&built](QWidget *stack) {
+        ++built;
+        return new StubPage(QStringLiteral("update"), stack);
+    }));
+    LogCapture log;
+    m_menus->pushPage(QStringLiteral("update"));
+    QCOMPARE(built, 0);
+    QVERIFY(!m_menus->hasPage());
+    QCOMPARE(log.startingWith(QStringLiteral("MenuManager: no update checker")).size(), 1);
+    m_menus->registerPage(QStringLiteral("update"), {});
+}
+
+void tst_MenuManager::pageThatCannotBePushed()
+{
+    LogCapture log;
+    m_menus->pushPage(nullptr, QStringLiteral("wind"));
+    QCOMPARE(log.lines().count(QStringLiteral("MenuManager: trying to push page with nullptr")), 1);
+
+    m_menus->setPageStack(nullptr);
+    QPointer<QWidget> orphan = new StubPage(QStringLiteral("orphan"), nullptr);
+    m_menus->pushPage(orphan, QStringLiteral("orphan"));
+    QCOMPARE(log.lines().count(QStringLiteral("MenuManager: trying to push page with nullptr")), 2);
+    QVERIFY(!m_menus->hasPage());
+    QTRY_VERIFY(!orphan); // deleted, not leaked
+
+    // Without a page stack menus and pop-ups are ignored.
+    m_menus->openMenu();
+    m_menus->openPopUp(QStringLiteral("PopUp.qml"));
+    QVERIFY(!m_menus->menuWidget());
+    QVERIFY(!m_menus->popUpWidget());
+}
+
+void tst_MenuManager::menus()
+{
+    QSignalSpy hasMenu(m_menus, &MenuManager::hasMenuChanged);
+    m_menus->closeMenu(); // no menu: still signalled
+    QCOMPARE(hasMenu.count(), 1);
+
+    m_menus->openMenu();
+    QCOMPARE(hasMenu.count(), 2);
+    QVERIFY(m_menus->hasMenu());
+    QQuickWidget *menu = m_menus->menuWidget();
+    QCOMPARE(menu->source(), QUrl(m_menus->baseUrl() + "menu/MenuTopLevel.qml"));
+    QCOMPARE(menu->geometry(), QRect(1000 - 250, 0, 250, 600));
+
+    m_menus->openMenu(); // reused, no signal
+    QCOMPARE(m_menus->menuWidget(), menu);
+    QCOMPARE(hasMenu.count(), 2);
+
+    m_menus->closeMenu();
+    QVERIFY(!m_menus->hasMenu());
+    m_menus->openMenu(); // the same level comes back without a rebuild
+    QCOMPARE(m_menus->menuWidget(), menu);
+    QCOMPARE(hasMenu.count(), 4);
+}
+
+void tst_MenuManager::menuLevels()
+{
+    m_menus->pushMenu(QStringLiteral("MenuSetup.qml"));
+    QQuickWidget *setup = m_menus->menuWidget();
+    QCOMPARE(setup->source(), QUrl(m_menus->baseUrl() + "menu/MenuSetup.qml"));
+    QCOMPARE(setup->geometry(), QRect(1000 - 320, 0, 320, 600));
+
+    QSignalSpy hasMenu(m_menus, &MenuManager::hasMenuChanged);
+    m_menus->closeMenu();
+    hasMenu.clear();
+    m_menus->pushMenu(QStringLiteral("MenuSetup.qml")); // held already: not even opened
+    QCOMPARE(hasMenu.count(), 0);
+    QVERIFY(!m_menus->hasMenu());
+    QCOMPARE(m_menus->menuNames(), QStringList {"MenuSetup.qml"});
+
+    m_menus->popMenu();
+    QVERIFY(m_menus->menuNames().isEmpty());
+    QCOMPARE(m_menus->menuWidget()->source(), QUrl(m_menus->baseUrl() + "menu/MenuTopLevel.qml"));
+    QPointer<QQuickWidget> old = setup;
+    QTRY_VERIFY(!old); // the replaced menu widget is deleted later
+}
+
+void tst_MenuManager::pushingPageClosesMenu()
+{
+    m_menus->openMenu();
+    QVERIFY(m_menus->hasMenu());
+    m_menus->pushPage(QStringLiteral("wind"));
+    QVERIFY(!m_menus->hasMenu());
+    m_menus->openMenu();
+    m_menus->pushPage(QStringLiteral("wind")); // same page: only the menu closes
+    QVERIFY(!m_menus->hasMenu());
+    QCOMPARE(StubPage::built().value("wind"), 1);
+}
+
+void tst_MenuManager::popUpPlacement()
+{
+    m_stack->resize(1001, 601); // odd sizes: halves truncate
+    m_menus->openPopUp(QStringLiteral("PopUp.qml"));
+    QQuickWidget *popUp = m_menus->popUpWidget();
+    QVERIFY(popUp);
+    QCOMPARE(popUp->geometry(), QRect(500 - 150, 300 - 100 - 50, 300, 200));
+    QCOMPARE(popUp->parentWidget(), m_stack.get());
+
+    QPointer<QQuickWidget> first = popUp;
+    m_menus->openPopUp(QStringLiteral("PopUp.qml")); // replaces the first
+    QVERIFY(m_menus->popUpWidget() != first);
+    QTRY_VERIFY(!first);
+    m_menus->closePopUp();
+    QVERIFY(!m_menus->popUpWidget());
+}
+
+void tst_MenuManager::closeAllKeepsPopUp()
+{
+    m_menus->pushMenu(QStringLiteral("MenuSetup.qml"));
+    m_menus->pushPage(QStringLiteral("wind"));
+    m_menus->pushPage(QStringLiteral("depth"));
+    m_menus->openMenu();
+    m_menus->openPopUp(QStringLiteral("PopUp.qml"));
+    QSignalSpy changed(m_menus, &MenuManager::pageChanged);
+
+    m_menus->closeAll();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!m_menus->hasPage());
+    QVERIFY(!m_menus->hasMenu());
+    QVERIFY(m_menus->menuNames().isEmpty());
+    QCOMPARE(m_stack->currentIndex(), 0);
+    QVERIFY(m_menus->popUpWidget());
+    QVERIFY(!m_menus->popUpWidget()->isHidden());
+}
+
+QTEST_MAIN(tst_MenuManager)
+#include "tst_menumanager.moc"
