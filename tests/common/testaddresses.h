@@ -106,6 +106,14 @@
     X(BenchUpdateFtp, 0, 218)                                                      \
     X(FtpServiceBox, 0, 219)                                                       \
                                                                                    \
+    /* QML server access and controls (127.0.0.150 - 127.0.0.159) */               \
+                                                                                   \
+    /* server and hardware setup pages (127.0.0.160 - 127.0.0.169) */              \
+                                                                                   \
+    /* element menus (127.0.0.170 - 127.0.0.179) */                                \
+                                                                                   \
+    /* sensor, source, context and alarm pages (127.0.0.180 - 127.0.0.189) */      \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
