@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <algorithm>
 #include <atomic>

@@ -39,6 +39,11 @@ function(veltora_add_test name)
         set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
     endif()
     list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false ${ARG_ENVIRONMENT})
+    if(VELTORA_SANITIZE)
+        # Leaks of Qt's own that the project cannot mend, each with its reason.
+        list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp
+            UBSAN_OPTIONS=print_stacktrace=1)
+    endif()
 
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"

@@ -79,6 +79,9 @@
     /* Marovex shell (127.0.0.120 - 127.0.0.129) */                                \
                                                                                    \
     /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
+    X(PeerInputBox, 0, 130)                                                        \
+    X(PeerInputWriterServer, 0, 131) /* a server that sends back on 6154 */        \
+    X(BusBenchmark, 0, 132)                                                        \
                                                                                    \
     /* HTTP client and server calls (127.0.0.140 - 127.0.0.149) */                 \
                                                                                    \

@@ -1,6 +1,7 @@
 #include "busservice.h"
 
 #include "boatstate.h"
+#include "boundedrecord.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -8,14 +9,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <cerrno>
 
 namespace {
-
-const int MaxRecords = 1000;
 
 QString lastError()
 {
@@ -204,9 +203,7 @@ void BusService::readPending()
         const QByteArray bytes(buffer, size);
         nn_freemsg(buffer);
         ++m_receivedCount;
-        if (m_received.size() >= MaxRecords)
-            m_received.pop_front();
-        m_received.push_back(bytes);
+        BoundedRecord::append(m_received, bytes.left(BoundedRecord::MaxEntryBytes));
         emit messageReceived(bytes);
     }
 }

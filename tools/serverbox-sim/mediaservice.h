@@ -32,7 +32,9 @@ public:
     void setFile(const QString &name, const QByteArray &data);
     void removeFile(const QString &name);
 
-    // The decoded names asked for since the last clearRequests, in order.
+    // The decoded names asked for since the last clearRequests, in order
+    // (also those of missing files, which the pages retry): a bounded record
+    // (boundedrecord.h).
     QStringList requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 

@@ -6,8 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +68,10 @@ void NanoReader::run()
 {
     const QString address = QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port);
     qDebug() << "NanoReader - connect" << address;
+    if (!isValidBusHost(m_host)) {
+        qDebug() << "NanoReader - Connect error:" << nn_strerror(EINVAL);
+        return;
+    }
     const int endpoint = nn_connect(m_socket, address.toUtf8().constData());
     if (endpoint < 0) {
         qDebug() << "NanoReader - Connect error:" << nn_strerror(nn_errno());
