@@ -2,6 +2,7 @@
 
 #include "boatstate.h"
 #include "boundedrecord.h"
+#include "nanosocket.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -48,7 +49,7 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
 
     m_publisher = nn_socket(AF_SP, NN_PUB);
     m_subscriber = nn_socket(AF_SP, NN_SUB);
-    if (m_publisher < 0 || m_subscriber < 0) {
+    if (m_publisher < 0 || m_subscriber < 0 || !setBusQueues(m_publisher) || !setBusQueues(m_subscriber)) {
         m_error = QStringLiteral("cannot create sockets: %1").arg(lastError());
         stop();
         return false;

@@ -18,7 +18,24 @@ int createNanoSocket(int protocol, int timeoutOption, int timeoutMs, const char 
     if (nn_setsockopt(socket, NN_SOL_SOCKET, timeoutOption, &timeoutMs, sizeof(timeoutMs)) < 0
         || nn_setsockopt(socket, NN_TCP, NN_TCP_NODELAY, &noDelay, sizeof(noDelay)) < 0)
         qDebug() << owner << "- Socket option error:" << nn_strerror(nn_errno());
+    if (!setBusQueues(socket))
+        qDebug() << owner << "- Socket option error: queue size refused";
     return socket;
+}
+
+// The nanomsg API of nng numbers its sockets as nng itself does: nng's own
+// calls reach what its nanomsg API leaves out.
+bool setBusQueues(int socket)
+{
+    constexpr int MaxQueuedMessages = 8192;
+    nng_socket handle;
+    handle.id = uint32_t(socket);
+    // A publisher has no receive queue, a subscriber no send queue.
+    const auto set = [handle](const char *option) {
+        const int result = nng_socket_set_int(handle, option, MaxQueuedMessages);
+        return result == 0 || result == NNG_ENOTSUP;
+    };
+    return set(NNG_OPT_SENDBUF) && set(NNG_OPT_RECVBUF);
 }
 
 bool isValidBusHost(const QString &host)
@@ -45,7 +62,6 @@ bool isValidBusHost(const QString &host)
 
 void logDroppedConnections(int socket, const char *owner)
 {
-    // The nanomsg API of nng numbers its sockets as nng itself does.
     nng_socket handle;
     handle.id = uint32_t(socket);
     const int result = nng_pipe_notify(
