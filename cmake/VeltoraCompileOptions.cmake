@@ -14,3 +14,11 @@ if(VELTORA_SANITIZE)
         -fsanitize=${veltora_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(veltora_options INTERFACE -fsanitize=${veltora_sanitizers})
 endif()
+
+# Fuzzing (scripts/fuzz, clang only): coverage for libFuzzer with ASan and
+# UBSan; the fuzz targets link libFuzzer itself.
+if(VELTORA_FUZZ)
+    target_compile_options(veltora_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(veltora_options INTERFACE -fsanitize=address,undefined)
+endif()

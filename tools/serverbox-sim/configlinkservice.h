@@ -72,6 +72,8 @@ public:
     // absent), "id" the request's id; text that is not a JSON object gets a
     // parse error.
     static QByteArray echoReply(const QByteArray &requestJson);
+    // The response payload to the payload of one JSON-RPC frame.
+    QByteArray rpcResponse(const QByteArray &payload) const;
 
     void setFault(const Fault &fault) { m_fault = fault; }
     Fault fault() const { return m_fault; }
@@ -103,7 +105,6 @@ private:
     void acceptClients();
     void readClient(QTcpSocket *socket);
     void handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload);
-    QByteArray rpcResponse(const QByteArray &payload) const;
     void respond(QTcpSocket *socket, quint8 command, const QByteArray &payload);
     void writeLater(QTcpSocket *socket, const QByteArray &bytes, int delayMs);
     void trickle(QTcpSocket *socket, const QByteArray &bytes, int chunk, int intervalMs);
