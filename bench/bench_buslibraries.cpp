@@ -10,6 +10,7 @@
 // dlopen(RTLD_DEEPBIND) and called through its own symbols. Each library's
 // sockets are set up as the programs set them up (nng: the bus queues of
 // setBusQueues; libnanomsg: its defaults).
+#include "common/rawbusmessage.h"
 #include "nanosocket.h"
 #include "testaddresses.h"
 
@@ -85,19 +86,6 @@ bool complete(const BusLibrary &l)
     return l.socket && l.bind && l.connect && l.setsockopt && l.send && l.recv && l.freemsg && l.close;
 }
 
-std::string rawMessage(long long sequence)
-{
-    return "RAW|{\"id\":60,\"source\":3,\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
-}
-
-long long sequenceOf(const char *data, int size)
-{
-    static const char key[] = "\"value\":";
-    const std::string text(data, size_t(size));
-    const size_t at = text.find(key);
-    return at == std::string::npos ? -2 : std::atoll(text.c_str() + at + sizeof(key) - 1);
-}
-
 struct Summary
 {
     int sent = 0;
@@ -132,7 +120,7 @@ Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &
             if (size < 0)
                 continue;
             const auto now = Clock::now();
-            const long long sequence = sequenceOf(buffer, size);
+            const long long sequence = rawBusSequence(buffer, size);
             bus.freemsg(buffer);
             if (sequence < 0)
                 live = true;
@@ -143,7 +131,7 @@ Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &
     });
 
     // Warm-up messages (value -1) until the subscription is live.
-    const std::string warmUp = rawMessage(-1);
+    const std::string warmUp = rawBusMessage(3, 60, -1);
     while (!live) {
         bus.send(pub, warmUp.data(), warmUp.size(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -152,7 +140,7 @@ Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &
     const auto start = Clock::now() + std::chrono::milliseconds(10);
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_until(start + i * period);
-        const std::string message = rawMessage(i);
+        const std::string message = rawBusMessage(3, 60, i);
         sent[size_t(i)] = Clock::now();
         bus.send(pub, message.data(), message.size(), 0);
     }

@@ -4,6 +4,7 @@
 // rawDataReader on the event loop) and a bare nanomsg subscriber thread.
 // Reports for each the messages lost (must be 0) and latency percentiles from
 // the publisher's send to the reader's value.
+#include "common/rawbusmessage.h"
 #include "rawdataclient.h"
 #include "rawdataid.h"
 #include "rawdatareader.h"
@@ -36,21 +37,6 @@ using Clock = std::chrono::steady_clock;
 const char *const host = "127.0.0.49";
 const int sensorId = 3;
 const int rawId = 60;
-
-std::string rawMessage(long long sequence)
-{
-    return "RAW|{\"id\":" + std::to_string(rawId) + ",\"source\":" + std::to_string(sensorId)
-        + ",\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
-}
-
-// The value of a message as the bare subscriber reads it.
-long long sequenceOf(const char *data, int size)
-{
-    static const char key[] = "\"value\":";
-    const std::string text(data, size_t(size));
-    const size_t at = text.find(key);
-    return at == std::string::npos ? -2 : std::atoll(text.c_str() + at + sizeof(key) - 1);
-}
 
 struct Summary
 {
@@ -142,7 +128,7 @@ void BM_RawBus1kHz(benchmark::State &state)
                 if (size < 0)
                     continue;
                 const auto now = Clock::now();
-                const long long sequence = sequenceOf(buffer, size);
+                const long long sequence = rawBusSequence(buffer, size);
                 nn_freemsg(buffer);
                 if (sequence < 0)
                     bareLive = true;
@@ -156,7 +142,7 @@ void BM_RawBus1kHz(benchmark::State &state)
 
         std::thread publisher([&] {
             // Until both subscriptions are live: warm-up messages of value -1.
-            const std::string warmUp = rawMessage(-1);
+            const std::string warmUp = rawBusMessage(sensorId, rawId, -1);
             while (!(readerLive && bareLive)) {
                 nn_send(pub, warmUp.data(), warmUp.size(), 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -164,7 +150,7 @@ void BM_RawBus1kHz(benchmark::State &state)
             const auto start = Clock::now() + std::chrono::milliseconds(10);
             for (int i = 0; i < count; ++i) {
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
-                const std::string message = rawMessage(i);
+                const std::string message = rawBusMessage(sensorId, rawId, i);
                 sent[size_t(i)] = Clock::now();
                 nn_send(pub, message.data(), message.size(), 0);
             }
