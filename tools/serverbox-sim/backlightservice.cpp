@@ -85,7 +85,7 @@ bool BacklightService::runtimeData(const QString &name, QJsonValue *result)
     // Only names it knows are recorded: a peer's made-up names are not kept.
     if (!lookUp(name, result))
         return false;
-    BoundedRecord::append(m_reads, name);
+    BoundedRecord::append(m_reads, name.left(BoundedRecord::MaxEntryBytes));
     return true;
 }
 

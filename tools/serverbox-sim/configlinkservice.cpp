@@ -1,5 +1,6 @@
 #include "configlinkservice.h"
 
+#include "boundedrecord.h"
 #include "configlinkprotocol.h"
 
 #include <QDataStream>
@@ -13,8 +14,6 @@
 using namespace ConfigLinkProtocol;
 
 namespace {
-
-const int MaxRecords = 1000;
 
 QByteArray versionPayload(qint16 first, qint16 second)
 {
@@ -182,9 +181,7 @@ void ConfigLinkService::readClient(QTcpSocket *socket)
 
 void ConfigLinkService::handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload)
 {
-    if (m_frames.size() >= MaxRecords)
-        m_frames.removeFirst();
-    m_frames.append({command, payload});
+    BoundedRecord::append(m_frames, Frame {command, payload.left(BoundedRecord::MaxEntryBytes)});
     emit frameReceived(command);
 
     switch (command) {

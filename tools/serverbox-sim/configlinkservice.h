@@ -87,7 +87,8 @@ public:
 
     int clientCount() const { return m_clients.size(); }
     int connectionCount() const { return m_connectionCount; }
-    // The frames received since the last clearRecords (the latest 1000).
+    // The frames received since the last clearRecords: a bounded record
+    // (boundedrecord.h), payloads cut to its entry size.
     QVector<Frame> frames() const { return m_frames; }
     QVector<quint8> commands() const;
     void clearRecords() { m_frames.clear(); }
