@@ -53,9 +53,9 @@ function(veltora_add_test name)
             # LLVM loaded to the end, so that its leaks have a library name.
             list(APPEND env GALLIUM_DRIVER=softpipe)
         else()
-            # Some suppressions name Qt functions: whole stacks are needed
-            # (Qt is built without frame pointers).
-            list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0)
+            # Some suppressions name Qt functions: real stacks are needed (Qt
+            # is built without frame pointers), ten frames deep to stay fast.
+            list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=10)
         endif()
     endif()
 

@@ -19,7 +19,8 @@ void tst_ElementGallery::rendersTheValueFaces()
     QProcess gallery;
     gallery.start(QStringLiteral(ELEMENT_GALLERY),
                   {QStringLiteral("-o"), dir.path(), QStringLiteral("-t"), QStringLiteral("Value")});
-    QVERIFY(gallery.waitForFinished(60000));
+    // A few seconds normally; the sanitizer build renders a minute or more.
+    QVERIFY(gallery.waitForFinished(300000));
     QCOMPARE(gallery.exitStatus(), QProcess::NormalExit);
     QVERIFY2(gallery.exitCode() == 0, gallery.readAllStandardError().constData());
 
