@@ -53,8 +53,8 @@ struct BusLibrary
 
 BusLibrary nngLibrary()
 {
-    return {"nng", setBusQueues, NN_SUB_SUBSCRIBE, nn_socket, nn_bind, nn_connect, nn_setsockopt,
-            nn_send, nn_recv, nn_freemsg, nn_close};
+    return {"nng",         setBusQueues, NN_SUB_SUBSCRIBE, nn_socket,  nn_bind, nn_connect,
+            nn_setsockopt, nn_send,      nn_recv,          nn_freemsg, nn_close};
 }
 
 // libnanomsg's own functions, or a library without functions when it is not
@@ -200,7 +200,8 @@ int main(int argc, char **argv)
 {
     for (const int rate : {1000, 10000}) {
         for (const bool useNng : {false, true}) {
-            const std::string name = std::string("BM_RawBus/") + (useNng ? "nng/" : "nanomsg/") + std::to_string(rate);
+            const std::string name
+                = std::string("BM_RawBus/") + (useNng ? "nng/" : "nanomsg/") + std::to_string(rate);
             benchmark::RegisterBenchmark(name.c_str(), BM_RawBus, useNng, rate)
                 ->Iterations(1)
                 ->Unit(benchmark::kSecond)

@@ -10,8 +10,7 @@ constexpr int MaxEntryBytes = 4096;
 
 // Appends to a list with push_back/pop_front/size, dropping the oldest
 // entries beyond MaxEntries.
-template<typename List, typename Entry>
-void append(List &list, Entry &&entry)
+template<typename List, typename Entry> void append(List &list, Entry &&entry)
 {
     list.push_back(static_cast<Entry &&>(entry));
     while (int(list.size()) > MaxEntries)

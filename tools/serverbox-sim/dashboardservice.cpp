@@ -21,7 +21,8 @@ int intParam(const json &params, const char *name)
         return 0;
     if (it->is_number()) {
         if (!fitsInt(*it))
-            throw RpcDispatcher::Error {-32602, "Invalid params", std::string("\"") + name + "\" is out of range"};
+            throw RpcDispatcher::Error {-32602, "Invalid params",
+                                        std::string("\"") + name + "\" is out of range"};
         return it->get<int>();
     }
     if (it->is_string())

@@ -16,7 +16,8 @@ inline bool fitsInt(const nlohmann::json &value)
     if (value.is_number_unsigned())
         return value.get<json::number_unsigned_t>() <= json::number_unsigned_t(highest);
     if (value.is_number_integer())
-        return value.get<json::number_integer_t>() >= lowest && value.get<json::number_integer_t>() <= highest;
+        return value.get<json::number_integer_t>() >= lowest
+            && value.get<json::number_integer_t>() <= highest;
     if (value.is_number_float()) {
         const double d = value.get<double>();
         return std::isfinite(d) && d > double(lowest) - 1.0 && d < double(highest) + 1.0;

@@ -114,7 +114,8 @@ RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
     Reply reply;
     if (nestsDeeperThan(requestJson, MaxDepth)) {
         qInfo() << "RpcDispatcher: request refused, nested deeper than" << MaxDepth << "levels";
-        reply.body = errorReply(nullptr, -32600, "Invalid Request", "nested deeper than 512 levels");
+        reply.body = errorReply(nullptr, -32600, "Invalid Request",
+                                "nested deeper than " + std::to_string(MaxDepth) + " levels");
         return reply;
     }
     const json request = json::parse(requestJson.cbegin(), requestJson.cend(), nullptr, false);
@@ -138,8 +139,9 @@ RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
     const QString name = QString::fromStdString(method->get<std::string>());
     const bool notification = idMember == request.end();
     const bool whole = requestJson.size() <= BoundedRecord::MaxEntryBytes;
-    BoundedRecord::append(m_calls, Call {name, whole && params != request.end() ? *params : json(), notification,
-                                         whole ? requestJson : requestJson.left(BoundedRecord::MaxEntryBytes)});
+    BoundedRecord::append(m_calls,
+                          Call {name, whole && params != request.end() ? *params : json(), notification,
+                                whole ? requestJson : requestJson.left(BoundedRecord::MaxEntryBytes)});
     ++m_callCount;
 
     Fault fault;

@@ -64,10 +64,11 @@ void logDroppedConnections(int socket, const char *owner)
 {
     nng_socket handle;
     handle.id = uint32_t(socket);
-    const int result = nng_pipe_notify(
-        handle, NNG_PIPE_EV_REM_POST,
-        [](nng_pipe, nng_pipe_ev, void *name) { qDebug() << static_cast<const char *>(name) << "- connection dropped"; },
-        const_cast<char *>(owner));
+    // Called on one of nng's threads: the owner's name is a literal.
+    const auto dropped = [](nng_pipe, nng_pipe_ev, void *name) {
+        qDebug() << static_cast<const char *>(name) << "- connection dropped";
+    };
+    const int result = nng_pipe_notify(handle, NNG_PIPE_EV_REM_POST, dropped, const_cast<char *>(owner));
     if (result != 0)
         qDebug() << owner << "- Socket option error:" << nng_strerror(result);
 }

@@ -197,8 +197,7 @@ void tst_PeerInput::hostileRequests_data()
     QTest::addRow("http: nesting 100,000") << true << nested(100000) << -32600;
     // Only the header: the answer comes at once, not after the body.
     QTest::addRow("http: 2 MiB body")
-        << true
-        << QByteArray("POST /api/ HTTP/1.1\r\nHost: box\r\nContent-Length: 2097152\r\n\r\n") << 413;
+        << true << QByteArray("POST /api/ HTTP/1.1\r\nHost: box\r\nContent-Length: 2097152\r\n\r\n") << 413;
 }
 
 void tst_PeerInput::hostileRequests()
@@ -255,8 +254,8 @@ void tst_PeerInput::recordedRequestsAreCut()
     m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
     const QByteArray large = call("getService", R"({"a":")" + QByteArray(100000, 'x') + "\"}");
     QCOMPARE(overHttp(large).first, 200);
-    const auto calls
-        = m_sim.get<QVector<RpcDispatcher::Call>>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
+    const auto calls = m_sim.get<QVector<RpcDispatcher::Call>>(
+        [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].method, QStringLiteral("getService"));
     QCOMPARE(calls[0].request, large.left(BoundedRecord::MaxEntryBytes));
@@ -286,7 +285,8 @@ void tst_PeerInput::halfClosedClientGetsWholeAnswer()
         answer.append(buffer, int(n));
     ::close(fd);
 
-    const QByteArray png = m_sim.get<QByteArray>([](ServerBoxSim &sim) { return sim.media()->file("boat.png"); });
+    const QByteArray png
+        = m_sim.get<QByteArray>([](ServerBoxSim &sim) { return sim.media()->file("boat.png"); });
     QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(40).constData());
     QVERIFY(answer.endsWith(png));
 }
