@@ -89,8 +89,7 @@ bool complete(const BusLibrary &l)
 struct Summary
 {
     int sent = 0;
-    int lost = 0;
-    double p50 = 0, p99 = 0; // microseconds
+    BusSummary bus;
 };
 
 Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &address)
@@ -104,7 +103,7 @@ Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &
     if (pub >= 0 && bus.configure)
         bus.configure(pub);
     if (pub < 0 || bus.bind(pub, address.c_str()) < 0)
-        return {count, count, 0, 0};
+        return {count, BusSummary {count}};
 
     std::thread subscriber([&] {
         const int sub = bus.socket(AF_SP, NN_SUB);
@@ -150,21 +149,7 @@ Summary runBus(const BusLibrary &bus, int rate, int seconds, const std::string &
     subscriber.join();
     bus.close(pub);
 
-    Summary s;
-    s.sent = count;
-    std::vector<double> latencies;
-    for (size_t i = 0; i < sent.size(); ++i) {
-        if (received[i] == Clock::time_point())
-            ++s.lost;
-        else
-            latencies.push_back(std::chrono::duration<double, std::micro>(received[i] - sent[i]).count());
-    }
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        s.p50 = latencies[latencies.size() / 2];
-        s.p99 = latencies[std::min(latencies.size() - 1, size_t(0.99 * double(latencies.size())))];
-    }
-    return s;
+    return {count, summariseBus(sent, received)};
 }
 
 std::map<std::pair<std::string, int>, Summary> &results()
@@ -186,11 +171,12 @@ void BM_RawBus(benchmark::State &state, bool useNng, int rate)
     for (auto _ : state) {
         const Summary s = runBus(bus, rate, seconds, address);
         results()[{bus.name, rate}] = s;
-        state.counters["lost"] = s.lost;
-        state.counters["p50_us"] = s.p50;
-        state.counters["p99_us"] = s.p99;
+        state.counters["lost"] = s.bus.lost;
+        state.counters["p50_us"] = s.bus.p50;
+        state.counters["p99_us"] = s.bus.p99;
         std::printf("%-8s %6d msg/s: sent %7d  lost %6d (%.2f %%)  latency us: median %8.1f  p99 %8.1f\n",
-                    bus.name, rate, s.sent, s.lost, 100.0 * s.lost / std::max(1, s.sent), s.p50, s.p99);
+                    bus.name, rate, s.sent, s.bus.lost, 100.0 * s.bus.lost / std::max(1, s.sent), s.bus.p50,
+                    s.bus.p99);
     }
 }
 
@@ -220,8 +206,8 @@ int main(int argc, char **argv)
             continue;
         const auto ratio = [](double x, double y) { return y > 0 ? x / y : -1.0; };
         std::printf("%6d msg/s: median latency ratio %.2f   p99 latency ratio %.2f   lost %d vs %d\n", rate,
-                    ratio(a->second.p50, b->second.p50), ratio(a->second.p99, b->second.p99), a->second.lost,
-                    b->second.lost);
+                    ratio(a->second.bus.p50, b->second.bus.p50), ratio(a->second.bus.p99, b->second.bus.p99),
+                    a->second.bus.lost, b->second.bus.lost);
     }
     return 0;
 }

@@ -38,36 +38,7 @@ const char *const host = "127.0.0.49";
 const int sensorId = 3;
 const int rawId = 60;
 
-struct Summary
-{
-    int lost = 0;
-    double p50 = 0, p90 = 0, p99 = 0, p999 = 0, max = 0; // microseconds
-};
-
-Summary summarise(const std::vector<Clock::time_point> &sent, const std::vector<Clock::time_point> &received)
-{
-    Summary s;
-    std::vector<double> latencies;
-    for (size_t i = 0; i < sent.size(); ++i) {
-        if (received[i] == Clock::time_point())
-            ++s.lost;
-        else
-            latencies.push_back(std::chrono::duration<double, std::micro>(received[i] - sent[i]).count());
-    }
-    if (latencies.empty())
-        return s;
-    std::sort(latencies.begin(), latencies.end());
-    auto at
-        = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * latencies.size()))]; };
-    s.p50 = at(0.50);
-    s.p90 = at(0.90);
-    s.p99 = at(0.99);
-    s.p999 = at(0.999);
-    s.max = latencies.back();
-    return s;
-}
-
-void report(benchmark::State &state, const char *name, const Summary &s)
+void report(benchmark::State &state, const char *name, const BusSummary &s)
 {
     const std::string n(name);
     state.counters[n + "_lost"] = s.lost;
@@ -176,8 +147,8 @@ void BM_RawBus1kHz(benchmark::State &state)
         nn_close(pub);
 
         std::printf("\n%d messages at 1000 per second\n", count);
-        report(state, "rawDataReader", summarise(sent, viaReader));
-        report(state, "bare nanomsg", summarise(sent, viaBare));
+        report(state, "rawDataReader", summariseBus(sent, viaReader));
+        report(state, "bare nanomsg", summariseBus(sent, viaBare));
     }
 }
 BENCHMARK(BM_RawBus1kHz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
