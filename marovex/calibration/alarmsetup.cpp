@@ -73,7 +73,8 @@ AlarmSetup::AlarmSetup(QWidget *parent)
         row.threshold->setKeyboardTracking(false);
         row.threshold->setValue(on ? settings.value(AlarmKey).toDouble() : t.offValue);
         row.description = new QLabel(QString::fromLatin1(t.description), this);
-        if (!result.isValid()) {
+        row.read = result.isValid();
+        if (!row.read) {
             // Not the server's state: nothing of this row may be written.
             qWarning().noquote() << "AlarmSetup:" << alarmNames.at(i) << "not read from the server";
             row.enabled->setEnabled(false);
@@ -100,6 +101,8 @@ void AlarmSetup::changeEnabled(QString name, int index)
         qWarning().noquote() << "AlarmSetup: no alarm named" << name;
         return;
     }
+    if (!m_rows.value(i).read)
+        return;
     QDoubleSpinBox *threshold = m_rows.value(i).threshold;
     threshold->setEnabled(index != 0);
     if (index != 0)
@@ -111,7 +114,7 @@ void AlarmSetup::changeEnabled(QString name, int index)
 void AlarmSetup::updateAlarm(double value)
 {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        if (it->threshold == sender()) {
+        if (it->threshold == sender() && it->read) {
             ServerInterface::writeConfigSetting(alarmConfigIDs.at(it.key()), "alarm", value);
             return;
         }

@@ -30,6 +30,7 @@ public:
         ConfigComboBox2 *enabled = nullptr;
         QDoubleSpinBox *threshold = nullptr;
         QLabel *description = nullptr;
+        bool read = false; // the server's state is shown
     };
     const QMap<int, Row> &rows() const { return m_rows; }
 
