@@ -10,8 +10,8 @@
 #include <QSpacerItem>
 
 const QVector<int> alarmConfigIDs = {6, 1353, 2};
-const QStringList alarmNames = {QStringLiteral("Water Depth"), QStringLiteral("Aft Depth"),
-                                QStringLiteral("Wind Speed")};
+const QStringList alarmNames
+    = {QStringLiteral("Water Depth"), QStringLiteral("Aft Depth"), QStringLiteral("Wind Speed")};
 
 namespace {
 
@@ -42,11 +42,11 @@ AlarmSetup::AlarmSetup(QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(20, 20, 20, 20);
     grid->setSpacing(30);
-    auto *help = new QLabel(QStringLiteral(
-                                "Choose to activate one of the built-in alarms below.<br />An active alarm will show "
-                                "the corresponding value in RED on all displays.<br />Displays that have context "
-                                "switching enabled will switch to the Alarm preset."),
-                            this);
+    auto *help = new QLabel(
+        QStringLiteral("Choose to activate one of the built-in alarms below.<br />An active alarm will show "
+                       "the corresponding value in RED on all displays.<br />Displays that have context "
+                       "switching enabled will switch to the Alarm preset."),
+        this);
     help->setWordWrap(true);
     grid->addWidget(help, 0, 0, 1, 4);
 
@@ -82,7 +82,8 @@ AlarmSetup::AlarmSetup(QWidget *parent)
             row.description->setText(QStringLiteral("not read from the server"));
         }
         connect(row.enabled, &ConfigComboBox2::valueChangedIndex, this, &AlarmSetup::changeEnabled);
-        connect(row.threshold, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &AlarmSetup::updateAlarm);
+        connect(row.threshold, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+                &AlarmSetup::updateAlarm);
 
         grid->addWidget(row.name, i + 1, 0);
         grid->addWidget(row.enabled, i + 1, 1);

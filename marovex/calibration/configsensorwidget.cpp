@@ -110,7 +110,8 @@ void configSensorWidget::refreshcb(int sensor)
     m_correctionRead = sensor <= 0;
     if (sensor > 0) {
         const QVariant result = ServerInterface::callServer(
-            "getSensorCorrection", {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), m_rawID}});
+            "getSensorCorrection",
+            {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), m_rawID}});
         m_correctionRead = result.isValid();
         const QVariantMap correction = result.toMap();
         for (auto it = correction.cbegin(); it != correction.cend(); ++it) {
@@ -132,14 +133,15 @@ void configSensorWidget::refreshcb(int sensor)
         return;
     }
     if (!m_correctionRead) {
-        qWarning() << "configSensorWidget: correction of sensor" << sensor << "raw id" << m_rawID << "not read";
+        qWarning() << "configSensorWidget: correction of sensor" << sensor << "raw id" << m_rawID
+                   << "not read";
         m_reader->setSource(0, -1);
         m_lines[0]->setText(QStringLiteral("(correction not read)"));
         return;
     }
     m_reader->setSource(sensor, m_rawID);
-    connect(m_reader, qOverload<double>(&rawDataReader::newValue), this, &configSensorWidget::newValueReceived,
-            Qt::UniqueConnection);
+    connect(m_reader, qOverload<double>(&rawDataReader::newValue), this,
+            &configSensorWidget::newValueReceived, Qt::UniqueConnection);
 }
 
 void configSensorWidget::updateLinear(QString, QString)

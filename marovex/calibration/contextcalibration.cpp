@@ -16,9 +16,10 @@ const QString Downwind = QStringLiteral("Downwind");
 
 void sendSetting(const QString &context, const char *name, const QVariant &value)
 {
-    ServerInterface::callServer("writeContextConfig", {{QStringLiteral("context"), context},
-                                                       {QStringLiteral("name"), QString::fromLatin1(name)},
-                                                       {QStringLiteral("value"), value}});
+    ServerInterface::callServer("writeContextConfig",
+                                {{QStringLiteral("context"), context},
+                                 {QStringLiteral("name"), QString::fromLatin1(name)},
+                                 {QStringLiteral("value"), value}});
 }
 
 void setUpLimit(QDoubleSpinBox *editor, double minimum, double maximum, const QVariantMap &settings,
@@ -42,9 +43,10 @@ ContextCalibration::ContextCalibration(QWidget *parent)
     , m_downwind(new QDoubleSpinBox(this))
 {
     auto *help = new QLabel(
-        QStringLiteral("Veltora switches automatically between presets depending on current sailing "
-                       "context.<br />You can enable context switching for each display separately.<br />Enable "
-                       "the presets which should be used below."),
+        QStringLiteral(
+            "Veltora switches automatically between presets depending on current sailing "
+            "context.<br />You can enable context switching for each display separately.<br />Enable "
+            "the presets which should be used below."),
         this);
     help->setWordWrap(true);
     auto *grid = new QGridLayout(this);
@@ -105,7 +107,8 @@ ContextCalibration::ContextCalibration(QWidget *parent)
         }
         ++gridRow;
     }
-    connect(m_upwind, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ContextCalibration::updateUpwind);
+    connect(m_upwind, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &ContextCalibration::updateUpwind);
     connect(m_downwind, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &ContextCalibration::updateDownwind);
     grid->setColumnMinimumWidth(3, 160);

@@ -26,7 +26,8 @@ ExternalProcessor::ExternalProcessor(QWidget *parent)
         {1409, deg, "Rudder Angle - External Processor", 1, 12, 0},
     };
     auto *title = new QLabel(
-        QStringLiteral("Data from any external Processor can be displayed directly by Veltora.\n\nExternal Processor"),
+        QStringLiteral(
+            "Data from any external Processor can be displayed directly by Veltora.\n\nExternal Processor"),
         this);
     title->setWordWrap(true);
     grid()->addWidget(title, 0, 0);

@@ -11,8 +11,9 @@ QVector<configSensorWidget *> build(QWidget *page, rawDataClient *client, const 
 {
     QVector<configSensorWidget *> widgets;
     for (const Row &row : rows) {
-        widgets << new configSensorWidget(row.valueId, row.rawID, page, client, QString::fromLatin1(row.title),
-                                          row.units[0], row.units[1], row.units[2]);
+        widgets << new configSensorWidget(row.valueId, row.rawID, page, client,
+                                          QString::fromLatin1(row.title), row.units[0], row.units[1],
+                                          row.units[2]);
     }
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(18, 12, 18, 12);

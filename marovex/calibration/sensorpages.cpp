@@ -13,8 +13,8 @@ namespace {
 
 template<typename Page> void registerPage(const char *name)
 {
-    MenuManager::instance()->registerPage(QString::fromLatin1(name),
-                                          [](QWidget *pageStack) -> QWidget * { return new Page(pageStack); });
+    MenuManager::instance()->registerPage(
+        QString::fromLatin1(name), [](QWidget *pageStack) -> QWidget * { return new Page(pageStack); });
 }
 
 } // namespace

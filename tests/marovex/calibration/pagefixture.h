@@ -65,7 +65,8 @@ public:
         settledCalls(QString());
         QStringList writes;
         for (const RpcDispatcher::Call &call : m_link.calls()) {
-            if (call.method.startsWith(QLatin1String("write")) || call.method.startsWith(QLatin1String("delete"))
+            if (call.method.startsWith(QLatin1String("write"))
+                || call.method.startsWith(QLatin1String("delete"))
                 || call.method.startsWith(QLatin1String("reset")))
                 writes << call.method;
         }

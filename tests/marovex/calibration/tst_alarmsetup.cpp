@@ -35,7 +35,10 @@ private:
     AlarmSetup *open() { return m_pages.open<AlarmSetup>(QStringLiteral("alarms")); }
     void clearAlarms();
     json stored(int configID) { return m_pages.config("settings")[std::to_string(configID)]; }
-    QVector<RpcDispatcher::Call> writes() { return m_pages.settledCalls(QStringLiteral("writeConfigSetting")); }
+    QVector<RpcDispatcher::Call> writes()
+    {
+        return m_pages.settledCalls(QStringLiteral("writeConfigSetting"));
+    }
 
     PageFixture m_pages;
 };
@@ -165,7 +168,9 @@ void tst_AlarmSetup::thresholdEdits()
 
 void tst_AlarmSetup::storedOutsideRangeIsClampedNotWritten()
 {
-    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.rpc()->config()["settings"]["6"] = {{"alarm", 40}}; });
+    m_pages.link().sim().run([](ServerBoxSim &sim) {
+        sim.rpc()->config()["settings"]["6"] = {{"alarm", 40}};
+    });
     auto *page = open();
     QCOMPARE(page->rows().value(0).enabled->currentText(), QStringLiteral("ON"));
     QCOMPARE(page->rows().value(0).threshold->value(), 30.0);

@@ -42,12 +42,16 @@ private slots:
     void valueWithoutDefinition();
 
 private:
-    std::unique_ptr<configSensorWidget> makeRow(int valueId, int rawID, int unit1, int unit2 = 0, int unit3 = 0);
+    std::unique_ptr<configSensorWidget> makeRow(int valueId, int rawID, int unit1, int unit2 = 0,
+                                                int unit3 = 0);
     void setRaw(int sensor, int rawId, double value);
     // True once the client has delivered a raw value of the sensor.
     bool rawArrives(int sensor);
     json correction(const char *key);
-    QVector<RpcDispatcher::Call> corrections() { return m_pages.settledCalls(QStringLiteral("writeSensorCorrection")); }
+    QVector<RpcDispatcher::Call> corrections()
+    {
+        return m_pages.settledCalls(QStringLiteral("writeSensorCorrection"));
+    }
 
     PageFixture m_pages;
     std::unique_ptr<rawDataClient> m_client;
@@ -89,11 +93,11 @@ void tst_ConfigSensorWidget::cleanupTestCase()
     m_pages.stop();
 }
 
-std::unique_ptr<configSensorWidget> tst_ConfigSensorWidget::makeRow(int valueId, int rawID, int unit1, int unit2,
-                                                                    int unit3)
+std::unique_ptr<configSensorWidget> tst_ConfigSensorWidget::makeRow(int valueId, int rawID, int unit1,
+                                                                    int unit2, int unit3)
 {
-    return std::make_unique<configSensorWidget>(valueId, rawID, nullptr, m_client.get(), QStringLiteral("Row"),
-                                                unit1, unit2, unit3);
+    return std::make_unique<configSensorWidget>(valueId, rawID, nullptr, m_client.get(),
+                                                QStringLiteral("Row"), unit1, unit2, unit3);
 }
 
 void tst_ConfigSensorWidget::setRaw(int sensor, int rawId, double value)
@@ -189,8 +193,9 @@ void tst_ConfigSensorWidget::gainStepWritesThePair()
     QCOMPARE(row->gainEditor()->value(), 1.01);
     const QVector<RpcDispatcher::Call> writes = corrections();
     QCOMPARE(writes.size(), 1);
-    QCOMPARE(writes.first().params,
-             (json {{"sensorID", 13}, {"rawID", 137}, {"type", 1}, {"correction", {{"k", 1.01}, {"d", -0.4}}}}));
+    QCOMPARE(
+        writes.first().params,
+        (json {{"sensorID", 13}, {"rawID", 137}, {"type", 1}, {"correction", {{"k", 1.01}, {"d", -0.4}}}}));
     QCOMPARE(correction("13:137"), (json {{"k", 1.01}, {"d", -0.4}}));
     // The next raw value previews the new gain.
     setRaw(13, 137, 20.0);
@@ -200,9 +205,12 @@ void tst_ConfigSensorWidget::gainStepWritesThePair()
 void tst_ConfigSensorWidget::sensorSwitchDropsOldValues()
 {
     m_pages.link().sim().run([](ServerBoxSim &sim) {
-        sim.rpc()->config()["sensors"].push_back(
-            {{"sensorId", 19}, {"name", "Second Rudder Sensor"}, {"snr", "RUD-24-00002"}, {"active", true},
-             {"configIDs", {100}}, {"values", json::array()}});
+        sim.rpc()->config()["sensors"].push_back({{"sensorId", 19},
+                                                  {"name", "Second Rudder Sensor"},
+                                                  {"snr", "RUD-24-00002"},
+                                                  {"active", true},
+                                                  {"configIDs", {100}},
+                                                  {"values", json::array()}});
     });
     setRaw(13, 20, 20.0);
     const auto row = makeRow(100, 20, 3);
@@ -281,8 +289,10 @@ void tst_ConfigSensorWidget::failedReadWritesNothing()
     QCOMPARE(row->readingLine(0)->text(), QStringLiteral("(correction not read)"));
     QVERIFY(corrections().isEmpty());
     QCOMPARE(correction("13:20"), (json {{"k", 1.1}, {"d", -0.5}}));
-    QCOMPARE(log.startingWith(QStringLiteral("configSensorWidget: correction of sensor 13 raw id 20 not read")).size(),
-             1);
+    QCOMPARE(
+        log.startingWith(QStringLiteral("configSensorWidget: correction of sensor 13 raw id 20 not read"))
+            .size(),
+        1);
 }
 
 void tst_ConfigSensorWidget::valueWithoutDefinition()

@@ -158,7 +158,8 @@ void tst_ContextCalibration::limitWrites()
 void tst_ContextCalibration::samePresetReplacesTheRow()
 {
     // Names come in alphabetical order: "Upwind" replaces "Cruising".
-    setContexts({{"Cruising", {{"Preset", 4}, {"Enabled", true}}}, {"Upwind", {{"Preset", 4}, {"Enabled", true}}}});
+    setContexts(
+        {{"Cruising", {{"Preset", 4}, {"Enabled", true}}}, {"Upwind", {{"Preset", 4}, {"Enabled", true}}}});
     auto *page = open();
     QCOMPARE(rowTexts(page, 1), (QStringList {"Upwind", "Enabled", "TWA limit for switching", "70°"}));
     for (const QLabel *label : page->findChildren<QLabel *>())

@@ -57,8 +57,8 @@ void tst_SensorPages::pages_data()
     QTest::addColumn<QVector<int>>("lines"); // reading lines per row
 
     QTest::newRow("sensors") << "sensors"
-                             << QStringList {"Rudder Angle", "Mast Rotation", "Boom Position", "Trimtab Position",
-                                             "Canard Angle", "Keel Angle"}
+                             << QStringList {"Rudder Angle",     "Mast Rotation", "Boom Position",
+                                             "Trimtab Position", "Canard Angle",  "Keel Angle"}
                              << QVector<int> {1, 1, 1, 1, 1, 1};
     QTest::newRow("environment") << "environment"
                                  << QStringList {"Water Temperature", "Air Temperature", "Relative Humidity",

@@ -60,7 +60,8 @@ void tst_SourcePages::requests_data()
         engine << id;
     QTest::newRow("engine") << "engine" << engine << 0;
     QTest::newRow("extprocessor") << "extprocessor"
-                                  << QVector<int> {1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1409} << 0;
+                                  << QVector<int> {1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1409}
+                                  << 0;
     QTest::newRow("waypoints") << "waypoints" << QVector<int> {172, 173, 170, 171, 174, 1357, 1358} << 1;
 }
 
@@ -92,23 +93,24 @@ void tst_SourcePages::replies_data()
     QTest::addColumn<int>("gridRow");
     QTest::addColumn<int>("column");
 
-    QTest::newRow("engine 1 boost") << "engine" << 1303 << QVariant(150000.0) << 1 << "Boost Pressure: 1.5bar" << 4
-                                    << 0;
+    QTest::newRow("engine 1 boost") << "engine" << 1303 << QVariant(150000.0) << 1 << "Boost Pressure: 1.5bar"
+                                    << 4 << 0;
     QTest::newRow("engine 2 boost, no caption")
         << "engine" << 1304 << QVariant(200000.0) << 1 << "2.0bar" << 4 << 1;
     QTest::newRow("engine 2 gear") << "engine" << 1328 << QVariant(qlonglong(1)) << 1 << "1" << 17 << 1;
-    QTest::newRow("heel between boatspeed and depth")
-        << "extprocessor" << 1408 << QVariant(12.34) << 1 << "Heel - External Processor: 12.3\u00B0" << 6 << 0;
+    QTest::newRow("heel between boatspeed and depth") << "extprocessor" << 1408 << QVariant(12.34) << 1
+                                                      << "Heel - External Processor: 12.3\u00B0" << 6 << 0;
     QTest::newRow("no data") << "extprocessor" << 1408 << QVariant(12.34) << 0
                              << "Heel - External Processor: no data" << 6 << 0;
     QTest::newRow("unreliable") << "extprocessor" << 1400 << QVariant(30.0) << 2
                                 << "AWA - External Processor: 30\u00B0, unreliable" << 3 << 0;
     QTest::newRow("alarm") << "extprocessor" << 1403 << QVariant(2.5) << 3
                            << "Depth - External Processor: 2.50m, ALARM" << 7 << 0;
-    QTest::newRow("bearing, two decimals")
-        << "waypoints" << 172 << QVariant(123.456) << 1 << "Bearing to Waypoint Great Circle: 123.46\u00B0" << 3 << 0;
-    QTest::newRow("a text shown plainly") << "waypoints" << 1357 << QVariant(QStringLiteral("<b>54 21.500N</b>")) << 1
-                                          << "Waypoint Latitude: <b>54 21.500N</b>" << 11 << 0;
+    QTest::newRow("bearing, two decimals") << "waypoints" << 172 << QVariant(123.456) << 1
+                                           << "Bearing to Waypoint Great Circle: 123.46\u00B0" << 3 << 0;
+    QTest::newRow("a text shown plainly")
+        << "waypoints" << 1357 << QVariant(QStringLiteral("<b>54 21.500N</b>")) << 1
+        << "Waypoint Latitude: <b>54 21.500N</b>" << 11 << 0;
 }
 
 void tst_SourcePages::replies()

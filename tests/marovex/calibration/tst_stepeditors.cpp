@@ -248,13 +248,16 @@ void tst_StepEditors::decimalTyping_data()
                                      << "1.5" << 1.5 << QStringList {"1.50"};
     QTest::newRow("with the unit") << "7 m" << QStringList {"7.00", "7.00", "7.00"} << "7 m" << false << "7 m"
                                    << 7.0 << QStringList {"7.00"};
-    QTest::newRow("the maximum") << "10" << QStringList {"1.00", "10.00"} << "10" << false << "10" << 10.0 << QStringList {"10.00"};
+    QTest::newRow("the maximum") << "10" << QStringList {"1.00", "10.00"} << "10" << false << "10" << 10.0
+                                 << QStringList {"10.00"};
     QTest::newRow("letters") << "ab" << QStringList {} << "ab" << true << "2.50 m" << 2.5 << QStringList {};
     // Invalid text at the end brings back the value from before the typing.
     QTest::newRow("number, then a letter")
         << "3x" << QStringList {"3.00", "2.50"} << "3x" << true << "2.50 m" << 2.5 << QStringList {};
-    QTest::newRow("above the range") << "12" << QStringList {"1.00", "2.50"} << "12" << true << "2.50 m" << 2.5 << QStringList {};
-    QTest::newRow("below the range") << "-1" << QStringList {} << "-1" << true << "2.50 m" << 2.5 << QStringList {};
+    QTest::newRow("above the range") << "12" << QStringList {"1.00", "2.50"} << "12" << true << "2.50 m"
+                                     << 2.5 << QStringList {};
+    QTest::newRow("below the range") << "-1" << QStringList {} << "-1" << true << "2.50 m" << 2.5
+                                     << QStringList {};
     QTest::newRow("emptied") << "\b" << QStringList {} << "" << true << "2.50 m" << 2.5 << QStringList {};
     QTest::newRow("mended by typing on")
         << "12\b" << QStringList {"1.00", "1.00"} << "1" << false << "1" << 1.0 << QStringList {"1.00"};

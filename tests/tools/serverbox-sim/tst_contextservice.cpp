@@ -56,13 +56,15 @@ void tst_ContextService::writes_data()
     const QByteArray before = R"({"Limit":70,"Preset":4})";
     QTest::newRow("a limit") << QByteArray(R"({"context":"Upwind","name":"Limit","value":75})") << true
                              << QByteArray(R"({"Limit":75,"Preset":4})");
-    QTest::newRow("a new setting") << QByteArray(R"({"context":"Upwind","name":"Enabled","value":false})") << true
-                                   << QByteArray(R"({"Enabled":false,"Limit":70,"Preset":4})");
+    QTest::newRow("a new setting") << QByteArray(R"({"context":"Upwind","name":"Enabled","value":false})")
+                                   << true << QByteArray(R"({"Enabled":false,"Limit":70,"Preset":4})");
     QTest::newRow("unknown context") << QByteArray(R"({"context":"Reaching","name":"Enabled","value":true})")
                                      << false << before;
     QTest::newRow("no value") << QByteArray(R"({"context":"Upwind","name":"Limit"})") << false << before;
-    QTest::newRow("name not a text") << QByteArray(R"({"context":"Upwind","name":3,"value":1})") << false << before;
-    QTest::newRow("empty context") << QByteArray(R"({"context":"","name":"Limit","value":1})") << false << before;
+    QTest::newRow("name not a text") << QByteArray(R"({"context":"Upwind","name":3,"value":1})") << false
+                                     << before;
+    QTest::newRow("empty context") << QByteArray(R"({"context":"","name":"Limit","value":1})") << false
+                                   << before;
     QTest::newRow("params not an object") << QByteArray(R"([1,2])") << false << before;
 }
 
