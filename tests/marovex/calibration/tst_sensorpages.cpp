@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -108,6 +109,14 @@ void tst_SensorPages::boomRow()
     QCOMPARE(boom->sensorChoice()->sensorId(), 13);
     QCOMPARE(boom->gainEditor()->value(), 2.0);
     QTRY_COMPARE(boom->readingLine(0)->text(), QStringLiteral("Raw: 3.00 deg   with correction: 7.00 deg"));
+
+    // Re-opened, the page shows the correction a step stored.
+    QTest::mouseClick(boom->offsetEditor()->findChild<QPushButton *>(QStringLiteral("upButton")), Qt::LeftButton);
+    QCOMPARE(m_pages.config("corrections")["13:137"], (json {{"k", 2.0}, {"d", 1.1}}));
+    page = m_pages.open<SensorCalibration>(QStringLiteral("sensors"));
+    boom = page->rows().at(2);
+    QCOMPARE(boom->offsetEditor()->value(), 1.1);
+    QTRY_COMPARE(boom->readingLine(0)->text(), QStringLiteral("Raw: 3.00 deg   with correction: 7.10 deg"));
 
     // Re-opened, the page shows what a choice stored.
     boom->sensorChoice()->setCurrentIndex(0);
