@@ -51,6 +51,7 @@ void ConfigDoubleSpinBox2::setSingleStep(double step)
 void ConfigDoubleSpinBox2::setValue(double value)
 {
     m_value = value;
+    m_entered = value;
     const QSignalBlocker blocker(m_field);
     redraw();
 }
@@ -72,6 +73,7 @@ void ConfigDoubleSpinBox2::valueUp()
         return;
     m_value += m_step;
     redraw();
+    enter();
 }
 
 void ConfigDoubleSpinBox2::valueDown()
@@ -80,6 +82,7 @@ void ConfigDoubleSpinBox2::valueDown()
         return;
     m_value -= m_step;
     redraw();
+    enter();
 }
 
 void ConfigDoubleSpinBox2::textChanged(const QString &text)
@@ -109,11 +112,27 @@ void ConfigDoubleSpinBox2::valueChangeName(double value)
 
 void ConfigDoubleSpinBox2::editingFinished()
 {
-    if (!m_invalid)
+    if (m_invalid) {
+        // The value from before the typing comes back.
+        const bool reported = valueText(m_value) == valueText(m_entered);
+        m_value = m_entered;
+        {
+            const QSignalBlocker blocker(m_field);
+            redraw();
+        }
+        if (!reported)
+            emit valueChangedName(valueText(m_value), m_key);
         return;
-    // The last reported value comes back; it was reported already.
-    const QSignalBlocker blocker(m_field);
-    redraw();
+    }
+    enter();
+}
+
+void ConfigDoubleSpinBox2::enter()
+{
+    if (valueText(m_value) == valueText(m_entered))
+        return;
+    m_entered = m_value;
+    emit valueEntered(valueText(m_value), m_key);
 }
 
 void ConfigDoubleSpinBox2::redraw()

@@ -11,8 +11,11 @@ class QPushButton;
 // that would leave the range is refused (compared with a tolerance of half
 // the shown precision). The field also takes typed values: a number within
 // the range is reported at every keystroke; other text is marked invalid and
-// never reported, and when editing ends on it the last value comes back.
-// Reports are (value with two decimals, key); the page writes the server.
+// never reported, and when editing ends on it (Return or focus out) the value
+// from before the typing comes back, reported when it differs from the last
+// report. Reports are (value with two decimals, key); the page writes the
+// server. Pages that write once per entry follow valueEntered instead: a
+// button step, or typing that ended on a new value.
 class ConfigDoubleSpinBox2 : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,7 @@ public:
 
 signals:
     void valueChangedName(QString value, QString key);
+    void valueEntered(QString value, QString key);
 
 public slots:
     void valueUp();
@@ -47,6 +51,8 @@ public slots:
 private:
     void redraw();
     void editingFinished();
+    // Reports the value once per entry, when it differs from the last entry.
+    void enter();
     void setInvalid(bool invalid);
 
     QPushButton *m_up;
@@ -57,6 +63,8 @@ private:
     double m_minimum = 0.0;
     double m_maximum = 10.0;
     double m_value = 0.0;
+    // The value of the last setValue, step or finished typing.
+    double m_entered = 0.0;
     double m_step = 1.0;
     bool m_redrawing = false;
     bool m_invalid = false;

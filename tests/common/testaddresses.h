@@ -116,6 +116,11 @@
     /* element menus (127.0.0.170 - 127.0.0.179) */                                \
                                                                                    \
     /* sensor, source, context and alarm pages (127.0.0.180 - 127.0.0.189) */      \
+    X(SensorCorrectionRow, 0, 180)                                                 \
+    X(SensorPages, 0, 181)                                                         \
+    X(SourcePages, 0, 182)                                                         \
+    X(ContextPage, 0, 183)                                                         \
+    X(AlarmPage, 0, 184)                                                           \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

@@ -301,7 +301,11 @@ json JsonRpcService::writeConfigSetting(const json &params)
     json &settings = section(m_config, "settings")[std::to_string(configId)];
     if (!settings.is_object())
         settings = json::object();
-    settings[name] = value;
+    // null removes the setting: an absent key is how pages read "off".
+    if (value.is_null())
+        settings.erase(name);
+    else
+        settings[name] = value;
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "devicelistservice.h"
 #include "ftpservice.h"
 #include "httpservice.h"
+#include "contextservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
 #include "livevalueservice.h"
@@ -47,6 +48,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
+    ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);

@@ -42,6 +42,12 @@ public:
         m_interface = std::make_unique<ServerInterface>(configLink ? 1 : 0);
     }
 
+    // Fills the value and raw value registries from the box, as a connection does.
+    bool loadDefinitions()
+    {
+        return m_interface->loadDataDefinition() && m_interface->loadRawDataDefinition();
+    }
+
     // Back to the built-in configuration and catalogue, without faults or
     // recorded calls.
     void reset()

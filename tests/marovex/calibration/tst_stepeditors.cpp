@@ -202,8 +202,10 @@ void tst_StepEditors::decimalStepping()
     editor.setSingleStep(step);
     editor.setValue(value);
     QSignalSpy spy(&editor, &ConfigDoubleSpinBox2::valueChangedName);
+    QSignalSpy entries(&editor, &ConfigDoubleSpinBox2::valueEntered);
     press(&editor, buttons);
     QCOMPARE(reports(spy, QStringLiteral("Offset")), reported);
+    QCOMPARE(reports(entries, QStringLiteral("Offset")), reported); // each step is an entry
     QCOMPARE(field(&editor)->text(), shown);
 }
 
@@ -239,20 +241,26 @@ void tst_StepEditors::decimalTyping_data()
     QTest::addColumn<bool>("invalid");
     QTest::addColumn<QString>("shownAfterReturn");
     QTest::addColumn<double>("value");
+    QTest::addColumn<QStringList>("entered"); // once, when the typing ends
 
     // Range 0 to 10, 2.50 m before.
     QTest::newRow("number in range") << "1.5" << QStringList {"1.00", "1.00", "1.50"} << "1.5" << false
-                                     << "1.5" << 1.5;
+                                     << "1.5" << 1.5 << QStringList {"1.50"};
     QTest::newRow("with the unit") << "7 m" << QStringList {"7.00", "7.00", "7.00"} << "7 m" << false << "7 m"
-                                   << 7.0;
-    QTest::newRow("the maximum") << "10" << QStringList {"1.00", "10.00"} << "10" << false << "10" << 10.0;
-    QTest::newRow("letters") << "ab" << QStringList {} << "ab" << true << "2.50 m" << 2.5;
-    QTest::newRow("number, then a letter") << "3x" << QStringList {"3.00"} << "3x" << true << "3.00 m" << 3.0;
-    QTest::newRow("above the range") << "12" << QStringList {"1.00"} << "12" << true << "1.00 m" << 1.0;
-    QTest::newRow("below the range") << "-1" << QStringList {} << "-1" << true << "2.50 m" << 2.5;
-    QTest::newRow("emptied") << "\b" << QStringList {} << "" << true << "2.50 m" << 2.5;
+                                   << 7.0 << QStringList {"7.00"};
+    QTest::newRow("the maximum") << "10" << QStringList {"1.00", "10.00"} << "10" << false << "10" << 10.0
+                                 << QStringList {"10.00"};
+    QTest::newRow("letters") << "ab" << QStringList {} << "ab" << true << "2.50 m" << 2.5 << QStringList {};
+    // Invalid text at the end brings back the value from before the typing.
+    QTest::newRow("number, then a letter")
+        << "3x" << QStringList {"3.00", "2.50"} << "3x" << true << "2.50 m" << 2.5 << QStringList {};
+    QTest::newRow("above the range") << "12" << QStringList {"1.00", "2.50"} << "12" << true << "2.50 m"
+                                     << 2.5 << QStringList {};
+    QTest::newRow("below the range") << "-1" << QStringList {} << "-1" << true << "2.50 m" << 2.5
+                                     << QStringList {};
+    QTest::newRow("emptied") << "\b" << QStringList {} << "" << true << "2.50 m" << 2.5 << QStringList {};
     QTest::newRow("mended by typing on")
-        << "12\b" << QStringList {"1.00", "1.00"} << "1" << false << "1" << 1.0;
+        << "12\b" << QStringList {"1.00", "1.00"} << "1" << false << "1" << 1.0 << QStringList {"1.00"};
 }
 
 void tst_StepEditors::decimalTyping()
@@ -263,6 +271,7 @@ void tst_StepEditors::decimalTyping()
     QFETCH(bool, invalid);
     QFETCH(QString, shownAfterReturn);
     QFETCH(double, value);
+    QFETCH(QStringList, entered);
 
     ConfigDoubleSpinBox2 editor(QStringLiteral("Gain"));
     editor.setUnit(QStringLiteral("m"));
@@ -270,6 +279,7 @@ void tst_StepEditors::decimalTyping()
     QLineEdit *line = field(&editor);
     QVERIFY(!line->isReadOnly());
     QSignalSpy spy(&editor, &ConfigDoubleSpinBox2::valueChangedName);
+    QSignalSpy entries(&editor, &ConfigDoubleSpinBox2::valueEntered);
 
     line->selectAll();
     for (const QChar c : typed) {
@@ -285,8 +295,12 @@ void tst_StepEditors::decimalTyping()
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(line->text(), shownAfterReturn);
     QVERIFY(!editor.hasInvalidText());
-    QCOMPARE(reports(spy, QStringLiteral("Gain")), reported); // the restored text is not reported
+    QCOMPARE(reports(spy, QStringLiteral("Gain")), reported);
     QCOMPARE(editor.value(), value);
+    QCOMPARE(reports(entries, QStringLiteral("Gain")), entered);
+    // A second end of editing enters nothing new.
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(reports(entries, QStringLiteral("Gain")), entered);
 }
 
 void tst_StepEditors::disabledArrows_data()

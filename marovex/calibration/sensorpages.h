@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the sensor, source, context and alarm pages in the menu
+// manager's page table: "sensors", "environment", "engine", "extprocessor",
+// "waypoints", "context" and "alarms".
+void registerSensorPages();
