@@ -4,6 +4,7 @@
 #include "maininstrumentresources.h"
 #include "marovex.h"
 #include "marovexresources.h"
+#include "setuppages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     app.setStyleSheet(GlobalState::styleSheet(false));
 
     registerElementTypes();
+    registerSetupPages();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();
