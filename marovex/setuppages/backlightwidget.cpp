@@ -116,7 +116,11 @@ BacklightWidget::~BacklightWidget()
 
 void BacklightWidget::adjustLevelStep(QDoubleSpinBox *spinBox)
 {
-    const double value = spinBox->value();
+    adjustLevelStep(spinBox, spinBox->value());
+}
+
+void BacklightWidget::adjustLevelStep(QDoubleSpinBox *spinBox, double value)
+{
     if (value < 1) {
         spinBox->setSingleStep(0.05);
         spinBox->setDecimals(2);
@@ -171,9 +175,10 @@ void BacklightWidget::levelChanged(double level)
     const QSignalBlocker boxBlocker(m_levelBox);
     const QSignalBlocker sliderBlocker(m_levelSlider);
     m_level = level;
+    // The decimals first: the spin box would round the level to its old ones.
+    adjustLevelStep(m_levelBox, level);
     m_levelBox->setValue(level);
     m_levelSlider->setValue(static_cast<int>(level));
-    adjustLevelStep(m_levelBox);
     m_sendTimer->start();
 }
 

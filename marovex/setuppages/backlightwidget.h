@@ -23,6 +23,7 @@ public:
     // Step and decimals of a percentage spin box for its value: below 1,
     // 0.05 and two; below 5, 0.2 and one; else 1 and none.
     static void adjustLevelStep(QDoubleSpinBox *spinBox);
+    static void adjustLevelStep(QDoubleSpinBox *spinBox, double value);
 
 public slots:
     void groupChanged(int index);
