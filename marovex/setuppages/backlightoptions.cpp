@@ -14,7 +14,8 @@ BacklightOptions::BacklightOptions(QWidget *parent)
 {
     setWindowTitle(tr("Backlight groups"));
     auto *explanation = new QLabel(
-        tr("Set minimum brightness for each group.<br />Monitors will not regulate lower than this minimum."), this);
+        tr("Set minimum brightness for each group.<br />Monitors will not regulate lower than this minimum."),
+        this);
     explanation->setWordWrap(false);
 
     const QVariantMap groups = ServerInterface::callServer("getBacklightGroups", {}).toMap();
@@ -48,12 +49,30 @@ BacklightOptions::BacklightOptions(QWidget *parent)
     grid->addWidget(close, 8, 1);
 }
 
-void BacklightOptions::changeGroup1Minimum(double val) { writeGroupMinimum(1, val); }
-void BacklightOptions::changeGroup2Minimum(double val) { writeGroupMinimum(2, val); }
-void BacklightOptions::changeGroup3Minimum(double val) { writeGroupMinimum(3, val); }
-void BacklightOptions::changeGroup4Minimum(double val) { writeGroupMinimum(4, val); }
-void BacklightOptions::changeGroup5Minimum(double val) { writeGroupMinimum(5, val); }
-void BacklightOptions::changeGroup6Minimum(double val) { writeGroupMinimum(6, val); }
+void BacklightOptions::changeGroup1Minimum(double val)
+{
+    writeGroupMinimum(1, val);
+}
+void BacklightOptions::changeGroup2Minimum(double val)
+{
+    writeGroupMinimum(2, val);
+}
+void BacklightOptions::changeGroup3Minimum(double val)
+{
+    writeGroupMinimum(3, val);
+}
+void BacklightOptions::changeGroup4Minimum(double val)
+{
+    writeGroupMinimum(4, val);
+}
+void BacklightOptions::changeGroup5Minimum(double val)
+{
+    writeGroupMinimum(5, val);
+}
+void BacklightOptions::changeGroup6Minimum(double val)
+{
+    writeGroupMinimum(6, val);
+}
 
 void BacklightOptions::writeGroupMinimum(int group, double value)
 {
@@ -61,7 +80,8 @@ void BacklightOptions::writeGroupMinimum(int group, double value)
         const QSignalBlocker blocker(m_spinBoxes[group - 1]);
         BacklightWidget::adjustLevelStep(m_spinBoxes[group - 1]);
     }
-    ServerInterface::callServer("writeBacklightConfig", {{QStringLiteral("group"), group},
-                                                         {QStringLiteral("name"), QStringLiteral("minimum")},
-                                                         {QStringLiteral("value"), value}});
+    ServerInterface::callServer("writeBacklightConfig",
+                                {{QStringLiteral("group"), group},
+                                 {QStringLiteral("name"), QStringLiteral("minimum")},
+                                 {QStringLiteral("value"), value}});
 }

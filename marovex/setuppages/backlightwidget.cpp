@@ -99,8 +99,10 @@ BacklightWidget::BacklightWidget(QWidget *parent)
     connect(m_optionsButton, &QPushButton::clicked, this, &BacklightWidget::openOptions);
     connect(m_sendTimer, &QTimer::timeout, this, &BacklightWidget::sendValues);
     connect(m_client, &backlightclient::updateLevels, this, &BacklightWidget::updateLux);
-    connect(m_groupBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &BacklightWidget::groupChanged);
-    connect(m_levelBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &BacklightWidget::levelChanged);
+    connect(m_groupBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &BacklightWidget::groupChanged);
+    connect(m_levelBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &BacklightWidget::levelChanged);
     connect(m_levelSlider, &QSlider::valueChanged, this, &BacklightWidget::levelChangedInt);
     connect(m_modeBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &BacklightWidget::modeChanged);
     connect(m_frontSlider, &QSlider::valueChanged, this, &BacklightWidget::frontLightChanged);

@@ -43,15 +43,16 @@ QVariant buttonConfig(const QVariantMap &params)
 
 void writeButton(const QString &id, const QString &name, const QVariant &value)
 {
-    ServerInterface::callServer("writeButtonConfig", {{QStringLiteral("buttonID"), id},
-                                                      {QStringLiteral("name"), name},
-                                                      {QStringLiteral("value"), value}});
+    ServerInterface::callServer(
+        "writeButtonConfig",
+        {{QStringLiteral("buttonID"), id}, {QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
 }
 
 void writeRuntime(const char *name)
 {
-    ServerInterface::callServer("writeRuntimeData",
-                                {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), QVariantMap()}});
+    ServerInterface::callServer(
+        "writeRuntimeData",
+        {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), QVariantMap()}});
 }
 
 bool askYesNo(QWidget *parent, const QString &title, const QString &text)

@@ -20,9 +20,10 @@ PolarWidget::PolarWidget(QWidget *parent)
                                              "QComboBox::down-arrow { width:90px; } "
                                              "QComboBox::drop-down { width:90px; }"));
     getItems();
-    m_label->setText(m_comboBox->count() > 0
-                         ? tr("Select Polar configuration.\nUse the Veltora Curvista to manage polars.")
-                         : tr("No Polar configuration available.\nUse the Veltora Curvista to manage polars."));
+    m_label->setText(
+        m_comboBox->count() > 0
+            ? tr("Select Polar configuration.\nUse the Veltora Curvista to manage polars.")
+            : tr("No Polar configuration available.\nUse the Veltora Curvista to manage polars."));
 }
 
 void PolarWidget::getItems()

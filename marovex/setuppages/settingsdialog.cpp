@@ -18,8 +18,9 @@ QVariant readService(const char *name)
 
 void writeService(const char *name, const QVariant &value)
 {
-    ServerInterface::callServer("writeService",
-                                {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), value}});
+    ServerInterface::callServer(
+        "writeService",
+        {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), value}});
 }
 
 // No simulation runs: the server's empty mode or the page's own "off".

@@ -8,8 +8,7 @@
 
 namespace {
 
-template<typename Page>
-void registerPage(const char *name)
+template<typename Page> void registerPage(const char *name)
 {
     MenuManager::instance()->registerPage(QString::fromLatin1(name),
                                           [](QWidget *pageStack) { return new Page(pageStack); });

@@ -56,7 +56,8 @@ int groupMember(const json &params)
 
 bool isDecimal(const std::string &text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -95,8 +96,10 @@ void SetupPagesService::reload()
 
 void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
 {
-    dispatcher->registerMethod(QStringLiteral("writeService"), [this](const json &p) { return writeService(p); });
-    dispatcher->registerMethod(QStringLiteral("getPolarTables"), [this](const json &) { return m_polarTables; });
+    dispatcher->registerMethod(QStringLiteral("writeService"),
+                               [this](const json &p) { return writeService(p); });
+    dispatcher->registerMethod(QStringLiteral("getPolarTables"),
+                               [this](const json &) { return m_polarTables; });
     dispatcher->registerMethod(QStringLiteral("setActivePolarTable"),
                                [this](const json &p) { return setActivePolarTable(p); });
     dispatcher->registerMethod(QStringLiteral("writeButtonConfig"),
@@ -111,7 +114,8 @@ void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
                                [this](const json &p) { return backlightConfig(p); });
     dispatcher->registerMethod(QStringLiteral("writeBacklightConfig"),
                                [this](const json &p) { return writeBacklightConfig(p); });
-    dispatcher->registerMethod(QStringLiteral("getBacklightGroups"), [this](const json &) { return backlightGroups(); });
+    dispatcher->registerMethod(QStringLiteral("getBacklightGroups"),
+                               [this](const json &) { return backlightGroups(); });
 }
 
 json SetupPagesService::writeService(const json &params)
@@ -124,7 +128,8 @@ json SetupPagesService::writeService(const json &params)
             invalid("\"Simulation\" must be a text");
         const json options = services.value("SimulationOptions", json::object());
         const bool offered = value == "off"
-            || (options.is_object() && std::any_of(options.begin(), options.end(), [&](const json &o) { return o == value; }));
+            || (options.is_object()
+                && std::any_of(options.begin(), options.end(), [&](const json &o) { return o == value; }));
         if (!offered)
             invalid("not a simulation option: " + value.get<std::string>());
     } else if (name == "RawDataLogging") {
@@ -138,7 +143,8 @@ json SetupPagesService::writeService(const json &params)
             options["recording"] = "Playback recording";
         }
     } else if (name == "SimulationOptions") {
-        if (!value.is_object() || !std::all_of(value.begin(), value.end(), [](const json &o) { return o.is_string(); }))
+        if (!value.is_object()
+            || !std::all_of(value.begin(), value.end(), [](const json &o) { return o.is_string(); }))
             invalid("\"SimulationOptions\" must be a map of texts");
     } else if (value.is_null()) {
         invalid("\"value\" is missing");

@@ -37,15 +37,18 @@ class SetupPagesService : public QObject
 {
     Q_OBJECT
 public:
-    SetupPagesService(BoatState *boat, JsonRpcService *rpc, ButtonService *buttons, BacklightService *backlight,
-                      QObject *parent = nullptr);
+    SetupPagesService(BoatState *boat, JsonRpcService *rpc, ButtonService *buttons,
+                      BacklightService *backlight, QObject *parent = nullptr);
 
     void registerMethods(RpcDispatcher *dispatcher);
 
     nlohmann::json &polarTables() { return m_polarTables; }
     nlohmann::json &backlightConfig() { return m_backlight; }
     // "ForceStandby", "ForceSleep"
-    nlohmann::json runtimeData(const std::string &name) const { return m_runtime.value(name, nlohmann::json()); }
+    nlohmann::json runtimeData(const std::string &name) const
+    {
+        return m_runtime.value(name, nlohmann::json());
+    }
     bool valueAlarmActive() const { return m_valueAlarm; }
 
     nlohmann::json writeService(const nlohmann::json &params);

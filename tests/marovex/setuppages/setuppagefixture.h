@@ -43,8 +43,7 @@ public:
         });
     }
 
-    template<typename Page>
-    Page *open(const char *name)
+    template<typename Page> Page *open(const char *name)
     {
         MenuManager::instance()->pushPage(QString::fromLatin1(name));
         auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
@@ -62,7 +61,8 @@ public:
     {
         QStringList result;
         for (const RpcDispatcher::Call &call : m_link.calls()) {
-            if (!call.method.startsWith(QLatin1String("get")) && !call.method.startsWith(QLatin1String("find")))
+            if (!call.method.startsWith(QLatin1String("get"))
+                && !call.method.startsWith(QLatin1String("find")))
                 result << call.method + QLatin1Char(' ') + QString::fromStdString(call.params.dump());
         }
         return result;
@@ -77,7 +77,8 @@ public:
     QString service(const char *name)
     {
         return m_link.sim().get<QString>([name](ServerBoxSim &sim) {
-            return QString::fromStdString(sim.rpc()->config()["services"].value(name, nlohmann::json()).dump());
+            return QString::fromStdString(
+                sim.rpc()->config()["services"].value(name, nlohmann::json()).dump());
         });
     }
 

@@ -84,7 +84,8 @@ private:
         return group > 0 ? QStringLiteral(R"(writeBacklightConfig {"group":%1,"name":"%2","value":%3})")
                                .arg(group)
                                .arg(QLatin1String(name), value)
-                         : QStringLiteral(R"(writeBacklightConfig {"name":"%1","value":%2})").arg(QLatin1String(name), value);
+                         : QStringLiteral(R"(writeBacklightConfig {"name":"%1","value":%2})")
+                               .arg(QLatin1String(name), value);
     }
 
     SetupPageFixture m_fixture;
@@ -172,7 +173,8 @@ void tst_BacklightWidget::stepRule()
 void tst_BacklightWidget::storedFractionShown()
 {
     m_fixture.link().sim().run([](ServerBoxSim &sim) {
-        sim.setupPages()->backlightConfig()["groups"]["4"] = {{"mode", 1}, {"brightness", 0.35}, {"minimum", 0}};
+        sim.setupPages()->backlightConfig()["groups"]["4"]
+            = {{"mode", 1}, {"brightness", 0.35}, {"minimum", 0}};
     });
     open();
     groupBox()->setCurrentIndex(1); // 40 %: no decimals
@@ -205,8 +207,9 @@ void tst_BacklightWidget::manualStartsAtLiveLevel_data()
 {
     QTest::addColumn<int>("liveLevel");
     QTest::addColumn<QStringList>("writes");
-    QTest::newRow("4000: 50 %") << 4000 << QStringList({write("mode", "1", 1), write("brightness", "50.0", 1),
-                                                        write("frontlight", "35")});
+    QTest::newRow("4000: 50 %") << 4000
+                                << QStringList({write("mode", "1", 1), write("brightness", "50.0", 1),
+                                                write("frontlight", "35")});
     QTest::newRow("not available: nothing") << 65535 << QStringList {write("mode", "1", 1)};
 }
 
@@ -230,8 +233,10 @@ void tst_BacklightWidget::liveReadings_data()
     QTest::addColumn<QString>("levelText"); // empty: hidden
     QTest::newRow("8000, 12.7 lux") << 8000 << 12.7 << "Ambient Light Brightness: 12 Lux"
                                     << "Backlight Level: 1000 nits";
-    QTest::newRow("no ambient light") << 8000 << 0.0 << "" << "";
-    QTest::newRow("level not available") << 65535 << 50.0 << "Ambient Light Brightness: 50 Lux" << "";
+    QTest::newRow("no ambient light") << 8000 << 0.0 << ""
+                                      << "";
+    QTest::newRow("level not available") << 65535 << 50.0 << "Ambient Light Brightness: 50 Lux"
+                                         << "";
 }
 
 void tst_BacklightWidget::liveReadings()

@@ -52,8 +52,7 @@ private:
         QVERIFY2(index >= 0, qPrintable(id));
         ids->setCurrentIndex(index);
     }
-    template<typename T>
-    T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         return m_page->findChild<T *>(QString::fromLatin1(name));
     }
@@ -70,7 +69,8 @@ private:
     }
     static QString writeText(const QString &id, const QString &key, const QString &value)
     {
-        return QStringLiteral(R"(writeButtonConfig {"buttonID":"%1","name":"%2","value":"%3"})").arg(id, key, value);
+        return QStringLiteral(R"(writeButtonConfig {"buttonID":"%1","name":"%2","value":"%3"})")
+            .arg(id, key, value);
     }
 
     SetupPageFixture m_fixture;
@@ -90,9 +90,10 @@ void tst_ButtonConfigDialog::form()
     QStringList codes;
     for (int i = 0; i < actions->count(); ++i)
         codes << actions->itemData(i).toString();
-    QCOMPARE(codes, QStringList({"none", "next-preset", "previous-preset", "toggle-standby", "toggle-sleep",
-                                 "raise-backlight", "lower-backlight", "trigger-mob", "reset-trip", "log-event",
-                                 "value-alarm", "general-alarm"}));
+    QCOMPARE(codes,
+             QStringList({"none", "next-preset", "previous-preset", "toggle-standby", "toggle-sleep",
+                          "raise-backlight", "lower-backlight", "trigger-mob", "reset-trip", "log-event",
+                          "value-alarm", "general-alarm"}));
     QCOMPARE(child<QPushButton>("refreshButton")->text(), QStringLiteral(" Refresh List "));
     // Ids in text order; the hint only without buttons.
     QComboBox *ids = child<QComboBox>("comboBox_ID");
@@ -126,26 +127,62 @@ void tst_ButtonConfigDialog::showing_data()
     QTest::addColumn<QString>("written"); // the description written at once
 
     const QString positions = "Positions (ex: 1,2,3)";
-    QTest::newRow("no action") << "1" << " --- " << "" << QString() << "" << -1 << "" << "";
-    QTest::newRow("next preset") << "A1" << "Next preset" << positions << "1,2" << "all screens" << -1 << "" << "";
-    QTest::newRow("next global preset")
-        << "A2" << "Next preset" << positions << "3" << "all screens" << -1 << "" << "";
-    QTest::newRow("previous global preset")
-        << "B5" << "Previous preset" << positions << "1" << "all screens" << -1 << "" << "";
-    QTest::newRow("sleep without positions")
-        << "A5" << "Toggle sleep mode" << positions << "" << "all screens" << -1 << "" << "";
-    QTest::newRow("raise backlight")
-        << "A6" << "Raise backlight" << "Backlight Group (ex: 1)" << "2" << "1" << -1 << "" << "";
-    QTest::newRow("man overboard") << "A8" << "Trigger Man Overboard" << "" << QString() << "" << -1 << "" << "";
-    QTest::newRow("log event without description")
-        << "B1" << "Log event" << "Description" << "Button B1" << "" << -1 << "" << "Button B1";
-    QTest::newRow("Modbus log event") << "Modbus-7" << "Log event" << "Description" << "Modbus-7" << "" << -1
-                                      << "" << "Modbus-7";
-    QTest::newRow("general alarm") << "B3" << "General alarm" << "Description" << "Fire in the engine room" << ""
-                                   << -1 << "" << "";
-    QTest::newRow("value alarm") << "B2" << "Alarm for value" << "Value" << QString() << "" << 1 << "House Battery"
+    QTest::newRow("no action") << "1"
+                               << " --- "
+                               << "" << QString() << "" << -1 << ""
+                               << "";
+    QTest::newRow("next preset") << "A1"
+                                 << "Next preset" << positions << "1,2"
+                                 << "all screens" << -1 << ""
                                  << "";
-    QTest::newRow("none with positions") << "B4" << " --- " << "" << QString() << "" << -1 << "" << "";
+    QTest::newRow("next global preset") << "A2"
+                                        << "Next preset" << positions << "3"
+                                        << "all screens" << -1 << ""
+                                        << "";
+    QTest::newRow("previous global preset") << "B5"
+                                            << "Previous preset" << positions << "1"
+                                            << "all screens" << -1 << ""
+                                            << "";
+    QTest::newRow("sleep without positions") << "A5"
+                                             << "Toggle sleep mode" << positions << ""
+                                             << "all screens" << -1 << ""
+                                             << "";
+    QTest::newRow("raise backlight") << "A6"
+                                     << "Raise backlight"
+                                     << "Backlight Group (ex: 1)"
+                                     << "2"
+                                     << "1" << -1 << ""
+                                     << "";
+    QTest::newRow("man overboard") << "A8"
+                                   << "Trigger Man Overboard"
+                                   << "" << QString() << "" << -1 << ""
+                                   << "";
+    QTest::newRow("log event without description") << "B1"
+                                                   << "Log event"
+                                                   << "Description"
+                                                   << "Button B1"
+                                                   << "" << -1 << ""
+                                                   << "Button B1";
+    QTest::newRow("Modbus log event") << "Modbus-7"
+                                      << "Log event"
+                                      << "Description"
+                                      << "Modbus-7"
+                                      << "" << -1 << ""
+                                      << "Modbus-7";
+    QTest::newRow("general alarm") << "B3"
+                                   << "General alarm"
+                                   << "Description"
+                                   << "Fire in the engine room"
+                                   << "" << -1 << ""
+                                   << "";
+    QTest::newRow("value alarm") << "B2"
+                                 << "Alarm for value"
+                                 << "Value" << QString() << "" << 1 << "House Battery"
+                                 << "";
+    QTest::newRow("none with positions") << "B4"
+                                         << " --- "
+                                         << "" << QString() << "" << -1 << ""
+                                         << "";
 }
 
 void tst_ButtonConfigDialog::showing()
@@ -189,11 +226,26 @@ void tst_ButtonConfigDialog::parameterWrites_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("positions trimmed") << "A1" << "  1, 2 " << "Positions" << "1, 2";
-    QTest::newRow("positions empty: all screens") << "A1" << "" << "Positions" << "";
-    QTest::newRow("group cleared") << "A6" << "" << "Group" << "1";
-    QTest::newRow("group trimmed") << "A7" << " 4 " << "Group" << "4";
-    QTest::newRow("description") << "B3" << " Bilge alarm " << "Description" << "Bilge alarm";
+    QTest::newRow("positions trimmed") << "A1"
+                                       << "  1, 2 "
+                                       << "Positions"
+                                       << "1, 2";
+    QTest::newRow("positions empty: all screens") << "A1"
+                                                  << ""
+                                                  << "Positions"
+                                                  << "";
+    QTest::newRow("group cleared") << "A6"
+                                   << ""
+                                   << "Group"
+                                   << "1";
+    QTest::newRow("group trimmed") << "A7"
+                                   << " 4 "
+                                   << "Group"
+                                   << "4";
+    QTest::newRow("description") << "B3"
+                                 << " Bilge alarm "
+                                 << "Description"
+                                 << "Bilge alarm";
 }
 
 void tst_ButtonConfigDialog::parameterWrites()
@@ -216,10 +268,18 @@ void tst_ButtonConfigDialog::refusedTexts_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("positions: letters and other signs") << "A1" << "1;a, 2.3" << "1, 23";
-    QTest::newRow("group: outside 1 to 6") << "A6" << "0 7" << " ";
-    QTest::newRow("group: one number") << "A6" << "35" << "3";
-    QTest::newRow("description takes any text") << "B3" << "Pump 2; aft" << "Pump 2; aft";
+    QTest::newRow("positions: letters and other signs") << "A1"
+                                                        << "1;a, 2.3"
+                                                        << "1, 23";
+    QTest::newRow("group: outside 1 to 6") << "A6"
+                                           << "0 7"
+                                           << " ";
+    QTest::newRow("group: one number") << "A6"
+                                       << "35"
+                                       << "3";
+    QTest::newRow("description takes any text") << "B3"
+                                                << "Pump 2; aft"
+                                                << "Pump 2; aft";
 }
 
 void tst_ButtonConfigDialog::refusedTexts()
@@ -329,8 +389,9 @@ void tst_ButtonConfigDialog::refreshShowsNewButton()
     open();
     QComboBox *ids = child<QComboBox>("comboBox_ID");
     QCOMPARE(ids->findText("C1"), -1);
-    m_fixture.link().sim().run(
-        [](ServerBoxSim &sim) { sim.buttons()->setButtonConfig("C1", {{"Action", "trigger-mob"}}); });
+    m_fixture.link().sim().run([](ServerBoxSim &sim) {
+        sim.buttons()->setButtonConfig("C1", {{"Action", "trigger-mob"}});
+    });
     QTest::mouseClick(child<QPushButton>("refreshButton"), Qt::LeftButton);
     QVERIFY(ids->findText("C1") >= 0);
     QCOMPARE(ids->currentIndex(), 0);

@@ -25,7 +25,8 @@ private slots:
 private:
     void setTables(const json &tables)
     {
-        m_fixture.link().sim().run([&tables](ServerBoxSim &sim) { sim.setupPages()->polarTables() = tables; });
+        m_fixture.link().sim().run(
+            [&tables](ServerBoxSim &sim) { sim.setupPages()->polarTables() = tables; });
     }
     QWidget *open()
     {

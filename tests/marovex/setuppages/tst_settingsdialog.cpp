@@ -70,9 +70,9 @@ void tst_SettingsDialog::opening_data()
     QTest::newRow("unknown mode: first entry")
         << QByteArray(R"({"SimulationOptions": {"1": "Demo"}, "Simulation": "Gone"})")
         << QStringList {"off", "Demo"} << "off" << false << false << true;
-    QTest::newRow("recording on")
-        << QByteArray(R"({"SimulationOptions": {}, "Simulation": "", "RawDataLogging": true})")
-        << QStringList {"off"} << "off" << true << true << false;
+    QTest::newRow("recording on") << QByteArray(
+        R"({"SimulationOptions": {}, "Simulation": "", "RawDataLogging": true})")
+                                  << QStringList {"off"} << "off" << true << true << false;
     QTest::newRow("nothing readable")
         << QByteArray(R"({"SimulationOptions": null, "Simulation": null, "RawDataLogging": null})")
         << QStringList {"off"} << "off" << true << false << true;
@@ -140,8 +140,9 @@ void tst_SettingsDialog::tickingRecording()
     QCOMPARE(m_fixture.service("RawDataLogging"), QString(recording ? "true" : "false"));
     const QStringList writes = m_fixture.writes();
     QCOMPARE(writes.size(), 1);
-    QCOMPARE(writes.first(), QStringLiteral(R"(writeService {"name":"RawDataLogging","value":%1})")
-                                 .arg(recording ? "true" : "false"));
+    QCOMPARE(writes.first(),
+             QStringLiteral(R"(writeService {"name":"RawDataLogging","value":%1})")
+                 .arg(recording ? "true" : "false"));
 }
 
 void tst_SettingsDialog::untickingReloadsOptions()

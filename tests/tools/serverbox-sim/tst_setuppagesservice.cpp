@@ -60,22 +60,25 @@ void tst_SetupPagesService::calls_data()
     QTest::addColumn<QByteArray>("readParams");
     QTest::addColumn<QByteArray>("read"); // empty: the write is refused with -32602
 
-    QTest::newRow("simulation option") << QByteArray("writeService") << QByteArray(R"({"name":"Simulation","value":"Regatta start"})")
-                                       << QByteArray("getService") << QByteArray(R"({"name":"Simulation"})")
-                                       << QByteArray(R"("Regatta start")");
-    QTest::newRow("simulation off") << QByteArray("writeService") << QByteArray(R"({"name":"Simulation","value":"off"})")
+    QTest::newRow("simulation option")
+        << QByteArray("writeService") << QByteArray(R"({"name":"Simulation","value":"Regatta start"})")
+        << QByteArray("getService") << QByteArray(R"({"name":"Simulation"})")
+        << QByteArray(R"("Regatta start")");
+    QTest::newRow("simulation off") << QByteArray("writeService")
+                                    << QByteArray(R"({"name":"Simulation","value":"off"})")
                                     << QByteArray("getService") << QByteArray(R"({"name":"Simulation"})")
                                     << QByteArray(R"("off")");
-    QTest::newRow("simulation not offered") << QByteArray("writeService")
-                                            << QByteArray(R"({"name":"Simulation","value":"Off"})") << QByteArray()
-                                            << QByteArray() << QByteArray();
-    QTest::newRow("recording not a boolean") << QByteArray("writeService")
-                                             << QByteArray(R"({"name":"RawDataLogging","value":1})") << QByteArray()
-                                             << QByteArray() << QByteArray();
-    QTest::newRow("button description") << QByteArray("writeButtonConfig")
-                                        << QByteArray(R"({"buttonID":"B1","name":"Description","value":"Pump"})")
-                                        << QByteArray("getButtonConfig") << QByteArray(R"({"buttonID":"B1"})")
-                                        << QByteArray(R"({"Action":"log-event","Description":"Pump"})");
+    QTest::newRow("simulation not offered")
+        << QByteArray("writeService") << QByteArray(R"({"name":"Simulation","value":"Off"})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("recording not a boolean")
+        << QByteArray("writeService") << QByteArray(R"({"name":"RawDataLogging","value":1})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("button description")
+        << QByteArray("writeButtonConfig")
+        << QByteArray(R"({"buttonID":"B1","name":"Description","value":"Pump"})")
+        << QByteArray("getButtonConfig") << QByteArray(R"({"buttonID":"B1"})")
+        << QByteArray(R"({"Action":"log-event","Description":"Pump"})");
     QTest::newRow("button value id") << QByteArray("writeButtonConfig")
                                      << QByteArray(R"({"buttonID":"A8","name":"ValueID","value":"123"})")
                                      << QByteArray("getButtonConfig") << QByteArray(R"({"buttonID":"A8"})")
@@ -83,23 +86,26 @@ void tst_SetupPagesService::calls_data()
     QTest::newRow("value id not decimal") << QByteArray("writeButtonConfig")
                                           << QByteArray(R"({"buttonID":"A8","name":"ValueID","value":"12a"})")
                                           << QByteArray() << QByteArray() << QByteArray();
-    QTest::newRow("alarm state as text") << QByteArray("writeButtonConfig")
-                                         << QByteArray(R"({"buttonID":"B2","name":"AlarmState","value":"true"})")
-                                         << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("alarm state as text")
+        << QByteArray("writeButtonConfig")
+        << QByteArray(R"({"buttonID":"B2","name":"AlarmState","value":"true"})") << QByteArray()
+        << QByteArray() << QByteArray();
     QTest::newRow("unknown button") << QByteArray("writeButtonConfig")
-                                    << QByteArray(R"({"buttonID":"Z9","name":"Group","value":"1"})") << QByteArray()
-                                    << QByteArray() << QByteArray();
+                                    << QByteArray(R"({"buttonID":"Z9","name":"Group","value":"1"})")
+                                    << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("unknown key") << QByteArray("writeButtonConfig")
-                                 << QByteArray(R"({"buttonID":"A1","name":"Colour","value":"red"})") << QByteArray()
-                                 << QByteArray() << QByteArray();
-    QTest::newRow("mode") << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"mode","value":1,"group":4})")
+                                 << QByteArray(R"({"buttonID":"A1","name":"Colour","value":"red"})")
+                                 << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("mode") << QByteArray("writeBacklightConfig")
+                          << QByteArray(R"({"name":"mode","value":1,"group":4})")
                           << QByteArray("getBacklightConfig") << QByteArray(R"({"group":4})")
                           << QByteArray(R"({"brightness":0.0,"mode":1})");
-    QTest::newRow("mode 2") << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"mode","value":2,"group":4})")
-                            << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("mode 2") << QByteArray("writeBacklightConfig")
+                            << QByteArray(R"({"name":"mode","value":2,"group":4})") << QByteArray()
+                            << QByteArray() << QByteArray();
     QTest::newRow("brightness without group")
-        << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"brightness","value":20})") << QByteArray()
-        << QByteArray() << QByteArray();
+        << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"brightness","value":20})")
+        << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("group 7") << QByteArray("writeBacklightConfig")
                              << QByteArray(R"({"name":"brightness","value":20,"group":7})") << QByteArray()
                              << QByteArray() << QByteArray();
@@ -108,15 +114,16 @@ void tst_SetupPagesService::calls_data()
                              << QByteArray("getBacklightGroups") << QByteArray("{}")
                              << QByteArray(R"({"1":{"minimum":10},"2":{"minimum":2},"3":{"minimum":3},)"
                                            R"("4":{"minimum":0.0},"5":{"minimum":0.0},"6":{"minimum":0.5}})");
-    QTest::newRow("minimum above 100") << QByteArray("writeBacklightConfig")
-                                       << QByteArray(R"({"name":"minimum","value":100.5,"group":6})")
-                                       << QByteArray() << QByteArray() << QByteArray();
-    QTest::newRow("front light") << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"frontlight","value":0})")
+    QTest::newRow("minimum above 100")
+        << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"minimum","value":100.5,"group":6})")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("front light") << QByteArray("writeBacklightConfig")
+                                 << QByteArray(R"({"name":"frontlight","value":0})")
                                  << QByteArray("getBacklightConfig") << QByteArray("{}")
                                  << QByteArray(R"({"frontlight":0})");
-    QTest::newRow("front light with group") << QByteArray("writeBacklightConfig")
-                                            << QByteArray(R"({"name":"frontlight","value":5,"group":1})")
-                                            << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("front light with group")
+        << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"frontlight","value":5,"group":1})")
+        << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("unknown backlight setting")
         << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"colour","value":5,"group":1})")
         << QByteArray() << QByteArray() << QByteArray();
@@ -148,7 +155,8 @@ void tst_SetupPagesService::recordingOffOffersPlayback()
     const json options = call("getService", {{"name", "SimulationOptions"}})["result"];
     QCOMPARE(options.value("recording", ""), "Playback recording");
     // Now a simulation option of its own.
-    QVERIFY(!call("writeService", {{"name", "Simulation"}, {"value", "Playback recording"}}).contains("error"));
+    QVERIFY(
+        !call("writeService", {{"name", "Simulation"}, {"value", "Playback recording"}}).contains("error"));
 }
 
 void tst_SetupPagesService::activePolarTableMoves()
@@ -173,7 +181,8 @@ void tst_SetupPagesService::runtimeResets()
     QCOMPARE(m_service->runtimeData("ForceStandby"), (json {{"3", true}}));
     call("writeRuntimeData", {{"name", "ForceStandby"}, {"value", json::object()}});
     QCOMPARE(m_service->runtimeData("ForceStandby"), json::object());
-    QCOMPARE(call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", json::object()}})["error"]["code"], -32602);
+    QCOMPARE(call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", json::object()}})["error"]["code"],
+             -32602);
     QCOMPARE(call("writeRuntimeData", {{"name", "ForceSleep"}, {"value", 1}})["error"]["code"], -32602);
 }
 
