@@ -6,6 +6,7 @@
 // be 0) and latency percentiles from the publisher's send to the reader's
 // value, and the reader's median and 99th percentile as ratios to the bare
 // subscriber's.
+#include "common/rawbusmessage.h"
 #include "rawdataclient.h"
 #include "rawdataid.h"
 #include "rawdatareader.h"
@@ -19,9 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
-#include <nanomsg/tcp.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/tcp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,51 +42,7 @@ const char *const host = TestAddress::BenchRawData;
 const int sensorId = 3;
 const int rawId = 60;
 
-std::string rawMessage(long long sequence)
-{
-    return "RAW|{\"id\":" + std::to_string(rawId) + ",\"source\":" + std::to_string(sensorId)
-        + ",\"tref\":0.0,\"value\":" + std::to_string(sequence) + "}";
-}
-
-// The value of a message as the bare subscriber reads it.
-long long sequenceOf(const char *data, int size)
-{
-    static const char key[] = "\"value\":";
-    const std::string text(data, size_t(size));
-    const size_t at = text.find(key);
-    return at == std::string::npos ? -2 : std::atoll(text.c_str() + at + sizeof(key) - 1);
-}
-
-struct Summary
-{
-    int lost = 0;
-    double p50 = 0, p90 = 0, p99 = 0, p999 = 0, max = 0; // microseconds
-};
-
-Summary summarise(const std::vector<Clock::time_point> &sent, const std::vector<Clock::time_point> &received)
-{
-    Summary s;
-    std::vector<double> latencies;
-    for (size_t i = 0; i < sent.size(); ++i) {
-        if (received[i] == Clock::time_point())
-            ++s.lost;
-        else
-            latencies.push_back(std::chrono::duration<double, std::micro>(received[i] - sent[i]).count());
-    }
-    if (latencies.empty())
-        return s;
-    std::sort(latencies.begin(), latencies.end());
-    auto at
-        = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * latencies.size()))]; };
-    s.p50 = at(0.50);
-    s.p90 = at(0.90);
-    s.p99 = at(0.99);
-    s.p999 = at(0.999);
-    s.max = latencies.back();
-    return s;
-}
-
-void report(benchmark::State &state, const char *name, const Summary &s)
+void report(benchmark::State &state, const char *name, const BusSummary &s)
 {
     const std::string n(name);
     state.counters[n + "_lost"] = s.lost;
@@ -150,7 +107,7 @@ void BM_RawBus1kHz(benchmark::State &state)
                 if (size < 0)
                     continue;
                 const auto now = Clock::now();
-                const long long sequence = sequenceOf(buffer, size);
+                const long long sequence = rawBusSequence(buffer, size);
                 nn_freemsg(buffer);
                 if (sequence < 0)
                     bareLive = true;
@@ -164,7 +121,7 @@ void BM_RawBus1kHz(benchmark::State &state)
 
         std::thread publisher([&] {
             // Until both subscriptions are live: warm-up messages of value -1.
-            const std::string warmUp = rawMessage(-1);
+            const std::string warmUp = rawBusMessage(sensorId, rawId, -1);
             while (!(readerLive && bareLive)) {
                 nn_send(pub, warmUp.data(), warmUp.size(), 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -172,7 +129,7 @@ void BM_RawBus1kHz(benchmark::State &state)
             const auto start = Clock::now() + std::chrono::milliseconds(10);
             for (int i = 0; i < count; ++i) {
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
-                const std::string message = rawMessage(i);
+                const std::string message = rawBusMessage(sensorId, rawId, i);
                 sent[size_t(i)] = Clock::now();
                 nn_send(pub, message.data(), message.size(), 0);
             }
@@ -198,15 +155,14 @@ void BM_RawBus1kHz(benchmark::State &state)
         nn_close(pub);
 
         std::printf("\n%d messages at 1000 per second\n", count);
-        const Summary project = summarise(sent, viaReader);
-        const Summary baseline = summarise(sent, viaBare);
+        const BusSummary project = summariseBus(sent, viaReader);
+        const BusSummary baseline = summariseBus(sent, viaBare);
         report(state, "rawDataReader", project);
         report(state, "bare nanomsg", baseline);
         const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : -1.0; };
-        std::printf("%-40s = %.3f (target < 1.5) %s\n", "reader / bare subscriber, median",
-                    ratio(project.p50, baseline.p50),
-                    ratio(project.p50, baseline.p50) >= 0.0 && ratio(project.p50, baseline.p50) < 1.5 ? "ok"
-                                                                                                   : "MISSED");
+        const double median = ratio(project.p50, baseline.p50);
+        std::printf("%-40s = %.3f (target < 1.5) %s\n", "reader / bare subscriber, median", median,
+                    median >= 0.0 && median < 1.5 ? "ok" : "MISSED");
         std::printf("%-40s = %.3f\n", "reader / bare subscriber, 99th pct", ratio(project.p99, baseline.p99));
         std::printf("%-40s = %d (target 0) %s\n", "messages lost by the reader", project.lost,
                     project.lost == 0 ? "ok" : "MISSED");

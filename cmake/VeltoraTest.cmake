@@ -20,6 +20,10 @@ function(veltora_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
+    if(VELTORA_SANITIZE)
+        # Sanitized code runs some times slower.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+    endif()
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
@@ -40,6 +44,21 @@ function(veltora_add_test name)
         set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
     endif()
     list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false ${ARG_ENVIRONMENT})
+    if(VELTORA_SANITIZE)
+        # Leaks of Qt's own that the project cannot mend, each with its reason.
+        list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp
+            UBSAN_OPTIONS=print_stacktrace=1)
+        if(ARG_XVFB)
+            # The software OpenGL driver runs far too slowly with whole
+            # stacks; its leaks are matched by library. softpipe keeps Mesa's
+            # LLVM loaded to the end, so that its leaks have a library name.
+            list(APPEND env GALLIUM_DRIVER=softpipe)
+        else()
+            # Some suppressions name Qt functions: real stacks are needed (Qt
+            # is built without frame pointers), ten frames deep to stay fast.
+            list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=10)
+        endif()
+    endif()
 
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"

@@ -86,6 +86,9 @@
     X(MarovexRunBox, 0, 125) /* the executable's simulator */                      \
                                                                                    \
     /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
+    X(PeerInputBox, 0, 130)                                                        \
+    X(PeerInputWriterServer, 0, 131) /* a server that sends back on 6154 */        \
+    X(BusBenchmark, 0, 132)                                                        \
                                                                                    \
     /* HTTP client and server calls (127.0.0.140 - 127.0.0.149) */                 \
     X(HttpPlainServer, 0, 140)                                                     \

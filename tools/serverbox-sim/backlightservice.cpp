@@ -1,6 +1,7 @@
 #include "backlightservice.h"
 
 #include "boatstate.h"
+#include "boundedrecord.h"
 #include "rpcdispatcher.h"
 
 #include <QJsonDocument>
@@ -81,7 +82,15 @@ void BacklightService::scriptLevels(int position, const QVector<QJsonObject> &se
 
 bool BacklightService::runtimeData(const QString &name, QJsonValue *result)
 {
-    m_reads.append(name);
+    // Only names it knows are recorded: a peer's made-up names are not kept.
+    if (!lookUp(name, result))
+        return false;
+    BoundedRecord::append(m_reads, name.left(BoundedRecord::MaxEntryBytes));
+    return true;
+}
+
+bool BacklightService::lookUp(const QString &name, QJsonValue *result)
+{
     if (name == QLatin1String("AlarmState")) {
         *result = m_alarmState;
         return true;
@@ -105,6 +114,6 @@ bool BacklightService::runtimeData(const QString &name, QJsonValue *result)
 
 QJsonObject BacklightService::backlightMonitors()
 {
-    m_reads.append(QStringLiteral("getBacklightMonitors"));
+    BoundedRecord::append(m_reads, QStringLiteral("getBacklightMonitors"));
     return m_monitors;
 }

@@ -48,12 +48,14 @@ public:
     // "getBacklightMonitors"
     QJsonObject backlightMonitors();
 
-    // The names asked for by runtimeData and "getBacklightMonitors", in order.
+    // The known names asked for by runtimeData and "getBacklightMonitors", in
+    // order: a bounded record (boundedrecord.h).
     QStringList reads() const { return m_reads; }
     void clearReads() { m_reads.clear(); }
 
 private:
     void loadScenario();
+    bool lookUp(const QString &name, QJsonValue *result);
 
     BoatState *m_boat;
     QHash<int, QJsonObject> m_levels;

@@ -1,6 +1,8 @@
 #include "busservice.h"
 
 #include "boatstate.h"
+#include "boundedrecord.h"
+#include "nanosocket.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -8,14 +10,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <cerrno>
 
 namespace {
-
-const int MaxRecords = 1000;
 
 QString lastError()
 {
@@ -49,7 +49,7 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
 
     m_publisher = nn_socket(AF_SP, NN_PUB);
     m_subscriber = nn_socket(AF_SP, NN_SUB);
-    if (m_publisher < 0 || m_subscriber < 0) {
+    if (m_publisher < 0 || m_subscriber < 0 || !setBusQueues(m_publisher) || !setBusQueues(m_subscriber)) {
         m_error = QStringLiteral("cannot create sockets: %1").arg(lastError());
         stop();
         return false;
@@ -204,9 +204,7 @@ void BusService::readPending()
         const QByteArray bytes(buffer, size);
         nn_freemsg(buffer);
         ++m_receivedCount;
-        if (m_received.size() >= MaxRecords)
-            m_received.pop_front();
-        m_received.push_back(bytes);
+        BoundedRecord::append(m_received, bytes.left(BoundedRecord::MaxEntryBytes));
         emit messageReceived(bytes);
     }
 }

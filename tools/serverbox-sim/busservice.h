@@ -57,8 +57,9 @@ public:
     QVector<RawValue> rawValues() const { return m_rawValues; }
     static QJsonObject rawObject(const RawValue &raw, double tref);
 
-    // The messages received on the subscriber port since the last clear (the
-    // latest 1000), whole, channel header included.
+    // The messages received on the subscriber port since the last clear,
+    // channel header included: a bounded record (boundedrecord.h), the latest
+    // messages, each cut to the record's entry size.
     QVector<QByteArray> received() const;
     int receivedCount() const { return m_receivedCount; }
     void clearReceived();

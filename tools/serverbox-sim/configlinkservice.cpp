@@ -1,5 +1,6 @@
 #include "configlinkservice.h"
 
+#include "boundedrecord.h"
 #include "configlinkprotocol.h"
 
 #include <QDataStream>
@@ -13,8 +14,6 @@
 using namespace ConfigLinkProtocol;
 
 namespace {
-
-const int MaxRecords = 1000;
 
 QByteArray versionPayload(qint16 first, qint16 second)
 {
@@ -157,9 +156,13 @@ void ConfigLinkService::readClient(QTcpSocket *socket)
     if (it == m_clients.end())
         return;
     it->input.append(socket->readAll());
-    while (it->input.size() >= HeaderSize) {
-        const FrameHeader header = parseHeader(it->input);
-        if (header.marker != RequestMarker) {
+    for (;;) {
+        FrameHeader header;
+        QByteArray payload;
+        const TakeResult taken = takeFrame(it->input, RequestMarker, header, payload);
+        if (taken == TakeResult::Incomplete)
+            return;
+        if (taken == TakeResult::WrongMarker) {
             qWarning() << "serverbox-sim: config link framing error, byte" << int(header.marker)
                        << "- closing the connection";
             m_clients.erase(it);
@@ -168,10 +171,6 @@ void ConfigLinkService::readClient(QTcpSocket *socket)
             socket->deleteLater();
             return;
         }
-        if (it->input.size() < HeaderSize + header.length)
-            return;
-        const QByteArray payload = it->input.mid(HeaderSize, header.length);
-        it->input.remove(0, HeaderSize + header.length);
         handleFrame(socket, header.command, payload);
         // A handler may have dropped the client.
         it = m_clients.find(socket);
@@ -182,9 +181,7 @@ void ConfigLinkService::readClient(QTcpSocket *socket)
 
 void ConfigLinkService::handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload)
 {
-    if (m_frames.size() >= MaxRecords)
-        m_frames.removeFirst();
-    m_frames.append({command, payload});
+    BoundedRecord::append(m_frames, Frame {command, payload.left(BoundedRecord::MaxEntryBytes)});
     emit frameReceived(command);
 
     switch (command) {

@@ -72,6 +72,8 @@ public:
     // absent), "id" the request's id; text that is not a JSON object gets a
     // parse error.
     static QByteArray echoReply(const QByteArray &requestJson);
+    // The response payload to the payload of one JSON-RPC frame.
+    QByteArray rpcResponse(const QByteArray &payload) const;
 
     void setFault(const Fault &fault) { m_fault = fault; }
     Fault fault() const { return m_fault; }
@@ -85,7 +87,8 @@ public:
 
     int clientCount() const { return m_clients.size(); }
     int connectionCount() const { return m_connectionCount; }
-    // The frames received since the last clearRecords (the latest 1000).
+    // The frames received since the last clearRecords: a bounded record
+    // (boundedrecord.h), payloads cut to its entry size.
     QVector<Frame> frames() const { return m_frames; }
     QVector<quint8> commands() const;
     void clearRecords() { m_frames.clear(); }
@@ -103,7 +106,6 @@ private:
     void acceptClients();
     void readClient(QTcpSocket *socket);
     void handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload);
-    QByteArray rpcResponse(const QByteArray &payload) const;
     void respond(QTcpSocket *socket, quint8 command, const QByteArray &payload);
     void writeLater(QTcpSocket *socket, const QByteArray &bytes, int delayMs);
     void trickle(QTcpSocket *socket, const QByteArray &bytes, int chunk, int intervalMs);

@@ -1,6 +1,7 @@
 #include "dashboardservice.h"
 
 #include "boatstate.h"
+#include "jsonnumbers.h"
 #include "rpcdispatcher.h"
 
 #include <QJsonDocument>
@@ -9,7 +10,8 @@ namespace {
 
 using nlohmann::json;
 
-// A number parameter, as a JSON number or as decimal text; 0 otherwise.
+// A number parameter, as a JSON number or as decimal text; 0 otherwise. A
+// number beyond int's range is refused as invalid.
 int intParam(const json &params, const char *name)
 {
     if (!params.is_object())
@@ -17,8 +19,12 @@ int intParam(const json &params, const char *name)
     const auto it = params.find(name);
     if (it == params.end())
         return 0;
-    if (it->is_number())
+    if (it->is_number()) {
+        if (!fitsInt(*it))
+            throw RpcDispatcher::Error {-32602, "Invalid params",
+                                        std::string("\"") + name + "\" is out of range"};
         return it->get<int>();
+    }
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>()).toInt();
     return 0;

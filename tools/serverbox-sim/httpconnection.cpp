@@ -200,6 +200,9 @@ void HttpConnection::send(const HttpResponse &response, bool keepAlive)
     m_socket->write(head);
     if (response.status != 204)
         m_socket->write(response.body);
+    // Out before control returns: a client that half-closes after its request
+    // would otherwise lose the answer when its FIN is read.
+    m_socket->flush();
     if (!keepAlive) {
         m_closing = true;
         m_socket->disconnectFromHost();

@@ -21,7 +21,8 @@ public:
     using Handler = std::function<HttpResponse(const HttpRequest &request)>;
 
     static constexpr int maxHeaderSize = 16 * 1024;
-    static constexpr int maxBodySize = 16 * 1024 * 1024;
+    // A request body beyond this gets 413 as soon as its header is read.
+    static constexpr int maxBodySize = 1024 * 1024;
 
     explicit HttpService(QObject *parent = nullptr);
     ~HttpService() override;

@@ -1,6 +1,7 @@
 #include "jsonrpcservice.h"
 
 #include "boatstate.h"
+#include "jsonnumbers.h"
 #include "rpcdispatcher.h"
 
 #include <QDateTime>
@@ -31,11 +32,7 @@ const json &member(const json &params, const char *key)
 int intParam(const json &params, const char *key)
 {
     const json &value = member(params, key);
-    const bool fits = value.is_number_unsigned()
-        ? value.get<json::number_unsigned_t>() <= json::number_unsigned_t(std::numeric_limits<int>::max())
-        : value.is_number_integer() && value.get<json::number_integer_t>() >= std::numeric_limits<int>::min()
-            && value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
-    if (!fits)
+    if (!value.is_number_integer() || !fitsInt(value))
         invalidParams(std::string("\"") + key + "\" must be an integer");
     return value.get<int>();
 }

@@ -1,5 +1,6 @@
 #include "mediaservice.h"
 
+#include "boundedrecord.h"
 #include "httpservice.h"
 
 #include <QFile>
@@ -151,7 +152,7 @@ void MediaService::registerRoutes(HttpService *http)
 HttpResponse MediaService::serve(const HttpRequest &request)
 {
     const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(7)));
-    m_requests.append(name);
+    BoundedRecord::append(m_requests, name.left(BoundedRecord::MaxEntryBytes));
     HttpResponse response;
     const auto it = m_files.constFind(name);
     QFile onDisk(m_folder + QLatin1Char('/') + name);

@@ -35,7 +35,9 @@ public:
     // held here, which are written into it unless it has them already.
     void setFolder(const QString &folder);
 
-    // The decoded names asked for since the last clearRequests, in order.
+    // The decoded names asked for since the last clearRequests, in order
+    // (also those of missing files, which the pages retry): a bounded record
+    // (boundedrecord.h).
     QStringList requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 

@@ -1,5 +1,7 @@
 #include "rpcdispatcher.h"
 
+#include "boundedrecord.h"
+
 #include <QDebug>
 
 namespace {
@@ -29,6 +31,34 @@ QByteArray errorReply(const json &id, int code, const std::string &message, cons
     json reply = envelope(id);
     reply["error"] = std::move(error);
     return toText(reply);
+}
+
+// Whether the text nests arrays and objects deeper than limit, found by one
+// pass over the bytes: the parser and the copies of a request recurse once
+// per level, so a deeper request is refused before it is parsed.
+bool nestsDeeperThan(const QByteArray &text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -82,6 +112,12 @@ QByteArray RpcDispatcher::handle(const QByteArray &requestJson)
 RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
 {
     Reply reply;
+    if (nestsDeeperThan(requestJson, MaxDepth)) {
+        qInfo() << "RpcDispatcher: request refused, nested deeper than" << MaxDepth << "levels";
+        reply.body = errorReply(nullptr, -32600, "Invalid Request",
+                                "nested deeper than " + std::to_string(MaxDepth) + " levels");
+        return reply;
+    }
     const json request = json::parse(requestJson.cbegin(), requestJson.cend(), nullptr, false);
     if (request.is_discarded()) {
         qInfo() << "RpcDispatcher: request dropped, not JSON:" << requestJson.left(80);
@@ -102,9 +138,10 @@ RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
 
     const QString name = QString::fromStdString(method->get<std::string>());
     const bool notification = idMember == request.end();
-    m_calls.push_back({name, params != request.end() ? *params : json(), notification, requestJson});
-    if (m_calls.size() > 1000)
-        m_calls.pop_front();
+    const bool whole = requestJson.size() <= BoundedRecord::MaxEntryBytes;
+    BoundedRecord::append(m_calls,
+                          Call {name, whole && params != request.end() ? *params : json(), notification,
+                                whole ? requestJson : requestJson.left(BoundedRecord::MaxEntryBytes)});
     ++m_callCount;
 
     Fault fault;

@@ -67,10 +67,13 @@ public:
     struct Call
     {
         QString method;
-        nlohmann::json params; // null when the request had none
+        nlohmann::json params; // null when the request had none (or was cut)
         bool notification = false;
-        QByteArray request;
+        QByteArray request; // at most BoundedRecord::MaxEntryBytes
     };
+
+    // Requests nested deeper are refused with -32600 before they are parsed.
+    static constexpr int MaxDepth = 512;
 
     explicit RpcDispatcher(QObject *parent = nullptr);
 
@@ -86,7 +89,9 @@ public:
     void setFault(const QString &method, const Fault &fault);
     void clearFaults();
 
-    // The well-formed requests since the last clearCalls (the latest 1000).
+    // The well-formed requests since the last clearCalls, a bounded record
+    // (boundedrecord.h): a request longer than its entries is kept cut,
+    // without its parameters.
     QVector<Call> calls() const;
     int callCount() const { return m_callCount; }
     void clearCalls();

@@ -48,4 +48,24 @@ FrameHeader parseHeader(const QByteArray &data);
 // One whole frame. The payload must not be longer than MaxPayload.
 QByteArray encodeFrame(quint8 marker, quint8 command, const QByteArray &payload = QByteArray());
 
+// Takes the first frame off the front of a stream buffer when it is whole and
+// begins with the expected marker. Incomplete and WrongMarker leave the
+// buffer as it was.
+enum class TakeResult { Incomplete, Taken, WrongMarker };
+TakeResult takeFrame(QByteArray &buffer, quint8 expectedMarker, FrameHeader &header, QByteArray &payload);
+
+// The payload of a JSON-RPC response: a QDataStream byte array holding the
+// qCompress'ed reply text (its first four bytes the uncompressed size, big-
+// endian), or an empty array for an empty reply.
+enum class ReplyResult {
+    Ok,
+    Unreadable, // not a byte array: the stream is out of step
+    TooShort, // fewer than the four size bytes
+    TooLarge, // declares more than MaxReplySize
+    NotCompressed, // qUncompress failed
+};
+// detail, when given, gets the block's size (TooShort) or the declared size
+// (TooLarge).
+ReplyResult decodeRpcReply(const QByteArray &payload, QByteArray &reply, quint32 *detail = nullptr);
+
 } // namespace ConfigLinkProtocol

@@ -223,35 +223,28 @@ bool ConfigManager::rpcCall(const QByteArray &request, QByteArray &reply)
     if (!readResponse(payload))
         return false;
 
-    QDataStream in(payload);
-    QByteArray block;
-    in >> block;
-    if (in.status() != QDataStream::Ok) {
+    QByteArray text;
+    quint32 detail = 0;
+    switch (decodeRpcReply(payload, text, &detail)) {
+    case ReplyResult::Ok:
+        reply = text;
+        return true;
+    case ReplyResult::Unreadable:
         qWarning() << "ConfigManager: unreadable reply of" << payload.size() << "bytes - disconnecting";
         if (QTcpSocket *socket = link().socket)
             socket->abort();
         return false;
-    }
-    if (block.isEmpty()) {
-        reply.clear();
-        return true;
-    }
-    if (block.size() < 4) {
-        qWarning() << "ConfigManager: compressed reply too short:" << block.size() << "bytes";
+    case ReplyResult::TooShort:
+        qWarning() << "ConfigManager: compressed reply too short:" << detail << "bytes";
         return false;
-    }
-    const quint32 declared = qFromBigEndian<quint32>(block.constData());
-    if (declared > MaxReplySize) {
-        qWarning() << "ConfigManager: reply declares" << declared << "bytes, more than" << MaxReplySize;
+    case ReplyResult::TooLarge:
+        qWarning() << "ConfigManager: reply declares" << detail << "bytes, more than" << MaxReplySize;
         return false;
-    }
-    QByteArray text = qUncompress(block);
-    if (text.isEmpty() && declared != 0) {
+    case ReplyResult::NotCompressed:
         qWarning() << "ConfigManager: reply could not be decompressed";
         return false;
     }
-    reply = text;
-    return true;
+    return false;
 }
 
 void ConfigManager::registerForUpdates(QString serialnumber)

@@ -6,8 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +68,10 @@ void NanoReader::run()
 {
     const QString address = QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port);
     qDebug() << "NanoReader - connect" << address;
+    if (!isValidBusHost(m_host)) {
+        qDebug() << "NanoReader - Connect error:" << nn_strerror(EINVAL);
+        return;
+    }
     const int endpoint = nn_connect(m_socket, address.toUtf8().constData());
     if (endpoint < 0) {
         qDebug() << "NanoReader - Connect error:" << nn_strerror(nn_errno());
@@ -95,10 +99,17 @@ void NanoReader::run()
 
 void NanoReader::handleMessage(const char *data, int size)
 {
+    const QVector<QJsonObject> objects = decodeMessage(data, size);
+    for (const QJsonObject &object : objects)
+        emit message(object);
+}
+
+QVector<QJsonObject> NanoReader::decodeMessage(const char *data, int size)
+{
     const char *bar = size > 0 ? static_cast<const char *>(std::memchr(data, '|', size_t(size))) : nullptr;
     if (!bar) {
         qDebug() << "NanoReader - Missing channel header";
-        return;
+        return {};
     }
     const int headerSize = int(bar - data) + 1;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(bar + 1, size - headerSize));
@@ -106,13 +117,13 @@ void NanoReader::handleMessage(const char *data, int size)
     if (doc.isNull() || (doc.isObject() && doc.object().isEmpty())
         || (doc.isArray() && doc.array().isEmpty())) {
         qDebug() << "NanoReader - JSON parse error";
-        return;
+        return {};
     }
-    if (doc.isArray()) {
-        const QJsonArray array = doc.array();
-        for (const QJsonValue &element : array)
-            emit message(element.toObject());
-    } else {
-        emit message(doc.object());
-    }
+    if (!doc.isArray())
+        return {doc.object()};
+    QVector<QJsonObject> objects;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue &element : array)
+        objects.append(element.toObject());
+    return objects;
 }

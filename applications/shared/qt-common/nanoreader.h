@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QThread>
+#include <QVector>
 
 // Subscriber side of the server box's message bus. Runs a thread of its own
 // that connects a nanomsg SUB socket to the server, receives messages of the
@@ -25,6 +26,10 @@ public:
 
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
+
+    // The JSON objects of one bus message, "<channel>|<json>"; none (and a
+    // log line) for a message without header, bad JSON or an empty document.
+    static QVector<QJsonObject> decodeMessage(const char *data, int size);
 
     static constexpr int ReceiveTimeoutMs = 1000;
     static constexpr int StopWaitMs = 2000;

@@ -1,9 +1,11 @@
 #include "nanosocket.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/tcp.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/tcp.h>
+#include <nng/nng.h>
 
 int createNanoSocket(int protocol, int timeoutOption, int timeoutMs, const char *owner)
 {
@@ -16,5 +18,57 @@ int createNanoSocket(int protocol, int timeoutOption, int timeoutMs, const char 
     if (nn_setsockopt(socket, NN_SOL_SOCKET, timeoutOption, &timeoutMs, sizeof(timeoutMs)) < 0
         || nn_setsockopt(socket, NN_TCP, NN_TCP_NODELAY, &noDelay, sizeof(noDelay)) < 0)
         qDebug() << owner << "- Socket option error:" << nn_strerror(nn_errno());
+    if (!setBusQueues(socket))
+        qDebug() << owner << "- Socket option error: queue size refused";
     return socket;
+}
+
+// The nanomsg API of nng numbers its sockets as nng itself does: nng's own
+// calls reach what its nanomsg API leaves out.
+bool setBusQueues(int socket)
+{
+    constexpr int MaxQueuedMessages = 8192;
+    nng_socket handle;
+    handle.id = uint32_t(socket);
+    // A publisher has no receive queue, a subscriber no send queue.
+    const auto set = [handle](const char *option) {
+        const int result = nng_socket_set_int(handle, option, MaxQueuedMessages);
+        return result == 0 || result == NNG_ENOTSUP;
+    };
+    return set(NNG_OPT_SENDBUF) && set(NNG_OPT_RECVBUF);
+}
+
+bool isValidBusHost(const QString &host)
+{
+    QString bare = host;
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    if (!QHostAddress(bare).isNull())
+        return true;
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString &label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
+            || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    return true;
+}
+
+void logDroppedConnections(int socket, const char *owner)
+{
+    nng_socket handle;
+    handle.id = uint32_t(socket);
+    // Called on one of nng's threads: the owner's name is a literal.
+    const auto dropped = [](nng_pipe, nng_pipe_ev, void *name) {
+        qDebug() << static_cast<const char *>(name) << "- connection dropped";
+    };
+    const int result = nng_pipe_notify(handle, NNG_PIPE_EV_REM_POST, dropped, const_cast<char *>(owner));
+    if (result != 0)
+        qDebug() << owner << "- Socket option error:" << nng_strerror(result);
 }

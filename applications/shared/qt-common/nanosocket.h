@@ -1,6 +1,27 @@
 #pragma once
 
+#include <QString>
+
 // A nanomsg socket of family AF_SP with the given protocol, the given time-out
-// option (NN_RCVTIMEO or NN_SNDTIMEO) and TCP no-delay off. Failures are
-// logged with the owner's prefix; a socket that could not be made is -1.
+// option (NN_RCVTIMEO or NN_SNDTIMEO), TCP no-delay off and the bus queues of
+// setBusQueues. Failures are logged with the owner's prefix; a socket that
+// could not be made is -1.
 int createNanoSocket(int protocol, int timeoutOption, int timeoutMs, const char *owner);
+
+// nng queues a number of messages per socket and per connection (16 and 128
+// by default) where libnanomsg queued 128 KiB: a subscriber that falls behind
+// for some milliseconds at 10,000 messages per second lost messages. Sets both
+// queues to the most nng takes (8192 messages). False when refused.
+bool setBusQueues(int socket);
+
+// Whether a connect address may name this host: an IP address literal or a
+// host name of letters, digits, '-' and '.' labels. The bus library resolves
+// names in the background and would take any text; a malformed one fails at
+// once, as a connect error.
+bool isValidBusHost(const QString &host);
+
+// Logs "<owner> - connection dropped" whenever the bus library closes one of
+// the socket's connections (the peer went away, or sent what the socket's
+// protocol does not take, as a server that talks back to a publisher); the
+// library connects again by itself.
+void logDroppedConnections(int socket, const char *owner);

@@ -4,11 +4,12 @@
 
 #include <QDebug>
 
-#include <nanomsg/nn.h>
-#include <nanomsg/pubsub.h>
+#include <nng/compat/nanomsg/nn.h>
+#include <nng/compat/nanomsg/pubsub.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,8 @@ NanoWriter::NanoWriter(QObject *parent)
     : QObject(parent)
 {
     m_socket = createNanoSocket(NN_PUB, NN_SNDTIMEO, SendTimeoutMs, "NanoWriter");
+    if (m_socket >= 0)
+        logDroppedConnections(m_socket, "NanoWriter");
 }
 
 NanoWriter::~NanoWriter()
@@ -43,17 +46,19 @@ void NanoWriter::bindPort(quint16 port)
 
 void NanoWriter::connectToHost(const QString &host, quint16 port)
 {
-    open(QStringLiteral("tcp://%1:%2").arg(host).arg(port), false);
+    open(QStringLiteral("tcp://%1:%2").arg(host).arg(port), false, isValidBusHost(host));
 }
 
-void NanoWriter::open(const QString &address, bool bind)
+void NanoWriter::open(const QString &address, bool bind, bool validHost)
 {
     qDebug() << (bind ? "NanoWriter - bind" : "NanoWriter - connect") << address;
     const QByteArray utf8 = address.toUtf8();
-    const int endpoint = bind ? nn_bind(m_socket, utf8.constData()) : nn_connect(m_socket, utf8.constData());
+    const int endpoint = !validHost ? -1
+        : bind                      ? nn_bind(m_socket, utf8.constData())
+                                    : nn_connect(m_socket, utf8.constData());
     if (endpoint < 0) {
         qDebug() << (bind ? "NanoWriter - Bind error:" : "NanoWriter - Connect error:")
-                 << nn_strerror(nn_errno());
+                 << nn_strerror(validHost ? nn_errno() : EINVAL);
         m_endpoint = 0;
         return;
     }

@@ -28,7 +28,7 @@ public slots:
     void sendDigitalInput(QString buttonId, int eventType);
 
 private:
-    void open(const QString &address, bool bind);
+    void open(const QString &address, bool bind, bool validHost = true);
     void send(const char *channel, const std::string &json);
 
     int m_socket = -1;

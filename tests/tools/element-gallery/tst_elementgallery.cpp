@@ -24,7 +24,7 @@ QString runGallery(const QString &folder, const QStringList &filters)
 {
     QProcess gallery;
     gallery.start(QStringLiteral(ELEMENT_GALLERY), QStringList {QStringLiteral("-o"), folder} + filters);
-    if (!gallery.waitForFinished(90000))
+    if (!gallery.waitForFinished(300000)) // seconds normally; a sanitizer build takes minutes
         return QStringLiteral("did not finish");
     if (gallery.exitStatus() != QProcess::NormalExit || gallery.exitCode() != 0)
         return QString::fromLocal8Bit(gallery.readAllStandardError());
