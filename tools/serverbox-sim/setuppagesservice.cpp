@@ -3,6 +3,7 @@
 #include "backlightservice.h"
 #include "boatstate.h"
 #include "buttonservice.h"
+#include "jsonnumbers.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 
@@ -46,10 +47,16 @@ std::string textMember(const json &params, const char *name)
     return value.get<std::string>();
 }
 
+// An integer that converts to int.
+bool isInt(const json &value)
+{
+    return value.is_number_integer() && fitsInt(value);
+}
+
 int groupMember(const json &params)
 {
     const json &group = member(params, "group");
-    if (!group.is_number_integer() || group.get<int>() < 1 || group.get<int>() > 6)
+    if (!isInt(group) || group.get<int>() < 1 || group.get<int>() > 6)
         invalid("\"group\" must be a number from 1 to 6");
     return group.get<int>();
 }
@@ -79,6 +86,8 @@ void SetupPagesService::reload()
     const QJsonObject scenario = m_boat->scenario();
     m_polarTables = section(scenario, "polarTables");
     m_backlight = section(scenario, "backlightConfig");
+    if (!m_backlight["groups"].is_object())
+        m_backlight["groups"] = json::object();
     if (!m_backlight.contains("frontlight"))
         m_backlight["frontlight"] = 0;
     for (int group = 1; group <= 6; ++group) {
@@ -156,10 +165,10 @@ json SetupPagesService::writeService(const json &params)
 json SetupPagesService::setActivePolarTable(const json &params)
 {
     const json &id = member(params, "sailID");
-    if (!id.is_number_integer())
+    if (!isInt(id))
         invalid("\"sailID\" must be an integer");
     const auto match = std::find_if(m_polarTables.begin(), m_polarTables.end(), [&id](const json &table) {
-        return table.is_object() && table.value("sailId", 0) == id.get<int>();
+        return table.is_object() && table.value("sailId", json(0)) == id;
     });
     if (match == m_polarTables.end())
         invalid("no polar table " + id.dump());
@@ -228,7 +237,7 @@ json SetupPagesService::writeBacklightConfig(const json &params)
     if (name == "frontlight") {
         if (hasGroup)
             invalid("\"frontlight\" takes no group");
-        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 100)
+        if (!isInt(value) || value.get<int>() < 0 || value.get<int>() > 100)
             invalid("\"frontlight\" must be 0 to 100");
         m_backlight["frontlight"] = value;
         return true;
@@ -236,7 +245,7 @@ json SetupPagesService::writeBacklightConfig(const json &params)
     if (name != "mode" && name != "brightness" && name != "minimum")
         invalid("unknown backlight setting " + name);
     const int group = groupMember(params);
-    if (name == "mode" && (!value.is_number_integer() || (value.get<int>() != 0 && value.get<int>() != 1)))
+    if (name == "mode" && (!isInt(value) || (value.get<int>() != 0 && value.get<int>() != 1)))
         invalid("\"mode\" must be 0 or 1");
     if (name != "mode" && (!value.is_number() || value.get<double>() < 0 || value.get<double>() > 100))
         invalid("\"" + name + "\" must be 0 to 100");

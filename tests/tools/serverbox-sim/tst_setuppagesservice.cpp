@@ -106,6 +106,9 @@ void tst_SetupPagesService::calls_data()
     QTest::newRow("brightness without group")
         << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"brightness","value":20})")
         << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("group beyond int")
+        << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"mode","value":1,"group":4294967297})")
+        << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("group 7") << QByteArray("writeBacklightConfig")
                              << QByteArray(R"({"name":"brightness","value":20,"group":7})") << QByteArray()
                              << QByteArray() << QByteArray();
@@ -167,6 +170,7 @@ void tst_SetupPagesService::activePolarTableMoves()
     QCOMPARE(tables["3"]["active"], 1);
     QCOMPARE(call("setActivePolarTable", {{"sailID", 9}})["error"]["code"], -32602);
     QCOMPARE(call("setActivePolarTable", {{"sailID", "5"}})["error"]["code"], -32602);
+    QCOMPARE(call("setActivePolarTable", {{"sailID", 18446744073709551615u}})["error"]["code"], -32602);
     QCOMPARE(call("getPolarTables", json::object())["result"], tables);
 }
 
