@@ -5,6 +5,7 @@
 #include "marovex.h"
 #include "marovexresources.h"
 #include "sensorpages.h"
+#include "setuppages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
 
     registerElementTypes();
     registerSensorPages();
+    registerSetupPages();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();

@@ -112,6 +112,10 @@
     /* QML server access and controls (127.0.0.150 - 127.0.0.159) */               \
                                                                                    \
     /* server and hardware setup pages (127.0.0.160 - 127.0.0.169) */              \
+    X(ServicesPage, 0, 160)                                                        \
+    X(PolarPage, 0, 161)                                                           \
+    X(ButtonsPage, 0, 162)                                                         \
+    X(BacklightPage, 0, 163)                                                       \
                                                                                    \
     /* element menus (127.0.0.170 - 127.0.0.179) */                                \
                                                                                    \

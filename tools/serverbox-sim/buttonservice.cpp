@@ -38,6 +38,8 @@ void ButtonService::setButtonConfig(const std::string &buttonId, const json &con
 
 json ButtonService::buttonConfig(const json &params) const
 {
+    if (params.is_null() || (params.is_object() && params.empty()))
+        return m_buttons;
     const auto id = params.is_object() ? params.find("buttonID") : params.end();
     std::string key;
     if (params.is_object() && id != params.end() && id->is_string())

@@ -15,6 +15,7 @@
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
+#include "setuppagesservice.h"
 #include "valuecatalogueservice.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_deviceList(new DeviceListService(this))
     , m_ftp(new FtpService(this))
     , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
+    , m_setupPages(new SetupPagesService(m_boat, m_rpc, m_buttons, m_backlight, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -50,6 +52,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_deviceList->registerMethods(m_rpc->dispatcher());
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
+    m_setupPages->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

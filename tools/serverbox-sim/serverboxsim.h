@@ -18,6 +18,7 @@ class BusService;
 class LiveValueService;
 class MediaService;
 class QTimer;
+class SetupPagesService;
 class ValueCatalogueService;
 
 // Where the simulator's surfaces whose ports are settings of the programs
@@ -72,6 +73,7 @@ public:
     DeviceListService *deviceList() const { return m_deviceList; }
     FtpService *ftp() const { return m_ftp; }
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
+    SetupPagesService *setupPages() const { return m_setupPages; }
 
 private:
     QHostAddress m_address;
@@ -91,6 +93,7 @@ private:
     DeviceListService *m_deviceList;
     FtpService *m_ftp;
     ValueCatalogueService *m_valueCatalogue;
+    SetupPagesService *m_setupPages;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -51,9 +51,8 @@ void tst_ButtonService::replies_data()
     QTest::newRow("button as number")
         << QByteArray(R"({"buttonID":1})") << QByteArray(R"({"Description":"Man overboard"})");
     QTest::newRow("unknown button") << QByteArray(R"({"buttonID":"#12345"})") << QByteArray("{}");
-    QTest::newRow("no button") << QByteArray("{}") << QByteArray();
+    QTest::newRow("button null") << QByteArray(R"({"buttonID":null})") << QByteArray();
     QTest::newRow("button as list") << QByteArray(R"({"buttonID":[2]})") << QByteArray();
-    QTest::newRow("no parameters") << QByteArray("null") << QByteArray();
 }
 
 void tst_ButtonService::replies()
@@ -74,6 +73,9 @@ void tst_ButtonService::scenarioSection()
     QVERIFY(m_boat.loadScenario(R"({"boat": "b", "values": [], "buttons": {"9": {"Description": "Fire"}}})"));
     QCOMPARE(call({{"buttonID", "9"}})["result"], (json {{"Description", "Fire"}}));
     QCOMPARE(call({{"buttonID", "2"}})["result"], json::object());
+    // Without a button: every record by id.
+    const json every = {{"9", {{"Description", "Fire"}}}};
+    QCOMPARE(call(json::object())["result"], every);
     m_buttons->setButtonConfig("2", {{"Description", "Bilge"}});
     QCOMPARE(call({{"buttonID", "2"}})["result"], (json {{"Description", "Bilge"}}));
 }

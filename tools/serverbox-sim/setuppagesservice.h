@@ -1,0 +1,73 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QObject>
+
+class BacklightService;
+class BoatState;
+class ButtonService;
+class JsonRpcService;
+class RpcDispatcher;
+
+// What the server and hardware setup pages of Marovex change on the box:
+//   "writeService"          {"name", "value"}: "Simulation" (one of the
+//                           "SimulationOptions" values or "off"),
+//                           "RawDataLogging" (bool), "SimulationOptions" (a
+//                           map of texts); other services are stored as given.
+//                           Switching recording off offers its playback.
+//   "getPolarTables"        {key: {"sailId", "name", "active"}}
+//   "setActivePolarTable"   {"sailID"}: moves "active"; an unknown id is an error
+//   "getButtonConfig"       without parameters: every button's record by id
+//   "writeButtonConfig"     {"buttonID", "name", "value"}
+//   "resetValueAlarm", "writeRuntimeData" {"name", "value"} for "AlarmState",
+//                           "ForceStandby" and "ForceSleep" (an empty object resets)
+//   "getBacklightConfig"    {}: {"frontlight"}; {"group"}: {"mode", "brightness"}
+//   "writeBacklightConfig"  {"name", "value"[, "group"]}
+//   "getBacklightGroups"    {"1".."6": {"minimum"}}
+// Bad parameters or values are answered with -32602. Every call is in the
+// dispatcher's call log, in order.
+//
+// The state comes from the scenario's "polarTables" ({key: record}),
+// "backlightConfig" ({"frontlight", "groups": {"1": {"mode", "brightness",
+// "minimum"}, ...}}) and "runtime" ({"ForceStandby": {...}, "ForceSleep":
+// {...}, "valueAlarm": bool}) sections; the buttons are ButtonService's and
+// the services the JSON-RPC configuration's.
+class SetupPagesService : public QObject
+{
+    Q_OBJECT
+public:
+    SetupPagesService(BoatState *boat, JsonRpcService *rpc, ButtonService *buttons,
+                      BacklightService *backlight, QObject *parent = nullptr);
+
+    void registerMethods(RpcDispatcher *dispatcher);
+
+    nlohmann::json &polarTables() { return m_polarTables; }
+    nlohmann::json &backlightConfig() { return m_backlight; }
+    // "ForceStandby", "ForceSleep"
+    nlohmann::json runtimeData(const std::string &name) const
+    {
+        return m_runtime.value(name, nlohmann::json());
+    }
+    bool valueAlarmActive() const { return m_valueAlarm; }
+
+    nlohmann::json writeService(const nlohmann::json &params);
+    nlohmann::json setActivePolarTable(const nlohmann::json &params);
+    nlohmann::json writeButtonConfig(const nlohmann::json &params);
+    nlohmann::json writeRuntimeData(const nlohmann::json &params);
+    nlohmann::json backlightConfig(const nlohmann::json &params) const;
+    nlohmann::json writeBacklightConfig(const nlohmann::json &params);
+    nlohmann::json backlightGroups() const;
+
+private:
+    void reload();
+
+    BoatState *m_boat;
+    JsonRpcService *m_rpc;
+    ButtonService *m_buttons;
+    BacklightService *m_backlightLevels;
+    nlohmann::json m_polarTables;
+    nlohmann::json m_backlight;
+    nlohmann::json m_runtime;
+    bool m_valueAlarm = false;
+};
