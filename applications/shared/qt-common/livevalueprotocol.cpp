@@ -144,19 +144,19 @@ DecodedReply decodeReply(const QByteArray &datagram, quint32 requestId,
         switch (type) {
         case TypeDouble:
             if (size >= 8) {
-                out->value = QVariant(qFromLittleEndian<double>(data));
+                out->value.setValue(qFromLittleEndian<double>(data));
             } else {
                 // Fewer than eight bytes: the missing high bytes count as zero.
                 uchar raw[8] = {};
                 std::memcpy(raw, data, size_t(size));
-                out->value = QVariant(qFromLittleEndian<double>(raw));
+                out->value.setValue(qFromLittleEndian<double>(raw));
             }
             break;
         case TypeText:
             out->value = QString::fromUtf8(data, int(qstrnlen(data, size)));
             break;
         case TypeIntegerText:
-            out->value = QVariant(parseIntegerText(data, size));
+            out->value.setValue(parseIntegerText(data, size));
             break;
         default:
             reply.unknownTypeIndexes.append(i);
