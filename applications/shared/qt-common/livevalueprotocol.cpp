@@ -64,12 +64,18 @@ QByteArray encodeRequest(quint32 requestId, const QVector<ValueRequest> &request
     uchar *out = reinterpret_cast<uchar *>(datagram.data());
     qToLittleEndian<quint32>(requestId, out);
     out[4] = static_cast<uchar>(count);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // A request's memory is its wire form.
+    if (count > 0)
+        std::memcpy(out + 5, requests.constData(), 4 * size_t(count));
+#else
     for (int i = 0; i < count; ++i) {
         uchar *r = out + 5 + 4 * i;
         qToLittleEndian<qint16>(requests[i].dataId, r);
         r[2] = requests[i].unit;
         r[3] = requests[i].flag;
     }
+#endif
     return datagram;
 }
 
@@ -111,49 +117,56 @@ DecodedReply decodeReply(const QByteArray &datagram, quint32 requestId,
         return reply;
     }
 
-    reply.values.reserve(requests.size());
+    // The records are made in place and cut back to those produced.
+    reply.values.resize(requests.size());
+    Response *out = reply.values.data();
     char spare[MaxDataSize];
     for (int i = 0; i < requests.size(); ++i) {
         const ValueRequest &request = requests[i];
-        const qint16 dataId = static_cast<qint16>(in.u16());
-        const quint8 type = in.u8();
-        const quint8 size = in.u8();
+        // Data id, type and size in one bounded read.
+        char spareHead[4];
+        const uchar *head = reinterpret_cast<const uchar *>(in.bytes(spareHead, 4));
+        const qint16 dataId = qFromLittleEndian<qint16>(head);
+        const quint8 type = head[2];
+        const quint8 size = head[3];
         if (dataId != request.dataId) {
             reply.error = ReplyError::DataIdMismatch;
-            return reply;
+            break;
         }
         if (size > MaxDataSize) {
             reply.error = ReplyError::SizeOutOfBounds;
             reply.badSize = size;
-            return reply;
+            break;
         }
         const char *data = in.bytes(spare, size);
         const int status = in.u8();
 
-        QVariant value;
         switch (type) {
         case TypeDouble:
             if (size >= 8) {
-                value = qFromLittleEndian<double>(data);
+                out->value.setValue(qFromLittleEndian<double>(data));
             } else {
                 // Fewer than eight bytes: the missing high bytes count as zero.
                 uchar raw[8] = {};
                 std::memcpy(raw, data, size_t(size));
-                value = qFromLittleEndian<double>(raw);
+                out->value.setValue(qFromLittleEndian<double>(raw));
             }
             break;
         case TypeText:
-            value = QString::fromUtf8(data, int(qstrnlen(data, size)));
+            out->value = QString::fromUtf8(data, int(qstrnlen(data, size)));
             break;
         case TypeIntegerText:
-            value = parseIntegerText(data, size);
+            out->value.setValue(parseIntegerText(data, size));
             break;
         default:
             reply.unknownTypeIndexes.append(i);
             continue;
         }
-        reply.values.append(Response{request, status, std::move(value)});
+        out->request = request;
+        out->status = status;
+        ++out;
     }
+    reply.values.resize(int(out - reply.values.constData()));
     return reply;
 }
 

@@ -3,13 +3,15 @@
 #include "livevalueprotocol.h"
 
 #include <QDebug>
-#include <QNetworkDatagram>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
 
 namespace {
+
+constexpr qint64 WatchdogMs = 1000;
 
 QHostAddress &valueServerAddress()
 {
@@ -32,9 +34,10 @@ smallDataClient::smallDataClient(QObject *parent)
     , m_watchdog(new QTimer(this))
 {
     Q_UNUSED(metaTypes);
-    m_watchdog->setInterval(1000);
+    m_watchdog->setInterval(int(WatchdogMs));
     m_watchdog->setSingleShot(true);
-    connect(m_watchdog, &QTimer::timeout, this, &smallDataClient::createSocket);
+    connect(m_watchdog, &QTimer::timeout, this, &smallDataClient::checkWatchdog);
+    m_clock.start();
     createSocket();
 }
 
@@ -85,8 +88,28 @@ void smallDataClient::getServerData()
                             LiveValueProtocol::Port);
     QPointer<smallDataClient> self(this);
     readPendingDatagrams();
-    if (self && !m_watchdog->isActive())
-        m_watchdog->start();
+    if (!self)
+        return;
+    // The watchdog measures from the first request that has gone unanswered.
+    // Replies only clear that mark: the timer is not stopped and restarted per
+    // reply, it checks the mark when it fires.
+    if (m_unansweredSince < 0)
+        m_unansweredSince = m_clock.elapsed();
+    if (!m_watchdog->isActive())
+        m_watchdog->start(int(WatchdogMs));
+}
+
+void smallDataClient::checkWatchdog()
+{
+    if (m_unansweredSince < 0)
+        return;
+    const qint64 waited = m_clock.elapsed() - m_unansweredSince;
+    if (waited < WatchdogMs) {
+        m_watchdog->start(int(WatchdogMs - waited));
+        return;
+    }
+    m_unansweredSince = -1;
+    createSocket();
 }
 
 void smallDataClient::readPendingDatagrams()
@@ -94,8 +117,14 @@ void smallDataClient::readPendingDatagrams()
     QPointer<smallDataClient> self(this);
     // The socket can be replaced or the client deleted by a receiver.
     while (self && m_socket && m_socket->hasPendingDatagrams()) {
-        const QByteArray datagram = m_socket->receiveDatagram().data();
-        m_watchdog->stop();
+        const qint64 size = m_socket->pendingDatagramSize();
+        QByteArray datagram(int(qMax<qint64>(size, 0)), Qt::Uninitialized);
+        const qint64 read = m_socket->readDatagram(datagram.data(), datagram.size());
+        if (read < 0)
+            datagram.clear();
+        else if (read < datagram.size())
+            datagram.truncate(int(read));
+        m_unansweredSince = -1; // any datagram counts as an answer
         handleDatagram(datagram);
     }
 }
@@ -106,7 +135,7 @@ void smallDataClient::handleDatagram(const QByteArray &datagram)
     // Receivers run synchronously and may change the request list or delete
     // this client, so the reply is decoded against a copy and emitted after.
     const QVector<ValueRequest> requests = m_requests;
-    const DecodedReply reply = decodeReply(datagram, m_requestId, requests);
+    DecodedReply reply = decodeReply(datagram, m_requestId, requests);
 
     switch (reply.error) {
     case ReplyError::IdMismatch:
@@ -128,14 +157,17 @@ void smallDataClient::handleDatagram(const QByteArray &datagram)
     for (int i = 0; i < reply.unknownTypeIndexes.size(); ++i)
         qDebug() << "smallDataClient: received unkown type";
 
-    QPointer<smallDataClient> self(this);
-    ResponseValues list;
-    list.reserve(reply.values.size());
-    for (const Response &response : reply.values) {
-        list.append(response);
-        emit ServerValue(list.last());
-        if (!self)
-            return;
+    // The decoded values are the reply's list as they stand. Without a
+    // receiver of ServerValue no code runs during the walk, so it is skipped.
+    const ResponseValues list = std::move(reply.values);
+    static const QMetaMethod serverValue = QMetaMethod::fromSignal(&smallDataClient::ServerValue);
+    if (isSignalConnected(serverValue)) {
+        QPointer<smallDataClient> self(this);
+        for (const Response &response : list) {
+            emit ServerValue(response);
+            if (!self)
+                return;
+        }
     }
     emit dataReceived(list);
 }

@@ -2,6 +2,7 @@
 
 #include "valuerequest.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QVector>
@@ -39,10 +40,13 @@ private slots:
     void createSocket();
 
 private:
+    void checkWatchdog();
     void handleDatagram(const QByteArray &datagram);
 
     quint32 m_requestId = 0;
     QUdpSocket *m_socket = nullptr;
     QTimer *m_watchdog = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_unansweredSince = -1; // clock time of the first unanswered request
     QVector<ValueRequest> m_requests;
 };

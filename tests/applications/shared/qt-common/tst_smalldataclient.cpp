@@ -28,6 +28,7 @@ private slots:
     void requestCap();
     void nothingToSend();
     void watchdogReplacesSocketOnce();
+    void watchdogUnderSteadyRefresh();
     void serverAddressMovesTraffic();
 
 private:
@@ -289,6 +290,37 @@ void tst_SmallDataClient::watchdogReplacesSocketOnce()
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0].senderPort, records[1].senderPort);
     QVERIFY(records[2].senderPort != records[0].senderPort);
+}
+
+void tst_SmallDataClient::watchdogUnderSteadyRefresh()
+{
+    // An owner's refresh timer: answered ticks for well over the watchdog's
+    // second keep the socket; once the server falls silent it is replaced
+    // once, and answers after that keep the new one.
+    smallDataClient client;
+    client.addValueRequest({103, 12});
+    QTimer refresh;
+    refresh.setInterval(50);
+    connect(&refresh, &QTimer::timeout, &client, &smallDataClient::getServerData);
+    QSignalSpy replies(&client, &smallDataClient::dataReceived);
+    const int before = recreatedSockets();
+
+    refresh.start();
+    QTRY_VERIFY_WITH_TIMEOUT(replies.count() >= 30, 10000);
+    QCOMPARE(recreatedSockets(), before);
+
+    m_sim.run([](ServerBoxSim &sim) {
+        Fault silence;
+        silence.kind = Fault::Silence;
+        sim.liveValues()->setFault(silence);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(recreatedSockets(), before + 1, 5000);
+
+    m_sim.run([](ServerBoxSim &sim) { sim.liveValues()->setFault({}); });
+    const int answered = replies.count();
+    QTRY_VERIFY_WITH_TIMEOUT(replies.count() >= answered + 30, 10000);
+    refresh.stop();
+    QCOMPARE(recreatedSockets(), before + 1);
 }
 
 void tst_SmallDataClient::serverAddressMovesTraffic()
