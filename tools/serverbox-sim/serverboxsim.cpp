@@ -15,6 +15,7 @@
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
 #include "valuecatalogueservice.h"
+#include "valueeditservice.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -35,6 +36,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_deviceList(new DeviceListService(this))
     , m_ftp(new FtpService(this))
     , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
+    , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -48,6 +50,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
+    m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

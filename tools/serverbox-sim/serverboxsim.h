@@ -19,6 +19,7 @@ class LiveValueService;
 class MediaService;
 class QTimer;
 class ValueCatalogueService;
+class ValueEditService;
 
 // Where the simulator's surfaces whose ports are settings of the programs
 // serve. The defaults are the box's own; tests and an ordinary user's run
@@ -72,6 +73,7 @@ public:
     DeviceListService *deviceList() const { return m_deviceList; }
     FtpService *ftp() const { return m_ftp; }
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
+    ValueEditService *valueEdit() const { return m_valueEdit; }
 
 private:
     QHostAddress m_address;
@@ -91,6 +93,7 @@ private:
     DeviceListService *m_deviceList;
     FtpService *m_ftp;
     ValueCatalogueService *m_valueCatalogue;
+    ValueEditService *m_valueEdit;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
