@@ -56,9 +56,9 @@ json ValueEditService::defaultDataTypes()
     return {
         {"0", {{"type", "None"}, {"Unit", 0}, {"units", json::array()}, {"Filtered", false}}},
         {"1", {{"type", "Speed"}, {"Unit", 12}, {"units", {12, 17, 45}}, {"Filtered", true}}},
-        {"2", {{"type", "Angle"}, {"Unit", 3}, {"units", {3}}, {"Filtered", true}}},
-        {"3", {{"type", "Distance"}, {"Unit", 1}, {"units", {1, 6, 22, 44}}, {"Filtered", true}}},
-        {"4", {{"type", "Temperature"}, {"Unit", 4}, {"units", {4, 5}}, {"Filtered", false}}},
+        {"2", {{"type", "Distance"}, {"Unit", 22}, {"units", {22, 44, 1}}, {"Filtered", false}}},
+        {"3", {{"type", "Direction"}, {"Unit", 3}, {"units", {3}}, {"Filtered", true}}},
+        {"4", {{"type", "Angle"}, {"Unit", 3}, {"units", {3}}, {"Filtered", true}}},
         {"5", {{"type", "Pressure"}, {"Unit", 18}, {"units", {18, 2, 20, 27}}, {"Filtered", false}}},
     };
 }
@@ -151,6 +151,8 @@ void ValueEditService::writeValueConfig(const json &params)
 
     const std::string key = std::to_string(id);
     json &changes = m_changes[key];
+    if (!changes.is_object())
+        changes = json::object();
     if (value.is_null() || (factory.contains(member) && factory[member] == value))
         changes.erase(member);
     else

@@ -8,6 +8,8 @@ import "utils"
 Rectangle {
     id: page
     objectName: "valueEdit"
+    width: 1000
+    height: 620
 
     property string selectedGroupName: ""
     property int selectedValueID: -1

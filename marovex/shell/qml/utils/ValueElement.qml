@@ -55,7 +55,7 @@ Rectangle {
         font.weight: Font.Medium
         fontSizeMode: Text.Fit
         font.pixelSize: Math.max(1, element.height * 0.78 * element.sizeFactor)
-        color: element.showColor ? element.config.Color : MXStyle.textColor
+        color: element.showColor ? (element.config.Color || "red") : MXStyle.textColor
     }
     Text {
         objectName: "unit"

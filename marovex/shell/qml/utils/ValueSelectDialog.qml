@@ -22,6 +22,23 @@ Rectangle {
         id: cells
     }
 
+    property bool _placed: false
+
+    // Moves the dialog onto the dashboard (the root item above it).
+    function _place() {
+        if (_placed || !parent)
+            return
+        var board = parent
+        while (board.parent && board.parent.parent)
+            board = board.parent
+        _placed = true
+        parent = board
+        x = (board.width - 400) / 2 - 100
+        y = 10
+        width = 400
+        height = board.height - 15
+    }
+
     function _close() {
         if (usedLoader)
             usedLoader.source = ""
@@ -33,16 +50,8 @@ Rectangle {
         list.currentIndex = current
         if (current >= 0)
             list.positionViewAtIndex(current, ListView.Center)
-        var board = parent
-        while (board && board.parent && board.parent.parent)
-            board = board.parent
-        if (board) {
-            parent = board
-            x = (board.width - 400) / 2 - 100
-            y = 10
-            width = 400
-            height = board.height - 15
-        }
+        // Once the loader's tree hangs in its window.
+        Qt.callLater(_place)
     }
 
     // Nothing below the dialog scrolls.
