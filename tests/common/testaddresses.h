@@ -110,7 +110,6 @@
     X(QmlAccessBox, 0, 150)                                                        \
     X(QmlAccessPeer, 0, 151)                                                       \
     X(ValueEditBox, 0, 152)                                                        \
-    X(BenchValueElements, 0, 153)                                                  \
                                                                                    \
     /* server and hardware setup pages (127.0.0.160 - 127.0.0.169) */              \
                                                                                    \
