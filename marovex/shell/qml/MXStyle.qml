@@ -30,7 +30,13 @@ QtObject {
 
     // Stored on every change as well as at shutdown, so that a program that
     // ends without tearing its engine down keeps the mode too.
-    onDayNightChanged: settings.dayNight = dayNight
+    onDayNightChanged: {
+        if (settings)
+            settings.dayNight = dayNight
+    }
     Component.onCompleted: GlobalState.setDayMode(settings.dayNight)
-    Component.onDestruction: settings.dayNight = GlobalState.DayMode
+    Component.onDestruction: {
+        if (settings)
+            settings.dayNight = GlobalState.DayMode
+    }
 }

@@ -103,6 +103,8 @@ private:
     QObject *singleton(const char *name);
     void connectLink();
     void setFault(const QString &method, const RpcDispatcher::Fault &fault);
+    // The box answers the method only after ms milliseconds.
+    void holdAnswers(const QString &method, int ms);
 
     SimThread m_sim;
     HttpService m_peer;
@@ -193,6 +195,14 @@ void tst_QmlServerAccess::setFault(const QString &method, const RpcDispatcher::F
     m_sim.run([method, fault](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(method, fault); });
 }
 
+void tst_QmlServerAccess::holdAnswers(const QString &method, int ms)
+{
+    RpcDispatcher::Fault held;
+    held.kind = RpcDispatcher::Fault::Delay;
+    held.delayMs = ms;
+    setFault(method, held);
+}
+
 void tst_QmlServerAccess::sendsNothingWhileDisconnected()
 {
     QVERIFY(!ConfigManager::isConnected());
@@ -216,10 +226,7 @@ void tst_QmlServerAccess::capsRequestsInFlight()
     QVERIFY(api->property("connected").toBool());
     QCOMPARE(api->property("url").toString(),
              TestServerBox::httpOrigin(TestAddress::QmlAccessBox) + QStringLiteral("/api/"));
-    RpcDispatcher::Fault held;
-    held.kind = RpcDispatcher::Fault::Delay;
-    held.delayMs = 300;
-    setFault(QStringLiteral("getService"), held);
+    holdAnswers(QStringLiteral("getService"), 300);
     QObject *p = probe();
     QVERIFY(p);
     const int firstId = api->property("rpc_id").toInt();
@@ -252,10 +259,7 @@ void tst_QmlServerAccess::silentServerTimesOut()
 {
     connectLink();
     QObject *api = singleton("WebAPI");
-    RpcDispatcher::Fault silent;
-    silent.kind = RpcDispatcher::Fault::Delay;
-    silent.delayMs = 8000;
-    setFault(QStringLiteral("getLiveData"), silent);
+    holdAnswers(QStringLiteral("getLiveData"), 8000);
     QObject *p = probe();
     const int id = api->property("rpc_id").toInt();
     QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("getLiveData")), Q_ARG(QVariant, QVariant()));
@@ -443,10 +447,7 @@ void tst_QmlServerAccess::pollWaitsForRequestsInFlight()
 {
     connectLink();
     QObject *api = singleton("WebAPI");
-    RpcDispatcher::Fault held;
-    held.kind = RpcDispatcher::Fault::Delay;
-    held.delayMs = 1200;
-    setFault(QStringLiteral("getService"), held);
+    holdAnswers(QStringLiteral("getService"), 1200);
     QObject *p = probe(); // no DataManager yet: the probe's first use creates it below
     const QVariantMap pin{{QStringLiteral("name"), QStringLiteral("PIN")}};
     QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("getService")), Q_ARG(QVariant, pin));
@@ -462,11 +463,18 @@ void tst_QmlServerAccess::pollWaitsForRequestsInFlight()
             return count;
         });
     };
-    // The held requests end at once after each other: until then the poll skips.
+    // No request leaves while two wait; once they are answered the poll runs.
+    QQmlComponent watch(m_engine.get());
+    watch.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int violations: 0\n"
+                  "property Connections c: Connections { target: WebAPI\n"
+                  "function onRpc_idChanged() { if (WebAPI.pending > 1) violations += 1 } } }",
+                  QUrl(QStringLiteral("file:///watch.qml")));
+    std::unique_ptr<QObject> watcher(watch.create());
+    QVERIFY(watcher);
     QSignalSpy updates(store, SIGNAL(updateData()));
     QTRY_COMPARE_WITH_TIMEOUT(p->property("calls").toInt(), 2, 5000);
-    QCOMPARE(liveDataCalls(), 0);
     QVERIFY(updates.wait(3000));
+    QCOMPARE(watcher->property("violations").toInt(), 0);
     QVERIFY(liveDataCalls() >= 1);
 }
 
