@@ -105,6 +105,8 @@ private:
     void setFault(const QString &method, const RpcDispatcher::Fault &fault);
     // The box answers the method only after ms milliseconds.
     void holdAnswers(const QString &method, int ms);
+    // The box holds every answer over HTTP back; false sends those held.
+    void holdHttp(bool hold);
 
     SimThread m_sim;
     HttpService m_peer;
@@ -203,6 +205,15 @@ void tst_QmlServerAccess::holdAnswers(const QString &method, int ms)
     setFault(method, held);
 }
 
+void tst_QmlServerAccess::holdHttp(bool hold)
+{
+    m_sim.run([hold](ServerBoxSim &sim) {
+        sim.rpc()->setHoldHttpAnswers(hold);
+        if (!hold)
+            sim.http()->releaseHeld();
+    });
+}
+
 void tst_QmlServerAccess::sendsNothingWhileDisconnected()
 {
     QVERIFY(!ConfigManager::isConnected());
@@ -226,7 +237,7 @@ void tst_QmlServerAccess::capsRequestsInFlight()
     QVERIFY(api->property("connected").toBool());
     QCOMPARE(api->property("url").toString(),
              TestServerBox::httpOrigin(TestAddress::QmlAccessBox) + QStringLiteral("/api/"));
-    holdAnswers(QStringLiteral("getService"), 300);
+    holdHttp(true);
     QObject *p = probe();
     QVERIFY(p);
     const int firstId = api->property("rpc_id").toInt();
@@ -236,6 +247,9 @@ void tst_QmlServerAccess::capsRequestsInFlight()
     QCOMPARE(api->property("pending").toInt(), 5);
     QCOMPARE(api->property("rpc_id").toInt(), firstId + 5);
     QCOMPARE(webApiLines(), QStringList{QStringLiteral("WebAPI max queue size reached! Dropping request.")});
+    QTRY_COMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->callCount(); }), 5);
+    QCOMPARE(p->property("calls").toInt(), 0);
+    holdHttp(false);
     QTRY_COMPARE(p->property("calls").toInt(), 5);
     QCOMPARE(api->property("pending").toInt(), 0);
 
@@ -259,7 +273,7 @@ void tst_QmlServerAccess::silentServerTimesOut()
 {
     connectLink();
     QObject *api = singleton("WebAPI");
-    holdAnswers(QStringLiteral("getLiveData"), 8000);
+    holdHttp(true); // and never released while the request waits
     QObject *p = probe();
     const int id = api->property("rpc_id").toInt();
     QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("getLiveData")), Q_ARG(QVariant, QVariant()));
@@ -270,6 +284,7 @@ void tst_QmlServerAccess::silentServerTimesOut()
     QCOMPARE(lines.at(0), QStringLiteral("WebAPI request %1 timed out").arg(id));
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("WebAPI http error: (0)")), qPrintable(lines.at(1)));
     QCOMPARE(p->property("calls").toInt(), 0);
+    holdHttp(false);
 }
 
 void tst_QmlServerAccess::resultsAndErrors_data()
