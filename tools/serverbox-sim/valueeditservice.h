@@ -22,8 +22,7 @@ class ValueCatalogueService;
 //                                           "Unit", "units", "Filtered"
 //   "getValueConfig"                        the catalogue's, with the changes
 // An unknown value id or member, or a parameter of the wrong kind, is answered
-// with -32602. The data types come from the scenario's "dataTypes" section,
-// else from a built-in table.
+// with -32602. The data types are a built-in table.
 class ValueEditService : public QObject
 {
     Q_OBJECT
@@ -34,8 +33,6 @@ public:
     void registerMethods(RpcDispatcher *dispatcher);
 
     static nlohmann::json defaultDataTypes();
-    const nlohmann::json &dataTypes() const { return m_dataTypes; }
-    void setDataTypes(const nlohmann::json &types) { m_dataTypes = types; }
     // Value id (as text) -> changed members.
     const nlohmann::json &userChanges() const { return m_changes; }
     // Value id (as text) -> alpha.

@@ -328,15 +328,18 @@ void tst_ValueEdit::dashboardDialog_data()
 {
     QTest::addColumn<QString>("tap");
     QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("page"); // opened by the tap
 
-    QTest::newRow("a value") << QStringLiteral("value_103") << 103;
-    QTest::newRow("cancel") << QStringLiteral("cancel") << 7;
+    QTest::newRow("a value") << QStringLiteral("value_103") << 103 << QString();
+    QTest::newRow("cancel") << QStringLiteral("cancel") << 7 << QString();
+    QTest::newRow("value setup") << QStringLiteral("valueSetup") << 7 << QStringLiteral("valueEdit");
 }
 
 void tst_ValueEdit::dashboardDialog()
 {
     QFETCH(QString, tap);
     QFETCH(int, stored);
+    QFETCH(QString, page);
     MenuManager::instance()->closeAll();
     QSettings().setValue(QStringLiteral("valueID2"), 7);
     QQuickWidget view(m_engine.get(), nullptr);
@@ -356,13 +359,21 @@ void tst_ValueEdit::dashboardDialog()
     QTRY_VERIFY(findItem(dialog, tap));
     QQuickItem *target = findItem(dialog, tap);
     QVERIFY(target);
-    if (tap == QLatin1String("cancel"))
-        click(&view, findItem(dialog, QStringLiteral("footerArea")), 0.25);
+    if (tap == QLatin1String("cancel") || tap == QLatin1String("valueSetup"))
+        click(&view, findItem(dialog, QStringLiteral("footerArea")), tap == QLatin1String("cancel") ? 0.25 : 0.75);
     else
         QMetaObject::invokeMethod(target, "clicked"); // the row's tap
     QTRY_COMPARE(loader->property("source").toUrl(), QUrl());
     QCOMPARE(QSettings().value(QStringLiteral("valueID2")).toInt(), stored);
-    QCOMPARE(m_stack->currentIndex(), 0); // no page opened
+    if (page.isEmpty()) {
+        QCOMPARE(m_stack->currentIndex(), 0); // no page opened
+    } else {
+        auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+        QVERIFY(area);
+        auto *opened = qobject_cast<QQuickWidget *>(area->widget());
+        QVERIFY(opened && opened->rootObject());
+        QCOMPARE(opened->rootObject()->objectName(), page);
+    }
 }
 
 QTEST_MAIN(tst_ValueEdit)
