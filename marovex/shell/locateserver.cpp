@@ -1,11 +1,13 @@
 #include "locateserver.h"
 
 #include "configmanager.h"
+#include "serverports.h"
 
 #include <QDebug>
 
 LocateServer::LocateServer(QObject *parent)
     : QObject(parent)
+    , m_httpPort(ServerPorts::httpPort())
 {
     if (ConfigManager *link = ConfigManager::instance()) {
         connect(link, &ConfigManager::connectionToServer, this, &LocateServer::foundLocateServer);

@@ -3,18 +3,20 @@
 #include <QObject>
 #include <QString>
 
-// Tells QML whether the configuration link is up and which server address it
-// uses.
+// Tells QML whether the configuration link is up, which server address it
+// uses and on which port the server serves HTTP (setting "Network/HttpPort").
 class LocateServer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY serverAddressChanged)
+    Q_PROPERTY(int httpPort READ httpPort CONSTANT)
 public:
     explicit LocateServer(QObject *parent = nullptr);
 
     bool connected() const;
     QString serverAddress() const { return m_serverAddress; }
+    int httpPort() const { return m_httpPort; }
 
 signals:
     void connectedChanged();
@@ -25,4 +27,5 @@ private slots:
 
 private:
     QString m_serverAddress;
+    int m_httpPort;
 };

@@ -110,6 +110,9 @@
     X(FtpServiceBox, 0, 219)                                                       \
                                                                                    \
     /* QML server access and controls (127.0.0.150 - 127.0.0.159) */               \
+    X(QmlAccessBox, 0, 150)                                                        \
+    X(QmlAccessPeer, 0, 151)                                                       \
+    X(ValueEditBox, 0, 152)                                                        \
                                                                                    \
     /* server and hardware setup pages (127.0.0.160 - 127.0.0.169) */              \
     X(ServicesPage, 0, 160)                                                        \

@@ -159,6 +159,17 @@ void HttpConnection::processBuffer()
             = request.version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
         const HttpResponse response = m_service->respond(request);
         m_service->countRequest();
+        if (response.held) {
+            m_busy = true;
+            auto *once = new QObject(this);
+            connect(m_service, &HttpService::heldReleased, once, [this, once, response, keepAlive] {
+                once->deleteLater();
+                m_busy = false;
+                send(response, keepAlive);
+                processBuffer();
+            });
+            return;
+        }
         if (response.delayMs > 0) {
             m_busy = true;
             QTimer::singleShot(response.delayMs, this, [this, response, keepAlive] {

@@ -28,4 +28,5 @@ struct HttpResponse
     QByteArray body;
     QVector<QPair<QByteArray, QByteArray>> headers; // further header lines
     int delayMs = 0; // sent this much later
+    bool held = false; // sent when HttpService::releaseHeld() is called, never without
 };

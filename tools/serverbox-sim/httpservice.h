@@ -43,8 +43,12 @@ public:
     int requestCount() const { return m_requests; }
     void countRequest() { ++m_requests; }
 
+    // Sends the answers held back so far (HttpResponse::held).
+    void releaseHeld() { emit heldReleased(); }
+
 signals:
     void connectionAccepted();
+    void heldReleased();
 
 private:
     void acceptConnections();

@@ -338,6 +338,7 @@ HttpResponse JsonRpcService::serveHttp(const HttpRequest &request)
     response.status = reply.httpStatus;
     response.body = reply.body;
     response.delayMs = reply.delayMs;
+    response.held = m_holdHttp;
     if (reply.httpStatus != 200)
         response.contentType = QByteArrayLiteral("text/plain");
     if (!reply.location.isEmpty())

@@ -43,6 +43,9 @@ public:
 
     // The answer to HTTP POST "/api/".
     HttpResponse serveHttp(const HttpRequest &request);
+    // While set, every answer over HTTP is held back until the HTTP service
+    // releases it (HttpService::releaseHeld), or for ever.
+    void setHoldHttpAnswers(bool hold) { m_holdHttp = hold; }
 
 private:
     void registerMethods();
@@ -62,4 +65,5 @@ private:
     BoatState *m_boat;
     RpcDispatcher *m_dispatcher;
     nlohmann::json m_config;
+    bool m_holdHttp = false;
 };

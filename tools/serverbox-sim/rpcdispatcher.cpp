@@ -128,9 +128,11 @@ RpcDispatcher::Reply RpcDispatcher::process(const QByteArray &requestJson)
     const json id = request.is_object() && idMember != request.end() ? *idMember : json();
     const auto method = request.is_object() ? request.find("method") : request.end();
     const auto version = request.is_object() ? request.find("jsonrpc") : request.end();
+    // "params": null (as the QML client sends it) counts as no parameters.
     const auto params = request.is_object() ? request.find("params") : request.end();
     if (!request.is_object() || method == request.end() || !method->is_string() || version == request.end()
-        || *version != "2.0" || (params != request.end() && !params->is_object() && !params->is_array())) {
+        || *version != "2.0"
+        || (params != request.end() && !params->is_object() && !params->is_array() && !params->is_null())) {
         qInfo() << "RpcDispatcher: invalid request:" << requestJson.left(80);
         reply.body = errorReply(id, -32600, "Invalid Request");
         return reply;

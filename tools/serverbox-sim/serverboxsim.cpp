@@ -17,6 +17,7 @@
 #include "rpcdispatcher.h"
 #include "setuppagesservice.h"
 #include "valuecatalogueservice.h"
+#include "valueeditservice.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -38,6 +39,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_ftp(new FtpService(this))
     , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
     , m_setupPages(new SetupPagesService(m_boat, m_rpc, m_buttons, m_backlight, this))
+    , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -53,6 +55,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
+    m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

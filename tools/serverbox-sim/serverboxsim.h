@@ -20,6 +20,7 @@ class MediaService;
 class QTimer;
 class SetupPagesService;
 class ValueCatalogueService;
+class ValueEditService;
 
 // Where the simulator's surfaces whose ports are settings of the programs
 // serve. The defaults are the box's own; tests and an ordinary user's run
@@ -74,6 +75,7 @@ public:
     FtpService *ftp() const { return m_ftp; }
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
+    ValueEditService *valueEdit() const { return m_valueEdit; }
 
 private:
     QHostAddress m_address;
@@ -94,6 +96,7 @@ private:
     FtpService *m_ftp;
     ValueCatalogueService *m_valueCatalogue;
     SetupPagesService *m_setupPages;
+    ValueEditService *m_valueEdit;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -26,10 +26,13 @@ std::string stringParam(const json &params, const char *key)
     return it->get<std::string>();
 }
 
+// Absent means false (the QML values page leaves "factory" out).
 bool boolParam(const json &params, const char *key)
 {
     const auto it = params.is_object() ? params.find(key) : params.end();
-    if (!params.is_object() || it == params.end() || !it->is_boolean())
+    if (params.is_object() && it == params.end())
+        return false;
+    if (!params.is_object() || !it->is_boolean())
         invalidParams(std::string("\"") + key + "\" must be a boolean");
     return it->get<bool>();
 }

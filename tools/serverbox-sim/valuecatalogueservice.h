@@ -12,6 +12,7 @@ class RpcDispatcher;
 // picker browses it:
 //   "getValueGroups"                   the group names in the box's order
 //   "getGroupValues" {group, factory}  the names of a group's values, in order
+//                                      ("factory" left out: false)
 //   "findValueByName" {name, factory}  the id of the value of that name, 0 when unknown
 //   "getValueConfig"                   the dashboard's value configurations, each
 //                                      with "Group" (its groups joined by ",")

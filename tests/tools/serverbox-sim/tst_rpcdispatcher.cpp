@@ -57,6 +57,9 @@ void tst_RpcDispatcher::replies_data()
     QTest::newRow("scalar params")
         << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"add","params":3})")
         << QByteArray(R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})");
+    QTest::newRow("null params")
+        << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"nope","params":null})")
+        << QByteArray(R"({"error":{"code":-32601,"message":"Method not found"},"id":1,"jsonrpc":"2.0"})");
     QTest::newRow("unknown method")
         << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"nope"})")
         << QByteArray(R"({"error":{"code":-32601,"message":"Method not found"},"id":1,"jsonrpc":"2.0"})");

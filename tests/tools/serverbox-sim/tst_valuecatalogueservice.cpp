@@ -75,8 +75,9 @@ void tst_ValueCatalogueService::replies_data()
                                      << QByteArray(R"({"group":3,"factory":false})") << QByteArray();
     QTest::newRow("factory as text") << QByteArray("getGroupValues")
                                      << QByteArray(R"({"group":"Wind","factory":"false"})") << QByteArray();
-    QTest::newRow("factory missing") << QByteArray("getGroupValues") << QByteArray(R"({"group":"Wind"})")
-                                     << QByteArray();
+    // The QML values page asks without "factory": the names the user sees.
+    QTest::newRow("factory missing") << QByteArray("getGroupValues") << QByteArray(R"({"group":"Engine"})")
+                                     << QByteArray(R"(["House Battery","Engine Speed"])");
     QTest::newRow("no parameters") << QByteArray("getGroupValues") << QByteArray() << QByteArray();
     QTest::newRow("find by user name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"House Battery","factory":false})")

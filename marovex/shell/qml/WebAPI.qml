@@ -1,0 +1,88 @@
+pragma Singleton
+import QtQuick 2.15
+import LocateServer 1.0
+
+// The JSON-RPC 2.0 client of the QML documents: POST "/api/" on the server
+// box over HTTP. A request is either sent at once or dropped; its callback
+// runs only with the "result" of a successful reply, every failure ends in a
+// log line.
+QtObject {
+    id: api
+
+    property LocateServer localserver: LocateServer {}
+    property bool connected: localserver.connected
+    property string host: localserver.serverAddress
+    // "http://<host>[:<port>]": where the box serves HTTP (the port only when
+    // the setting moves it away from 80).
+    readonly property string origin: "http://" + host
+                                     + (localserver.httpPort !== 80 ? ":" + localserver.httpPort : "")
+    property string url: origin + "/api/"
+    property int timeout: 2000
+    property int rpc_id: 1
+    property int pending: 0
+
+    property Component _timerComponent: Component {
+        Timer {
+            repeat: false
+        }
+    }
+
+    function request(method, params, callback, async) {
+        if (!connected)
+            return
+        if (pending >= 5) {
+            console.log("WebAPI max queue size reached! Dropping request.")
+            return
+        }
+        var id = rpc_id
+        var text = JSON.stringify({
+                                      "jsonrpc": "2.0",
+                                      "method": method,
+                                      "params": params === undefined ? null : params,
+                                      "id": id
+                                  })
+        var xhr = new XMLHttpRequest()
+        var timer = _timerComponent.createObject(api, { "interval": timeout })
+        timer.triggered.connect(function () {
+            console.log("WebAPI request " + id + " timed out")
+            xhr.abort()
+        })
+        xhr.onreadystatechange = function () {
+            if (xhr.readyState !== XMLHttpRequest.DONE)
+                return
+            api.pending -= 1
+            timer.stop()
+            timer.destroy()
+            if (xhr.status !== 200) {
+                console.log("WebAPI http error: (" + xhr.status + ") " + xhr.statusText)
+                return
+            }
+            var reply
+            try {
+                reply = JSON.parse(xhr.responseText)
+            } catch (e) {
+                console.log("WebAPI reply to request " + id + " is no JSON: " + e.message)
+                return
+            }
+            if (reply === null || typeof reply !== "object" || reply.id !== id) {
+                console.log("WebAPI received response with wrong id "
+                            + (reply !== null && typeof reply === "object" ? reply.id : undefined))
+                return
+            }
+            if (reply.hasOwnProperty("result")) {
+                if (typeof callback === "function")
+                    callback(reply.result)
+            } else {
+                console.log("WebAPI json-rpc error: " + JSON.stringify(reply.error))
+            }
+        }
+        xhr.open("POST", url, async !== false)
+        xhr.setRequestHeader("Content-Type", "application/json")
+        // The engine refuses to set "Content-Length" itself and sends the
+        // body's length in bytes on its own.
+        timer.start()
+        xhr.send(text)
+        rpc_id += 1
+        pending += 1
+    }
+}
