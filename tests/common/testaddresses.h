@@ -111,6 +111,9 @@
     /* server and hardware setup pages (127.0.0.160 - 127.0.0.169) */              \
                                                                                    \
     /* element menus (127.0.0.170 - 127.0.0.179) */                                \
+    X(ElementSettingsSim, 0, 170)                                                  \
+    X(ElementMenus, 0, 171)                                                        \
+    X(ElementMenuPanel, 0, 172)                                                    \
                                                                                    \
     /* sensor, source, context and alarm pages (127.0.0.180 - 127.0.0.189) */      \
                                                                                    \

@@ -7,6 +7,7 @@
 #include "configlinkservice.h"
 #include "dashboardservice.h"
 #include "devicelistservice.h"
+#include "elementsettingsservice.h"
 #include "ftpservice.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
@@ -35,6 +36,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_deviceList(new DeviceListService(this))
     , m_ftp(new FtpService(this))
     , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
+    , m_elementSettings(new ElementSettingsService(m_boat, m_dashboard, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -48,6 +50,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
+    m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

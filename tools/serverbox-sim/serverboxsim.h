@@ -11,6 +11,7 @@ class DiscoveryService;
 class ConfigLinkService;
 class DashboardService;
 class DeviceListService;
+class ElementSettingsService;
 class FtpService;
 class HttpService;
 class JsonRpcService;
@@ -72,6 +73,7 @@ public:
     DeviceListService *deviceList() const { return m_deviceList; }
     FtpService *ftp() const { return m_ftp; }
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
+    ElementSettingsService *elementSettings() const { return m_elementSettings; }
 
 private:
     QHostAddress m_address;
@@ -91,6 +93,7 @@ private:
     DeviceListService *m_deviceList;
     FtpService *m_ftp;
     ValueCatalogueService *m_valueCatalogue;
+    ElementSettingsService *m_elementSettings;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
