@@ -104,8 +104,14 @@ PlotMenu::PlotMenu(int monitorNr, int presetNr, int elementNr, const QVariantMap
     for (ConfigDoubleSpinBox2 *editor : {m_minEditor, m_maxEditor}) {
         connect(editor, &ConfigDoubleSpinBox2::valueChangedName, this,
                 [this, editor](const QString &value, const QString &key) { limitReported(editor, value, key); });
-        if (auto *field = editor->findChild<QLineEdit *>())
+        if (auto *field = editor->findChild<QLineEdit *>()) {
+            // After the editor's own handlers: whether the typed text is a limit.
+            connect(field, &QLineEdit::textChanged, this, [this, editor] {
+                if (editor->hasInvalidText())
+                    m_typedInvalid = true;
+            });
             connect(field, &QLineEdit::editingFinished, this, [this, editor] { limitEditFinished(editor); });
+        }
     }
     connect(timespan, &ConfigComboBox2::valueChangedIndex, this, &PlotMenu::writeTimespan);
     connect(select, &QPushButton::clicked, this, &PlotMenu::openValueSelection);
@@ -117,6 +123,7 @@ void PlotMenu::limitReported(ConfigDoubleSpinBox2 *editor, const QString &value,
     if (field && field->isModified()) {
         // Typed: "1" on the way to "12" is no limit yet.
         m_typing = editor;
+        m_typedInvalid = false;
         return;
     }
     writeElement(value, key);
@@ -124,13 +131,19 @@ void PlotMenu::limitReported(ConfigDoubleSpinBox2 *editor, const QString &value,
 
 void PlotMenu::limitEditFinished(ConfigDoubleSpinBox2 *editor)
 {
-    if (m_typing != editor)
-        return;
+    const bool typed = m_typing == editor || m_typedInvalid;
+    const bool invalid = m_typedInvalid;
     m_typing = nullptr;
+    m_typedInvalid = false;
     if (QLineEdit *field = editor->findChild<QLineEdit *>())
         field->setModified(false);
-    if (m_minEditor->value() > m_maxEditor->value()) {
-        qWarning().noquote() << "Plot menu: a minimum above the maximum is not written";
+    if (!typed)
+        return;
+    if (invalid || m_minEditor->value() > m_maxEditor->value()) {
+        // The edit ended on text that is no limit (out of range, a minimum
+        // above the maximum): the stored limit comes back.
+        qWarning().noquote() << "Plot menu: limit not written:" << editor->key();
+        editor->setValue(editor == m_minEditor ? m_manualMin : m_manualMax);
         return;
     }
     writeElement(QString::number(editor->value(), 'f', 2), editor->key());
@@ -155,6 +168,7 @@ void PlotMenu::writeElement(QString value, QString key)
         if (m_minEditor->value() > m_maxEditor->value())
             return; // never a minimum above the maximum
         data = value.toDouble();
+        (key == QLatin1String("manualMin") ? m_manualMin : m_manualMax) = data.toDouble();
     } else if (key == QLatin1String("ValueID") || key == QLatin1String("Timespan")) {
         data = value.toInt();
     }

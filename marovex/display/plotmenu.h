@@ -46,10 +46,11 @@ private:
     int m_timespan;
     int m_valueId;
     int m_unit;
-    double m_manualMin;
+    double m_manualMin; // as last written
     double m_manualMax;
     QTabWidget *m_tabs;
     ConfigDoubleSpinBox2 *m_minEditor;
     ConfigDoubleSpinBox2 *m_maxEditor;
     ConfigDoubleSpinBox2 *m_typing = nullptr; // the editor whose typed limit waits
+    bool m_typedInvalid = false; // the typed text is no limit
 };
