@@ -23,6 +23,7 @@ public:
     // Loads the scenario and forgets earlier calls.
     bool load(const QByteArray &scenario)
     {
+        dropAnswers();
         bool loaded = false;
         m_link.sim().run([&](ServerBoxSim &sim) {
             loaded = sim.boat()->loadScenario(scenario);
@@ -83,9 +84,13 @@ public:
 
     // Answers the next modal dialog (a blocking exec() of the code under
     // test) once it is open.
+    // An answer that no dialog took is dropped by dropAnswers().
     static void answerModal(std::function<void(QWidget *)> answer)
     {
-        QTimer::singleShot(0, [answer] {
+        const int generation = answerGeneration();
+        QTimer::singleShot(0, [answer, generation] {
+            if (generation != answerGeneration())
+                return;
             QWidget *dialog = QApplication::activeModalWidget();
             if (!dialog) {
                 answerModal(answer);
@@ -94,8 +99,15 @@ public:
             answer(dialog);
         });
     }
+    static void dropAnswers() { ++answerGeneration(); }
 
 private:
+    static int &answerGeneration()
+    {
+        static int generation = 0;
+        return generation;
+    }
+
     SimLink m_link;
 };
 
