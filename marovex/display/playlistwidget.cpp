@@ -51,16 +51,16 @@ PlaylistWidget::PlaylistWidget(const QString &settingName, QVariantMap &settings
                               {"down", ":down_arrow", 199, &PlaylistWidget::downPressed},
                               {"right", ":right_arrow", 273, &PlaylistWidget::rightPressed},
                               {"left", ":left_arrow", 347, &PlaylistWidget::leftPressed}};
-    for (const Button &spec : buttons) {
+    for (const Button &entry : buttons) {
         auto *button = new QPushButton(this);
-        button->setObjectName(QLatin1String(spec.text));
-        if (spec.icon)
-            button->setIcon(QIcon(QLatin1String(spec.icon)));
+        button->setObjectName(QLatin1String(entry.text));
+        if (entry.icon)
+            button->setIcon(QIcon(QLatin1String(entry.icon)));
         else
-            button->setText(QLatin1String(spec.text));
-        button->setGeometry(357, spec.y, 64, 64);
+            button->setText(QLatin1String(entry.text));
+        button->setGeometry(357, entry.y, 64, 64);
         button->setIconSize(QSize(48, 48));
-        connect(button, &QPushButton::clicked, this, spec.slot);
+        connect(button, &QPushButton::clicked, this, entry.slot);
     }
 
     auto *close = new QPushButton(QStringLiteral("Close"), this);

@@ -98,6 +98,24 @@ void requireObject(const json &params)
         invalidParams("params must be an object");
 }
 
+// The "value" parameter, which any JSON may be.
+const json &valueParam(const json &params)
+{
+    const auto value = params.find("value");
+    if (value == params.end())
+        invalidParams("value missing");
+    return *value;
+}
+
+// The "element" parameter: one of the element type names.
+std::string typeParam(const json &params)
+{
+    std::string type = textParam(params, "element");
+    if (!ElementSettingsService::isElementType(type))
+        invalidParams("unknown element type");
+    return type;
+}
+
 // One setting: not read-only, of the kind the elements read.
 void checkSetting(const std::string &name, const json &value)
 {
@@ -252,10 +270,8 @@ void ElementSettingsService::writeElementConfig(const json &params)
     if (elementNr > 64)
         invalidParams("elementNr out of range");
     const std::string name = textParam(params, "name");
-    const auto value = params.find("value");
-    if (value == params.end())
-        invalidParams("value missing");
-    checkSetting(name, *value);
+    const json &value = valueParam(params);
+    checkSetting(name, value);
 
     json &preset = m_monitors[key(monitorNr)][key(presetNr)];
     if (!preset.is_array())
@@ -265,15 +281,13 @@ void ElementSettingsService::writeElementConfig(const json &params)
     json &element = preset[elementNr - 1];
     if (!element.is_object())
         element = json::object();
-    element[name] = *value;
+    element[name] = value;
 }
 
 json ElementSettingsService::elementGlobal(const json &params) const
 {
     requireObject(params);
-    const std::string type = textParam(params, "element");
-    if (!isElementType(type))
-        invalidParams("unknown element type");
+    const std::string type = typeParam(params);
     const auto globals = m_globals.find(type);
     return globals == m_globals.end() ? json::object() : *globals;
 }
@@ -281,15 +295,11 @@ json ElementSettingsService::elementGlobal(const json &params) const
 void ElementSettingsService::writeElementGlobal(const json &params)
 {
     requireObject(params);
-    const std::string type = textParam(params, "element");
-    if (!isElementType(type))
-        invalidParams("unknown element type");
+    const std::string type = typeParam(params);
     const std::string name = textParam(params, "name");
-    const auto value = params.find("value");
-    if (value == params.end())
-        invalidParams("value missing");
-    checkSetting(name, *value);
-    m_globals[type][name] = *value;
+    const json &value = valueParam(params);
+    checkSetting(name, value);
+    m_globals[type][name] = value;
 }
 
 void ElementSettingsService::writeValueConfig(const json &params)
@@ -297,10 +307,8 @@ void ElementSettingsService::writeValueConfig(const json &params)
     requireObject(params);
     const int valueId = addressParam(params, "valueID");
     const std::string name = textParam(params, "name");
-    const auto value = params.find("value");
-    if (value == params.end())
-        invalidParams("value missing");
+    const json &value = valueParam(params);
     if (name == "Name")
         invalidParams("Name is read-only");
-    m_valueConfig[key(valueId)][name] = *value;
+    m_valueConfig[key(valueId)][name] = value;
 }

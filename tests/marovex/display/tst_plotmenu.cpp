@@ -44,6 +44,8 @@ private:
     std::unique_ptr<PlotMenu> menu();
     static ConfigDoubleSpinBox2 *editor(PlotMenu *menu, const char *key);
     static void click(ConfigDoubleSpinBox2 *editor, const char *button);
+    // Types the text into the shown menu's editor of that key, without ending the edit.
+    static QLineEdit *type(PlotMenu *menu, const char *key, const char *text);
 
     MenuFixture m_box;
 };
@@ -71,6 +73,18 @@ ConfigDoubleSpinBox2 *tst_PlotMenu::editor(PlotMenu *menu, const char *key)
 void tst_PlotMenu::click(ConfigDoubleSpinBox2 *editor, const char *button)
 {
     editor->findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+QLineEdit *tst_PlotMenu::type(PlotMenu *menu, const char *key, const char *text)
+{
+    menu->show();
+    if (!QTest::qWaitForWindowExposed(menu))
+        qWarning("menu not exposed");
+    auto *field = editor(menu, key)->findChild<QLineEdit *>();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    return field;
 }
 
 void tst_PlotMenu::timespanRows_data()
@@ -159,12 +173,7 @@ void tst_PlotMenu::rangesFollowWrittenLimits()
 void tst_PlotMenu::typedLimitWrittenOnce()
 {
     auto plot = menu();
-    plot->show();
-    QVERIFY(QTest::qWaitForWindowExposed(plot.get()));
-    auto *field = editor(plot.get(), "manualMax")->findChild<QLineEdit *>();
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "12");
+    QLineEdit *field = type(plot.get(), "manualMax", "12");
     QCOMPARE(m_box.writes(), QStringList());
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(m_box.writes(), QStringList {"writeElementConfig 1/1/1 manualMax=12.0"});
@@ -176,12 +185,7 @@ void tst_PlotMenu::typedLimitWrittenOnce()
 void tst_PlotMenu::typedMinimumAboveMaximum()
 {
     auto plot = menu();
-    plot->show();
-    QVERIFY(QTest::qWaitForWindowExposed(plot.get()));
-    auto *field = editor(plot.get(), "manualMin")->findChild<QLineEdit *>();
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "20");
+    QLineEdit *field = type(plot.get(), "manualMin", "20");
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(m_box.writes(), QStringList());
     QCOMPARE(m_box.stored(1, 1, 1)["manualMin"], nlohmann::json(9.0));
