@@ -144,6 +144,10 @@ void tst_VideoMenu::menuList()
     QCOMPARE(texts(menu.playlistWindow()->findChild<QListWidget *>("All Files")),
              (QStringList {"Q7424-R Channel 1", "Q7424-R Channel 2", "Q7424-R Channel 3", "Q7424-R Channel 4",
                            "Custom URL"}));
+    for (const char *arrow : {"up", "down", "right", "left"}) {
+        auto *button = menu.playlistWindow()->findChild<QPushButton *>(arrow);
+        QVERIFY2(!button->icon().pixmap(48, 48).isNull(), arrow);
+    }
     QCOMPARE(m_box.writes(), QStringList());
 }
 
