@@ -121,6 +121,13 @@
     X(BacklightPage, 0, 163)                                                       \
                                                                                    \
     /* element menus (127.0.0.170 - 127.0.0.179) */                                \
+    X(ElementSettingsSim, 0, 170)                                                  \
+    X(PlotMenu, 0, 171)                                                            \
+    X(ValueMenu, 0, 172)                                                           \
+    X(VideoMenu, 0, 173)                                                           \
+    X(PictureMenu, 0, 174)                                                         \
+    X(WindMenu, 0, 175)                                                            \
+    X(ElementMenuPanel, 0, 176)                                                    \
                                                                                    \
     /* sensor, source, context and alarm pages (127.0.0.180 - 127.0.0.189) */      \
     X(SensorCorrectionRow, 0, 180)                                                 \

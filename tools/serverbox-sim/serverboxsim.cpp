@@ -7,6 +7,7 @@
 #include "configlinkservice.h"
 #include "dashboardservice.h"
 #include "devicelistservice.h"
+#include "elementsettingsservice.h"
 #include "ftpservice.h"
 #include "httpservice.h"
 #include "contextservice.h"
@@ -40,6 +41,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_valueCatalogue(new ValueCatalogueService(m_boat, m_dashboard, this))
     , m_setupPages(new SetupPagesService(m_boat, m_rpc, m_buttons, m_backlight, this))
     , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
+    , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -55,7 +57,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
+    connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
+    m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

@@ -11,6 +11,7 @@ class DiscoveryService;
 class ConfigLinkService;
 class DashboardService;
 class DeviceListService;
+class ElementSettingsService;
 class FtpService;
 class HttpService;
 class JsonRpcService;
@@ -76,6 +77,7 @@ public:
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
+    ElementSettingsService *elementSettings() const { return m_elementSettings; }
 
 private:
     QHostAddress m_address;
@@ -97,6 +99,7 @@ private:
     ValueCatalogueService *m_valueCatalogue;
     SetupPagesService *m_setupPages;
     ValueEditService *m_valueEdit;
+    ElementSettingsService *m_elementSettings;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -135,6 +135,12 @@ json ValueEditService::valueConfig(const json &params) const
     return result;
 }
 
+void ValueEditService::clearChanges()
+{
+    m_changes = json::object();
+    m_filters = json::object();
+}
+
 void ValueEditService::writeValueConfig(const json &params)
 {
     const int id = valueIdParam(params);

@@ -42,6 +42,10 @@ public:
     nlohmann::json valueConfig(const nlohmann::json &params) const;
     void writeValueConfig(const nlohmann::json &params);
 
+public slots:
+    // A newly loaded boat starts without user changes and filters.
+    void clearChanges();
+
 private:
     JsonRpcService *m_rpc;
     ValueCatalogueService *m_catalogue;

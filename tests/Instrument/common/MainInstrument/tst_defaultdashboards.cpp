@@ -1,6 +1,7 @@
 #include "abstractelement.h"
 #include "backgroundmode.h"
 #include "displayhelpers.h"
+#include "elementfactory.h"
 #include "maininstrumentresources.h"
 #include "maininstrumentview.h"
 #include "serverinterface.h"
@@ -40,6 +41,7 @@ void tst_DefaultDashboards::initTestCase()
     m_server = std::make_unique<ServerInterface>(0);
     ServerInterface::setServerAddress(m_address);
     smallDataClient::setServerAddress(m_address);
+    registerElementTypes(); // the painted items of the charts, as the programs register them
     // One view for all of them, as a display configuration window keeps it.
     m_view = std::make_unique<MainInstrumentView>(true, true, false);
     m_view->show();
@@ -109,8 +111,10 @@ void tst_DefaultDashboards::buildsFully()
     // The values arrive: every element shows a value, not "no data".
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(placed.cbegin(), placed.cend(),
                                          [](AbstractElement *element) {
-                                             const QString text
-                                                 = element->item()->property("valueStr").toString();
+                                             const QVariant value = element->item()->property("valueStr");
+                                             if (!value.isValid())
+                                                 return true; // an element without a value text
+                                             const QString text = value.toString();
                                              return !text.trimmed().isEmpty() && !text.contains("no data");
                                          }),
                              3000);

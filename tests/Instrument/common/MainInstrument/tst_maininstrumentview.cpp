@@ -43,7 +43,7 @@ QJsonObject testDashboard()
     QJsonArray twelveValues;
     for (int k = 1; k <= 12; ++k) {
         twelve.insert(QString::number(k), rect(k * 20, 0, 10, 10));
-        twelveValues.append(value(100 + k, QStringLiteral("E%1").arg(k)));
+        twelveValues.append(value(900 + k, QStringLiteral("E%1").arg(k))); // ids the boat does not know: their names stay
     }
     const QJsonObject layouts {
         {"KR508L",

@@ -1,0 +1,41 @@
+#include "menuparts.h"
+
+#include "configcombobox2.h"
+#include "serverinterface.h"
+
+#include <QLabel>
+
+namespace MenuParts {
+
+QLabel *label(const QString &text, QWidget *parent, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(20);
+    font.setWeight(bold ? 75 : 50);
+    label->setFont(font);
+    return label;
+}
+
+ConfigComboBox2 *toggle(const QString &key, const QString &first, const QVariant &firstData,
+                        const QString &second, const QVariant &secondData, bool firstCurrent, QWidget *parent)
+{
+    auto *box = new ConfigComboBox2(key, parent);
+    box->setObjectName(key);
+    box->addItem(first, firstData);
+    box->addItem(second, secondData);
+    box->setCurrentIndex(firstCurrent ? 0 : 1);
+    return box;
+}
+
+void writeElementConfig(int monitorNr, int presetNr, int elementNr, const QString &name, const QVariant &value)
+{
+    ServerInterface::callServer("writeElementConfig", {{QStringLiteral("monitorNr"), monitorNr},
+                                                       {QStringLiteral("presetNr"), presetNr},
+                                                       {QStringLiteral("elementNr"), elementNr},
+                                                       {QStringLiteral("name"), name},
+                                                       {QStringLiteral("value"), value}});
+}
+
+} // namespace MenuParts
