@@ -2,13 +2,12 @@
 
 #include "boundedrecord.h"
 #include "configlinkprotocol.h"
+#include "peersocket.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 using namespace ConfigLinkProtocol;
@@ -49,7 +48,7 @@ ConfigLinkService::~ConfigLinkService()
 bool ConfigLinkService::start(const QHostAddress &address, quint16 port)
 {
     stop();
-    m_server = new QTcpServer(this);
+    m_server = new PeerServer([this](qintptr descriptor) { acceptClient(descriptor); }, this);
     if (!m_server->listen(address, port)) {
         qWarning() << "serverbox-sim: cannot listen for the config link on" << address.toString() << port
                    << m_server->errorString();
@@ -57,7 +56,6 @@ bool ConfigLinkService::start(const QHostAddress &address, quint16 port)
         m_server = nullptr;
         return false;
     }
-    connect(m_server, &QTcpServer::newConnection, this, &ConfigLinkService::acceptClients);
     return true;
 }
 
@@ -100,7 +98,6 @@ void ConfigLinkService::releaseHeld()
         for (const QByteArray &bytes : qAsConst(it->held))
             it.key()->write(bytes);
         it->held.clear();
-        it.key()->flush();
     }
 }
 
@@ -111,17 +108,15 @@ void ConfigLinkService::pushNotification(quint8 command, const QByteArray &paylo
 
 void ConfigLinkService::sendRaw(const QByteArray &bytes)
 {
-    for (QTcpSocket *socket : m_clients.keys()) {
+    for (PeerSocket *socket : m_clients.keys())
         socket->write(bytes);
-        socket->flush();
-    }
 }
 
 void ConfigLinkService::closeClients()
 {
-    const QList<QTcpSocket *> sockets = m_clients.keys();
+    const QList<PeerSocket *> sockets = m_clients.keys();
     m_clients.clear();
-    for (QTcpSocket *socket : sockets) {
+    for (PeerSocket *socket : sockets) {
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
@@ -136,21 +131,21 @@ QVector<quint8> ConfigLinkService::commands() const
     return commands;
 }
 
-void ConfigLinkService::acceptClients()
+void ConfigLinkService::acceptClient(qintptr descriptor)
 {
-    while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        ++m_connectionCount;
-        m_clients.insert(socket, Client());
-        connect(socket, &QIODevice::readyRead, this, [this, socket] { readClient(socket); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
-            m_clients.remove(socket);
-            socket->deleteLater();
-        });
-    }
+    auto *socket = new PeerSocket(descriptor, QStringLiteral("serverbox-sim: config link"), this);
+    ++m_connectionCount;
+    m_clients.insert(socket, Client());
+    connect(socket, &PeerSocket::readyRead, this, [this, socket] { readClient(socket); });
+    // The replies to what came before the end of stream still go out.
+    connect(socket, &PeerSocket::readChannelFinished, socket, &PeerSocket::disconnectFromHost);
+    connect(socket, &PeerSocket::disconnected, this, [this, socket] {
+        m_clients.remove(socket);
+        socket->deleteLater();
+    });
 }
 
-void ConfigLinkService::readClient(QTcpSocket *socket)
+void ConfigLinkService::readClient(PeerSocket *socket)
 {
     auto it = m_clients.find(socket);
     if (it == m_clients.end())
@@ -179,7 +174,7 @@ void ConfigLinkService::readClient(QTcpSocket *socket)
     }
 }
 
-void ConfigLinkService::handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload)
+void ConfigLinkService::handleFrame(PeerSocket *socket, quint8 command, const QByteArray &payload)
 {
     BoundedRecord::append(m_frames, Frame {command, payload.left(BoundedRecord::MaxEntryBytes)});
     emit frameReceived(command);
@@ -227,7 +222,7 @@ QByteArray ConfigLinkService::rpcResponse(const QByteArray &payload) const
     return out;
 }
 
-void ConfigLinkService::respond(QTcpSocket *socket, quint8 command, const QByteArray &payload)
+void ConfigLinkService::respond(PeerSocket *socket, quint8 command, const QByteArray &payload)
 {
     QByteArray frame = encodeFrame(RequestMarker, command, payload);
 
@@ -254,7 +249,6 @@ void ConfigLinkService::respond(QTcpSocket *socket, quint8 command, const QByteA
     case Fault::NotificationAhead:
         if (fault.splitAt > 0 && fault.splitAt < fault.data.size()) {
             socket->write(fault.data.left(fault.splitAt));
-            socket->flush();
             writeLater(socket, fault.data.mid(fault.splitAt) + frame, fault.intervalMs);
             return;
         }
@@ -276,26 +270,20 @@ void ConfigLinkService::respond(QTcpSocket *socket, quint8 command, const QByteA
         return;
     }
     socket->write(frame);
-    socket->flush();
 }
 
-void ConfigLinkService::writeLater(QTcpSocket *socket, const QByteArray &bytes, int delayMs)
+void ConfigLinkService::writeLater(PeerSocket *socket, const QByteArray &bytes, int delayMs)
 {
     if (delayMs <= 0) {
         socket->write(bytes);
-        socket->flush();
         return;
     }
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, socket, [socket, bytes] {
-        socket->write(bytes);
-        socket->flush();
-    });
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, socket, [socket, bytes] { socket->write(bytes); });
 }
 
-void ConfigLinkService::trickle(QTcpSocket *socket, const QByteArray &bytes, int chunk, int intervalMs)
+void ConfigLinkService::trickle(PeerSocket *socket, const QByteArray &bytes, int chunk, int intervalMs)
 {
     socket->write(bytes.left(chunk));
-    socket->flush();
     if (bytes.size() <= chunk)
         return;
     // One piece after the other: timers of different lengths could overtake.

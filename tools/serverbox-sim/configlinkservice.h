@@ -9,13 +9,15 @@
 
 #include <functional>
 
+class PeerSocket;
 class QTcpServer;
-class QTcpSocket;
 
 // The server box's configuration link surface on TCP 6151: answers the version
 // check, records registrations without answering them, answers every JSON-RPC
 // frame with the handler's reply in compressed form, and pushes notifications
-// on demand. Faults can be scripted into the responses.
+// on demand. Faults can be scripted into the responses. A client that shuts its
+// sending side down after its requests gets every reply before the connection
+// closes (peersocket.h).
 class ConfigLinkService : public QObject
 {
     Q_OBJECT
@@ -103,15 +105,15 @@ private:
         QVector<QByteArray> held;
     };
 
-    void acceptClients();
-    void readClient(QTcpSocket *socket);
-    void handleFrame(QTcpSocket *socket, quint8 command, const QByteArray &payload);
-    void respond(QTcpSocket *socket, quint8 command, const QByteArray &payload);
-    void writeLater(QTcpSocket *socket, const QByteArray &bytes, int delayMs);
-    void trickle(QTcpSocket *socket, const QByteArray &bytes, int chunk, int intervalMs);
+    void acceptClient(qintptr descriptor);
+    void readClient(PeerSocket *socket);
+    void handleFrame(PeerSocket *socket, quint8 command, const QByteArray &payload);
+    void respond(PeerSocket *socket, quint8 command, const QByteArray &payload);
+    void writeLater(PeerSocket *socket, const QByteArray &bytes, int delayMs);
+    void trickle(PeerSocket *socket, const QByteArray &bytes, int chunk, int intervalMs);
 
     QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, Client> m_clients;
+    QHash<PeerSocket *, Client> m_clients;
     RpcHandler m_rpcHandler;
     Fault m_fault;
     QVector<Frame> m_frames;

@@ -1,9 +1,9 @@
 #include "httpconnection.h"
 
 #include "httpservice.h"
+#include "peersocket.h"
 
 #include <QDebug>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -57,16 +57,16 @@ bool isDigits(const QByteArray &text)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpService *service)
+HttpConnection::HttpConnection(qintptr descriptor, HttpService *service)
     : QObject(service)
-    , m_socket(socket)
+    , m_socket(new PeerSocket(descriptor, QStringLiteral("HttpService"), this))
     , m_service(service)
 {
-    socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readPending);
-    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    readPending();
+    m_socket->setSendTimeout(service->sendTimeout());
+    connect(m_socket, &PeerSocket::readyRead, this, &HttpConnection::readPending);
+    connect(m_socket, &PeerSocket::readChannelFinished, this, &HttpConnection::update);
+    connect(m_socket, &PeerSocket::bytesWritten, this, &HttpConnection::update);
+    connect(m_socket, &PeerSocket::disconnected, this, &QObject::deleteLater);
 }
 
 void HttpConnection::readPending()
@@ -76,16 +76,38 @@ void HttpConnection::readPending()
         return;
     }
     m_buffer.append(m_socket->readAll());
-    if (m_buffer.size() > HttpService::maxHeaderSize + HttpService::maxBodySize + 4) {
+    if (m_buffer.size() > HttpService::maxHeaderSize + HttpService::maxBodySize + 4)
         reject(413, "more data than one request may hold");
+    update();
+}
+
+void HttpConnection::update()
+{
+    processBuffer();
+    if (!m_socket->isOpen() || m_closing)
+        return;
+    if (m_busy || m_socket->bytesToWrite() > 0) {
+        // Later requests wait in the system's buffers until this answer is out.
+        m_socket->setReading(false);
         return;
     }
-    processBuffer();
+    if (m_socket->peerFinished()) {
+        if (!m_buffer.isEmpty()) {
+            qInfo().noquote() << "HttpService: client" << m_socket->peerAddress().toString()
+                              << "ended its stream within a request";
+        }
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->setReading(true);
 }
 
 void HttpConnection::processBuffer()
 {
-    while (!m_busy && !m_closing) {
+    // One answer at a time: the next request waits until the previous
+    // answer has been handed to the system.
+    while (!m_busy && !m_closing && m_socket->isOpen() && m_socket->bytesToWrite() == 0) {
         const int headerEnd = m_buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             if (m_buffer.size() > HttpService::maxHeaderSize)
@@ -175,7 +197,7 @@ void HttpConnection::processBuffer()
             QTimer::singleShot(response.delayMs, this, [this, response, keepAlive] {
                 m_busy = false;
                 send(response, keepAlive);
-                processBuffer();
+                update();
             });
             return;
         }
@@ -208,12 +230,9 @@ void HttpConnection::send(const HttpResponse &response, bool keepAlive)
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    m_socket->write(head);
     if (response.status != 204)
-        m_socket->write(response.body);
-    // Out before control returns: a client that half-closes after its request
-    // would otherwise lose the answer when its FIN is read.
-    m_socket->flush();
+        head += response.body;
+    m_socket->write(head);
     if (!keepAlive) {
         m_closing = true;
         m_socket->disconnectFromHost();

@@ -1,15 +1,12 @@
 #include "httpservice.h"
 
 #include "httpconnection.h"
-
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "peersocket.h"
 
 HttpService::HttpService(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(new PeerServer([this](qintptr descriptor) { acceptConnection(descriptor); }, this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &HttpService::acceptConnections);
 }
 
 HttpService::~HttpService()
@@ -49,13 +46,11 @@ quint16 HttpService::port() const
     return m_server->serverPort();
 }
 
-void HttpService::acceptConnections()
+void HttpService::acceptConnection(qintptr descriptor)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        ++m_connections;
-        new HttpConnection(socket, this);
-        emit connectionAccepted();
-    }
+    ++m_connections;
+    new HttpConnection(descriptor, this);
+    emit connectionAccepted();
 }
 
 HttpResponse HttpService::respond(const HttpRequest &request) const

@@ -23,6 +23,9 @@ public:
     static constexpr int maxHeaderSize = 16 * 1024;
     // A request body beyond this gets 413 as soon as its header is read.
     static constexpr int maxBodySize = 1024 * 1024;
+    // A connection whose peer takes no byte of its answer (or, once answered,
+    // does not end its stream) for this long is dropped.
+    static constexpr int defaultSendTimeoutMs = 30000; // as PeerSocket's
 
     explicit HttpService(QObject *parent = nullptr);
     ~HttpService() override;
@@ -38,6 +41,10 @@ public:
     // The answer of the matching route; 404 or 405 when there is none.
     HttpResponse respond(const HttpRequest &request) const;
 
+    // For the connections accepted from now on.
+    void setSendTimeout(int ms) { m_sendTimeoutMs = ms; }
+    int sendTimeout() const { return m_sendTimeoutMs; }
+
     // Connections accepted and requests answered since start.
     int connectionCount() const { return m_connections; }
     int requestCount() const { return m_requests; }
@@ -51,7 +58,7 @@ signals:
     void heldReleased();
 
 private:
-    void acceptConnections();
+    void acceptConnection(qintptr descriptor);
 
     struct Route
     {
@@ -65,4 +72,5 @@ private:
     QVector<Route> m_routes;
     int m_connections = 0;
     int m_requests = 0;
+    int m_sendTimeoutMs = defaultSendTimeoutMs;
 };

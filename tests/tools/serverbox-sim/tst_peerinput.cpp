@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ConfigLinkProtocol;
@@ -68,6 +69,56 @@ QByteArray linkFrame(const QByteArray &request)
     return encodeFrame(RequestMarker, JsonRpc, payload);
 }
 
+// A plain socket (QTcpSocket cannot half-close) that sends the bytes and
+// shuts its sending side down at once; -1 when it cannot connect.
+int sendAndHalfClose(quint16 port, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, TestAddress::PeerInputBox, &address.sin_addr);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    for (qint64 sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::shutdown(fd, SHUT_WR);
+    return fd;
+}
+
+// What the socket receives until the server closes (or 10 s pass quietly).
+QByteArray readToEnd(int fd)
+{
+    timeval timeout {10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    QByteArray received;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), size_t(buffer.size()))) > 0;)
+        received.append(buffer.constData(), int(n));
+    ::close(fd);
+    return received;
+}
+
+// Bytes that do not compress, the same in every run.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char &byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
 } // namespace
 
 // What a broken or hostile peer sends to the simulator and to the bus writer:
@@ -86,7 +137,9 @@ private slots:
     void hostileRequests();
     void unknownRuntimeNamesAreNotKept();
     void recordedRequestsAreCut();
-    void halfClosedClientGetsWholeAnswer();
+    void halfClosedClientGetsEveryAnswer_data();
+    void halfClosedClientGetsEveryAnswer();
+    void peerThatNeverReadsIsDropped();
 
 private:
     QByteArray overLink(const QByteArray &request);
@@ -262,33 +315,113 @@ void tst_PeerInput::recordedRequestsAreCut()
     QVERIFY(calls[0].params.is_null());
 }
 
-void tst_PeerInput::halfClosedClientGetsWholeAnswer()
+void tst_PeerInput::halfClosedClientGetsEveryAnswer_data()
 {
-    // QTcpSocket cannot half-close: a plain socket that sends its request
-    // and shuts its sending side down at once.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QTest::addColumn<bool>("http");
+    QTest::addColumn<int>("count"); // requests sent before the half-close
+    QTest::addColumn<int>("size"); // of each answer's varying part
+
+    // The large rows are beyond what the socket buffers of both sides hold.
+    QTest::newRow("http: small answer") << true << 1 << 1000;
+    QTest::newRow("http: 8 MiB answer") << true << 1 << (8 << 20);
+    QTest::newRow("http: three pipelined 3 MiB answers") << true << 3 << (3 << 20);
+    QTest::newRow("link: one reply") << false << 1 << 1000;
+    QTest::newRow("link: 300 replies of 20,000 samples") << false << 300 << 20000;
+}
+
+void tst_PeerInput::halfClosedClientGetsEveryAnswer()
+{
+    QFETCH(bool, http);
+    QFETCH(int, count);
+    QFETCH(int, size);
+
+    if (http) {
+        const QByteArray file = noise(size);
+        m_sim.run([file](ServerBoxSim &sim) { sim.media()->setFile(QStringLiteral("noise.bin"), file); });
+        QByteArray requests;
+        for (int i = 0; i < count; ++i)
+            requests += "GET /media/noise.bin HTTP/1.1\r\nHost: box\r\n\r\n";
+        const int answered = m_sim.get<int>([](ServerBoxSim &sim) { return sim.http()->requestCount(); });
+        const int fd = sendAndHalfClose(m_httpPort, requests);
+        QVERIFY(fd >= 0);
+        // The first answer is queued before the client reads.
+        QTRY_VERIFY(m_sim.get<int>([](ServerBoxSim &sim) { return sim.http()->requestCount(); }) > answered);
+        QByteArray answers = readToEnd(fd);
+        m_sim.run([](ServerBoxSim &sim) { sim.media()->removeFile(QStringLiteral("noise.bin")); });
+
+        for (int i = 0; i < count; ++i) {
+            const int headerEnd = answers.indexOf("\r\n\r\n");
+            QVERIFY2(answers.startsWith("HTTP/1.1 200") && headerEnd > 0, answers.left(40).constData());
+            QVERIFY(answers.left(headerEnd).contains("Content-Length: " + QByteArray::number(size) + "\r\n"));
+            QVERIFY2(answers.mid(headerEnd + 4, size) == file,
+                     qPrintable(QStringLiteral("answer %1: %2 of %3 bytes")
+                                    .arg(i)
+                                    .arg(answers.size() - headerEnd - 4)
+                                    .arg(size)));
+            answers.remove(0, headerEnd + 4 + size);
+        }
+        QVERIFY(answers.isEmpty());
+    } else {
+        // A short request with a long reply: the heading's history of
+        // `size` samples.
+        const QByteArray request = linkFrame(call(
+            "getHistoryData", R"({"dataID":101,"interval":1000,"range":)" + QByteArray::number(size) + "}"));
+        m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
+        const int fd = sendAndHalfClose(Port, request.repeated(count));
+        QVERIFY(fd >= 0);
+        // Every reply is queued before the client reads.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_sim.get<int>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->callCount(); }), count,
+            30000);
+        QByteArray frames = readToEnd(fd);
+
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(frames.size() >= HeaderSize && frames.size() >= HeaderSize + parseHeader(frames).length,
+                     qPrintable(QStringLiteral("reply %1 of %2 missing").arg(i + 1).arg(count)));
+            QDataStream in(frames.mid(HeaderSize, parseHeader(frames).length));
+            QByteArray compressed;
+            in >> compressed;
+            const QJsonObject reply = QJsonDocument::fromJson(qUncompress(compressed)).object();
+            QCOMPARE(
+                reply.value(QLatin1String("result")).toObject().value(QLatin1String("101")).toArray().size(),
+                size);
+            frames.remove(0, HeaderSize + parseHeader(frames).length);
+        }
+        QVERIFY(frames.isEmpty());
+    }
+
+    // A good client is still answered.
+    const QByteArray good = call("getLayout", R"({"layoutType":"KR508L","layoutNr":1})");
+    const QByteArray reply = http ? overHttp(good).second : overLink(good);
+    QVERIFY2(QJsonDocument::fromJson(reply).object().contains(QLatin1String("result")), reply.constData());
+}
+
+void tst_PeerInput::peerThatNeverReadsIsDropped()
+{
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.http()->setSendTimeout(300);
+        sim.media()->setFile(QStringLiteral("noise.bin"), noise(16 << 20));
+    });
+    LogCapture log;
+    // Asks for more than the socket buffers hold, and never reads.
+    const int fd = sendAndHalfClose(m_httpPort, "GET /media/noise.bin HTTP/1.1\r\nHost: box\r\n\r\n");
     QVERIFY(fd >= 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_httpPort);
-    ::inet_pton(AF_INET, TestAddress::PeerInputBox, &address.sin_addr);
-    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    const QByteArray request = "GET /media/boat.png HTTP/1.1\r\nHost: box\r\n\r\n";
-    QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
-    QCOMPARE(::shutdown(fd, SHUT_WR), 0);
-
-    QByteArray answer;
-    char buffer[65536];
-    timeval timeout {10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, int(n));
+    const QString dropped
+        = QStringLiteral("dropped: the peer neither took its answer nor ended its stream in time");
+    const auto wasDropped = [&log, &dropped] {
+        const QStringList lines = log.startingWith(QStringLiteral("HttpService: connection from"));
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&dropped](const QString &line) { return line.endsWith(dropped); });
+    };
+    QTRY_VERIFY(wasDropped());
     ::close(fd);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.http()->setSendTimeout(HttpService::defaultSendTimeoutMs);
+        sim.media()->removeFile(QStringLiteral("noise.bin"));
+    });
 
-    const QByteArray png
-        = m_sim.get<QByteArray>([](ServerBoxSim &sim) { return sim.media()->file("boat.png"); });
-    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(40).constData());
-    QVERIFY(answer.endsWith(png));
+    const QByteArray good = call("getLayout", R"({"layoutType":"KR508L","layoutNr":1})");
+    QVERIFY(QJsonDocument::fromJson(overHttp(good).second).object().contains(QLatin1String("result")));
 }
 
 QByteArray tst_PeerInput::overLink(const QByteArray &request)
