@@ -136,6 +136,12 @@
     X(ContextPage, 0, 183)                                                         \
     X(AlarmPage, 0, 184)                                                           \
                                                                                    \
+    /* menu tree and settings lock (127.0.0.190 - 127.0.0.194) */                  \
+                                                                                   \
+    /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
+                                                                                   \
+    /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
