@@ -91,7 +91,7 @@ void PeerSocket::readPending()
     const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
     if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            drop(std::strerror(errno));
+            dropAfterError(errno);
         return;
     }
     if (n == 0) {
@@ -116,7 +116,7 @@ void PeerSocket::writePending()
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                drop(std::strerror(errno));
+                dropAfterError(errno);
             return;
         }
         m_written += n;
@@ -158,6 +158,13 @@ void PeerSocket::update()
     m_readNotifier->setEnabled(true);
     if (!m_sendTimer.isActive())
         m_sendTimer.start();
+}
+
+void PeerSocket::dropAfterError(int error)
+{
+    // A reset or a broken pipe is a peer that went away (a client that quits
+    // closes its connections that way): nothing to report.
+    drop(error == ECONNRESET || error == EPIPE ? nullptr : std::strerror(error));
 }
 
 void PeerSocket::drop(const char *why)

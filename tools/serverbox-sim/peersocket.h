@@ -61,6 +61,7 @@ private:
     void readPending();
     void writePending();
     void update();
+    void dropAfterError(int error);
     void drop(const char *why);
 
     int m_fd;
