@@ -49,6 +49,8 @@ private slots:
     void modeText();
     void manOverboard_data();
     void manOverboard();
+    // Last: stops the server box.
+    void connectionLost();
 
 private:
     // Builds the level afresh (features are read when rows are built).
@@ -600,6 +602,22 @@ void tst_MenuTree::manOverboard()
         sim.boat()->setValue(1361, 0.0, 0);
     });
     QTRY_VERIFY(!button->isVisible());
+}
+
+void tst_MenuTree::connectionLost()
+{
+    QQuickItem *back = barItem(QStringLiteral("backButton"));
+    QQuickItem *menuButton = barItem(QStringLiteral("menuButton"));
+    menus()->pushPage(QStringLiteral("backlight"));
+    menus()->openMenu();
+    QTRY_COMPARE(back->opacity(), 1.0);
+    QVERIFY(menus()->hasMenu());
+
+    m_sim.run([](ServerBoxSim &sim) { sim.stop(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!menuButton->isVisible(), 20000);
+    QVERIFY(!menus()->hasMenu());
+    QTRY_VERIFY(!back->isVisible());
+    QCOMPARE(barItem(QStringLiteral("modeText"))->property("text").toString(), QStringLiteral("NOT CONNECTED"));
 }
 
 QTEST_MAIN(tst_MenuTree)
