@@ -137,6 +137,7 @@
     X(AlarmPage, 0, 184)                                                           \
                                                                                    \
     /* menu tree and settings lock (127.0.0.190 - 127.0.0.194) */                  \
+    X(MenuTreeBox, 0, 190)                                                         \
                                                                                    \
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
                                                                                    \

@@ -99,6 +99,15 @@ void SetupPagesService::reload()
         record.emplace("minimum", 0.0);
     }
     m_runtime = section(scenario, "runtime");
+    m_defaultPresets = section(scenario, "boatPresets");
+    if (m_defaultPresets.empty()) {
+        m_defaultPresets = {{"1", {{"Name", "Harbour"}}},
+                            {"2", {{"Name", "Cruising"}}},
+                            {"3", {{"Name", "Racing"}}},
+                            {"4", {{"Name", "Night"}}}};
+    }
+    m_presets = m_defaultPresets;
+    m_activePreset = 1;
     m_valueAlarm = m_runtime.value("valueAlarm", false) == true;
     m_runtime.erase("valueAlarm");
 }
@@ -125,6 +134,20 @@ void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
                                [this](const json &p) { return writeBacklightConfig(p); });
     dispatcher->registerMethod(QStringLiteral("getBacklightGroups"),
                                [this](const json &) { return backlightGroups(); });
+    dispatcher->registerMethod(QStringLiteral("getPresetConfig"), [this](const json &) { return m_presets; });
+    dispatcher->registerMethod(QStringLiteral("getActivePreset"),
+                               [this](const json &) { return json(m_activePreset); });
+    dispatcher->registerMethod(QStringLiteral("setActivePreset"),
+                               [this](const json &p) { return setActivePreset(p); });
+    dispatcher->registerMethod(QStringLiteral("writePresetConfig"),
+                               [this](const json &p) { return writePresetConfig(p); });
+    dispatcher->registerMethod(QStringLiteral("cancelManOverboard"), [this](const json &) {
+        for (const int id : {1360, 1361}) {
+            if (m_boat->contains(id))
+                m_boat->setValue(id, 0.0, 0);
+        }
+        return json(true);
+    });
 }
 
 json SetupPagesService::writeService(const json &params)
@@ -141,6 +164,9 @@ json SetupPagesService::writeService(const json &params)
                 && std::any_of(options.begin(), options.end(), [&](const json &o) { return o == value; }));
         if (!offered)
             invalid("not a simulation option: " + value.get<std::string>());
+    } else if (name == "PIN") {
+        if (!value.is_string())
+            invalid("\"PIN\" must be a text");
     } else if (name == "RawDataLogging") {
         if (!value.is_boolean())
             invalid("\"RawDataLogging\" must be a boolean");
@@ -159,6 +185,35 @@ json SetupPagesService::writeService(const json &params)
         invalid("\"value\" is missing");
     }
     services[name] = value;
+    return true;
+}
+
+json SetupPagesService::setActivePreset(const json &params)
+{
+    const json &preset = member(params, "preset");
+    if (!isInt(preset) || preset.get<int>() < 1 || preset.get<int>() > int(m_presets.size()))
+        invalid("\"preset\" must be 1 to " + std::to_string(m_presets.size()));
+    m_activePreset = preset.get<int>();
+    return true;
+}
+
+json SetupPagesService::writePresetConfig(const json &params)
+{
+    const json &preset = member(params, "preset");
+    const std::string key = isInt(preset) ? std::to_string(preset.get<int>()) : std::string();
+    if (!m_presets.contains(key))
+        invalid("no preset " + preset.dump());
+    if (textMember(params, "name") != "Name")
+        invalid("only \"Name\" can be written");
+    if (!params.contains("value"))
+        invalid("\"value\" is missing");
+    const json &value = member(params, "value");
+    if (value.is_null())
+        m_presets[key]["Name"] = m_defaultPresets[key].value("Name", json(""));
+    else if (value.is_string())
+        m_presets[key]["Name"] = value;
+    else
+        invalid("\"value\" must be a text or null");
     return true;
 }
 

@@ -25,12 +25,19 @@ class RpcDispatcher;
 //   "getBacklightConfig"    {}: {"frontlight"}; {"group"}: {"mode", "brightness"}
 //   "writeBacklightConfig"  {"name", "value"[, "group"]}
 //   "getBacklightGroups"    {"1".."6": {"minimum"}}
+//   "getPresetConfig"       {"1".."n": {"Name"}}: the boat's presets
+//   "getActivePreset"       the active preset's number
+//   "setActivePreset"       {"preset"}: 1 to n
+//   "writePresetConfig"     {"preset", "name": "Name", "value"}: a text renames,
+//                           null restores the default name
+//   "cancelManOverboard"    clears the man-overboard position (1360, 1361)
 // Bad parameters or values are answered with -32602. Every call is in the
 // dispatcher's call log, in order.
 //
 // The state comes from the scenario's "polarTables" ({key: record}),
 // "backlightConfig" ({"frontlight", "groups": {"1": {"mode", "brightness",
-// "minimum"}, ...}}) and "runtime" ({"ForceStandby": {...}, "ForceSleep":
+// "minimum"}, ...}}), "boatPresets" ({"1": {"Name"}, ...}, the presets' default
+// names; four presets without it) and "runtime" ({"ForceStandby": {...}, "ForceSleep":
 // {...}, "valueAlarm": bool}) sections; the buttons are ButtonService's and
 // the services the JSON-RPC configuration's.
 class SetupPagesService : public QObject
@@ -58,6 +65,10 @@ public:
     nlohmann::json backlightConfig(const nlohmann::json &params) const;
     nlohmann::json writeBacklightConfig(const nlohmann::json &params);
     nlohmann::json backlightGroups() const;
+    nlohmann::json &presets() { return m_presets; }
+    int activePreset() const { return m_activePreset; }
+    nlohmann::json setActivePreset(const nlohmann::json &params);
+    nlohmann::json writePresetConfig(const nlohmann::json &params);
 
 private:
     void reload();
@@ -69,5 +80,8 @@ private:
     nlohmann::json m_polarTables;
     nlohmann::json m_backlight;
     nlohmann::json m_runtime;
+    nlohmann::json m_presets;
+    nlohmann::json m_defaultPresets;
+    int m_activePreset = 1;
     bool m_valueAlarm = false;
 };

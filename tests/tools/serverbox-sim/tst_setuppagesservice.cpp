@@ -130,6 +130,30 @@ void tst_SetupPagesService::calls_data()
     QTest::newRow("unknown backlight setting")
         << QByteArray("writeBacklightConfig") << QByteArray(R"({"name":"colour","value":5,"group":1})")
         << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("pin") << QByteArray("writeService") << QByteArray(R"({"name":"PIN","value":"2468"})")
+                         << QByteArray("getService") << QByteArray(R"({"name":"PIN"})") << QByteArray(R"("2468")");
+    QTest::newRow("pin not a text") << QByteArray("writeService") << QByteArray(R"({"name":"PIN","value":2468})")
+                                    << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("active preset") << QByteArray("setActivePreset") << QByteArray(R"({"preset":4})")
+                                   << QByteArray("getActivePreset") << QByteArray("null") << QByteArray("4");
+    QTest::newRow("preset 0") << QByteArray("setActivePreset") << QByteArray(R"({"preset":0})") << QByteArray()
+                              << QByteArray() << QByteArray();
+    QTest::newRow("preset 5") << QByteArray("setActivePreset") << QByteArray(R"({"preset":5})") << QByteArray()
+                              << QByteArray() << QByteArray();
+    QTest::newRow("preset renamed")
+        << QByteArray("writePresetConfig") << QByteArray(R"({"preset":2,"name":"Name","value":"Bay"})")
+        << QByteArray("getPresetConfig") << QByteArray("null")
+        << QByteArray(R"({"1":{"Name":"Harbour"},"2":{"Name":"Bay"},"3":{"Name":"Racing"},"4":{"Name":"Night"}})");
+    QTest::newRow("preset default name")
+        << QByteArray("writePresetConfig") << QByteArray(R"({"preset":3,"name":"Name","value":null})")
+        << QByteArray("getPresetConfig") << QByteArray("null")
+        << QByteArray(R"({"1":{"Name":"Harbour"},"2":{"Name":"Cruising"},"3":{"Name":"Racing"},"4":{"Name":"Night"}})");
+    QTest::newRow("unknown preset")
+        << QByteArray("writePresetConfig") << QByteArray(R"({"preset":9,"name":"Name","value":"Bay"})")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("preset name not a text")
+        << QByteArray("writePresetConfig") << QByteArray(R"({"preset":1,"name":"Name","value":7})") << QByteArray()
+        << QByteArray() << QByteArray();
 }
 
 void tst_SetupPagesService::calls()

@@ -1,0 +1,36 @@
+import QtQuick 2.15
+import MenuManager 1.0
+import ".."
+
+// The "Racing" menu level.
+Rectangle {
+    color: MXStyle.menuBackground
+    width: MXStyle.menuWidth
+
+    ListModel {
+        id: entries
+        ListElement { name: "< Racing"; page: ""; feature: ""; auth: 0 }
+        ListElement { name: "Start"; page: "racing"; feature: "start-timer"; auth: 0 }
+        ListElement { name: "Polars"; page: "polar"; feature: "polars"; auth: 0 }
+    }
+    // Rows that open a deeper level instead of a page.
+    readonly property var subMenus: ({})
+
+    ListView {
+        objectName: "menuList"
+        width: parent.width
+        height: count * MXStyle.menuItemHeight
+        interactive: false
+        model: entries
+        delegate: MenuSubDelegate {
+            onClicked: {
+                if (index === 0)
+                    MenuManager.popMenu()
+                else if (subMenus[model.page])
+                    MenuManager.pushMenu(subMenus[model.page])
+                else
+                    MenuManager.pushPage(model.page)
+            }
+        }
+    }
+}
