@@ -139,6 +139,7 @@
     /* menu tree and settings lock (127.0.0.190 - 127.0.0.194) */                  \
                                                                                    \
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
+    X(DashboardBox, 0, 195)                                                        \
                                                                                    \
     /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
                                                                                    \
