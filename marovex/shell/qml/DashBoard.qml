@@ -86,7 +86,7 @@ Rectangle {
 
     // Status area.
     Item {
-        id: status
+        id: statusArea
         width: board.width
         height: board.statusHeight
 
@@ -95,7 +95,7 @@ Rectangle {
             objectName: "boatImage"
             x: 10
             y: 10
-            height: Math.max(0, status.height - 20)
+            height: Math.max(0, statusArea.height - 20)
             width: implicitHeight > 0 ? height * implicitWidth / implicitHeight : height
             fillMode: Image.PreserveAspectFit
             autoTransform: true
@@ -113,8 +113,8 @@ Rectangle {
             id: statusWindow
             x: boatImage.x + boatImage.width + 10
             y: 10
-            width: Math.max(0, status.width - x - 5)
-            height: Math.max(0, status.height - 20)
+            width: Math.max(0, statusArea.width - x - 5)
+            height: Math.max(0, statusArea.height - 20)
             readonly property real cellWidth: width / 4
 
             StatusInfoElement { x: 0; y: 0; label: "Ship:"; text: MXLogin.boatName }
@@ -171,7 +171,7 @@ Rectangle {
         id: chart
         objectName: "chart"
         x: 0
-        y: status.height
+        y: statusArea.height
         width: board.leftWidth
         height: board.height * 0.5
     }
@@ -287,7 +287,7 @@ Rectangle {
         id: compass
         objectName: "compass"
         x: board.leftWidth
-        y: status.height
+        y: statusArea.height
         width: board.rightWidth
         height: board.height * 0.5
     }
