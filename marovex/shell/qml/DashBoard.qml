@@ -262,23 +262,27 @@ Rectangle {
             }
         }
 
-        Item {
+        VertGraph {
             id: twdGraph
             objectName: "twdGraph"
             x: 420
             width: lowerStrip.historyWidth
             height: parent.height
+            valueId: 115
+            description: "TWD"
         }
-        Item {
+        ScaleGraph {
             x: twdGraph.x + twdGraph.width
             width: 20
             height: parent.height
         }
-        Item {
+        VertGraph {
             objectName: "twsGraph"
             x: twdGraph.x + twdGraph.width + 20
             width: lowerStrip.historyWidth
             height: parent.height
+            valueId: 112
+            description: "TWS"
         }
     }
 

@@ -40,6 +40,7 @@ private slots:
     void submit_data();
     void submit();
     void missingBoatPicture();
+    void windHistories();
 
 private:
     QQuickItem *find(const QString &name) const;
@@ -295,6 +296,17 @@ void tst_Dashboard::missingBoatPicture()
     QQuickItem *image = find(QStringLiteral("boatImage"));
     QVERIFY(image);
     QTRY_COMPARE(image->property("source").toUrl(), QUrl(QStringLiteral("qrc:/images/DefaultLogo.png")));
+}
+
+void tst_Dashboard::windHistories()
+{
+    // The box's history of true wind speed arrives at once: more samples
+    // than the live value's one a second.
+    QQuickItem *tws = find(QStringLiteral("twsGraph"));
+    QVERIFY(tws);
+    QTRY_VERIFY_WITH_TIMEOUT(tws->property("graphPoints").toList().size() > 10, 10000);
+    const int rows = tws->findChild<QQuickItem *>(QStringLiteral("historyCanvas"))->height();
+    QVERIFY(tws->property("graphPoints").toList().size() <= rows);
 }
 
 QTEST_MAIN(tst_Dashboard)

@@ -94,3 +94,59 @@ function axisPos(v, lo, hi, length) {
         return NaN
     return (v - lo) / (hi - lo) * length
 }
+
+// Samples a history canvas holds: one per pixel row, at least one.
+function historyCapacity(height) {
+    return Math.max(1, Math.floor(height))
+}
+
+// Degree values (unit 3) are unwrapped to within 180 degrees of the sample
+// before them, so 359 and 1 lie 2 degrees apart rather than 358.
+function unwrapDegrees(previous, value) {
+    if (isNaN(previous))
+        return value
+    var v = value
+    while (v - previous > 180)
+        v -= 360
+    while (v - previous < -180)
+        v += 360
+    return v
+}
+
+// Minimum, maximum and mean of a history's samples.
+function historyStats(points) {
+    if (points.length === 0)
+        return { min: 0, max: 0, avg: 0 }
+    var lo = points[0]
+    var hi = points[0]
+    var sum = 0
+    for (var i = 0; i < points.length; ++i) {
+        lo = Math.min(lo, points[i])
+        hi = Math.max(hi, points[i])
+        sum += points[i]
+    }
+    return { min: lo, max: hi, avg: sum / points.length }
+}
+
+// Appends a sample to a history of at most `capacity` samples.
+function historyAdd(points, value, capacity, degrees) {
+    var next = points.slice()
+    var v = degrees && next.length > 0 ? unwrapDegrees(next[next.length - 1], value) : value
+    while (next.length >= Math.max(1, capacity))
+        next.shift()
+    next.push(v)
+    return next
+}
+
+// x of a sample on a history canvas; a flat history lies in the middle.
+function historyX(v, min, max, width) {
+    if (!(max > min))
+        return width / 2
+    return (v - min) / (max - min) * width
+}
+
+// A degree value shown from 0 to 360.
+function degreesShown(v) {
+    var d = v % 360
+    return d < 0 ? d + 360 : d
+}
