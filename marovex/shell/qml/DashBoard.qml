@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtGraphicalEffects 1.15
 import Qt.labs.settings 1.0
 import GlobalState 1.0
 import "utils"
@@ -239,22 +240,26 @@ Rectangle {
                 GradientStop { position: 1.0; color: MXStyle.dayNight ? "#DDFFFFFF" : "#80000000" }
             }
         }
-        Rectangle {
+        Item {
             id: addEventButton
             objectName: "addEventButton"
             width: 40
             height: 40
-            radius: 20
             x: (eventList.width - width) / 2
             y: eventList.height - height - 5
             visible: Dash.gpsTimeKnown(DataManager.curGpsTime)
-            color: MXStyle.dayNight ? "#60FFFFFF" : "#B0FFFFFF"
-            border.color: MXStyle.textColor
-            Text {
-                anchors.centerIn: parent
-                font.pixelSize: 30
-                text: "+"
-                color: MXStyle.textColor
+            Image {
+                id: plus
+                anchors.fill: parent
+                source: "qrc:/images/plus.png"
+                sourceSize.width: 40
+                sourceSize.height: 40
+                visible: false
+            }
+            ColorOverlay {
+                anchors.fill: plus
+                source: plus
+                color: MXStyle.dayNight ? "#60FFFFFF" : "#B0FFFFFF"
             }
             MouseArea {
                 anchors.fill: parent

@@ -6,6 +6,7 @@
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "mediaservice.h"
+#include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
@@ -56,14 +57,7 @@ namespace {
 
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
-    if (!item || item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
+    return findQuickItem(item, name);
 }
 
 } // namespace
