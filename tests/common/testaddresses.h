@@ -140,6 +140,7 @@
     X(MenuTreeBox, 0, 190)                                                         \
                                                                                    \
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
+    X(DashboardBox, 0, 195)                                                        \
                                                                                    \
     /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
                                                                                    \

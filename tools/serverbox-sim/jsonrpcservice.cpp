@@ -183,7 +183,8 @@ json JsonRpcService::historyData(const json &params) const
 {
     const int dataId = intParam(params, "dataID");
     const int range = intParam(params, "range");
-    const int interval = intParam(params, "interval");
+    // The main dashboard asks without "interval": one sample a second.
+    const int interval = params.is_object() && !params.contains("interval") ? 1000 : intParam(params, "interval");
     if (range < 0 || range > 100000)
         invalidParams("\"range\" must be 0 to 100000");
     if (interval <= 0)

@@ -6,6 +6,7 @@
 #include "discoveryservice.h"
 #include "configlinkservice.h"
 #include "dashboardservice.h"
+#include "eventlogservice.h"
 #include "devicelistservice.h"
 #include "elementsettingsservice.h"
 #include "ftpservice.h"
@@ -42,6 +43,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_setupPages(new SetupPagesService(m_boat, m_rpc, m_buttons, m_backlight, this))
     , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
+    , m_eventLog(new EventLogService(m_boat, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -60,6 +62,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
+    m_eventLog->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
@@ -128,6 +131,7 @@ QStringList ServerBoxSim::describe() const
             .arg(host)
             .arg(m_bus->rawValues().size()),
         m_dashboard->describe(),
+        m_eventLog->describe(),
         m_media->describe(web),
         m_ftp->describe(host),
     };

@@ -10,6 +10,7 @@ class BoatState;
 class DiscoveryService;
 class ConfigLinkService;
 class DashboardService;
+class EventLogService;
 class DeviceListService;
 class ElementSettingsService;
 class FtpService;
@@ -77,6 +78,7 @@ public:
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
+    EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
 
 private:
@@ -100,6 +102,7 @@ private:
     SetupPagesService *m_setupPages;
     ValueEditService *m_valueEdit;
     ElementSettingsService *m_elementSettings;
+    EventLogService *m_eventLog;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -5,6 +5,7 @@
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
@@ -145,17 +146,9 @@ QQuickItem *tst_ValueEdit::openPage()
 
 namespace {
 
-// Along the visual tree: list delegates are no QObject children of their view.
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
-    if (!item || item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
+    return findQuickItem(item, name);
 }
 
 } // namespace

@@ -1,0 +1,307 @@
+#include "boatstate.h"
+#include "configmanager.h"
+#include "eventlogservice.h"
+#include "globalstate.h"
+#include "jsonrpcservice.h"
+#include "marovexqmltypes.h"
+#include "marovexresources.h"
+#include "mediaservice.h"
+#include "quickitems.h"
+#include "rpcdispatcher.h"
+#include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+using nlohmann::json;
+
+// The main dashboard in an engine as the window sets it up, against the
+// simulated server box.
+class tst_Dashboard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void defaultCells();
+    void pickCell();
+    void statusCells();
+    void tripButton();
+    void eventsNewestFirst();
+    void addButtonNeedsGpsTime();
+    void submit_data();
+    void submit();
+    void missingBoatPicture();
+    void windHistories();
+
+private:
+    QQuickItem *find(const QString &name) const;
+    QVector<RpcDispatcher::Call> calls(const QString &method);
+
+    SimThread m_sim;
+    std::unique_ptr<ConfigManager> m_link;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWidget> m_view;
+};
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    return findQuickItem(item, name);
+}
+
+} // namespace
+
+void tst_Dashboard::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_dashboard"));
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
+    TestServerBox::useTestPorts();
+    initMarovexShellResources();
+    registerMarovexQmlTypes();
+
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::DashboardBox), TestServerBox::options()));
+    m_link = std::make_unique<ConfigManager>();
+    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
+    ConfigManager::setServerAddress(TestAddress::host(TestAddress::DashboardBox));
+    QVERIFY(up.wait(10000));
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_view = std::make_unique<QQuickWidget>(m_engine.get(), nullptr);
+    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_view->resize(1400, 900);
+    m_view->setSource(QUrl(QStringLiteral("qrc:/DashBoard.qml")));
+    if (m_view->status() != QQuickWidget::Ready)
+        qWarning() << m_view->errors();
+    QCOMPARE(m_view->status(), QQuickWidget::Ready);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(QMetaObject::invokeMethod(m_view->rootObject(), "reloadConfig"));
+}
+
+void tst_Dashboard::cleanupTestCase()
+{
+    m_view.reset();
+    m_engine.reset();
+    m_link.reset();
+}
+
+QQuickItem *tst_Dashboard::find(const QString &name) const
+{
+    return findItem(m_view->rootObject(), name);
+}
+
+QVector<RpcDispatcher::Call> tst_Dashboard::calls(const QString &method)
+{
+    return m_sim.get<QVector<RpcDispatcher::Call>>([method](ServerBoxSim &sim) {
+        QVector<RpcDispatcher::Call> found;
+        for (const auto &call : sim.rpc()->dispatcher()->calls()) {
+            if (call.method == method)
+                found.append(call);
+        }
+        return found;
+    });
+}
+
+void tst_Dashboard::defaultCells()
+{
+    const int defaults[] = {103, 115, 112, 101, 104, 105};
+    for (int i = 0; i < 6; ++i) {
+        QQuickItem *cell = find(QStringLiteral("dataCell%1").arg(i + 1));
+        QVERIFY(cell);
+        QCOMPARE(cell->property("valueId").toInt(), defaults[i]);
+    }
+}
+
+void tst_Dashboard::pickCell()
+{
+    QQuickItem *cell = find(QStringLiteral("dataCell2"));
+    QVERIFY(cell);
+    const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QObject *loader = m_view->rootObject()->findChild<QObject *>(QStringLiteral("valueSelectLoader"));
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    auto *dialog = loader->property("item").value<QQuickItem *>();
+    QCOMPARE(dialog->property("valueIndex").toInt(), 2);
+    QTRY_VERIFY(findItem(dialog, QStringLiteral("value_103")));
+    QVERIFY(QMetaObject::invokeMethod(findItem(dialog, QStringLiteral("value_103")), "clicked"));
+    QTRY_COMPARE(cell->property("valueId").toInt(), 103);
+    QCOMPARE(QSettings().value(QStringLiteral("valueID2")).toInt(), 103);
+}
+
+void tst_Dashboard::statusCells()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(109, 1852.0 * 12.5); });
+    QQuickItem *values = find(QStringLiteral("dashBoard"));
+    QVERIFY(values);
+    // Distance over water: the status cell with value 109 shows the box's value.
+    QTRY_VERIFY([this] {
+        const auto all = m_view->rootObject()->findChildren<QQuickItem *>(QStringLiteral("statusValue"));
+        for (QQuickItem *item : all) {
+            if (item->property("valueId").toInt() == 109)
+                return !item->property("displayText").toString().startsWith(QLatin1String("- -"));
+        }
+        return false;
+    }());
+}
+
+void tst_Dashboard::tripButton()
+{
+    QQuickItem *button = find(QStringLiteral("tripButton"));
+    QVERIFY(button);
+    GlobalState::instance()->setPin(QStringLiteral("1234"));
+    QVERIFY(!button->isVisible());
+    GlobalState::instance()->setPin(QString());
+    QVERIFY(button->isVisible());
+
+    m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(1339, 0.0); });
+    QTRY_COMPARE(button->property("text").toString(), QStringLiteral("No Trip"));
+    QVERIFY(!button->isEnabled());
+
+    m_sim.run([](ServerBoxSim &sim) {
+        for (int id : {1339, 1340, 1343, 109})
+            sim.boat()->setValue(id, 100.0);
+    });
+    QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Reset Trip"));
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    QObject *dialog = m_view->rootObject()->findChild<QObject *>(QStringLiteral("tripDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem *yes = find(QStringLiteral("tripYes"));
+    if (!yes)
+        yes = dialog->findChild<QQuickItem *>(QStringLiteral("tripYes"));
+    QVERIFY(yes);
+    QVERIFY(QMetaObject::invokeMethod(yes, "clicked"));
+    QTRY_COMPARE(calls(QStringLiteral("resetTripLog")).size(), 1);
+    const auto trip = m_sim.get<QVariantList>([](ServerBoxSim &sim) {
+        QVariantList values;
+        for (int id : {1339, 1340, 1343, 109})
+            values << sim.boat()->value(id).value;
+        return values;
+    });
+    for (const QVariant &v : trip)
+        QCOMPARE(v.toDouble(), 0.0);
+}
+
+void tst_Dashboard::eventsNewestFirst()
+{
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.eventLog()->clear();
+        sim.eventLog()->addEvent(1000, QStringLiteral("abc\ndef"), QString());
+        sim.eventLog()->addEvent(2000, QStringLiteral("<b>bold</b>"), QStringLiteral("Crew"));
+    });
+    QVERIFY(QMetaObject::invokeMethod(m_view->rootObject(), "reloadEvents"));
+    QObject *model = m_view->rootObject()->property("eventModel").value<QObject *>();
+    QVERIFY(model);
+    QTRY_COMPARE(model->property("count").toInt(), 2);
+    QQuickItem *first = find(QStringLiteral("eventRow0"));
+    QQuickItem *second = find(QStringLiteral("eventRow1"));
+    QTRY_VERIFY(find(QStringLiteral("eventRow0")) && find(QStringLiteral("eventRow1")));
+    first = find(QStringLiteral("eventRow0"));
+    second = find(QStringLiteral("eventRow1"));
+    QVERIFY(first->property("rowText").toString().endsWith(QLatin1String(" <b>bold</b>")));
+    QCOMPARE(first->property("whoText").toString(), QStringLiteral("Crew"));
+    QVERIFY(second->property("rowText").toString().endsWith(QLatin1String(" abc...")));
+    QCOMPARE(second->property("whoText").toString(), QStringLiteral("-"));
+    const QString expected
+        = QDateTime::fromSecsSinceEpoch(2000).toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+    QVERIFY(first->property("rowText").toString().startsWith(expected));
+}
+
+void tst_Dashboard::addButtonNeedsGpsTime()
+{
+    QQuickItem *add = find(QStringLiteral("addEventButton"));
+    QVERIFY(add);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(124, 20000.0);
+        sim.boat()->setValue(121, 3600.0);
+    });
+    QTRY_VERIFY(add->isVisible());
+    m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(121, QVariant(qQNaN())); });
+    QTRY_VERIFY(!add->isVisible());
+}
+
+void tst_Dashboard::submit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // empty: nothing sent
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("blanks only") << QStringLiteral("   ") << QString();
+    QTest::newRow("trimmed") << QStringLiteral("  Reef in \n") << QStringLiteral("Reef in");
+}
+
+void tst_Dashboard::submit()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.eventLog()->clear();
+        sim.rpc()->dispatcher()->clearCalls();
+    });
+    QObject *popup = m_view->rootObject()->findChild<QObject *>(QStringLiteral("eventPopup"));
+    QVERIFY(popup);
+    QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QObject *input = popup->findChild<QObject *>(QStringLiteral("eventText"));
+    QQuickItem *submit = popup->findChild<QQuickItem *>(QStringLiteral("submitButton"));
+    QVERIFY(input && submit);
+    input->setProperty("text", text);
+    QVERIFY(QMetaObject::invokeMethod(submit, "clicked"));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(input->property("text").toString(), QString());
+    if (stored.isEmpty()) {
+        // A request sent would reach the box while the next one does.
+        QVERIFY(QMetaObject::invokeMethod(m_view->rootObject(), "reloadEvents"));
+        QTRY_VERIFY(!calls(QStringLiteral("getEvent")).isEmpty());
+        QCOMPARE(calls(QStringLiteral("createEvent")).size(), 0);
+        return;
+    }
+    QTRY_COMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.eventLog()->count(); }), 1);
+    const json event = m_sim.get<json>([](ServerBoxSim &sim) { return sim.eventLog()->event(0); });
+    QCOMPARE(QString::fromStdString(event["text"].get<std::string>()), stored);
+    QCOMPARE(event["who"].get<std::string>(), std::string("Marovex"));
+    const auto sent = calls(QStringLiteral("createEvent"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].params["type"].get<std::string>(), std::string("debug"));
+    const QString time = QString::fromStdString(sent[0].params["data"]["time"].get<std::string>());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(time).hasMatch(), qPrintable(time));
+}
+
+void tst_Dashboard::missingBoatPicture()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.media()->removeFile(QStringLiteral("boat.png")); });
+    QVERIFY(QMetaObject::invokeMethod(m_view->rootObject(), "reloadConfig"));
+    QQuickItem *image = find(QStringLiteral("boatImage"));
+    QVERIFY(image);
+    QTRY_COMPARE(image->property("source").toUrl(), QUrl(QStringLiteral("qrc:/images/DefaultLogo.png")));
+}
+
+void tst_Dashboard::windHistories()
+{
+    // The box's history of true wind speed arrives at once: more samples
+    // than the live value's one a second.
+    QQuickItem *tws = find(QStringLiteral("twsGraph"));
+    QVERIFY(tws);
+    QTRY_VERIFY_WITH_TIMEOUT(tws->property("graphPoints").toList().size() > 10, 10000);
+    const int rows = tws->findChild<QQuickItem *>(QStringLiteral("historyCanvas"))->height();
+    QVERIFY(tws->property("graphPoints").toList().size() <= rows);
+}
+
+QTEST_MAIN(tst_Dashboard)
+#include "tst_dashboard.moc"
