@@ -141,6 +141,7 @@
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
                                                                                    \
     /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
+    X(QmlElementMenuBox, 0, 220)                                                   \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

@@ -1,0 +1,317 @@
+#include "boatstate.h"
+#include "configmanager.h"
+#include "jsonrpcservice.h"
+#include "marovexqmltypes.h"
+#include "marovexresources.h"
+#include "menumanager.h"
+#include "rpcdispatcher.h"
+#include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The element settings pages in the program's engine, set up as the element
+// menu sets them up, driven by clicks against the simulated server box.
+class tst_ElementMenus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void configWritesNothing_data();
+    void configWritesNothing();
+    void compassWrites_data();
+    void compassWrites();
+    void compassModeUnknownShowsPirates();
+    void windProfileSpan_data();
+    void windProfileSpan();
+    void destroyedPageIgnoresAnswer();
+    void errorAnswerEmitsNothing();
+
+private:
+    QQuickItem *open(const QString &page, const QVariantMap &config);
+    QQuickItem *find(const QString &name) const;
+    void click(QQuickItem *item, qreal atX = 0.5);
+    QStringList writes();
+
+    SimThread m_sim;
+    std::unique_ptr<ConfigManager> m_link;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWidget> m_view;
+    std::unique_ptr<QObject> m_pending;
+};
+
+void tst_ElementMenus::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_elementmenus"));
+    TestServerBox::useTestPorts();
+    initMarovexShellResources();
+    registerMarovexQmlTypes();
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::QmlElementMenuBox), TestServerBox::options()));
+
+    m_link = std::make_unique<ConfigManager>();
+    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
+    ConfigManager::setServerAddress(TestAddress::host(TestAddress::QmlElementMenuBox));
+    QVERIFY(up.wait(10000));
+
+    m_engine = std::make_unique<QQmlEngine>();
+    MenuManager::instance()->setEngine(m_engine.get());
+
+    QQmlComponent pending(m_engine.get());
+    pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending\n"
+                    "property bool up: WebAPI.connected }",
+                    QUrl(QStringLiteral("file:///pending.qml")));
+    m_pending.reset(pending.create());
+    QVERIFY(m_pending);
+    QTRY_VERIFY(m_pending->property("up").toBool());
+}
+
+void tst_ElementMenus::cleanupTestCase()
+{
+    m_view.reset();
+    MenuManager::instance()->reset();
+    m_pending.reset();
+    m_engine.reset();
+    m_link.reset();
+}
+
+void tst_ElementMenus::init()
+{
+    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
+}
+
+QQuickItem *tst_ElementMenus::open(const QString &page, const QVariantMap &config)
+{
+    m_view.reset(MenuManager::instance()->createQmlPage(QStringLiteral("elementmenu/") + page));
+    QQuickItem *root = m_view->rootObject();
+    if (!root) {
+        qWarning() << m_view->errors();
+        return nullptr;
+    }
+    m_view->resize(600, 500);
+    m_view->show();
+    root->setProperty("position", 1);
+    root->setProperty("presetNr", 1);
+    root->setProperty("elementNr", 2);
+    if (!config.isEmpty())
+        root->setProperty("config", config);
+    return root;
+}
+
+QQuickItem *tst_ElementMenus::find(const QString &name) const
+{
+    QList<QQuickItem *> todo{m_view->rootObject()};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        todo += item->childItems();
+    }
+    return nullptr;
+}
+
+void tst_ElementMenus::click(QQuickItem *item, qreal atX)
+{
+    QVERIFY2(item, "no such item");
+    const QPointF point = item->mapToScene(QPointF(item->width() * atX, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+}
+
+// The writes received, as "method name=value".
+QStringList tst_ElementMenus::writes()
+{
+    const auto calls = m_sim.get<QVector<RpcDispatcher::Call>>([](ServerBoxSim &sim) {
+        return sim.rpc()->dispatcher()->calls();
+    });
+    QStringList result;
+    for (const RpcDispatcher::Call &call : calls) {
+        if (!call.method.startsWith(QLatin1String("write")))
+            continue;
+        QString where = call.params.contains("element")
+                            ? QString::fromStdString(call.params["element"].get<std::string>())
+                            : QStringLiteral("%1/%2/%3")
+                                  .arg(call.params.value("monitorNr", -9))
+                                  .arg(call.params.value("presetNr", -9))
+                                  .arg(call.params.value("elementNr", -9));
+        result << QStringLiteral("%1 %2 %3=%4")
+                      .arg(call.method, where, QString::fromStdString(call.params.value("name", std::string())),
+                           QString::fromStdString(call.params.value("value", nlohmann::json()).dump()));
+    }
+    return result;
+}
+
+void tst_ElementMenus::configWritesNothing_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("declared");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("compass") << "CompassMenu.qml" << "turnBarRes" << QVariant("FULL") << QVariant("ONETENTH");
+    QTest::newRow("wind profile") << "WindProfileMenu.qml" << "Timespan" << QVariant(60000) << QVariant(90000);
+    QTest::newRow("alarm list") << "AlarmListMenu.qml" << "Text_String" << QVariant(false) << QVariant(true);
+}
+
+// Declared defaults stand until the settings come; setting them, once or
+// again, writes nothing.
+void tst_ElementMenus::configWritesNothing()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(QVariant, declared);
+    QFETCH(QVariant, stored);
+    QQuickItem *root = open(page, {});
+    QVERIFY(root);
+    QCOMPARE(root->property("elementNr").toInt(), 2);
+    QCOMPARE(root->property("config").toMap().value(key), declared);
+    root->setProperty("config", QVariantMap{{key, stored}});
+    root->setProperty("config", QVariantMap{{key, stored}});
+    QCOMPARE(root->property("config").toMap().value(key), stored);
+    QTest::qWait(0);
+    QCOMPARE(m_pending->property("n").toInt(), 0);
+    QCOMPARE(writes(), QStringList());
+}
+
+void tst_ElementMenus::compassWrites_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<qreal>("atX");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("style down") << "Mode" << 0.05 << "writeElementConfig 1/1/2 Mode=\"modern\"";
+    QTest::newRow("pointer up") << "Needle" << 0.95 << "writeElementConfig 1/1/2 Needle=\"dynamic\"";
+    QTest::newRow("heading number") << "Text_HDG" << 0.5 << "writeElementConfig 1/1/2 Text_HDG=false";
+    QTest::newRow("heading text") << "Text_String" << 0.5 << "writeElementConfig 1/1/2 Text_String=true";
+    QTest::newRow("turn bar") << "turnBarOn" << 0.5 << "writeElementConfig 1/1/2 turnBarOn=true";
+    QTest::newRow("turn bar x 10") << "turnBarRes" << 0.5 << "writeElementConfig 1/1/2 turnBarRes=\"ONETENTH\"";
+    QTest::newRow("alt hdg") << "overwrite_hdg" << 0.5 << "writeElementGlobal Compass overwrite_hdg=true";
+}
+
+void tst_ElementMenus::compassWrites()
+{
+    QFETCH(QString, control);
+    QFETCH(qreal, atX);
+    QFETCH(QString, written);
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"),
+                            {{"Name", "Heading"}, {"ValueID", 10}, {"Mode", "pirates"}, {"Needle", "static"},
+                             {"Text_HDG", true}, {"Text_String", false}, {"overwrite_hdg", false},
+                             {"turnBarOn", false}, {"turnBarRes", "FULL"}});
+    QVERIFY(root);
+    QVERIFY(!find(QStringLiteral("valueButton"))->isVisible());
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(find(control), atX);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(writes(), QStringList{written});
+    QCOMPARE(changed.count(), 1);
+}
+
+void tst_ElementMenus::compassModeUnknownShowsPirates()
+{
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"Mode", "--"}, {"overwrite_hdg", true}});
+    QVERIFY(root);
+    QQuickItem *mode = find(QStringLiteral("Mode"));
+    QCOMPARE(mode->property("index").toInt(), 1);
+    QVERIFY(find(QStringLiteral("valueButton"))->isVisible());
+    QCOMPARE(writes(), QStringList());
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(mode, 0.05);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(writes(), QStringList{"writeElementConfig 1/1/2 Mode=\"modern\""});
+}
+
+void tst_ElementMenus::windProfileSpan_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<qreal>("atX");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("90000 up") << QVariant(90000) << 0.95 << "1 min" << "writeElementConfig 1/1/2 Timespan=120000";
+    QTest::newRow("90000 down") << QVariant(90000) << 0.05 << "1 min" << "writeElementConfig 1/1/2 Timespan=30000";
+    QTest::newRow("29999 up") << QVariant(29999) << 0.95 << "--" << "writeElementConfig 1/1/2 Timespan=30000";
+    QTest::newRow("29999 down") << QVariant(29999) << 0.05 << "--" << "";
+    QTest::newRow("absent down") << QVariant() << 0.05 << "--" << "";
+    QTest::newRow("longest") << QVariant(99999999) << 0.95 << "6 hour" << "";
+}
+
+void tst_ElementMenus::windProfileSpan()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(qreal, atX);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    QVariantMap config{{"magnetic", false}};
+    if (stored.isValid())
+        config.insert(QStringLiteral("Timespan"), stored);
+    QQuickItem *root = open(QStringLiteral("WindProfileMenu.qml"), config);
+    QVERIFY(root);
+    QQuickItem *spin = find(QStringLiteral("Timespan"));
+    QQuickItem *text = nullptr;
+    for (QQuickItem *child : spin->childItems())
+        if (child->objectName() == QLatin1String("text"))
+            text = child;
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), shown);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(spin, atX);
+    if (written.isEmpty()) {
+        QTest::qWait(0);
+        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(writes(), QStringList());
+    } else {
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(writes(), QStringList{written});
+    }
+}
+
+// An answer that comes after its page was replaced does nothing on it.
+void tst_ElementMenus::destroyedPageIgnoresAnswer()
+{
+    QQuickItem *root = open(QStringLiteral("AlarmListMenu.qml"), {{"Text_String", false}});
+    QVERIFY(root);
+    QStringList errors;
+    static QStringList *seen = nullptr;
+    seen = &errors;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && seen)
+            *seen << text;
+    });
+    QMetaObject::invokeMethod(root, "writeNewConfigValue", Q_ARG(QVariant, QStringLiteral("Text_String")),
+                              Q_ARG(QVariant, true));
+    QCOMPARE(m_pending->property("n").toInt(), 1);
+    m_view.reset();
+    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(writes(), QStringList{"writeElementConfig 1/1/2 Text_String=true"});
+}
+
+// A write the server refuses is not reported as a change.
+void tst_ElementMenus::errorAnswerEmitsNothing()
+{
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"turnBarOn", false}});
+    QVERIFY(root);
+    root->setProperty("presetNr", 0); // no such preset: the box answers with an error
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(find(QStringLiteral("turnBarOn")));
+    QCOMPARE(m_pending->property("n").toInt(), 1);
+    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(writes(), QStringList{"writeElementConfig 1/0/2 turnBarOn=true"});
+}
+
+QTEST_MAIN(tst_ElementMenus)
+#include "tst_elementmenus.moc"
