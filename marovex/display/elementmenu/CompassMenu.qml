@@ -103,33 +103,14 @@ ElementMenuPage {
     Item {
         width: page.column.width
         height: valueButton.height
-        VtButton {
+        ValueButton {
             id: valueButton
-            objectName: "valueButton"
+            page: page
             anchors.right: parent.right
             visible: page.config["overwrite_hdg"] === true
             text: page.config["Name"] === undefined ? "" : String(page.config["Name"])
-            onClicked: picker.open()
-        }
-    }
-
-    ValueSelectPopup {
-        id: picker
-        objectName: "valuePicker"
-        parent: page
-        x: 0
-        y: 0
-        width: page.width
-        height: page.height
-        deselectOption: false
-        selectedValueID: page.config["ValueID"] === undefined ? -1 : page.config["ValueID"]
-        background: Rectangle {
-            color: MXStyle.menuBackground
-            border.color: MXStyle.textColor
-        }
-        onClosed: {
-            if (selectedValueID > 0)
-                page.writeGlobal("Compass", "ValueID", selectedValueID)
+            selectedValueID: page.config["ValueID"] === undefined ? -1 : page.config["ValueID"]
+            onChosen: page.writeGlobal("Compass", "ValueID", id)
         }
     }
 }

@@ -35,6 +35,9 @@ private slots:
     void compassModeUnknownShowsPirates();
     void windProfileSpan_data();
     void windProfileSpan();
+    void numberFields_data();
+    void numberFields();
+    void valueDescription();
     void destroyedPageIgnoresAnswer();
     void errorAnswerEmitsNothing();
 
@@ -271,6 +274,97 @@ void tst_ElementMenus::windProfileSpan()
     } else {
         QVERIFY(changed.wait(5000));
         QCOMPARE(writes(), QStringList{written});
+    }
+}
+
+void tst_ElementMenus::numberFields_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written"); // empty: nothing
+    const QString gauge = QStringLiteral("GaugeMenu.qml");
+    const QString bar = QStringLiteral("BarGaugeMenu.qml");
+    for (bool keypad : {false, true}) {
+        const char *path = keypad ? "keypad " : "typed ";
+        QTest::addRow("%sminimum -50", path) << gauge << "minimumValue" << keypad << "-50" << "-50";
+        QTest::addRow("%smaximum 9999", path) << gauge << "maximumValue" << keypad << "9999" << "9999";
+        QTest::addRow("%sstep size 1000", path) << gauge << "labelStepSize" << keypad << "1000" << "1000";
+        QTest::addRow("%sangle -180", path) << gauge << "minimumDisplayAngle" << keypad << "-180" << "-180";
+        QTest::addRow("%sangle 181", path) << gauge << "maximumDisplayAngle" << keypad << "181" << "";
+        QTest::addRow("%sbar width 10", path) << bar << "barWidthPercentage" << keypad << "10" << "10";
+        QTest::addRow("%sbar width 300", path) << bar << "barWidthPercentage" << keypad << "300" << "300";
+        QTest::addRow("%sbar width 5", path) << bar << "barWidthPercentage" << keypad << "5" << "";
+        QTest::addRow("%sbar width 301", path) << bar << "barWidthPercentage" << keypad << "301" << "";
+        QTest::addRow("%sbar tickmarks 100", path) << bar << "minorTickmarkCount" << keypad << "100" << "100";
+    }
+    // Texts only the keypad hands over (typing them stops at the validator).
+    QTest::newRow("keypad upper limit 10000") << gauge << "upperLimitValue" << true << "10000" << "";
+    QTest::newRow("keypad step size -1") << gauge << "labelStepSize" << true << "-1" << "";
+    QTest::newRow("keypad empty") << gauge << "minimumValue" << true << "" << "";
+    QTest::newRow("keypad minus") << gauge << "minimumValue" << true << "-" << "";
+    QTest::newRow("keypad letters") << gauge << "maximumValue" << true << "abc" << "";
+    QTest::newRow("keypad fraction") << gauge << "labelStepSize" << true << "1.5" << "";
+    QTest::newRow("keypad fraction number") << gauge << "minimumValue" << true << "2.5" << "";
+}
+
+// A field writes only a whole number within its row's range; anything else
+// writes nothing and shows the stored value again.
+void tst_ElementMenus::numberFields()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QQuickItem *root = open(page, {{key, 42}, {"NoDescription", false}});
+    QVERIFY(root);
+    QQuickItem *input = find(key);
+    QVERIFY(input);
+    QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    if (keypad) {
+        // What the touch keypad does when it closes.
+        input->setProperty("text", text);
+        QMetaObject::invokeMethod(input, "finish");
+    } else {
+        QQuickItem *field = nullptr;
+        for (QQuickItem *child : input->childItems())
+            if (child->objectName() == QLatin1String("field"))
+                field = child;
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_view.get(), text);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+    }
+    if (written.isEmpty()) {
+        QTest::qWait(0);
+        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(writes(), QStringList());
+        if (keypad)
+            QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+    } else {
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key, written)});
+    }
+}
+
+void tst_ElementMenus::valueDescription()
+{
+    for (const char *page : {"GaugeMenu.qml", "BarGaugeMenu.qml"}) {
+        for (bool hidden : {false, true}) {
+            init();
+            QQuickItem *root = open(QLatin1String(page), {{"NoDescription", hidden}});
+            QVERIFY(root);
+            QCOMPARE(find(QStringLiteral("NoDescription"))->property("checked").toBool(), !hidden);
+            QSignalSpy changed(root, SIGNAL(settingsChanged()));
+            click(find(QStringLiteral("NoDescription")));
+            QVERIFY(changed.wait(5000));
+            QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 NoDescription=%1")
+                                               .arg(hidden ? "false" : "true")});
+        }
     }
 }
 
