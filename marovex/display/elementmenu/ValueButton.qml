@@ -7,6 +7,7 @@ import "../utils"
 VtButton {
     id: button
     objectName: "valueButton"
+    textFormat: Text.PlainText
     property Item page: null
     property int selectedValueID: -1
     property var valueIDFilter: null

@@ -38,6 +38,7 @@ private slots:
     void numberFields_data();
     void numberFields();
     void valueDescription();
+    void telltale();
     void destroyedPageIgnoresAnswer();
     void errorAnswerEmitsNothing();
 
@@ -366,6 +367,29 @@ void tst_ElementMenus::valueDescription()
                                                .arg(hidden ? "false" : "true")});
         }
     }
+}
+
+void tst_ElementMenus::telltale()
+{
+    QQuickItem *root = open(QStringLiteral("TelltaleMenu.qml"), {{"Title", "<b>bow</b>"}, {"PortID", 0}});
+    QVERIFY(root);
+    QCOMPARE(find(QStringLiteral("PortID"))->property("text").toString(), QStringLiteral("NOT SELECTED"));
+    QCOMPARE(find(QStringLiteral("StbID"))->property("text").toString(), QStringLiteral("NOT SELECTED"));
+    QCOMPARE(find(QStringLiteral("PortID"))->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem *title = find(QStringLiteral("Title"));
+    QCOMPARE(title->property("text").toString(), QStringLiteral("<b>bow</b>"));
+    for (int id : {1499, 1500, 1501, 1502, 1531, 1532, 1533}) {
+        QVariant allowed;
+        QMetaObject::invokeMethod(root, "telltaleFilter", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, id));
+        QCOMPARE(allowed.toBool(), id == 1501 || id == 1531);
+    }
+    QCOMPARE(writes(), QStringList());
+
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    title->setProperty("text", QStringLiteral("mast"));
+    QMetaObject::invokeMethod(title, "finish");
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(writes(), QStringList{"writeElementConfig 1/1/2 Title=\"mast\""});
 }
 
 // An answer that comes after its page was replaced does nothing on it.
