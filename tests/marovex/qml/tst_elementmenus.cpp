@@ -9,6 +9,8 @@
 #include "testaddresses.h"
 #include "testserverbox.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,6 +41,8 @@ private slots:
     void numberFields();
     void valueDescription();
     void telltale();
+    void barColours_data();
+    void barColours();
     void destroyedPageIgnoresAnswer();
     void errorAnswerEmitsNothing();
 
@@ -390,6 +394,43 @@ void tst_ElementMenus::telltale()
     QMetaObject::invokeMethod(title, "finish");
     QVERIFY(changed.wait(5000));
     QCOMPARE(writes(), QStringList{"writeElementConfig 1/1/2 Title=\"mast\""});
+}
+
+void tst_ElementMenus::barColours_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("upper accepted") << "upperLimitColor" << true;
+    QTest::newRow("lower accepted") << "lowerLimitColor" << true;
+    QTest::newRow("upper cancelled") << "upperLimitColor" << false;
+}
+
+// The colour dialog writes "#rrggbb" to the key it was opened for, or nothing.
+void tst_ElementMenus::barColours()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, accept);
+    QQuickItem *root = open(QStringLiteral("BarGaugeMenu.qml"),
+                            {{"upperLimitColor", "#ff8000"}, {"lowerLimitColor", "#00FF00"}});
+    QVERIFY(root);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(find(key));
+    QColorDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose a color"));
+    QCOMPARE(dialog->currentColor(), QColor(key == QLatin1String("upperLimitColor") ? "#ff8000" : "#00ff00"));
+    dialog->setCurrentColor(QColor(0xAB, 0x0C, 0xEF));
+    if (accept) {
+        dialog->accept();
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=\"#ab0cef\"").arg(key)});
+    } else {
+        dialog->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(0);
+        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(writes(), QStringList());
+    }
 }
 
 // An answer that comes after its page was replaced does nothing on it.
