@@ -3,6 +3,7 @@
 #include "jsonrpcservice.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
+#include "quickitems.h"
 #include "menumanager.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
@@ -121,21 +122,12 @@ QQuickItem *tst_ElementMenus::open(const QString &page, const QVariantMap &confi
 
 QQuickItem *tst_ElementMenus::find(const QString &name) const
 {
-    QList<QQuickItem *> todo{m_view->rootObject()};
-    while (!todo.isEmpty()) {
-        QQuickItem *item = todo.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        todo += item->childItems();
-    }
-    return nullptr;
+    return findQuickItem(m_view.get(), name);
 }
 
 void tst_ElementMenus::click(QQuickItem *item, qreal atX)
 {
-    QVERIFY2(item, "no such item");
-    const QPointF point = item->mapToScene(QPointF(item->width() * atX, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    clickQuickItem(m_view.get(), item, atX);
 }
 
 // The writes received, as "method name=value".

@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
+#include "quickitems.h"
 #include "menumanager.h"
 
 #include <QQmlEngine>
@@ -28,7 +29,7 @@ private slots:
 private:
     QQuickItem *open(bool muro = false);
     QQuickItem *find(const QString &name) const;
-    void click(QQuickItem *item);
+    void click(QQuickItem *item, qreal atX = 0.5);
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWidget> m_view;
@@ -64,21 +65,12 @@ QQuickItem *tst_ElementSelection::open(bool muro)
 
 QQuickItem *tst_ElementSelection::find(const QString &name) const
 {
-    QList<QQuickItem *> todo{m_view->rootObject()};
-    while (!todo.isEmpty()) {
-        QQuickItem *item = todo.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        todo += item->childItems();
-    }
-    return nullptr;
+    return findQuickItem(m_view.get(), name);
 }
 
-void tst_ElementSelection::click(QQuickItem *item)
+void tst_ElementSelection::click(QQuickItem *item, qreal atX)
 {
-    QVERIFY2(item, "no such item");
-    const QPointF point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    clickQuickItem(m_view.get(), item, atX);
 }
 
 void tst_ElementSelection::entriesInOrder()
