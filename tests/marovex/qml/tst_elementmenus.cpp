@@ -44,6 +44,8 @@ private slots:
     void telltale();
     void barColours_data();
     void barColours();
+    void compassPick_data();
+    void compassPick();
     void destroyedPageIgnoresAnswer();
     void errorAnswerEmitsNothing();
 
@@ -422,6 +424,44 @@ void tst_ElementMenus::barColours()
         QTest::qWait(0);
         QCOMPARE(m_pending->property("n").toInt(), 0);
         QCOMPARE(writes(), QStringList());
+    }
+}
+
+void tst_ElementMenus::compassPick_data()
+{
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a value") << 7 << "writeElementGlobal Compass ValueID=7";
+    QTest::newRow("none") << -1 << "";
+}
+
+// The picker's choice is the heading value of every compass.
+void tst_ElementMenus::compassPick()
+{
+    QFETCH(int, picked);
+    QFETCH(QString, written);
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"),
+                            {{"Name", "<i>HDG</i>"}, {"ValueID", -1}, {"overwrite_hdg", true}});
+    QVERIFY(root);
+    QQuickItem *button = find(QStringLiteral("valueButton"));
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->property("text").toString(), QStringLiteral("<i>HDG</i>"));
+    QCOMPARE(button->property("textFormat").toInt(), int(Qt::PlainText));
+    QObject *picker = root->findChild<QObject *>(QStringLiteral("valuePicker"));
+    QVERIFY(picker);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(button);
+    QTRY_VERIFY(picker->property("opened").toBool());
+    picker->setProperty("selectedValueID", picked);
+    QMetaObject::invokeMethod(picker, "close");
+    QTRY_VERIFY(!picker->property("visible").toBool());
+    if (written.isEmpty()) {
+        QTest::qWait(0);
+        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(writes(), QStringList());
+    } else {
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(writes(), QStringList{written});
     }
 }
 
