@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QString>
+#include <QtTest>
 
 // Finds an item by objectName along the visual tree: list delegates and
 // repeated items are no QObject children of their view.
@@ -15,4 +17,17 @@ inline QQuickItem *findQuickItem(QQuickItem *item, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+inline QQuickItem *findQuickItem(QQuickWidget *view, const QString &name)
+{
+    return findQuickItem(view ? view->rootObject() : nullptr, name);
+}
+
+// A left click on the item, at that fraction of its width, half its height.
+inline void clickQuickItem(QQuickWidget *view, QQuickItem *item, qreal atX = 0.5)
+{
+    QVERIFY2(item, "no such item");
+    const QPointF point = item->mapToScene(QPointF(item->width() * atX, item->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point.toPoint());
 }

@@ -143,6 +143,7 @@
     X(DashboardBox, 0, 195)                                                        \
                                                                                    \
     /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
+    X(QmlElementMenuBox, 0, 220)                                                   \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

@@ -26,8 +26,8 @@ const std::map<std::string, Kind> &settingKinds()
         std::map<std::string, Kind> k;
         for (const char *name :
              {"Autoscale", "Inverted", "NoDescription", "AngleIndicator", "turnBarOn", "overwrite_hdg",
-              "fill2needle", "magnetic", "Stretch", "AWA", "TWA", "OPTTWA", "OPT_TWA", "Text_AW", "Text_TW",
-              "Text_OPT", "Windex", "Hist_AWA", "Hist_TWA", "Hist_OPT_TWA", "overwrite_twa", "overwrite_awa",
+              "fill2needle", "magnetic", "Text_HDG", "Text_String", "Stretch", "AWA", "TWA", "OPTTWA",
+              "OPT_TWA", "Text_AW", "Text_TW", "Text_OPT", "Windex", "Hist_AWA", "Hist_TWA", "Hist_OPT_TWA", "overwrite_twa", "overwrite_awa",
               "overwrite_opttwa", "overwrite_tws", "overwrite_aws", "overwrite_awaraw"})
             k[name] = Kind::Bool;
         for (const char *name :
@@ -39,8 +39,8 @@ const std::map<std::string, Kind> &settingKinds()
         for (const char *name : {"manualMin", "manualMax", "minimumValue", "maximumValue", "lowerLimitValue",
                                  "upperLimitValue"})
             k[name] = Kind::Number;
-        for (const char *name : {"Element", "Mode", "Needle", "Text_HDG", "Text_String", "turnBarRes", "Title",
-                                 "upperLimitColor", "lowerLimitColor"})
+        for (const char *name :
+             {"Element", "Mode", "Needle", "turnBarRes", "Title", "upperLimitColor", "lowerLimitColor"})
             k[name] = Kind::Text;
         k["Video"] = Kind::TextList;
         k["Picture"] = Kind::TextList;

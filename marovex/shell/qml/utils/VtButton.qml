@@ -6,6 +6,7 @@ Rectangle {
     id: button
     property alias text: label.text
     property alias font: label.font
+    property alias textFormat: label.textFormat
     signal clicked
     signal pressed
     signal released
