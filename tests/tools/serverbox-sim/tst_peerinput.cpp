@@ -12,6 +12,7 @@
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testserverbox.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -153,7 +154,7 @@ private:
 
 void tst_PeerInput::initTestCase()
 {
-    QVERIFY(m_sim.start(TestAddress::host(TestAddress::PeerInputBox)));
+    QVERIFY(m_sim.start(TestAddress::host(TestAddress::PeerInputBox), TestServerBox::options()));
     m_httpPort = m_sim.get<quint16>([](ServerBoxSim &sim) { return sim.http()->port(); });
 }
 
