@@ -119,6 +119,16 @@ PlotMenu::PlotMenu(int monitorNr, int presetNr, int elementNr, const QVariantMap
     connect(select, &QPushButton::clicked, this, &PlotMenu::openValueSelection);
 }
 
+PlotMenu::~PlotMenu()
+{
+    // A limit field that has the focus ends its editing while the children
+    // are deleted, after this object is gone: nothing may reach it then.
+    for (ConfigDoubleSpinBox2 *editor : {m_minEditor, m_maxEditor}) {
+        if (QLineEdit *field = editor->findChild<QLineEdit *>())
+            field->disconnect(this);
+    }
+}
+
 void PlotMenu::limitReported(ConfigDoubleSpinBox2 *editor, const QString &value, const QString &key)
 {
     const QLineEdit *field = editor->findChild<QLineEdit *>();

@@ -15,6 +15,7 @@ class PlotMenu : public QWidget
     Q_OBJECT
 public:
     PlotMenu(int monitorNr, int presetNr, int elementNr, const QVariantMap &settings, QWidget *parent = nullptr);
+    ~PlotMenu() override;
 
     // The time-span table, built once and shared: labels and milliseconds
     // (as decimal texts), index for index.
