@@ -145,6 +145,22 @@
     /* QML element menus (127.0.0.220 - 127.0.0.229) */                            \
     X(QmlElementMenuBox, 0, 220)                                                   \
                                                                                    \
+    /* diagnosis, units, display, logging, backup pages (127.0.1.0 - 127.0.1.9) */ \
+                                                                                   \
+    /* wind calibration and its correction tables (127.0.1.10 - 127.0.1.19) */     \
+                                                                                   \
+    /* wind offset wizards and the run player (127.0.1.20 - 127.0.1.29) */         \
+                                                                                   \
+    /* point tables, heading, linear, load cells (127.0.1.30 - 127.0.1.39) */      \
+                                                                                   \
+    /* depth to telltales, inputs and outputs (127.0.1.40 - 127.0.1.49) */         \
+                                                                                   \
+    /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
+                                                                                   \
+    /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
+                                                                                   \
+    /* display list, tiles and display menu (127.0.1.70 - 127.0.1.79) */           \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
