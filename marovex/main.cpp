@@ -4,6 +4,7 @@
 #include "maininstrumentresources.h"
 #include "marovex.h"
 #include "marovexresources.h"
+#include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     registerElementTypes();
     registerSensorPages();
     registerSetupPages();
+    PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();
