@@ -18,6 +18,7 @@
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
 #include "setuppagesservice.h"
+#include "tileservice.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
 
@@ -44,6 +45,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_eventLog(new EventLogService(m_boat, this))
+    , m_tiles(new TileService(this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -53,6 +55,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     m_backlight->registerMethods(m_rpc->dispatcher());
     m_media->registerRoutes(m_http);
+    m_tiles->registerRoutes(m_http);
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
@@ -64,7 +67,10 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
-        m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
+        const QDateTime now = QDateTime::currentDateTime();
+        const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
+        m_boat->advanceTo(seconds);
+        m_boat->sail(seconds, now);
     });
 }
 

@@ -18,6 +18,7 @@ class HttpService;
 class JsonRpcService;
 class BusService;
 class LiveValueService;
+class TileService;
 class MediaService;
 class QTimer;
 class SetupPagesService;
@@ -80,6 +81,7 @@ public:
     ValueEditService *valueEdit() const { return m_valueEdit; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
+    TileService *tiles() const { return m_tiles; }
 
 private:
     QHostAddress m_address;
@@ -103,6 +105,7 @@ private:
     ValueEditService *m_valueEdit;
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
+    TileService *m_tiles;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
