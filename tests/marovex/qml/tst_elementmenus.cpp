@@ -180,9 +180,19 @@ void tst_ElementMenus::configWritesNothing_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("declared");
     QTest::addColumn<QVariant>("stored");
-    QTest::newRow("compass") << "CompassMenu.qml" << "turnBarRes" << QVariant("FULL") << QVariant("ONETENTH");
-    QTest::newRow("wind profile") << "WindProfileMenu.qml" << "Timespan" << QVariant(60000) << QVariant(90000);
-    QTest::newRow("alarm list") << "AlarmListMenu.qml" << "Text_String" << QVariant(false) << QVariant(true);
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("compass") << "CompassMenu.qml" << "turnBarRes" << QVariant("FULL") << QVariant("ONETENTH")
+                             << "Compass Settings";
+    QTest::newRow("gauge") << "GaugeMenu.qml" << "minimumDisplayAngle" << QVariant(-135) << QVariant(-90)
+                           << "Gauge Settings";
+    QTest::newRow("bar gauge") << "BarGaugeMenu.qml" << "upperLimitColor" << QVariant("orange")
+                               << QVariant("#123456") << "Bar Gauge Settings";
+    QTest::newRow("wind profile") << "WindProfileMenu.qml" << "Timespan" << QVariant(60000) << QVariant(90000)
+                                  << "Wind Profile Settings";
+    QTest::newRow("telltale") << "TelltaleMenu.qml" << "StbID" << QVariant(0) << QVariant(1503)
+                              << "Telltale Settings";
+    QTest::newRow("alarm list") << "AlarmListMenu.qml" << "Text_String" << QVariant(false) << QVariant(true)
+                                << "Alarm Settings";
 }
 
 // Declared defaults stand until the settings come; setting them, once or
@@ -193,8 +203,12 @@ void tst_ElementMenus::configWritesNothing()
     QFETCH(QString, key);
     QFETCH(QVariant, declared);
     QFETCH(QVariant, stored);
+    QFETCH(QString, heading);
     QQuickItem *root = open(page, {});
     QVERIFY(root);
+    QCOMPARE(find(QStringLiteral("heading"))->property("text").toString(), heading);
+    if (page == QLatin1String("AlarmListMenu.qml")) // the heading over an empty box
+        QVERIFY(find(QStringLiteral("controls"))->childItems().isEmpty());
     QCOMPARE(root->property("elementNr").toInt(), 2);
     QCOMPARE(root->property("config").toMap().value(key), declared);
     root->setProperty("config", QVariantMap{{key, stored}});
@@ -363,6 +377,9 @@ void tst_ElementMenus::numberFields()
         QCOMPARE(writes(), QStringList());
         if (keypad)
             QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+        // And the field follows the settings still.
+        root->setProperty("config", QVariantMap{{key, 43}});
+        QCOMPARE(input->property("text").toString(), QStringLiteral("43"));
     } else {
         QVERIFY(changed.wait(5000));
         QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key, written)});
