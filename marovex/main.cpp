@@ -5,6 +5,7 @@
 #include "marovex.h"
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
+#include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     registerElementTypes();
     registerSensorPages();
     registerSetupPages();
+    PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();

@@ -27,14 +27,14 @@ void addValueSamples(QVector<GallerySample> &samples)
     samples.append({type,
                     QStringLiteral("angle"),
                     settings({{"Element", type},
-                              {"ValueID", 112},
+                              {"ValueID", 113},
                               {"Name", "Apparent Wind Angle"},
                               {"Unit", 3},
                               {"Type", 4},
                               {"AngleIndicator", true},
                               {"TrailingDigits", 0},
                               {"Color", "lime"}}),
-                    {{112, {-38.4, 1}}}});
+                    {{113, {-38.4, 1}}}});
     samples.append({type,
                     QStringLiteral("heading"),
                     settings({{"Element", type},
@@ -57,13 +57,13 @@ void addValueSamples(QVector<GallerySample> &samples)
     samples.append({type,
                     QStringLiteral("inverted"),
                     settings({{"Element", type},
-                              {"ValueID", 113},
+                              {"ValueID", 112},
                               {"Name", "True Wind Speed"},
                               {"Unit", 12},
                               {"TrailingDigits", 1},
                               {"Color", "yellow"},
                               {"Inverted", true}}),
-                    {{113, {14.3, 1}}}});
+                    {{112, {14.3, 1}}}});
     samples.append(
         {type,
          QStringLiteral("text"),
@@ -158,8 +158,8 @@ void addPlot2DSamples(QVector<GallerySample> &samples)
     // No history yet: the current value, placeholders for the extremes.
     samples.append({type,
                     QStringLiteral("empty"),
-                    settings({{"Element", type}, {"ValueID", 113}, {"Unit", 12}, {"Autoscale", true}}),
-                    {{113, {12.0, 1}}}});
+                    settings({{"Element", type}, {"ValueID", 112}, {"Unit", 12}, {"Autoscale", true}}),
+                    {{112, {12.0, 1}}}});
 }
 
 void addWindProfileSamples(QVector<GallerySample> &samples)

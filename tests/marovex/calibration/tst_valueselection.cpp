@@ -117,11 +117,11 @@ void tst_ValueSelection::preselection_data()
     QTest::addColumn<int>("value");
 
     QTest::newRow("id 0") << 0 << -1 << QStringList {} << -1;
-    QTest::newRow("one group") << 124 << 4 << QStringList {"House Battery", "Engine Speed"} << 1;
-    QTest::newRow("two groups: the first") << 123 << 3 << QStringList {"House Battery"} << 0;
+    QTest::newRow("one group") << 136 << 4 << QStringList {"House Battery", "Engine Speed"} << 1;
+    QTest::newRow("two groups: the first") << 135 << 3 << QStringList {"House Battery"} << 0;
     QTest::newRow("two groups, listed second")
         << 103 << 2 << QStringList {"Boat Speed", "True Wind Speed", "Target Boat Speed"} << 0;
-    QTest::newRow("first group missing") << 139 << -1 << QStringList {} << -1;
+    QTest::newRow("first group missing") << 141 << -1 << QStringList {} << -1;
     QTest::newRow("no group") << 107 << -1 << QStringList {} << -1;
     QTest::newRow("unknown id") << 9999 << -1 << QStringList {} << -1;
 }
@@ -159,8 +159,8 @@ void tst_ValueSelection::groupClickFills()
     const QPointer<ValueSelection> dialog = open(0);
     click(groupList(dialog), 1);
     QCOMPARE(texts(valueList(dialog)),
-             (QStringList {"Apparent Wind Speed", "Apparent Wind Angle", "True Wind Speed", "True Wind Angle",
-                           "Mast Rotation"}));
+             (QStringList {"Apparent Wind Speed", "True Wind Speed", "Apparent Wind Angle", "True Wind Angle",
+                           "Mast Angle"}));
     QCOMPARE(m_link.calls(QStringLiteral("getGroupValues")).last().params,
              (json {{"group", "Wind"}, {"factory", false}}));
     // The empty group, then by key back to the one before.
@@ -180,10 +180,10 @@ void tst_ValueSelection::valueClick_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("id");
 
-    QTest::newRow("user names") << false << 0 << 3 << 0 << "House Battery" << 123;
-    QTest::newRow("factory names") << true << 0 << 3 << 0 << "Battery Voltage" << 123;
+    QTest::newRow("user names") << false << 0 << 3 << 0 << "House Battery" << 135;
+    QTest::newRow("factory names") << true << 0 << 3 << 0 << "Battery Voltage" << 135;
     QTest::newRow("the current value again") << false << 103 << -1 << 0 << "Boat Speed" << 103;
-    QTest::newRow("value of a second group") << false << 0 << 2 << 1 << "True Wind Speed" << 113;
+    QTest::newRow("value of a second group") << false << 0 << 2 << 1 << "True Wind Speed" << 112;
 }
 
 void tst_ValueSelection::valueClick()
@@ -241,7 +241,7 @@ void tst_ValueSelection::closingWithoutChoice_data()
 void tst_ValueSelection::closingWithoutChoice()
 {
     QFETCH(bool, escape);
-    const QPointer<ValueSelection> dialog = open(123);
+    const QPointer<ValueSelection> dialog = open(135);
     if (escape)
         QTest::keyClick(dialog, Qt::Key_Escape);
     else
@@ -256,14 +256,14 @@ void tst_ValueSelection::failingCalls()
     Fault fault;
     fault.kind = Fault::ErrorObject;
     m_link.setFault(QStringLiteral("getValueGroups"), fault);
-    QPointer<ValueSelection> dialog = open(123);
+    QPointer<ValueSelection> dialog = open(135);
     QCOMPARE(groupList(dialog)->count(), 0);
     QCOMPARE(valueList(dialog)->count(), 0);
     QVERIFY(dialog->findChild<QPushButton *>());
 
     m_link.setFault(QStringLiteral("getValueGroups"), Fault());
     m_link.setFault(QStringLiteral("getValueConfig"), fault);
-    dialog = open(123);
+    dialog = open(135);
     QCOMPARE(groupList(dialog)->count(), 6);
     QCOMPARE(groupList(dialog)->currentRow(), -1);
 
@@ -328,7 +328,7 @@ void tst_ValueSelection::secondClickDuringLookup()
     click(valueList(dialog), 0);
     QVERIFY(clickedAgain);
     QCOMPARE(SignalTrace::lines(*m_log),
-             (QStringList {"valueChanged 123", "valueChanged 123 'House Battery'", "accepted"}));
+             (QStringList {"valueChanged 135", "valueChanged 135 'House Battery'", "accepted"}));
     QCOMPARE(m_link.calls(QStringLiteral("findValueByName")).size(), 1);
 
     // Clicks on the closed dialog are ignored as well.

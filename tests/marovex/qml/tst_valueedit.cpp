@@ -1,4 +1,3 @@
-#include "boatstate.h"
 #include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
@@ -13,8 +12,6 @@
 #include "valueeditservice.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -73,18 +70,7 @@ void tst_ValueEdit::initTestCase()
     initMarovexShellResources();
     registerMarovexQmlTypes();
 
-    // Boat speed is a speed: a type with three units and a filter.
-    QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
-    QJsonObject dashboard = scenario.value(QLatin1String("dashboard")).toObject();
-    QJsonObject configs = dashboard.value(QLatin1String("valueConfig")).toObject();
-    QJsonObject speed = configs.value(QLatin1String("103")).toObject();
-    speed.insert(QStringLiteral("Type"), 1);
-    configs.insert(QStringLiteral("103"), speed);
-    dashboard.insert(QStringLiteral("valueConfig"), configs);
-    scenario.insert(QStringLiteral("dashboard"), dashboard);
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::ValueEditBox), TestServerBox::options()));
-    const QByteArray text = QJsonDocument(scenario).toJson();
-    QVERIFY(m_sim.get<bool>([text](ServerBoxSim &sim) { return sim.boat()->loadScenario(text); }));
 
     m_link = std::make_unique<ConfigManager>();
     QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
@@ -283,7 +269,7 @@ void tst_ValueEdit::namesAValue()
     click(QStringLiteral("group_Performance"));
     QTRY_VERIFY(find(QStringLiteral("value_Target Boat Speed")));
     click(QStringLiteral("value_Target Boat Speed"));
-    QTRY_COMPARE(page->property("selectedValueID").toInt(), 119);
+    QTRY_COMPARE(page->property("selectedValueID").toInt(), 128);
     QTRY_VERIFY(log.startingWith(QStringLiteral("User changes: ")).size() == 1);
 
     QQuickItem *name = find(QStringLiteral("customNameInput"));
@@ -300,12 +286,12 @@ void tst_ValueEdit::namesAValue()
     QMetaObject::invokeMethod(name, "finish");
     QTRY_VERIFY(log.contains(QStringLiteral("writeValueConfig: value Name value: Target Boat Speed")));
     QVERIFY(!clash->property("visible").toBool());
-    QVERIFY(!changes(119).contains("Name"));
+    QVERIFY(!changes(128).contains("Name"));
 
     // A new name: written, and the group lists it.
     name->setProperty("text", QStringLiteral("Polar Speed"));
     QMetaObject::invokeMethod(name, "finish");
-    QTRY_COMPARE(changes(119).value("Name", json()), json("Polar Speed"));
+    QTRY_COMPARE(changes(128).value("Name", json()), json("Polar Speed"));
     QTRY_VERIFY(find(QStringLiteral("value_Polar Speed")));
     QCOMPARE(find(QStringLiteral("preview"))->findChild<QQuickItem *>(QStringLiteral("title"))->property("text"),
              QVariant(QStringLiteral("Polar Speed")));
@@ -313,7 +299,7 @@ void tst_ValueEdit::namesAValue()
     // Emptied: the factory name again.
     name->setProperty("text", QString());
     QMetaObject::invokeMethod(name, "finish");
-    QTRY_VERIFY(!changes(119).contains("Name"));
+    QTRY_VERIFY(!changes(128).contains("Name"));
     QTRY_VERIFY(find(QStringLiteral("value_Target Boat Speed")));
 }
 

@@ -341,8 +341,8 @@ void tst_ButtonConfigDialog::valuePicker()
     QTRY_VERIFY(!values->findItems("House Battery", Qt::MatchExactly).isEmpty());
     click(values, "House Battery");
     QTRY_VERIFY(!picker);
-    QCOMPARE(m_fixture.writes().filter("writeButtonConfig"), QStringList {writeText("B2", "ValueID", "123")});
-    QCOMPARE(button("B2").value("ValueID", ""), "123");
+    QCOMPARE(m_fixture.writes().filter("writeButtonConfig"), QStringList {writeText("B2", "ValueID", "135")});
+    QCOMPARE(button("B2").value("ValueID", ""), "135");
     QCOMPARE(pick->text(), QStringLiteral("House Battery"));
 }
 

@@ -116,7 +116,7 @@ void tst_DashboardService::valueConfig()
     const json all = call("getValueConfig", json());
     QVERIFY(all.is_object());
     QCOMPARE(int(all.size()), m_boat.ids().size());
-    QCOMPARE(all["103"], json({{"Name", "Boat Speed"}, {"Unit", 12}, {"TrailingDigits", 2}}));
+    QCOMPARE(all["103"], json({{"Name", "Boat Speed"}, {"Type", 1}, {"Unit", 12}, {"TrailingDigits", 2}}));
     // A value without a display configuration still has its name.
     QCOMPARE(all["1500"], json({{"Name", "Telltale 1"}}));
 

@@ -68,7 +68,7 @@ void tst_ValueCatalogueService::replies_data()
                                      << QByteArray("[]");
     QTest::newRow("a group that is not listed")
         << QByteArray("getGroupValues") << QByteArray(R"({"group":"Rigging","factory":false})")
-        << QByteArray(R"(["Mast Rotation"])");
+        << QByteArray(R"(["Mast Angle"])");
     QTest::newRow("unknown group") << QByteArray("getGroupValues")
                                    << QByteArray(R"({"group":"Galley","factory":false})") << QByteArray("[]");
     QTest::newRow("group as number") << QByteArray("getGroupValues")
@@ -81,10 +81,10 @@ void tst_ValueCatalogueService::replies_data()
     QTest::newRow("no parameters") << QByteArray("getGroupValues") << QByteArray() << QByteArray();
     QTest::newRow("find by user name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"House Battery","factory":false})")
-        << QByteArray("123");
+        << QByteArray("135");
     QTest::newRow("find by factory name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"Battery Voltage","factory":true})")
-        << QByteArray("123");
+        << QByteArray("135");
     QTest::newRow("factory name asked as user name")
         << QByteArray("findValueByName") << QByteArray(R"({"name":"Battery Voltage","factory":false})")
         << QByteArray("0");
@@ -121,14 +121,14 @@ void tst_ValueCatalogueService::valueConfigHasGroups()
     const json all = call("getValueConfig", json())["result"];
     for (auto it = all.begin(); it != all.end(); ++it)
         QVERIFY2(it->contains("Group") && (*it)["Group"].is_string(), it.key().c_str());
-    QCOMPARE(all["123"]["Group"], json("Electrics,Engine"));
-    QCOMPARE(all["123"]["Name"], json("House Battery"));
-    QCOMPARE(all["139"]["Group"], json("Rigging,Wind"));
+    QCOMPARE(all["135"]["Group"], json("Electrics,Engine"));
+    QCOMPARE(all["135"]["Name"], json("House Battery"));
+    QCOMPARE(all["141"]["Group"], json("Rigging,Wind"));
     QCOMPARE(all["107"]["Group"], json(""));
     QCOMPARE(all["101"]["Unit"], json(3)); // the dashboard's settings stay
     QCOMPARE(all["101"]["Name"], json("Heading"));
 
-    const json one = call("getValueConfig", {{"valueID", "123"}})["result"];
+    const json one = call("getValueConfig", {{"valueID", "135"}})["result"];
     QCOMPARE(one["Group"], json("Electrics,Engine"));
     QCOMPARE(call("getValueConfig", {{"valueID", 99999}})["result"], json::object());
 }

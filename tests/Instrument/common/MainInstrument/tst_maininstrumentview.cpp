@@ -67,7 +67,7 @@ QJsonObject testDashboard()
          }},
     };
     const QJsonObject bsp = value(103, "Boat Speed");
-    const QJsonObject awa = value(112, "Apparent Wind Angle");
+    const QJsonObject awa = value(113, "Apparent Wind Angle");
     const QJsonObject dpt = value(106, "Depth");
     const QJsonObject monitors {
         {"1",
@@ -174,7 +174,7 @@ void tst_MainInstrumentView::init()
         sim.rpc()->dispatcher()->clearCalls();
         sim.rpc()->dispatcher()->clearFaults();
         sim.boat()->setValue(103, 3.5, 1);
-        sim.boat()->setValue(112, 38.0, 1);
+        sim.boat()->setValue(113, 38.0, 1);
         sim.boat()->setValue(106, 12.5, 1);
     });
 }
@@ -632,7 +632,7 @@ void tst_MainInstrumentView::liveValuesAndPixels()
 {
     m_sim.run([](ServerBoxSim &sim) {
         sim.boat()->setValue(103, 3.5, 1);
-        sim.boat()->setValue(112, 38.0, 3); // alarm
+        sim.boat()->setValue(113, 38.0, 3); // alarm
     });
     auto view = makeView();
     view->setFontFamily(QStringLiteral("DejaVu Sans"));
