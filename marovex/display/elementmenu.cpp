@@ -34,7 +34,8 @@ QWidget *buildWidgetMenu(const Address &at, const QVariantMap &settings, QWidget
 // and settings in the order the pages expect: the settings come last, so
 // the page's reaction to them sees the address. Null when the document did
 // not load.
-QWidget *buildQmlPage(const QString &document, const Address &at, const QVariantMap &settings, ElementMenu *panel)
+QWidget *buildQmlPage(const QString &document, const Address &at, const QVariantMap &settings,
+                      ElementMenu *panel)
 {
     QQuickWidget *page = MenuManager::instance()->createQmlPage(document);
     if (!page)

@@ -19,18 +19,19 @@ public:
     bool start(QQmlEngine *engine)
     {
         QQmlComponent component(engine);
-        component.setData("import QtQuick 2.15\nimport \"qrc:/\"\n"
-                          "QtObject {\n"
-                          "  property int pending: WebAPI.pending\n"
-                          "  property bool connected: WebAPI.connected\n"
-                          "  property var active: DataManager.activeValueIds\n"
-                          "  Component.onCompleted: DataManager._poll.running = false\n"
-                          "  function loadDefinitions() { DataManager.reloadDataDefinitions() }\n"
-                          "  function sampleLive() { WebAPI.request(\"getLiveData\", null, DataManager.refreshData) }\n"
-                          "  function valueName(id) { return String(DataManager.getConfig(id)[\"Name\"]) }\n"
-                          "  function isActive(id) { return active[String(id)] === true }\n"
-                          "}",
-                          QUrl(QStringLiteral("file:///qmlserverwatch.qml")));
+        component.setData(
+            "import QtQuick 2.15\nimport \"qrc:/\"\n"
+            "QtObject {\n"
+            "  property int pending: WebAPI.pending\n"
+            "  property bool connected: WebAPI.connected\n"
+            "  property var active: DataManager.activeValueIds\n"
+            "  Component.onCompleted: DataManager._poll.running = false\n"
+            "  function loadDefinitions() { DataManager.reloadDataDefinitions() }\n"
+            "  function sampleLive() { WebAPI.request(\"getLiveData\", null, DataManager.refreshData) }\n"
+            "  function valueName(id) { return String(DataManager.getConfig(id)[\"Name\"]) }\n"
+            "  function isActive(id) { return active[String(id)] === true }\n"
+            "}",
+            QUrl(QStringLiteral("file:///qmlserverwatch.qml")));
         m_watch.reset(component.create());
         if (!m_watch)
             qWarning().noquote() << component.errorString();
@@ -47,13 +48,15 @@ public:
     QString valueName(int id) const
     {
         QVariant name;
-        QMetaObject::invokeMethod(m_watch.get(), "valueName", Q_RETURN_ARG(QVariant, name), Q_ARG(QVariant, id));
+        QMetaObject::invokeMethod(m_watch.get(), "valueName", Q_RETURN_ARG(QVariant, name),
+                                  Q_ARG(QVariant, id));
         return name.toString();
     }
     bool isActive(int id) const
     {
         QVariant active;
-        QMetaObject::invokeMethod(m_watch.get(), "isActive", Q_RETURN_ARG(QVariant, active), Q_ARG(QVariant, id));
+        QMetaObject::invokeMethod(m_watch.get(), "isActive", Q_RETURN_ARG(QVariant, active),
+                                  Q_ARG(QVariant, id));
         return active.toBool();
     }
 
