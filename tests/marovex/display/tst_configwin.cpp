@@ -560,16 +560,18 @@ void tst_ConfigWin::settingsRows_data()
     QTest::addColumn<QString>("config"); // JSON of the monitor's configuration
     QTest::addColumn<QStringList>("shown"); // ContextSwitch, Frame, DayBackground
     QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("mode"); // of the virtual screen's preview
 
-    QTest::newRow("missing keys") << "{}" << QStringList {"disabled", "show", "white"} << 100;
+    QTest::newRow("missing keys") << "{}" << QStringList {"disabled", "show", "white"} << 100 << int(Day);
     QTest::newRow("set") << R"({"ContextSwitch": true, "Frame": false, "DayBackground": "black", "TextSizeFactor": 1.15})"
-                         << QStringList {"enabled", "hide", "black"} << 114;
+                         << QStringList {"enabled", "hide", "black"} << 114 << int(Night);
     QTest::newRow("White") << R"({"DayBackground": "White", "TextSizeFactor": 0})"
-                           << QStringList {"disabled", "show", "black"} << 100;
+                           << QStringList {"disabled", "show", "black"} << 100 << int(Night);
     QTest::newRow("night colour") << R"({"DayBackground": "#c0c0c0", "TextSizeFactor": -2})"
-                                  << QStringList {"disabled", "show", "black"} << 100;
-    QTest::newRow("outside the range") << R"({"DayBackground": "", "TextSizeFactor": 3.5})"
-                                       << QStringList {"disabled", "show", "white"} << 350;
+                                  << QStringList {"disabled", "show", "black"} << 100 << int(Night);
+    // An empty day background is white in the editor and in the preview.
+    QTest::newRow("empty, outside the range") << R"({"DayBackground": "", "TextSizeFactor": 3.5})"
+                                              << QStringList {"disabled", "show", "white"} << 350 << int(Day);
 }
 
 void tst_ConfigWin::settingsRows()
@@ -577,6 +579,7 @@ void tst_ConfigWin::settingsRows()
     QFETCH(QString, config);
     QFETCH(QStringList, shown);
     QFETCH(int, percent);
+    QFETCH(int, mode);
 
     QByteArray withConfig = scenario;
     withConfig.replace(R"("4": {"config": {"Preset": 1, "Preset1": {"Layout": 1}, "DayBackground": "black"},)",
@@ -587,6 +590,7 @@ void tst_ConfigWin::settingsRows()
     QCOMPARE(child<ConfigComboBox2>(window, QStringLiteral("Frame"))->currentText(), shown.at(1));
     QCOMPARE(child<ConfigComboBox2>(window, QStringLiteral("DayBackground"))->currentText(), shown.at(2));
     QCOMPARE(child<ConfigSpinBox2>(window, QStringLiteral("TextSizeFactor"))->value(), percent);
+    QCOMPARE(shownMode(window), mode);
     QCOMPARE(m_box.displayWrites(), QStringList());
 
     // A second load writes nothing either.
