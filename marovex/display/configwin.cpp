@@ -132,6 +132,7 @@ ConfigWin::ConfigWin(const QString &serial, const QString &fontFamily, QWidget *
         m_layoutPanel->hide();
         m_left->setEnabled(false);
         m_right->setEnabled(false);
+        m_preview->hide();
         m_previewPanel->resize(m_previewPanel->sizeHint());
     }
 

@@ -685,6 +685,7 @@ void tst_ConfigWin::noInstrumentRecord()
         QVERIFY(!window->isAvailable());
         QCOMPARE(child<QLabel>(window, QStringLiteral("hint"))->text(), QStringLiteral("Display not available"));
         QCOMPARE(m_box.callCount(QStringLiteral("getView")), 0);
+        QVERIFY(!window->preview()->isVisible());
         QVERIFY(window->layoutButtons().isEmpty());
         m_box.clearCalls();
         QTest::mouseClick(child<QPushButton>(window, QStringLiteral("rightArrow")), Qt::LeftButton);
