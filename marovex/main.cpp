@@ -3,6 +3,7 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "marovexdisplayresources.h"
 #include "marovexresources.h"
 #include "pindialog.h"
 #include "sensorpages.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
 
     initMainInstrumentResources();
     initMarovexShellResources();
+    initMarovexDisplayResources();
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
     QFont font(QStringLiteral("Nimbus Sans"));

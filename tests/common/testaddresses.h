@@ -159,6 +159,8 @@
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
+    X(ConfigWindowBox, 1, 60)                                                      \
+    X(BenchConfigWindow, 1, 61)                                                    \
                                                                                    \
     /* display list, tiles and display menu (127.0.1.70 - 127.0.1.79) */           \
                                                                                    \
