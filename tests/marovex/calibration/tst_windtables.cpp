@@ -50,6 +50,7 @@ private slots:
     void windShear();
     void calibrationRun_data();
     void calibrationRun();
+    void fullScreen();
 
 private:
     QQuickWidget *open(const QString &page);
@@ -76,6 +77,8 @@ private:
 
 void tst_WindTables::initTestCase()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_windtables"));
     TestServerBox::useTestPorts();
     initMarovexShellResources();
     registerMarovexQmlTypes();
@@ -531,6 +534,24 @@ void tst_WindTables::calibrationRun()
     clickQuickItem(m_view, button);
     // Until the wizards are registered the name opens nothing.
     QTRY_COMPARE(log.lines().filter(QStringLiteral("MenuManager: no page for ") + pushed).size(), 1);
+}
+
+void tst_WindTables::fullScreen()
+{
+    QVERIFY(open(QStringLiteral("calibration/TWA3DTableAdv.qml")));
+    QQuickItem *view = item(QStringLiteral("view"));
+    QQuickItem *shear = item(QStringLiteral("shearInput"));
+    QVERIFY(view && shear);
+    QVERIFY(shear->isVisible());
+    clickQuickItem(m_view, item(QStringLiteral("fullScreenButton")));
+    QTRY_VERIFY(root()->property("fullScreen").toBool());
+    QCOMPARE(view->width(), root()->width());
+    QCOMPARE(view->height(), root()->height());
+    QVERIFY(!shear->isVisible());
+    clickQuickItem(m_view, item(QStringLiteral("fullScreenButton")));
+    QTRY_VERIFY(!root()->property("fullScreen").toBool());
+    QCOMPARE(view->width(), root()->width() - 40);
+    QVERIFY(shear->isVisible());
 }
 
 QTEST_MAIN(tst_WindTables)
