@@ -42,6 +42,7 @@ private slots:
     void twsEdits_data();
     void twsEdits();
     void twsMoveWithTheFirstReplyHeld();
+    void failedWriteEndsTheChain();
     void staleReloadIgnored();
     void failedReloads();
     void advancedEdits();
@@ -366,6 +367,25 @@ void tst_WindTables::twsMoveWithTheFirstReplyHeld()
     QCOMPARE(points("TWS"), json::parse(R"([{"x": 10, "y": 90, "z": 0.7}])"));
     QCOMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 2);
     QTRY_COMPARE(cellText(1, 2), QStringLiteral("0.7"));
+}
+
+void tst_WindTables::failedWriteEndsTheChain()
+{
+    setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
+    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
+    QTRY_VERIFY(link()->property("loaded").toBool());
+    clearCalls();
+    Fault refused;
+    refused.kind = Fault::ErrorObject;
+    refused.remaining = 1;
+    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("writeCorrectionPoint"), refused); });
+    // A move: the delete fails, so the add is not sent; the grid shows the
+    // server's state again.
+    editCell(2, 2, QStringLiteral("120"));
+    QVERIFY(settled());
+    QCOMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 1);
+    QCOMPARE(points("TWS"), json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
+    QTRY_COMPARE(cellText(2, 2), QStringLiteral("90"));
 }
 
 void tst_WindTables::staleReloadIgnored()
