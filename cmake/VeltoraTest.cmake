@@ -43,7 +43,7 @@ function(veltora_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
     endif()
-    list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false ${ARG_ENVIRONMENT})
+    list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false)
     if(VELTORA_SANITIZE)
         # Leaks of Qt's own that the project cannot mend, each with its reason.
         list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp
@@ -59,6 +59,8 @@ function(veltora_add_test name)
             list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=10)
         endif()
     endif()
+    # Last, so that what a test sets itself wins over the defaults above.
+    list(APPEND env ${ARG_ENVIRONMENT})
 
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"
