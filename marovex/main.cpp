@@ -7,6 +7,7 @@
 #include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
+#include "windwizardpages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     registerElementTypes();
     registerSensorPages();
     registerSetupPages();
+    registerWindWizardPages();
     PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 
