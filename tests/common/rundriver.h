@@ -92,6 +92,18 @@ public:
         return ok;
     }
 
+    // The same with the run's text.
+    bool loadRun(const QByteArray &json)
+    {
+        QString error;
+        const bool ok = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
+        if (!ok)
+            qWarning().noquote() << error;
+        m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
+        m_next = 0;
+        return ok;
+    }
+
     // The time of the next sample, in seconds.
     double time() const { return m_next * m_stepMs / 1000.0; }
 

@@ -77,6 +77,7 @@ private slots:
     void twaRun_data();
     void twaRun();
     void twsRun();
+    void mhuRunWithBrokenData();
 
     void mhuStates();
     void mhuSilentTack();
@@ -264,6 +265,37 @@ void tst_WindWizards::twsRun()
     QVERIFY(std::fabs(params["y"].get<double>() - 150.0) < 1e-6);
     QVERIFY(std::fabs(params["z"].get<double>() + 1.5) < 0.01);
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void tst_WindWizards::mhuRunWithBrokenData()
+{
+    // Tack 1 in a steady wind whose speed drops out, reads NaN and text for
+    // a while; tack 2 with a silent wind sensor.
+    const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 1}, "legs": [
+        {"duration": 10, "twd": 200, "tws": 12, "twa": 40, "stw": 6.5, "errors": {"mhu": 3}},
+        {"samples": [{"set": {"112": "NaN"}}, {"set": {"112": "calm"}}, {"status": {"112": 0}},
+                     {"set": {"112": "NaN"}}, {"status": {"112": 0}}]},
+        {"duration": 10},
+        {"duration": 20, "twa": -40, "rawGap": true}]})";
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    MHUOffsetWizard *wizard = openMhu(1);
+    QVERIFY(driver.attach(wizard));
+    QVERIFY(driver.loadRun(run));
+    QVERIFY(driver.runTo(2));
+    click(wizard, "startStopButton");
+    QVERIFY(driver.runTo(20));
+    click(wizard, "startStopButton");
+    QCOMPARE(text(wizard, "tack1Tws"), QStringLiteral("12.00"));
+    QCOMPARE(child<QProgressBar>(wizard, "tack1Quality")->value(), 100);
+    QVERIFY(text(wizard, "tack1Awa").startsWith(QStringLiteral("29.")));
+    QVERIFY(driver.runTo(23));
+    click(wizard, "startStopButton");
+    QVERIFY(driver.runTo(40));
+    click(wizard, "startStopButton");
+    QCOMPARE(text(wizard, "tack2Awa"), QString());
+    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("No offset: no raw AWA received on Tack2"));
+    QVERIFY(!child<QPushButton>(wizard, "acceptButton")->isEnabled());
 }
 
 void tst_WindWizards::mhuStates()
