@@ -8,6 +8,7 @@
 #include "menumanager.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
+#include "windcalibration.h"
 
 namespace {
 
@@ -28,4 +29,5 @@ void registerSensorPages()
     registerPage<WaypointCalibration>("waypoints");
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
+    registerPage<WindCalibration>("wind");
 }

@@ -6,6 +6,7 @@
 #include "menumanager.h"
 #include "rawdataqml.h"
 #include "vtinterpolator.h"
+#include "windtablemodel.h"
 
 #include <QtQml>
 
@@ -32,8 +33,8 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
-        // Registered by their own code as they are built: DisplaySetup,
-        // WindTableModel.
+        WindTableModel::registerQmlType();
+        // Registered by its own code as it is built: DisplaySetup.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
     });

@@ -83,8 +83,8 @@ public:
     bool load(const QString &fileName)
     {
         QString error;
-        const bool ok = m_sim.get<bool>(
-            [&](ServerBoxSim &sim) { return sim.runPlayer()->loadFile(fileName, &error); });
+        const bool ok
+            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->loadFile(fileName, &error); });
         if (!ok)
             qWarning().noquote() << error;
         m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
@@ -96,7 +96,8 @@ public:
     bool loadRun(const QByteArray &json)
     {
         QString error;
-        const bool ok = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
+        const bool ok
+            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
         if (!ok)
             qWarning().noquote() << error;
         m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });

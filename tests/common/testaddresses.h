@@ -149,6 +149,8 @@
     /* diagnosis, units, display, logging, backup pages (127.0.1.0 - 127.0.1.9) */ \
                                                                                    \
     /* wind calibration and its correction tables (127.0.1.10 - 127.0.1.19) */     \
+    X(WindPage, 1, 10)                                                             \
+    X(WindTables, 1, 11)                                                           \
                                                                                    \
     /* wind offset wizards and the run player (127.0.1.20 - 127.0.1.29) */         \
     X(WindWizards, 1, 20)                                                          \

@@ -188,7 +188,8 @@ void HttpConnection::processBuffer()
                 once->deleteLater();
                 m_busy = false;
                 send(response, keepAlive);
-                processBuffer();
+                // Reads again: later requests of this connection waited.
+                update();
             });
             return;
         }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -155,6 +156,8 @@ void JsonRpcService::registerMethods()
     d->registerMethod(QStringLiteral("getLiveData"), [this](const json &) { return liveData(); });
     d->registerMethod(QStringLiteral("getCorrectionPoints"),
                       [this](const json &p) { return correctionPoints(p); });
+    d->registerMethod(QStringLiteral("writeCorrectionPoint"),
+                      [this](const json &p) { return writeCorrectionPoint(p); });
 }
 
 json JsonRpcService::valueDefinitions() const
@@ -330,6 +333,39 @@ json JsonRpcService::correctionPoints(const json &params) const
     if (it == tables.end())
         invalidParams("unknown correction table \"" + type + "\"");
     return *it;
+}
+
+json JsonRpcService::writeCorrectionPoint(const json &params)
+{
+    const std::string type = stringParam(params, "type");
+    if (type != "TWA" && type != "TWS" && type != "BS")
+        invalidParams("unknown correction table \"" + type + "\"");
+    const json &x = member(params, "x");
+    const json &y = member(params, "y");
+    const json z = field(params, "z", nullptr);
+    if (!x.is_number() || !y.is_number() || !(z.is_null() || z.is_number()))
+        invalidParams("\"x\", \"y\" and \"z\" must be numbers (\"z\" may be null)");
+    json &table = m_config["correctionPoints"][type];
+    if (!table.is_array())
+        table = json::array();
+    // One point per (x, y): a number replaces or adds it, null deletes it.
+    const auto same = [&](const json &point) {
+        return point.is_object() && point.value("x", json()).is_number() && point.value("y", json()).is_number()
+            && point["x"].get<double>() == x.get<double>() && point["y"].get<double>() == y.get<double>();
+    };
+    const auto it = std::find_if(table.begin(), table.end(), same);
+    if (z.is_null()) {
+        if (it != table.end())
+            table.erase(it);
+        return nullptr;
+    }
+    json point = {{"x", x}, {"y", y}, {"z", z},
+                  {"changed", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
+    if (it != table.end())
+        *it = std::move(point);
+    else
+        table.push_back(std::move(point));
+    return nullptr;
 }
 
 HttpResponse JsonRpcService::serveHttp(const HttpRequest &request)

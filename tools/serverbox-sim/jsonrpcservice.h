@@ -61,6 +61,7 @@ private:
     nlohmann::json writeConfigSetting(const nlohmann::json &params);
     nlohmann::json liveData() const;
     nlohmann::json correctionPoints(const nlohmann::json &params) const;
+    nlohmann::json writeCorrectionPoint(const nlohmann::json &params);
 
     BoatState *m_boat;
     RpcDispatcher *m_dispatcher;
