@@ -1,6 +1,5 @@
 #include "twaoffsetwizard.h"
 
-#include "serverinterface.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
 #include "windwizardparts.h"
@@ -226,17 +225,7 @@ void TWAOffsetWizard::writeFactors()
 {
     if (!m_hasResult)
         return;
-    const double offset = m_offset;
-    const int x = m_twsClass;
-    const int y = m_nominalTwa;
-    ServerInterface::callServer("writeCorrectionPoint",
-                                {{QStringLiteral("type"), QStringLiteral("TWA")},
-                                 {QStringLiteral("table"), QStringLiteral("default")},
-                                 {QStringLiteral("x"), x},
-                                 {QStringLiteral("y"), y},
-                                 {QStringLiteral("z"), offset}});
-    WindOffsetStore::report(WindOffsetStore::correctionPointHeld("TWA", x, y, offset),
-                            QStringLiteral("Offset written to calibration table!"));
+    WindOffsetStore::storeCorrectionPoint("TWA", m_twsClass, m_nominalTwa, m_offset);
 }
 
 void TWAOffsetWizard::readData(Response res)

@@ -1,6 +1,5 @@
 #include "twsoffsetwizard.h"
 
-#include "serverinterface.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
 #include "windwizardparts.h"
@@ -145,17 +144,8 @@ void TWSOffsetWizard::writeFactors()
                + tail);
         return;
     }
-    const double x = twsClass;
-    const double y = m_downwindTwa;
-    const double z = m_difference;
-    ServerInterface::callServer("writeCorrectionPoint",
-                                {{QStringLiteral("type"), QStringLiteral("TWS")},
-                                 {QStringLiteral("table"), QStringLiteral("default")},
-                                 {QStringLiteral("x"), x},
-                                 {QStringLiteral("y"), y},
-                                 {QStringLiteral("z"), z}});
-    WindOffsetStore::report(WindOffsetStore::correctionPointHeld("TWS", x, y, z),
-                            QStringLiteral("Offset written to calibration table!"));
+    // All three travel as numbers.
+    WindOffsetStore::storeCorrectionPoint("TWS", twsClass, m_downwindTwa, m_difference);
 }
 
 void TWSOffsetWizard::readData(Response res)

@@ -53,6 +53,18 @@ bool correctionPointHeld(const char *type, double x, double y, double z)
     return false;
 }
 
+void storeCorrectionPoint(const char *type, const QVariant &x, const QVariant &y, double z)
+{
+    ServerInterface::callServer("writeCorrectionPoint",
+                                {{QStringLiteral("type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("table"), QStringLiteral("default")},
+                                 {QStringLiteral("x"), x},
+                                 {QStringLiteral("y"), y},
+                                 {QStringLiteral("z"), z}});
+    report(correctionPointHeld(type, x.toDouble(), y.toDouble(), z),
+           QStringLiteral("Offset written to calibration table!"));
+}
+
 void report(bool held, const QString &storedText)
 {
     const QString title = QStringLiteral("Calibration Offset");
