@@ -40,6 +40,7 @@ private slots:
     void distanceOverGround_data();
     void distanceOverGround();
     void stepToPastTheEnd();
+    void playAndLoop();
     void dropoutsAndSampleRows();
     void badRuns_data();
     void badRuns();
@@ -205,6 +206,31 @@ void tst_RunPlayer::stepToPastTheEnd()
     m_player.stepTo(1e9);
     QCOMPARE(stepped.count(), 4);
     QCOMPARE(finished.count(), 1);
+}
+
+void tst_RunPlayer::playAndLoop()
+{
+    QVERIFY(m_player.load(
+        oneLeg("\"duration\": 0.3, \"twd\": 0, \"tws\": 8, \"twa\": 45, \"stw\": 5", "\"stepMs\": 100")));
+    QSignalSpy stepped(&m_player, &RunPlayer::stepped);
+    QSignalSpy finished(&m_player, &RunPlayer::finished);
+    m_player.play(50.0);
+    QVERIFY(m_player.isPlaying());
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(stepped.count(), 3);
+    QTRY_VERIFY(!m_player.isPlaying());
+
+    // Looping starts over: the run's samples again, from 0.
+    m_player.rewind();
+    stepped.clear();
+    m_player.setLoop(true);
+    m_player.play(50.0);
+    QTRY_VERIFY(stepped.count() >= 5);
+    m_player.pause();
+    QVERIFY(!m_player.isPlaying());
+    QCOMPARE(stepped.at(3).first().toDouble(), 0.0);
+    QCOMPARE(stepped.at(4).first().toDouble(), 0.1);
+    m_player.setLoop(false);
 }
 
 void tst_RunPlayer::dropoutsAndSampleRows()
