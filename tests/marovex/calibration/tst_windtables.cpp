@@ -43,6 +43,7 @@ private slots:
     void twsEdits_data();
     void twsEdits();
     void twsMoveWithTheFirstReplyHeld();
+    void failedWriteEndsTheChain();
     void staleReloadIgnored();
     void failedReloads();
     void advancedEdits();
@@ -51,6 +52,7 @@ private slots:
     void windShear();
     void calibrationRun_data();
     void calibrationRun();
+    void fullScreen();
 
 private:
     QQuickWidget *open(const QString &page);
@@ -77,6 +79,8 @@ private:
 
 void tst_WindTables::initTestCase()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_windtables"));
     TestServerBox::useTestPorts();
     initMarovexShellResources();
     registerMarovexQmlTypes();
@@ -366,6 +370,25 @@ void tst_WindTables::twsMoveWithTheFirstReplyHeld()
     QTRY_COMPARE(cellText(1, 2), QStringLiteral("0.7"));
 }
 
+void tst_WindTables::failedWriteEndsTheChain()
+{
+    setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
+    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
+    QTRY_VERIFY(link()->property("loaded").toBool());
+    clearCalls();
+    Fault refused;
+    refused.kind = Fault::ErrorObject;
+    refused.remaining = 1;
+    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("writeCorrectionPoint"), refused); });
+    // A move: the delete fails, so the add is not sent; the grid shows the
+    // server's state again.
+    editCell(2, 2, QStringLiteral("120"));
+    QVERIFY(settled());
+    QCOMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 1);
+    QCOMPARE(points("TWS"), json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
+    QTRY_COMPARE(cellText(2, 2), QStringLiteral("90"));
+}
+
 void tst_WindTables::staleReloadIgnored()
 {
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}])"));
@@ -537,6 +560,24 @@ void tst_WindTables::calibrationRun()
     auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
     QVERIFY(area && area->widget());
     QCOMPARE(QString::fromLatin1(area->widget()->metaObject()->className()), wizard);
+}
+
+void tst_WindTables::fullScreen()
+{
+    QVERIFY(open(QStringLiteral("calibration/TWA3DTableAdv.qml")));
+    QQuickItem *view = item(QStringLiteral("view"));
+    QQuickItem *shear = item(QStringLiteral("shearInput"));
+    QVERIFY(view && shear);
+    QVERIFY(shear->isVisible());
+    clickQuickItem(m_view, item(QStringLiteral("fullScreenButton")));
+    QTRY_VERIFY(root()->property("fullScreen").toBool());
+    QCOMPARE(view->width(), root()->width());
+    QCOMPARE(view->height(), root()->height());
+    QVERIFY(!shear->isVisible());
+    clickQuickItem(m_view, item(QStringLiteral("fullScreenButton")));
+    QTRY_VERIFY(!root()->property("fullScreen").toBool());
+    QCOMPARE(view->width(), root()->width() - 40);
+    QVERIFY(shear->isVisible());
 }
 
 QTEST_MAIN(tst_WindTables)
