@@ -560,6 +560,15 @@ void tst_WindWizards::twaSignRule()
     click(wizard, "upwindButton");
     QCOMPARE(text(wizard, "resultLabel"),
              QStringLiteral("Suggested offset for Upwind: -2.00 at 10.0 kn TWS"));
+
+    // The upwind button already reads as idle, but its next press only resets.
+    QCOMPARE(text(wizard, "upwindButton"), QStringLiteral("Start first Tack (Upwind)"));
+    click(wizard, "upwindButton");
+    QCOMPARE(wizard->runState(TWAOffsetWizard::Upwind), 0);
+    QCOMPARE(text(wizard, "resultLabel"), QString());
+    QVERIFY(!child<QPushButton>(wizard, "acceptButton")->isVisibleTo(wizard));
+    click(wizard, "upwindButton");
+    QCOMPARE(wizard->runState(TWAOffsetWizard::Upwind), 1);
 }
 
 void tst_WindWizards::twaClasses_data()
