@@ -4,6 +4,7 @@
 #include "formatresponse.h"
 #include "globalstate.h"
 #include "menumanager.h"
+#include "mhuoffsetwizard.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "sensorconfigcombobox2.h"
@@ -342,12 +343,10 @@ void WindCalibration::TWSCalibration()
 
 void WindCalibration::MWAAutoOffset()
 {
-    // Hook for the mast-head unit offset wizard: it is to be created here
-    // with the angle sensor id and MenuManager::pageStack() as parent, and
-    // pushed with an empty page name. Until that wizard exists the button
-    // only says so.
-    qInfo() << "WindCalibration: the mast-head unit offset wizard is not built yet (angle sensor"
-            << m_angleSensor->sensorId() << ")";
+    // Pushing the wizard replaces (and deletes) this page; going back makes
+    // the page anew, which reads the stored offset.
+    auto *wizard = new MHUOffsetWizard(m_angleSensor->sensorId(), MenuManager::instance()->pageStack());
+    MenuManager::instance()->pushPage(wizard, QString());
 }
 
 void WindCalibration::newValueReceivedAWA(double val)

@@ -153,6 +153,8 @@
     X(WindTables, 1, 11)                                                           \
                                                                                    \
     /* wind offset wizards and the run player (127.0.1.20 - 127.0.1.29) */         \
+    X(WindWizards, 1, 20)                                                          \
+    X(RunPlayer, 1, 21)                                                            \
                                                                                    \
     /* point tables, heading, linear, load cells (127.0.1.30 - 127.0.1.39) */      \
                                                                                    \

@@ -1,6 +1,7 @@
 #include "busservice.h"
 #include "globalstate.h"
 #include "logcapture.h"
+#include "mhuoffsetwizard.h"
 #include "pagefixture.h"
 #include "sensorconfigcombobox2.h"
 #include "smalldataclient.h"
@@ -11,7 +12,9 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
 
@@ -312,10 +315,19 @@ void tst_WindCalibration::tableButtons()
 
 void tst_WindCalibration::autoOffset()
 {
+    // The wizard for the chosen angle sensor replaces the page, under no name.
     auto *page = open();
-    LogCapture log;
+    const int sensor = page->angleSensor()->sensorId();
+    QCOMPARE(sensor, 1);
+    const QPointer<WindCalibration> wind(page);
     page->autoOffsetButton()->click();
-    QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("offset wizard is not built yet")));
+    auto *area = qobject_cast<QScrollArea *>(MenuManager::instance()->pageStack()->currentWidget());
+    auto *wizard = area ? qobject_cast<MHUOffsetWizard *>(area->widget()) : nullptr;
+    QVERIFY(wizard);
+    QCOMPARE(wizard->sensorId(), sensor);
+    QCOMPARE(wizard->parentWidget()->parentWidget()->parentWidget(), MenuManager::instance()->pageStack());
+    QCOMPARE(MenuManager::instance()->pageNames().constLast(), QString());
+    QTRY_VERIFY(!wind);
     QVERIFY(m_pages.settledWrites().isEmpty());
 
     // No angle sensor: no wizard.

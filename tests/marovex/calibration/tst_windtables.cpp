@@ -9,6 +9,7 @@
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "windwizardpages.h"
 #include "testserverbox.h"
 #include "windtablemodel.h"
 
@@ -537,23 +538,28 @@ void tst_WindTables::calibrationRun_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("pushed");
-    QTest::newRow("TWA") << "calibration/TWA3DTable.qml" << "twawizard";
-    QTest::newRow("TWS") << "calibration/TWS3DTable.qml" << "twswizard";
-    QTest::newRow("TWS advanced") << "calibration/TWS3DTableAdv.qml" << "twswizard";
+    QTest::addColumn<QString>("wizard");
+    QTest::newRow("TWA") << "calibration/TWA3DTable.qml" << "twawizard" << "TWAOffsetWizard";
+    QTest::newRow("TWS") << "calibration/TWS3DTable.qml" << "twswizard" << "TWSOffsetWizard";
+    QTest::newRow("TWS advanced") << "calibration/TWS3DTableAdv.qml" << "twswizard" << "TWSOffsetWizard";
 }
 
 void tst_WindTables::calibrationRun()
 {
     QFETCH(QString, page);
     QFETCH(QString, pushed);
+    QFETCH(QString, wizard);
+    registerWindWizardPages();
     QVERIFY(open(page));
     QTRY_VERIFY(link()->property("loaded").toBool());
-    LogCapture log;
     QQuickItem *button = item(QStringLiteral("runButton"));
     QVERIFY(button && button->isVisible());
     clickQuickItem(m_view, button);
-    // Until the wizards are registered the name opens nothing.
-    QTRY_COMPARE(log.lines().filter(QStringLiteral("MenuManager: no page for ") + pushed).size(), 1);
+    m_view = nullptr; // replaced by the wizard
+    QTRY_COMPARE(MenuManager::instance()->pageNames().constLast(), pushed);
+    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    QVERIFY(area && area->widget());
+    QCOMPARE(QString::fromLatin1(area->widget()->metaObject()->className()), wizard);
 }
 
 void tst_WindTables::fullScreen()
