@@ -2,6 +2,7 @@
 
 #include "ftpclient.h"
 #include "globalstate.h"
+#include "localfiles.h"
 #include "locateserver.h"
 #include "menumanager.h"
 #include "rawdataqml.h"
@@ -32,6 +33,8 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
+        qmlRegisterSingletonType<LocalFiles>("LocalFiles", 1, 0, "LocalFiles",
+                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
         // Registered by their own code as they are built: DisplaySetup,
         // WindTableModel.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);

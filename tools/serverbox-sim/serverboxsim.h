@@ -21,6 +21,7 @@ class LiveValueService;
 class MediaService;
 class QTimer;
 class SetupPagesService;
+class SystemService;
 class ValueCatalogueService;
 class ValueEditService;
 
@@ -78,6 +79,7 @@ public:
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
+    SystemService *system() const { return m_system; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
 
@@ -103,6 +105,7 @@ private:
     ValueEditService *m_valueEdit;
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
+    SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
