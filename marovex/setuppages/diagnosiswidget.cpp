@@ -81,8 +81,9 @@ diagnosisWidget::diagnosisWidget(QWidget *parent)
     m_rawValueTitle = label(this, tr("Raw Value"), QRect(40, 509, 280, 40));
     m_valueText = label(this, QString(), QRect(320, 509, 200, 40));
     m_valueText->setObjectName(QStringLiteral("valueText"));
-    m_valueText->setStyleSheet(QStringLiteral("QLabel { color: black; padding-left: 5px; background: #DDDDDD; "
-                                              "border: 1px solid #555555; border-radius: 3px; } "));
+    m_valueText->setStyleSheet(
+        QStringLiteral("QLabel { color: black; padding-left: 5px; background: #DDDDDD; "
+                       "border: 1px solid #555555; border-radius: 3px; } "));
     m_unitBox = new ConfigComboBox2(QStringLiteral("Unit"), this);
     m_unitBox->setObjectName(QStringLiteral("unitBox"));
     m_unitBox->setGeometry(530, 509, 200, 40);
@@ -291,7 +292,9 @@ void diagnosisWidget::newValueReceived(double val)
     m_lastValue = val;
     QString text;
     if (m_currentRawId == 1) {
-        text = QDateTime::fromSecsSinceEpoch(qint64(val), Qt::UTC).toLocalTime().toString(QStringLiteral("hh:mm:ss"));
+        text = QDateTime::fromSecsSinceEpoch(qint64(val), Qt::UTC)
+                   .toLocalTime()
+                   .toString(QStringLiteral("hh:mm:ss"));
     } else if (m_currentRawId == 4 || m_currentRawId == 5) {
         text = QString::number(val, 'f', 4);
     } else {
@@ -332,8 +335,8 @@ void diagnosisWidget::nameEdited(QString text)
 {
     if (m_currentSensorId == noneChosen)
         return;
-    ServerInterface::callServer("writeSensorName",
-                                {{QStringLiteral("sensorID"), m_currentSensorId}, {QStringLiteral("name"), text}});
+    ServerInterface::callServer(
+        "writeSensorName", {{QStringLiteral("sensorID"), m_currentSensorId}, {QStringLiteral("name"), text}});
     m_currentSensorName = text;
     for (SensorInfo &sensor : m_sensors) {
         if (sensor.sensorId == m_currentSensorId)

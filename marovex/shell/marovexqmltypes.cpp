@@ -33,8 +33,9 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
-        qmlRegisterSingletonType<LocalFiles>("LocalFiles", 1, 0, "LocalFiles",
-                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
+        qmlRegisterSingletonType<LocalFiles>(
+            "LocalFiles", 1, 0, "LocalFiles",
+            [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
         // Registered by their own code as they are built: DisplaySetup,
         // WindTableModel.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);

@@ -32,7 +32,8 @@ QImage QrCodeProvider::requestImage(const QString &id, QSize *size, const QSize 
         qWarning().noquote() << "QrCodeProvider: not a QR code request (image://QZXing/encode/<text>)";
         return QImage();
     }
-    const QSize imageSize = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(240, 240);
+    const QSize imageSize
+        = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(240, 240);
     const QImage image = QZXing::encodeData(text, QZXing::EncoderFormat_QR_CODE, imageSize,
                                             QZXing::EncodeErrorCorrectionLevel_L);
     if (size)

@@ -207,8 +207,8 @@ json SetupPagesService::writeService(const json &params)
         }
     } else if (name == "StandbyTimeout" || name == "SleepTimeout") {
         // Whole seconds, not negative.
-        if (!value.is_number() || value.get<double>() < 0 || value.get<double>() != std::floor(value.get<double>())
-            || value.get<double>() > 1e9)
+        if (!value.is_number() || value.get<double>() < 0
+            || value.get<double>() != std::floor(value.get<double>()) || value.get<double>() > 1e9)
             invalid("\"" + name + "\" must be whole seconds, not negative");
         services[name] = value.get<long long>();
         return true;

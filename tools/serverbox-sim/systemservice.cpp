@@ -192,7 +192,8 @@ bool SystemService::unpack(const QByteArray &archive, json *settings, QString *e
     const QByteArray text = tar.mid(Block, int(size));
     *settings = json::parse(text.cbegin(), text.cend(), nullptr, false);
     if (!settings->is_object() || settings->value("format", json()) != formatName
-        || !settings->value("config", json()).is_object() || !settings->value("dataTypes", json()).is_object()) {
+        || !settings->value("config", json()).is_object()
+        || !settings->value("dataTypes", json()).is_object()) {
         *error = QStringLiteral("not a settings archive");
         return false;
     }
@@ -204,7 +205,8 @@ json SystemService::backup()
     const QByteArray data = archive();
     QSaveFile file(mediaFile(backupPath));
     QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
-    if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
+        || !file.commit())
         failed("cannot write the backup");
     return backupPath;
 }

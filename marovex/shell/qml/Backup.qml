@@ -86,8 +86,9 @@ Rectangle {
                 status = "Backup failed: the server made no backup"
                 return
             }
-            // The server names a path of its own file system, never anything else.
-            if (path.charAt(0) !== "/" || path.split("/").indexOf("..") >= 0) {
+            // The server names a path of its own file system, never anything else
+            // (and nothing that would end the FTP command early).
+            if (path.charAt(0) !== "/" || path.split("/").indexOf("..") >= 0 || /[\x00-\x1f\x7f]/.test(path)) {
                 console.log("Backup: refused the server's backup path " + JSON.stringify(path))
                 status = "Backup failed: the server named no usable file"
                 return

@@ -72,7 +72,8 @@ private:
     void clickPopupButton(const char *name)
     {
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = findQuickItem(m_pages.page()->quickWindow()->contentItem(), QLatin1String(name))));
+        QTRY_VERIFY(
+            (button = findQuickItem(m_pages.page()->quickWindow()->contentItem(), QLatin1String(name))));
         QTRY_VERIFY(button->isVisible() && button->opacity() == 1.0);
         clickQuickItem(m_pages.page(), button);
     }
@@ -111,18 +112,25 @@ void tst_LoggingBackupPages::loggingStatusAndSwitch()
     QVERIFY(m_pages.open(QStringLiteral("VORNPage.qml")));
     QQuickItem *logging = m_pages.find(QStringLiteral("loggingStatus"));
     QQuickItem *gps = m_pages.find(QStringLiteral("gpsStatus"));
-    QTRY_COMPARE(logging->property("secondText").toString(), QStringLiteral("Active  2.0 kB of data transmitted"));
+    QTRY_COMPARE(logging->property("secondText").toString(),
+                 QStringLiteral("Active  2.0 kB of data transmitted"));
     QCOMPARE(findQuickItem(logging, QStringLiteral("secondText"))->property("color").value<QColor>(),
              QColor(QStringLiteral("lime")));
     // No fix: "No Fix" in red.
     QCOMPARE(gps->property("secondText").toString(), QStringLiteral("No Fix"));
-    QCOMPARE(findQuickItem(gps, QStringLiteral("secondText"))->property("color").value<QColor>(), QColor(Qt::red));
+    QCOMPARE(findQuickItem(gps, QStringLiteral("secondText"))->property("color").value<QColor>(),
+             QColor(Qt::red));
 
     // The status follows the box every 1500 ms; an unknown status keeps the text.
-    m_pages.sim().run([](ServerBoxSim &sim) { sim.setupPages()->setRuntimeData("Cloud", {{"Cloud_Status", 3}}); });
-    QTRY_COMPARE_WITH_TIMEOUT(logging->property("secondText").toString(), QStringLiteral("Refused by VORN"), 5000);
+    m_pages.sim().run([](ServerBoxSim &sim) {
+        sim.setupPages()->setRuntimeData("Cloud", {{"Cloud_Status", 3}});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(logging->property("secondText").toString(), QStringLiteral("Refused by VORN"),
+                              5000);
     QVERIFY(logging->property("notOK").toBool());
-    m_pages.sim().run([](ServerBoxSim &sim) { sim.setupPages()->setRuntimeData("Cloud", {{"Cloud_Status", 9}}); });
+    m_pages.sim().run([](ServerBoxSim &sim) {
+        sim.setupPages()->setRuntimeData("Cloud", {{"Cloud_Status", 9}});
+    });
     const int asked = m_pages.calls(QStringLiteral("getRuntimeData")).size();
     QTRY_VERIFY_WITH_TIMEOUT(m_pages.calls(QStringLiteral("getRuntimeData")).size() > asked + 1, 5000);
     QCOMPARE(logging->property("secondText").toString(), QStringLiteral("Refused by VORN"));
@@ -148,7 +156,8 @@ void tst_LoggingBackupPages::boatName()
     const QString thirty = QStringLiteral("Thirty Characters Long Name 30");
     QCOMPARE(thirty.size(), 30);
     typeInto(m_pages.page(), field, thirty);
-    QTRY_COMPARE(m_pages.service("BoatName"), json({{"name", thirty.left(25).toStdString()}, {"ChangedBy", "Marovex"}}));
+    QTRY_COMPARE(m_pages.service("BoatName"),
+                 json({{"name", thirty.left(25).toStdString()}, {"ChangedBy", "Marovex"}}));
     QCOMPARE(field->property("text").toString(), thirty.left(25));
     // Clearing the name writes nothing.
     m_pages.clearCalls();
@@ -205,9 +214,11 @@ void tst_LoggingBackupPages::pairingCode()
     QTRY_COMPARE(m_pages.root()->property("q9SerialNumber").toString(), serial);
     const QString auth = QString::fromLatin1(
         QMessageAuthenticationCode::hash(serial.toUtf8(), QByteArray::fromHex(m_key.toLatin1()),
-                                         QCryptographicHash::Sha256).toHex().left(10));
-    const QString message = QStringLiteral(R"({"tok":"%1","name":"Sea \"Fox\" #1? 9% a/b Ærø","aut":"%2"})")
-                                .arg(serial, auth);
+                                         QCryptographicHash::Sha256)
+            .toHex()
+            .left(10));
+    const QString message
+        = QStringLiteral(R"({"tok":"%1","name":"Sea \"Fox\" #1? 9% a/b Ærø","aut":"%2"})").arg(serial, auth);
     const QString expected = GlobalState::pairingMarker() + rot13(message);
     QVERIFY(expected.contains(QLatin1String("{\"gbx\":")));
     QCOMPARE(m_pages.root()->property("pairingText").toString(), expected);
@@ -219,9 +230,10 @@ void tst_LoggingBackupPages::pairingCode()
     QZXing decoder;
     decoder.setDecoder(QZXing::DecoderFormat_QR_CODE);
     QString decoded;
-    QTRY_VERIFY(!(decoded = decoder.decodeImage(m_pages.page()->grabFramebuffer().copy(
-                      code->mapRectToScene(QRectF(-10, -10, code->width() + 20, code->height() + 20)).toRect())))
-                     .isEmpty());
+    QTRY_VERIFY(
+        !(decoded = decoder.decodeImage(m_pages.page()->grabFramebuffer().copy(
+              code->mapRectToScene(QRectF(-10, -10, code->width() + 20, code->height() + 20)).toRect())))
+             .isEmpty());
     QCOMPARE(decoded, expected);
     // Neither the text nor the token are logged.
     for (const QString &line : log.lines()) {
@@ -244,9 +256,12 @@ void tst_LoggingBackupPages::backupSaved_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("without ending") << "box settings #1 é" << "box settings #1 é.tar.gz";
-    QTest::newRow("with ending") << "box.tar.gz" << "box.tar.gz";
-    QTest::newRow("other ending") << "box.tgz" << "box.tgz.tar.gz";
+    QTest::newRow("without ending") << "box settings #1 é"
+                                    << "box settings #1 é.tar.gz";
+    QTest::newRow("with ending") << "box.tar.gz"
+                                 << "box.tar.gz";
+    QTest::newRow("other ending") << "box.tgz"
+                                  << "box.tgz.tar.gz";
 }
 
 void tst_LoggingBackupPages::backupSaved()
@@ -298,6 +313,9 @@ void tst_LoggingBackupPages::backupPathsRefused_data()
     QTest::newRow("up the tree") << int(RpcDispatcher::Fault::Result)
                                  << QByteArray("\"/media/../../etc/passwd\"")
                                  << "Backup: refused the server's backup path \"/media/../../etc/passwd\"";
+    QTest::newRow("line break")
+        << int(RpcDispatcher::Fault::Result) << QByteArray("\"/media/a.tar.gz\\r\\nDELE /media/boat.png\"")
+        << "Backup: refused the server's backup path \"/media/a.tar.gz\\r\\nDELE /media/boat.png\"";
     QTest::newRow("error") << int(RpcDispatcher::Fault::ErrorObject) << QByteArray("null") << QString();
 }
 
@@ -309,7 +327,8 @@ void tst_LoggingBackupPages::backupPathsRefused()
     RpcDispatcher::Fault fault;
     fault.kind = RpcDispatcher::Fault::Kind(kind);
     fault.result = json::parse(answer.toStdString());
-    m_pages.sim().run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("systemBackup"), fault); });
+    m_pages.sim().run(
+        [&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("systemBackup"), fault); });
     QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
     LogCapture log;
     m_pages.call("backupTo", url(m_dir->filePath(QStringLiteral("refused"))));
@@ -354,8 +373,9 @@ void tst_LoggingBackupPages::restore()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(m_pages.ftpFile(QStringLiteral("media/veltora-server-settings.tar.gz")), file.readAll());
     QCOMPARE(m_pages.service("StandbyTimeout"), json(600));
-    QCOMPARE(m_pages.sim().get<json>([](ServerBoxSim &sim) { return sim.valueEdit()->dataTypes()["1"]["Unit"]; }),
-             json(12));
+    QCOMPARE(
+        m_pages.sim().get<json>([](ServerBoxSim &sim) { return sim.valueEdit()->dataTypes()["1"]["Unit"]; }),
+        json(12));
 }
 
 void tst_LoggingBackupPages::restoreRefusesOtherFiles()
@@ -371,7 +391,8 @@ void tst_LoggingBackupPages::restoreRefusesOtherFiles()
 
     // The box itself refuses a gzip file that is not one of its archives, and
     // the page says so.
-    const QString other = writeFile(QStringLiteral("other.tar.gz"), qCompress("x").mid(4).prepend("\x1f\x8b"));
+    const QString other
+        = writeFile(QStringLiteral("other.tar.gz"), qCompress("x").mid(4).prepend("\x1f\x8b"));
     m_pages.call("restoreFrom", url(other));
     QTRY_VERIFY(popupOpen("restoreQuestion"));
     clickPopupButton("restoreYes");
@@ -387,11 +408,13 @@ void tst_LoggingBackupPages::restoreFailuresShown()
     m_pages.call("restoreFrom", url(archive));
     QTRY_VERIFY(popupOpen("restoreQuestion"));
     clickPopupButton("restoreYes");
-    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Restore failed: the file could not be uploaded"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Restore failed: the file could not be uploaded"),
+                              15000);
     QVERIFY(m_pages.calls(QStringLiteral("systemRestore")).isEmpty());
     // A failed download of a backup is shown as well.
     m_pages.call("backupTo", url(m_dir->filePath(QStringLiteral("lost"))));
-    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Backup failed: the settings could not be downloaded"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Backup failed: the settings could not be downloaded"),
+                              15000);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("lost.tar.gz"))));
 }
 
@@ -417,10 +440,13 @@ void tst_LoggingBackupPages::factoryReset()
     QTRY_VERIFY(log.contains(QStringLiteral("Reset factory done")));
     const std::string serial
         = m_pages.sim().get<std::string>([](ServerBoxSim &sim) { return sim.setupPages()->serialNumber(); });
-    QCOMPARE(m_pages.changes(),
-             QStringList({QStringLiteral("systemFactoryReset {\"serial\":\"%1\"}").arg(QString::fromStdString(serial))}));
+    QCOMPARE(
+        m_pages.changes(),
+        QStringList(
+            {QStringLiteral("systemFactoryReset {\"serial\":\"%1\"}").arg(QString::fromStdString(serial))}));
     QCOMPARE(m_pages.service("SleepTimeout"), json(1800));
-    QCOMPARE(m_pages.sim().get<json>([](ServerBoxSim &sim) { return sim.setupPages()->runtimeData("ScreenMode"); }),
+    QCOMPARE(m_pages.sim().get<json>(
+                 [](ServerBoxSim &sim) { return sim.setupPages()->runtimeData("ScreenMode"); }),
              json("active"));
     // A wrong serial number resets nothing.
     QVERIFY(m_pages.sim().get<bool>([](ServerBoxSim &sim) {

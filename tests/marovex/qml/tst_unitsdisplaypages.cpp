@@ -34,8 +34,9 @@ private slots:
 private:
     json dataType(int type)
     {
-        return m_pages.sim().get<json>(
-            [type](ServerBoxSim &sim) { return sim.valueEdit()->dataTypes().value(std::to_string(type), json()); });
+        return m_pages.sim().get<json>([type](ServerBoxSim &sim) {
+            return sim.valueEdit()->dataTypes().value(std::to_string(type), json());
+        });
     }
     // The web server's answer to a GET of the path.
     int webStatus(const QByteArray &path)
@@ -96,8 +97,9 @@ void tst_UnitsDisplayPages::unitsShowTheTableAndWriteOnAPick()
     // Two requests under way at once: their order on the box is open.
     QStringList writes = m_pages.changes();
     writes.sort();
-    QCOMPARE(writes, QStringList({R"(writeDataType {"name":"Unit","typeID":1,"value":17})",
-                                  R"(writeDataType {"name":"Unit","typeID":26,"value":17})"}));
+    QCOMPARE(writes,
+             QStringList({R"(writeDataType {"name":"Unit","typeID":1,"value":17})",
+                          R"(writeDataType {"name":"Unit","typeID":26,"value":17})"}));
     // Another row writes its own type only.
     m_pages.clearCalls();
     stepComboBox(m_pages.page(), m_pages.find(QStringLiteral("unit_6")));
@@ -144,7 +146,8 @@ void tst_UnitsDisplayPages::displayModeRoundTrip()
     QVERIFY(m_pages.settle());
     QCOMPARE(m_pages.changes(), QStringList());
     stepComboBox(m_pages.page(), m_pages.find(QStringLiteral("modeBox")));
-    QTRY_COMPARE(m_pages.sim().get<json>([](ServerBoxSim &sim) { return sim.setupPages()->runtimeData("ScreenMode"); }),
+    QTRY_COMPARE(m_pages.sim().get<json>(
+                     [](ServerBoxSim &sim) { return sim.setupPages()->runtimeData("ScreenMode"); }),
                  json("sleep"));
     QVERIFY(log.contains(QStringLiteral("Selected mode = sleep")));
     QVERIFY(m_pages.open(QStringLiteral("ScreenModePage.qml")));
@@ -172,7 +175,8 @@ void tst_UnitsDisplayPages::idleTimes()
     m_pages.sim().run([](ServerBoxSim &sim) { sim.rpc()->config()["services"]["SleepTimeout"] = 90; });
     QVERIFY(m_pages.open(QStringLiteral("ScreenModePage.qml")));
     QQuickItem *sleep = findQuickItem(m_pages.find(QStringLiteral("sleepInput")), QStringLiteral("field"));
-    QQuickItem *standby = findQuickItem(m_pages.find(QStringLiteral("standbyInput")), QStringLiteral("field"));
+    QQuickItem *standby
+        = findQuickItem(m_pages.find(QStringLiteral("standbyInput")), QStringLiteral("field"));
     // The server's seconds as minutes.
     QTRY_COMPARE(sleep->property("text").toString(), QStringLiteral("1.5"));
     QTRY_COMPARE(standby->property("text").toString(), QStringLiteral("10"));
@@ -205,11 +209,13 @@ void tst_UnitsDisplayPages::uploadsAndResets()
     // The dialogs hand over file URLs.
     m_pages.call("uploadStandbyImage", QUrl::fromLocalFile(picture).toString());
     QTRY_VERIFY(log.contains(QStringLiteral("ScreenModePage: upload Ok")));
-    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/standby.png")), QFileInfo(picture).fileName().toUtf8().repeated(100));
+    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/standby.png")),
+             QFileInfo(picture).fileName().toUtf8().repeated(100));
     log.clear();
     m_pages.call("uploadFont", QUrl::fromLocalFile(font).toString());
     QTRY_VERIFY(log.contains(QStringLiteral("ScreenModePage: upload Ok")));
-    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/instrument.ttf")), QFileInfo(font).fileName().toUtf8().repeated(100));
+    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/instrument.ttf")),
+             QFileInfo(font).fileName().toUtf8().repeated(100));
 
     // The web server serves the font until it is reset.
     QCOMPARE(webStatus(QByteArrayLiteral("/media/instrument.ttf")), 200);

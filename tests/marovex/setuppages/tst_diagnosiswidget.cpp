@@ -122,7 +122,8 @@ void tst_DiagnosisWidget::deliver(int sensor, int rawId, const QVariant &value)
     QVERIFY(QTest::qWaitFor(
         [&] {
             if (arrived.isEmpty())
-                m_pages.link().sim().run([=](ServerBoxSim &sim) { sim.bus()->publishRawValue(sensor, rawId); });
+                m_pages.link().sim().run(
+                    [=](ServerBoxSim &sim) { sim.bus()->publishRawValue(sensor, rawId); });
             return !arrived.isEmpty() || arrived.wait(50);
         },
         5000));
@@ -269,7 +270,8 @@ void tst_DiagnosisWidget::unitsFromDataType()
     // value unconverted.
     clickRow(child<QListWidget>("valueList"), QStringLiteral("GPS Time"));
     QCOMPARE(units->count(), 1);
-    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.valueEdit()->dataTypes()["3"]["units"] = json::array(); });
+    m_pages.link().sim().run(
+        [](ServerBoxSim &sim) { sim.valueEdit()->dataTypes()["3"]["units"] = json::array(); });
     clickRow(child<QListWidget>("valueList"), QStringLiteral("Paddle Speed"));
     clickRow(child<QListWidget>("valueList"), QStringLiteral("GPS Time"));
     QCOMPARE(units->count(), 0);

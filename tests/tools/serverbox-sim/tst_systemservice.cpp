@@ -29,7 +29,8 @@ private:
     json call(const std::string &method, const json &params)
     {
         const json request = {{"jsonrpc", "2.0"}, {"id", 3}, {"method", method}, {"params", params}};
-        return json::parse(m_sim.rpc()->dispatcher()->handle(QByteArray::fromStdString(request.dump())).toStdString());
+        return json::parse(
+            m_sim.rpc()->dispatcher()->handle(QByteArray::fromStdString(request.dump())).toStdString());
     }
     static int errorCode(const json &reply) { return reply.value("error", json::object()).value("code", 0); }
     bool writeMedia(const QString &name, const QByteArray &data)
@@ -97,7 +98,8 @@ void tst_SystemService::restoreRefusesForeignArchives_data()
     const QByteArray ours = m_sim.system()->archive();
     QTest::newRow("not gzip") << QByteArray("just text");
     QTest::newRow("cut") << ours.left(ours.size() / 2);
-    QTest::newRow("gzip of something else") << QByteArray::fromHex("1f8b0800000000000203cb48cdc9c9070086a6103605000000");
+    QTest::newRow("gzip of something else")
+        << QByteArray::fromHex("1f8b0800000000000203cb48cdc9c9070086a6103605000000");
     QTest::newRow("empty") << QByteArray();
 }
 

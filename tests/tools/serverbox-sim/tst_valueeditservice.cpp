@@ -59,12 +59,12 @@ void tst_ValueEditService::refusals_data()
                                 << QByteArray(R"({"valueID":99999,"name":"Unit","value":3})");
     QTest::newRow("unknown data type") << QByteArray("getDataType") << QByteArray(R"({"typeID":99})");
     QTest::newRow("type id as text") << QByteArray("getDataType") << QByteArray(R"({"typeID":"1"})");
-    QTest::newRow("unit not offered") << QByteArray("writeDataType")
-                                      << QByteArray(R"({"typeID":1,"name":"Unit","value":22})");
-    QTest::newRow("other member of a type") << QByteArray("writeDataType")
-                                            << QByteArray(R"({"typeID":1,"name":"Filtered","value":false})");
-    QTest::newRow("unit of unknown type") << QByteArray("writeDataType")
-                                          << QByteArray(R"({"typeID":99,"name":"Unit","value":12})");
+    QTest::newRow("unit not offered")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":1,"name":"Unit","value":22})");
+    QTest::newRow("other member of a type")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":1,"name":"Filtered","value":false})");
+    QTest::newRow("unit of unknown type")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":99,"name":"Unit","value":12})");
 }
 
 void tst_ValueEditService::refusals()
