@@ -138,6 +138,7 @@
                                                                                    \
     /* menu tree and settings lock (127.0.0.190 - 127.0.0.194) */                  \
     X(MenuTreeBox, 0, 190)                                                         \
+    X(SettingsLockBox, 0, 191)                                                     \
                                                                                    \
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
     X(DashboardBox, 0, 195)                                                        \
