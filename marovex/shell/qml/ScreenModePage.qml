@@ -182,7 +182,7 @@ Rectangle {
                 labelWidth: 340
                 inputFieldSize: 90
                 width: implicitWidth
-                font.pixelSize: 20
+                font.pixelSize: 18
                 inputMethodHints: Qt.ImhDigitsOnly
                 placeholderText: "0"
                 onEditingFinished: page.writeTime("StandbyTimeout", standbyInput)
@@ -194,7 +194,7 @@ Rectangle {
                 labelWidth: 340
                 inputFieldSize: 90
                 width: implicitWidth
-                font.pixelSize: 20
+                font.pixelSize: 18
                 inputMethodHints: Qt.ImhDigitsOnly
                 placeholderText: "0"
                 onEditingFinished: page.writeTime("SleepTimeout", sleepInput)
