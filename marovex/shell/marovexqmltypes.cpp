@@ -2,6 +2,7 @@
 
 #include "ftpclient.h"
 #include "globalstate.h"
+#include "localfiles.h"
 #include "locateserver.h"
 #include "menumanager.h"
 #include "rawdataqml.h"
@@ -34,6 +35,9 @@ void registerMarovexQmlTypes()
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
         WindTableModel::registerQmlType();
+        qmlRegisterSingletonType<LocalFiles>(
+            "LocalFiles", 1, 0, "LocalFiles",
+            [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
         // Registered by its own code as it is built: DisplaySetup.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);

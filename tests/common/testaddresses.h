@@ -147,6 +147,10 @@
     X(QmlElementMenuBox, 0, 220)                                                   \
                                                                                    \
     /* diagnosis, units, display, logging, backup pages (127.0.1.0 - 127.0.1.9) */ \
+    X(DiagnosisBox, 1, 2)                                                          \
+    X(UnitsDisplayBox, 1, 3)                                                       \
+    X(LoggingBackupBox, 1, 4)                                                      \
+    X(DiagnosisWestBox, 1, 5)                                                      \
                                                                                    \
     /* wind calibration and its correction tables (127.0.1.10 - 127.0.1.19) */     \
     X(WindPage, 1, 10)                                                             \

@@ -19,6 +19,7 @@
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "setuppagesservice.h"
+#include "systemservice.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
 
@@ -46,6 +47,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_eventLog(new EventLogService(m_boat, this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -66,6 +68,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
+    m_system->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });
