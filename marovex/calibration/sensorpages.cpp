@@ -5,6 +5,9 @@
 #include "enginecalibration.h"
 #include "envcalibration.h"
 #include "externalprocessor.h"
+#include "headingcalibration.h"
+#include "linearcalibration.h"
+#include "loadcellcalibration.h"
 #include "menumanager.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
@@ -28,4 +31,7 @@ void registerSensorPages()
     registerPage<WaypointCalibration>("waypoints");
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
+    registerPage<HeadingCalibration>("heading");
+    registerPage<LinearCalibration>("linearchan");
+    registerPage<LoadCellCalibration>("loadcells");
 }
