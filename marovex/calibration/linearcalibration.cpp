@@ -294,7 +294,7 @@ void LinearCalibration::updateMeaning(int index)
     ServerInterface::callServer("writeSensorMapping", {{QStringLiteral("sensorID"), sensorId},
                                                        {QStringLiteral("rawID"), rawId},
                                                        {QStringLiteral("mapID"), mapId != 0 ? QVariant(mapId)
-                                                                                           : QVariant()}});
+                                                                                           : QVariant::fromValue(nullptr)}});
     if (mapId == 0) {
         m_correctionRawId = rawId;
     } else if (m_dataId != 0) {
