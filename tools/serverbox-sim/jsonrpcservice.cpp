@@ -285,27 +285,29 @@ json JsonRpcService::writeSensorCorrection(const json &params)
     const json &correction = member(params, "correction");
     if (!correction.is_object())
         invalidParams("\"correction\" must be an object");
-    json &stored = section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)];
-    if (!stored.is_object())
-        stored = json {{"k", 1.0}, {"d", 0.0}};
-
     if (type == 1) {
         if (!correction.value("k", json()).is_number() || !correction.value("d", json()).is_number())
             invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
+    } else if (type == 2) {
+        // A table: every member is one point, x as decimal text, y a number.
+        for (auto it = correction.begin(); it != correction.end(); ++it) {
+            if (!isPointKey(it.key()))
+                invalidParams("point key \"" + it.key() + "\" is no decimal number");
+            if (!it->is_number())
+                invalidParams("point \"" + it.key() + "\" needs a number");
+        }
+    } else {
+        invalidParams("only linear corrections (type 1) and point tables (type 2) are known");
+    }
+
+    json &stored = section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)];
+    if (!stored.is_object())
+        stored = json {{"k", 1.0}, {"d", 0.0}};
+    if (type == 1) {
         // The table of points stays.
         stored["k"] = correction["k"];
         stored["d"] = correction["d"];
         return nullptr;
-    }
-    if (type != 2)
-        invalidParams("only linear corrections (type 1) and point tables (type 2) are known");
-
-    // A table: every member is one point, x as decimal text, y a number.
-    for (auto it = correction.begin(); it != correction.end(); ++it) {
-        if (!isPointKey(it.key()))
-            invalidParams("point key \"" + it.key() + "\" is no decimal number");
-        if (!it->is_number())
-            invalidParams("point \"" + it.key() + "\" needs a number");
     }
     json replaced = {{"k", stored.value("k", json(1.0))}, {"d", stored.value("d", json(0.0))}};
     for (auto it = correction.begin(); it != correction.end(); ++it)

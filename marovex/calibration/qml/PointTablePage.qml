@@ -16,8 +16,10 @@ Rectangle {
     property string sensorName: ""
     property alias editor: editor
     property alias reader: reader
+    property bool _alive: true
 
     color: MXStyle.background
+    Component.onDestruction: _alive = false
 
     // A key of the stored table that stands for a point, as its x; NaN for
     // "k", "d", "r" and keys that are no finite numbers.
@@ -37,6 +39,9 @@ Rectangle {
     function readCorrection(logPrefix, toPoints) {
         var params = { "sensorID": sensorID, "rawID": rawID }
         WebAPI.request("getSensorCorrection", params, function (result) {
+            // An answer may arrive after the page was left: it then does nothing.
+            if (!page || page._alive !== true)
+                return
             console.log(logPrefix + JSON.stringify(params) + "\n" + JSON.stringify(result, null, 4))
             var stored = result !== null && typeof result === "object" ? result : ({})
             editor.calPointList = toPoints(stored)
@@ -52,7 +57,7 @@ Rectangle {
         WebAPI.request("writeSensorCorrection",
                        { "sensorID": sensorID, "rawID": rawID, "type": 2, "correction": table },
                        function () {
-                           if (editor.editCount === edits)
+                           if (page && page._alive === true && editor.editCount === edits)
                                editor.pointListChanged = false
                        })
     }

@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWidget>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <memory>
@@ -45,6 +46,28 @@ public:
         PageFixture::stop();
         m_webApi.reset();
         m_engine.reset();
+    }
+
+    // Before each test: no page, no remembered choices of the group, every
+    // answer in, and the box back to its built-in state.
+    bool fresh(const QString &settingsGroup = QString())
+    {
+        closePage();
+        if (!settingsGroup.isEmpty())
+            QSettings().remove(settingsGroup);
+        if (!webApiIdle())
+            return false;
+        link().reset();
+        return true;
+    }
+
+    // Back from a page to the one below it, which the menu manager makes anew.
+    template<typename Page> Page *back()
+    {
+        MenuManager::instance()->popPage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *area = qobject_cast<QScrollArea *>(MenuManager::instance()->pageStack()->currentWidget());
+        return area ? qobject_cast<Page *>(area->widget()) : nullptr;
     }
 
     // True once every WebAPI request has its answer (or was given up).
@@ -114,8 +137,7 @@ public:
     QQuickItem *row(int index) const
     {
         const QString name = QStringLiteral("row_%1").arg(index);
-        QTest::qWaitFor([&] { return find(name) != nullptr; }, 2000);
-        return find(name);
+        return QTest::qWaitFor([&] { return find(name) != nullptr; }, 2000) ? find(name) : nullptr;
     }
     QString rowText(int index, const char *column) const
     {

@@ -44,8 +44,7 @@ void tst_HeadingPage::initTestCase()
 
 void tst_HeadingPage::init()
 {
-    QVERIFY(m_pages.webApiIdle());
-    m_pages.link().reset();
+    QVERIFY(m_pages.fresh());
 }
 
 void tst_HeadingPage::cleanupTestCase()

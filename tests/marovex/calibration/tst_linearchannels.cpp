@@ -58,10 +58,7 @@ void tst_LinearChannels::initTestCase()
 
 void tst_LinearChannels::init()
 {
-    m_pages.closePage();
-    QSettings().remove(QStringLiteral("LinearChannel"));
-    QVERIFY(m_pages.webApiIdle());
-    m_pages.link().reset();
+    QVERIFY(m_pages.fresh(QStringLiteral("LinearChannel")));
 }
 
 void tst_LinearChannels::cleanupTestCase()
@@ -188,10 +185,7 @@ void tst_LinearChannels::settingsRestoredAfterTheTable()
     QTRY_VERIFY(table.editor()->property("tableRead").toBool());
     QCOMPARE(table.points(), (QStringList {"0:0", "5000:5000"}));
 
-    MenuManager::instance()->popPage();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto *area = qobject_cast<QScrollArea *>(MenuManager::instance()->pageStack()->currentWidget());
-    page = area ? qobject_cast<LinearCalibration *>(area->widget()) : nullptr;
+    page = m_pages.back<LinearCalibration>();
     QVERIFY(page);
     QCOMPARE(page->sensorChoice()->sensorId(), 30);
     QCOMPARE(page->inputChoice()->currentText(), QStringLiteral("Input 2"));

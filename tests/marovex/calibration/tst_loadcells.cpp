@@ -51,10 +51,7 @@ void tst_LoadCells::initTestCase()
 
 void tst_LoadCells::init()
 {
-    m_pages.closePage();
-    QSettings().remove(QStringLiteral("LoadCell"));
-    QVERIFY(m_pages.webApiIdle());
-    m_pages.link().reset();
+    QVERIFY(m_pages.fresh(QStringLiteral("LoadCell")));
     setSetting("200", "sensor", 31);
 }
 
@@ -140,8 +137,8 @@ void tst_LoadCells::lastCell()
 void tst_LoadCells::rawReadingEnablesCalibration()
 {
     m_pages.link().sim().run([](ServerBoxSim &sim) { sim.bus()->setRawValue(31, 41, 1234.0); });
-    setSetting("202", "sensor", 31);
-    QSettings().setValue(QStringLiteral("LoadCell/lastID"), 202);
+    setSetting("207", "sensor", 31);
+    QSettings().setValue(QStringLiteral("LoadCell/lastID"), 207);
     LoadCellCalibration *page = open();
     QVERIFY(page);
     QVERIFY(!page->calibrationButton()->isEnabled());
@@ -153,18 +150,15 @@ void tst_LoadCells::rawReadingEnablesCalibration()
     TableDriver table(m_pages.qmlPage());
     QVERIFY(table.root());
     QCOMPARE(table.root()->property("rawID").toInt(), 41);
-    QCOMPARE(table.root()->property("dataID").toInt(), 202);
+    QCOMPARE(table.root()->property("dataID").toInt(), 207);
     QCOMPARE(table.root()->property("sensorID").toInt(), 31);
     QCOMPARE(table.root()->property("sensorName").toString(), QStringLiteral("Load Cell Amplifier"));
     QTRY_VERIFY(table.editor()->property("tableRead").toBool());
 
     // Back from the table, the page comes up on the same cell.
-    MenuManager::instance()->popPage();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto *area = qobject_cast<QScrollArea *>(MenuManager::instance()->pageStack()->currentWidget());
-    page = area ? qobject_cast<LoadCellCalibration *>(area->widget()) : nullptr;
+    page = m_pages.back<LoadCellCalibration>();
     QVERIFY(page);
-    QCOMPARE(page->cellChoice()->currentText(), QStringLiteral("Load Cell 3"));
+    QCOMPARE(page->cellChoice()->currentText(), QStringLiteral("Load Cell 8"));
     QVERIFY(m_pages.settledWrites().isEmpty());
 }
 

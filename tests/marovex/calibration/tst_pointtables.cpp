@@ -1,4 +1,5 @@
 #include "busservice.h"
+#include "logcapture.h"
 #include "pointtablepage.h"
 #include "tablefixture.h"
 #include "testaddresses.h"
@@ -38,6 +39,7 @@ private slots:
     void offsetThatIsNoNumber();
     void compassWrapAround();
     void stripChartFollowsTheRawInput();
+    void answersAfterThePageWasLeft();
 
 private:
     // The page opened on (sensor, raw) and its read answered.
@@ -56,8 +58,7 @@ void tst_PointTables::initTestCase()
 
 void tst_PointTables::init()
 {
-    QVERIFY(m_pages.webApiIdle());
-    m_pages.link().reset();
+    QVERIFY(m_pages.fresh());
 }
 
 void tst_PointTables::cleanupTestCase()
@@ -328,6 +329,29 @@ void tst_PointTables::stripChartFollowsTheRawInput()
     QQuickItem *chart = table->find(QStringLiteral("stripChart"));
     QTRY_VERIFY(TableDriver::property(chart, "graphPoints").toList().size() >= 2);
     QCOMPARE(TableDriver::property(chart, "graphPoints").toList().last().toDouble(), 1.5);
+}
+
+void tst_PointTables::answersAfterThePageWasLeft()
+{
+    Fault late;
+    late.kind = Fault::Delay;
+    late.delayMs = 300;
+    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), late);
+    m_pages.link().setFault(QStringLiteral("writeSensorCorrection"), late);
+    LogCapture log;
+    auto table = open(LoadCell, 31, 41, 201);
+    QVERIFY(table);
+    QTRY_VERIFY(table->editor()->property("tableRead").toBool());
+    table->add(QStringLiteral("1"), QStringLiteral("1"));
+    table->add(QStringLiteral("2"), QStringLiteral("2"));
+    table->save();
+    m_pages.closePage();
+    QVERIFY(m_pages.webApiIdle());
+    openPointTablePage(LoadCell, {{QStringLiteral("sensorID"), 31}, {QStringLiteral("rawID"), 41}});
+    m_pages.closePage();
+    QVERIFY(m_pages.webApiIdle());
+    // No script error of a callback on a page that is gone.
+    QCOMPARE(log.warnings().filter(QStringLiteral("Error")), QStringList());
 }
 
 QTEST_MAIN(tst_PointTables)
