@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busservice.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "pagefixture.h"
@@ -29,6 +30,8 @@ public:
         registerMarovexQmlTypes();
         if (!PageFixture::start(address))
             return false;
+        // Raw values often enough for a page to see one soon.
+        link().sim().run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(30); });
         m_engine = std::make_unique<QQmlEngine>();
         MenuManager::instance()->setEngine(m_engine.get());
         QQmlComponent probe(m_engine.get());

@@ -53,7 +53,6 @@ void tst_LinearChannels::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("tst_linearchannels"));
     QVERIFY(m_pages.start(TestAddress::host(TestAddress::LinearPageBox)));
-    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(30); });
 }
 
 void tst_LinearChannels::init()

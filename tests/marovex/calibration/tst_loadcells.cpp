@@ -46,7 +46,6 @@ void tst_LoadCells::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("tst_loadcells"));
     QVERIFY(m_pages.start(TestAddress::host(TestAddress::LoadCellPageBox)));
-    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(30); });
 }
 
 void tst_LoadCells::init()

@@ -53,7 +53,6 @@ private:
 void tst_PointTables::initTestCase()
 {
     QVERIFY(m_pages.start(TestAddress::host(TestAddress::PointTableBox)));
-    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(30); });
 }
 
 void tst_PointTables::init()
