@@ -3,7 +3,9 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "marovexdisplayresources.h"
 #include "marovexresources.h"
+#include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 
@@ -33,10 +35,12 @@ int main(int argc, char *argv[])
     registerElementTypes();
     registerSensorPages();
     registerSetupPages();
+    PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();
     initMarovexShellResources();
+    initMarovexDisplayResources();
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
     QFont font(QStringLiteral("Nimbus Sans"));
