@@ -5,6 +5,9 @@
 #include "enginecalibration.h"
 #include "envcalibration.h"
 #include "externalprocessor.h"
+#include "headingcalibration.h"
+#include "linearcalibration.h"
+#include "loadcellcalibration.h"
 #include "menumanager.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
@@ -30,4 +33,7 @@ void registerSensorPages()
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
     registerPage<WindCalibration>("wind");
+    registerPage<HeadingCalibration>("heading");
+    registerPage<LinearCalibration>("linearchan");
+    registerPage<LoadCellCalibration>("loadcells");
 }

@@ -161,6 +161,10 @@
     X(RunPlayer, 1, 21)                                                            \
                                                                                    \
     /* point tables, heading, linear, load cells (127.0.1.30 - 127.0.1.39) */      \
+    X(PointTableBox, 1, 30)                                                        \
+    X(HeadingPageBox, 1, 31)                                                       \
+    X(LinearPageBox, 1, 32)                                                        \
+    X(LoadCellPageBox, 1, 33)                                                      \
                                                                                    \
     /* depth to telltales, inputs and outputs (127.0.1.40 - 127.0.1.49) */         \
                                                                                    \

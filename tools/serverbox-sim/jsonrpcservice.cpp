@@ -8,7 +8,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -150,6 +152,9 @@ void JsonRpcService::registerMethods()
                       [this](const json &p) { return sensorCorrection(p); });
     d->registerMethod(QStringLiteral("writeSensorCorrection"),
                       [this](const json &p) { return writeSensorCorrection(p); });
+    d->registerMethod(QStringLiteral("getSensorMapping"), [this](const json &p) { return sensorMapping(p); });
+    d->registerMethod(QStringLiteral("writeSensorMapping"),
+                      [this](const json &p) { return writeSensorMapping(p); });
     d->registerMethod(QStringLiteral("getConfigSetting"), [this](const json &p) { return configSetting(p); });
     d->registerMethod(QStringLiteral("writeConfigSetting"),
                       [this](const json &p) { return writeConfigSetting(p); });
@@ -279,14 +284,75 @@ json JsonRpcService::writeSensorCorrection(const json &params)
 {
     const int sensorId = intParam(params, "sensorID");
     const int rawId = intParam(params, "rawID");
-    if (intParam(params, "type") != 1)
-        invalidParams("only linear corrections (type 1) are known");
+    const int type = intParam(params, "type");
     const json &correction = member(params, "correction");
-    if (!correction.is_object() || !correction.value("k", json()).is_number()
-        || !correction.value("d", json()).is_number())
-        invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
-    section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)]
-        = json {{"k", correction["k"]}, {"d", correction["d"]}};
+    if (!correction.is_object())
+        invalidParams("\"correction\" must be an object");
+    if (type == 1) {
+        if (!correction.value("k", json()).is_number() || !correction.value("d", json()).is_number())
+            invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
+    } else if (type == 2) {
+        // A table: every member is one point, x as decimal text, y a number.
+        for (auto it = correction.begin(); it != correction.end(); ++it) {
+            if (!isPointKey(it.key()))
+                invalidParams("point key \"" + it.key() + "\" is no decimal number");
+            if (!it->is_number())
+                invalidParams("point \"" + it.key() + "\" needs a number");
+        }
+    } else {
+        invalidParams("only linear corrections (type 1) and point tables (type 2) are known");
+    }
+
+    json &stored = section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)];
+    if (!stored.is_object())
+        stored = json {{"k", 1.0}, {"d", 0.0}};
+    if (type == 1) {
+        // The table of points stays.
+        stored["k"] = correction["k"];
+        stored["d"] = correction["d"];
+        return nullptr;
+    }
+    json replaced = {{"k", stored.value("k", json(1.0))}, {"d", stored.value("d", json(0.0))}};
+    for (auto it = correction.begin(); it != correction.end(); ++it)
+        replaced[it.key()] = *it;
+    stored = std::move(replaced);
+    return nullptr;
+}
+
+bool JsonRpcService::isPointKey(const std::string &key)
+{
+    if (key.empty() || key.size() > 64)
+        return false;
+    // Decimal text only ("1e3", "0x10", "inf" and blanks are no keys).
+    for (const char c : key) {
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-'))
+            return false;
+    }
+    char *end = nullptr;
+    const double x = std::strtod(key.c_str(), &end);
+    return end == key.c_str() + key.size() && std::isfinite(x);
+}
+
+json JsonRpcService::sensorMapping(const json &params) const
+{
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const json &mappings = constSection(m_config, "mappings");
+    const auto it = mappings.find(key);
+    return it != mappings.end() && it->is_number_integer() ? *it : json(0);
+}
+
+json JsonRpcService::writeSensorMapping(const json &params)
+{
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const json &mapId = member(params, "mapID");
+    if (mapId.is_null()) {
+        section(m_config, "mappings").erase(key);
+        return nullptr;
+    }
+    const int id = intParam(params, "mapID");
+    section(m_config, "mappings")[key] = id;
     return nullptr;
 }
 
