@@ -3,6 +3,7 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "installationpages.h"
 #include "marovexresources.h"
 #include "sensorpages.h"
 #include "setuppages.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
 
     registerElementTypes();
     registerSensorPages();
+    registerInstallationPages();
     registerSetupPages();
     setDistanceFieldFontEnv();
 

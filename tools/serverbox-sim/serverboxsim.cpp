@@ -12,6 +12,7 @@
 #include "ftpservice.h"
 #include "httpservice.h"
 #include "contextservice.h"
+#include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
 #include "livevalueservice.h"
@@ -57,6 +58,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
+    IoSetupService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
