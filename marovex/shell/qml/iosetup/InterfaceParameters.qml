@@ -12,8 +12,8 @@ Rectangle {
 
     readonly property var iface: page && page.selectedIF !== "" && page.ifTable ? page.ifTable[page.selectedIF]
                                                                               : undefined
-    readonly property bool hasPort: iface !== undefined && iface !== null && iface.hasOwnProperty("Port")
-    readonly property bool hasAddress: iface !== undefined && iface !== null && iface.hasOwnProperty("Address")
+    readonly property bool hasPort: iface !== undefined && iface !== null && iface.Port !== undefined
+    readonly property bool hasAddress: iface !== undefined && iface !== null && iface.Address !== undefined
 
     color: "transparent"
     border.width: 1
@@ -25,8 +25,9 @@ Rectangle {
     function refresh() {
         textField(address).color = "black"
         textField(port).color = "black"
-        address.text = hasAddress ? String(iface.Address) : ""
-        port.text = hasPort ? String(iface.Port) : ""
+        var known = iface !== undefined && iface !== null
+        address.text = known && iface.Address !== undefined ? String(iface.Address) : ""
+        port.text = known && iface.Port !== undefined ? String(iface.Port) : ""
     }
 
     // The text field inside a labelled input, for its text colour.
@@ -50,11 +51,14 @@ Rectangle {
         return true
     }
 
-    function write(name, value) {
+    // Stored once the server has answered; then the next write, if any.
+    function write(name, value, next) {
         var key = page.selectedIF
         WebAPI.request(apiCall, { "interface": key, "name": name, "value": value }, function () {
             if (page.ifTable[key])
                 page.ifTable[key][name] = value
+            if (next)
+                next()
         })
     }
 
@@ -68,9 +72,12 @@ Rectangle {
         textField(address).color = addressOk ? "black" : "red"
         if (!portOk || !addressOk)
             return
+        // The port last, after the address has been taken.
+        var writePort = function () { write("Port", portNr) }
         if (hasAddress)
-            write("Address", address.text)
-        write("Port", portNr)
+            write("Address", address.text, writePort)
+        else
+            writePort()
     }
 
     Text {
