@@ -3,6 +3,7 @@
 #include "jsonnumbers.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,35 +12,16 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void invalidParams(const std::string &why)
-{
-    throw RpcDispatcher::Error {-32602, "Invalid params", why};
-}
-
-const json &member(const json &params, const char *key)
-{
-    if (!params.is_object())
-        invalidParams("parameters must be an object");
-    const auto it = params.find(key);
-    if (it == params.end())
-        invalidParams(std::string("\"") + key + "\" is missing");
-    return *it;
-}
-
-int intParam(const json &params, const char *key)
-{
-    const json &value = member(params, key);
-    if (!value.is_number_integer() || !fitsInt(value))
-        invalidParams(std::string("\"") + key + "\" must be an integer");
-    return value.get<int>();
-}
+using RpcParams::intParam;
+using RpcParams::invalidParams;
+using RpcParams::member;
 
 std::string textParam(const json &params, const char *key)
 {
-    const json &value = member(params, key);
-    if (!value.is_string() || value.get<std::string>().empty())
-        invalidParams(std::string("\"") + key + "\" must be a non-empty string");
-    return value.get<std::string>();
+    const std::string text = RpcParams::stringParam(params, key);
+    if (text.empty())
+        invalidParams(std::string("\"") + key + "\" must not be empty");
+    return text;
 }
 
 // The modes each serial port of the Q9 device knows.

@@ -9,6 +9,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QtTest>
 
 using nlohmann::json;
@@ -48,6 +49,8 @@ void tst_DepthCalibration::initTestCase()
 {
     QVERIFY(m_pages.start(TestAddress::host(TestAddress::DepthPage)));
     registerInstallationPages();
+    // The page's drawing is among the program's resources.
+    QVERIFY(!QPixmap(QStringLiteral(":depth")).isNull());
 }
 
 void tst_DepthCalibration::init()

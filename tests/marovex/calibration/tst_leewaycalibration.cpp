@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QtTest>
 
 using nlohmann::json;
@@ -48,6 +49,8 @@ void tst_LeewayCalibration::initTestCase()
 {
     QVERIFY(m_pages.start(TestAddress::host(TestAddress::LeewayPage)));
     registerInstallationPages();
+    // The page's drawing is among the program's resources.
+    QVERIFY(!QPixmap(QStringLiteral(":leeway")).isNull());
 }
 
 void tst_LeewayCalibration::init()
