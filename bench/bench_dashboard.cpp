@@ -17,6 +17,7 @@
 #include "testaddresses.h"
 #include "testserverbox.h"
 #include "value.h"
+#include "common/offscreen.h"
 #include "common/ratioreporter.h"
 
 #include <QApplication>
@@ -351,10 +352,7 @@ BENCHMARK(BM_IdleLoopStall)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    useOffscreenQuick();
     qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false");
     QApplication app(argc, argv);
     initMainInstrumentResources();

@@ -4,7 +4,9 @@
 #include "maininstrumentresources.h"
 #include "marovex.h"
 #include "installationpages.h"
+#include "marovexdisplayresources.h"
 #include "marovexresources.h"
+#include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 
@@ -35,10 +37,12 @@ int main(int argc, char *argv[])
     registerSensorPages();
     registerInstallationPages();
     registerSetupPages();
+    PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();
     initMarovexShellResources();
+    initMarovexDisplayResources();
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/DejaVuSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":fonts/NimbusSans-Regular.otf"));
     QFont font(QStringLiteral("Nimbus Sans"));

@@ -1,18 +1,13 @@
 #include "playlistwidget.h"
 
 #include "askmedialocation.h"
+#include "marovexdisplayresources.h"
 #include "menuparts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-
-// The side arrows live in this static library's resources.
-static void initArrowImages()
-{
-    Q_INIT_RESOURCE(marovexdisplay_images);
-}
 
 PlaylistWidget::PlaylistWidget(const QString &settingName, QVariantMap &settings, const QStringList &offered,
                                int monitorNr, int presetNr, int elementNr, QWidget *parent)
@@ -24,7 +19,7 @@ PlaylistWidget::PlaylistWidget(const QString &settingName, QVariantMap &settings
     , m_offered(new QListWidget(this))
     , m_selected(new QListWidget(this))
 {
-    initArrowImages();
+    initMarovexDisplayResources();
     setGeometry(100, 200, 780, 470);
 
     auto *all = new QLabel(QStringLiteral("All Files"), this);

@@ -138,6 +138,7 @@
                                                                                    \
     /* menu tree and settings lock (127.0.0.190 - 127.0.0.194) */                  \
     X(MenuTreeBox, 0, 190)                                                         \
+    X(SettingsLockBox, 0, 191)                                                     \
                                                                                    \
     /* main dashboard (127.0.0.195 - 127.0.0.199) */                               \
     X(DashboardBox, 0, 195)                                                        \
@@ -164,6 +165,8 @@
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
+    X(ConfigWindowBox, 1, 60)                                                      \
+    X(BenchConfigWindow, 1, 61)                                                    \
                                                                                    \
     /* display list, tiles and display menu (127.0.1.70 - 127.0.1.79) */           \
                                                                                    \

@@ -45,6 +45,20 @@ std::string key(int number)
     return std::to_string(number);
 }
 
+[[noreturn]] void invalidParams(const std::string &why)
+{
+    throw RpcDispatcher::Error {-32602, "Invalid params", why};
+}
+
+// A display, preset or layout number: an integer of 1 or more.
+int positiveParam(const json &params, const char *name)
+{
+    const auto it = params.find(name);
+    if (it == params.end() || !it->is_number_integer() || !fitsInt(*it) || it->get<int>() < 1)
+        invalidParams(std::string("\"") + name + "\" must be an integer of 1 or more");
+    return it->get<int>();
+}
+
 } // namespace
 
 DashboardService::DashboardService(BoatState *boat, QObject *parent)
@@ -65,17 +79,29 @@ void DashboardService::registerMethods(RpcDispatcher *dispatcher)
                                [this](const json &params) { return view(params); });
     dispatcher->registerMethod(QStringLiteral("getValueConfig"),
                                [this](const json &params) { return valueConfig(params); });
+    dispatcher->registerMethod(QStringLiteral("getInstrumentData"),
+                               [this](const json &params) { return instrumentData(params); });
+    dispatcher->registerMethod(QStringLiteral("writeMonitorConfig"), [this](const json &params) {
+        writeMonitorConfig(params);
+        return json();
+    });
+    dispatcher->registerMethod(QStringLiteral("writeMonitorLayout"), [this](const json &params) {
+        writeMonitorLayout(params);
+        return json();
+    });
 }
 
 QString DashboardService::describe() const
 {
     const json &monitors = member(m_dashboard, "monitors");
+    const json &instruments = member(m_dashboard, "instruments");
     const json &layouts = member(m_dashboard, "layouts");
     QStringList types;
     for (auto it = layouts.begin(); it != layouts.end(); ++it)
         types << QString::fromStdString(it.key());
-    return QStringLiteral("dashboard        json-rpc, %1 monitors, layouts for %2")
+    return QStringLiteral("dashboard        json-rpc, %1 monitors, %2 displays, layouts for %3")
         .arg(monitors.size())
+        .arg(instruments.size())
         .arg(types.isEmpty() ? QStringLiteral("none") : types.join(QStringLiteral(", ")));
 }
 
@@ -98,8 +124,78 @@ json DashboardService::layout(const json &params) const
     const std::string layoutType = params.is_object() && params.value("layoutType", json()).is_string()
         ? params["layoutType"].get<std::string>()
         : std::string();
+    const json &table = member(member(m_dashboard, "layouts"), layoutType);
     // nlohmann::json keeps an object's members ordered as text.
-    return member(member(member(m_dashboard, "layouts"), layoutType), key(intParam(params, "layoutNr")));
+    if (params.is_object() && params.contains("layoutNr"))
+        return member(table, key(intParam(params, "layoutNr")));
+    json all = json::object();
+    for (auto it = table.begin(); it != table.end(); ++it)
+        all["Layout" + it.key()] = it.value();
+    return all;
+}
+
+json DashboardService::instrumentData(const json &params) const
+{
+    const json &instruments = member(m_dashboard, "instruments");
+    if (!params.is_object() || !params.contains("serial"))
+        return instruments;
+    if (!params["serial"].is_string())
+        invalidParams("\"serial\" must be a text");
+    return member(instruments, params["serial"].get<std::string>());
+}
+
+void DashboardService::writeMonitorConfig(const json &params)
+{
+    if (!params.is_object())
+        invalidParams("params must be an object");
+    const int monitorNr = positiveParam(params, "monitorNr");
+    const auto name = params.find("name");
+    const auto value = params.find("value");
+    if (name == params.end() || !name->is_string() || value == params.end())
+        invalidParams("\"name\" (a text) and \"value\" are required");
+    const std::string setting = name->get<std::string>();
+    if (setting == "Preset") {
+        const json presets = m_presets ? m_presets() : json::object();
+        if (!value->is_number_integer() || !fitsInt(*value) || !presets.is_object()
+            || !presets.contains(key(value->get<int>())))
+            invalidParams("\"Preset\" must be a preset of the boat");
+    } else if (setting == "ContextSwitch" || setting == "Frame") {
+        if (!value->is_boolean())
+            invalidParams(setting + " must be a bool");
+    } else if (setting == "DayBackground") {
+        if (!value->is_string())
+            invalidParams("DayBackground must be a text");
+    } else if (setting == "TextSizeFactor") {
+        if (!value->is_number() || value->get<double>() < 0.3 || value->get<double>() > 3.0)
+            invalidParams("TextSizeFactor must be a number from 0.3 to 3.0");
+    } else {
+        invalidParams("unknown display setting " + setting);
+    }
+    m_dashboard["monitors"][key(monitorNr)]["config"][setting] = *value;
+}
+
+void DashboardService::writeMonitorLayout(const json &params)
+{
+    if (!params.is_object())
+        invalidParams("params must be an object");
+    const int monitorNr = positiveParam(params, "monitorNr");
+    const int presetNr = positiveParam(params, "presetNr");
+    const int layoutNr = positiveParam(params, "layoutNr");
+    std::string layoutType;
+    const json &instruments = member(m_dashboard, "instruments");
+    for (const json &record : instruments) {
+        const json position = record.is_object() ? record.value("Position", json()) : json();
+        if (position.is_number_integer() && position.get<long long>() == monitorNr) {
+            const json &model = member(record, "Layout");
+            const json &orientation = member(record, "Orientation");
+            if (model.is_string() && orientation.is_string())
+                layoutType = model.get<std::string>() + orientation.get<std::string>().substr(0, 1);
+            break;
+        }
+    }
+    if (!member(member(m_dashboard, "layouts"), layoutType).contains(key(layoutNr)))
+        invalidParams("no layout " + key(layoutNr) + " for the display at position " + key(monitorNr));
+    m_dashboard["monitors"][key(monitorNr)]["config"]["Preset" + key(presetNr)] = json {{"Layout", layoutNr}};
 }
 
 json DashboardService::view(const json &params) const

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class BoatState;
 class RpcDispatcher;
 
@@ -15,22 +17,44 @@ class RpcDispatcher;
 //   "valueConfig": {"<data id>": {value configuration}, ...}
 //   "layouts":     {"<layoutType>": {"<layoutNr>": {"<position>": [x, y, w, h]}}}
 //   "monitors":    {"<monitorNr>": {"config": {...}, "presets": {"<presetNr>": [element settings]}}}
+//   "instruments": {"<serial>": {"Position", "Location", "Layout", "Orientation", "Type"}}
+// The display configuration window changes a monitor's configuration with
+// "writeMonitorConfig" and "writeMonitorLayout"; a new scenario restores it.
 class DashboardService : public QObject
 {
     Q_OBJECT
 public:
     DashboardService(BoatState *boat, QObject *parent = nullptr);
 
-    // Registers "getMonitorConfig", "getLayout", "getView" and "getValueConfig".
+    // Registers "getMonitorConfig", "getLayout", "getView", "getValueConfig",
+    // "getInstrumentData", "writeMonitorConfig" and "writeMonitorLayout".
     void registerMethods(RpcDispatcher *dispatcher);
+    // The boat's preset table ("getPresetConfig"), which "writeMonitorConfig"
+    // checks a "Preset" against; without it every preset is refused.
+    void setPresetTable(std::function<nlohmann::json()> presets) { m_presets = std::move(presets); }
     // One line for the simulator's list of surfaces.
     QString describe() const;
 
-    // "monitorNr": the monitor's configuration; {} for an unknown monitor.
+    // "monitorNr" (and "layoutType", which changes nothing): the monitor's
+    // configuration; {} for an unknown monitor.
     nlohmann::json monitorConfig(const nlohmann::json &params) const;
     // "layoutType", "layoutNr": position -> [x, y, width, height], the
     // positions ordered as text ("10" before "2"); {} for an unknown layout.
+    // "layoutType" alone: every layout of the type, keyed "Layout<n>" in text
+    // order ("Layout10" before "Layout2").
     nlohmann::json layout(const nlohmann::json &params) const;
+    // Without "serial": every registered display's record by serial; with
+    // "serial": that record, {} when unknown.
+    nlohmann::json instrumentData(const nlohmann::json &params) const;
+    // {"monitorNr", "name", "value"}: "Preset" (a preset of the boat's table),
+    // "ContextSwitch" and "Frame" (bool), "DayBackground" (text),
+    // "TextSizeFactor" (number, 0.3 to 3.0). Anything else is refused with
+    // -32602 and changes nothing.
+    void writeMonitorConfig(const nlohmann::json &params);
+    // {"monitorNr", "presetNr", "layoutNr"}: "Preset<n>" becomes {"Layout":
+    // layoutNr}; the layout must be one of the layout type of the display
+    // registered at that position.
+    void writeMonitorLayout(const nlohmann::json &params);
     // "monitorNr", "presetNr", "count": the element settings of the preset's
     // first `count` positions (fewer when the preset holds fewer).
     nlohmann::json view(const nlohmann::json &params) const;
@@ -44,4 +68,5 @@ private:
 
     BoatState *m_boat;
     nlohmann::json m_dashboard;
+    std::function<nlohmann::json()> m_presets;
 };

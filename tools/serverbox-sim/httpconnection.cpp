@@ -188,7 +188,7 @@ void HttpConnection::processBuffer()
                 once->deleteLater();
                 m_busy = false;
                 send(response, keepAlive);
-                processBuffer();
+                update(); // reads on: an answer written at once reports no bytesWritten
             });
             return;
         }

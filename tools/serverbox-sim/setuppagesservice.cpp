@@ -47,6 +47,14 @@ std::string textMember(const json &params, const char *name)
     return value.get<std::string>();
 }
 
+// Numbers of any form are one kind; null is none.
+bool sameKind(const json &stored, const json &value)
+{
+    if (stored.is_number())
+        return value.is_number();
+    return !value.is_null() && stored.type() == value.type();
+}
+
 // An integer that converts to int.
 bool isInt(const json &value)
 {
@@ -181,8 +189,10 @@ json SetupPagesService::writeService(const json &params)
         if (!value.is_object()
             || !std::all_of(value.begin(), value.end(), [](const json &o) { return o.is_string(); }))
             invalid("\"SimulationOptions\" must be a map of texts");
-    } else if (value.is_null()) {
-        invalid("\"value\" is missing");
+    } else if (!services.contains(name)) {
+        invalid("unknown service \"" + name + "\"");
+    } else if (!sameKind(services[name], value)) {
+        invalid("\"" + name + "\" must keep its kind");
     }
     services[name] = value;
     return true;

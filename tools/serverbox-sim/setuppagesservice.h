@@ -14,7 +14,8 @@ class RpcDispatcher;
 //   "writeService"          {"name", "value"}: "Simulation" (one of the
 //                           "SimulationOptions" values or "off"),
 //                           "RawDataLogging" (bool), "SimulationOptions" (a
-//                           map of texts); other services are stored as given.
+//                           map of texts), "PIN" (text); other services the
+//                           box has keep their kind. Unknown names are refused.
 //                           Switching recording off offers its playback.
 //   "getPolarTables"        {key: {"sailId", "name", "active"}}
 //   "setActivePolarTable"   {"sailID"}: moves "active"; an unknown id is an error

@@ -36,6 +36,8 @@ public:
     QSize sizeHint() const override;
 
     int selected() const { return m_selected; }
+    // Forgets the selection without a signal: the next build reports none.
+    void clearSelection() { m_selected = 0; }
     int background() const { return m_background; }
     QString layoutType() const { return m_layoutType; }
     QString fontFamily() const { return m_fontFamily; }

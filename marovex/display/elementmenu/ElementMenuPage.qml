@@ -49,6 +49,7 @@ Rectangle {
 
     Text {
         id: title
+        objectName: "heading"
         property bool centred: false
         x: centred ? (page.width - width) / 2 : 0
         color: MXStyle.textColor
@@ -64,6 +65,7 @@ Rectangle {
         border.color: MXStyle.textColor
         Column {
             id: column
+            objectName: "controls"
             x: page.leftMargin
             y: page.topMargin
             width: box.width - page.leftMargin - page.rightMargin

@@ -19,13 +19,18 @@ VtTextInput {
     horizontalAlignment: TextInput.AlignRight
     inputMethodHints: Qt.ImhFormattedNumbersOnly
     validator: IntValidator { bottom: field.lowest; top: field.highest }
-    text: stored === undefined ? "" : String(stored)
+    text: storedText()
+
+    function storedText() {
+        return stored === undefined ? "" : String(stored)
+    }
 
     onEditingFinished: {
         var text = field.text.trim()
         var number = /^[+-]?[0-9]+$/.test(text) ? parseInt(text, 10) : NaN
         if (isNaN(number) || number < lowest || number > highest) {
-            field.text = stored === undefined ? "" : String(stored)
+            // Shown again, and following new settings as before the edit.
+            field.text = Qt.binding(storedText)
             return
         }
         accepted(number)

@@ -1,10 +1,14 @@
 #include "boatstate.h"
 #include "configmanager.h"
+#include "elementsettingsservice.h"
+#include "httpservice.h"
 #include "jsonrpcservice.h"
+#include "logcapture.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "quickitems.h"
 #include "menumanager.h"
+#include "qmlserverwatch.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
@@ -46,20 +50,30 @@ private slots:
     void barColours();
     void compassPick_data();
     void compassPick();
+    void checkBoxWrites_data();
+    void checkBoxWrites();
+    void telltalePicks_data();
+    void telltalePicks();
     void destroyedPageIgnoresAnswer();
     void errorAnswerEmitsNothing();
+    void firstAnswerHeld();
+    void silentServer();
+    // Stops the box: the last test.
+    void noConnection();
 
 private:
     QQuickItem *open(const QString &page, const QVariantMap &config);
     QQuickItem *find(const QString &name) const;
     void click(QQuickItem *item, qreal atX = 0.5);
     QStringList writes();
+    // The box holds its HTTP answers back; release sends those held.
+    void holdHttp(bool hold, bool release);
 
     SimThread m_sim;
     std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWidget> m_view;
-    std::unique_ptr<QObject> m_pending;
+    QmlServerWatch m_watch;
 };
 
 void tst_ElementMenus::initTestCase()
@@ -80,27 +94,22 @@ void tst_ElementMenus::initTestCase()
     m_engine = std::make_unique<QQmlEngine>();
     MenuManager::instance()->setEngine(m_engine.get());
 
-    QQmlComponent pending(m_engine.get());
-    pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending\n"
-                    "property bool up: WebAPI.connected }",
-                    QUrl(QStringLiteral("file:///pending.qml")));
-    m_pending.reset(pending.create());
-    QVERIFY(m_pending);
-    QTRY_VERIFY(m_pending->property("up").toBool());
+    QVERIFY(m_watch.start(m_engine.get()));
+    QTRY_VERIFY(m_watch.connected());
 }
 
 void tst_ElementMenus::cleanupTestCase()
 {
     m_view.reset();
     MenuManager::instance()->reset();
-    m_pending.reset();
+    m_watch.stop();
     m_engine.reset();
     m_link.reset();
 }
 
 void tst_ElementMenus::init()
 {
-    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QTRY_COMPARE(m_watch.pending(), 0);
     m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
 }
 
@@ -122,9 +131,19 @@ QQuickItem *tst_ElementMenus::open(const QString &page, const QVariantMap &confi
     return root;
 }
 
+// Along the window's items, so that open pop-ups are searched too.
 QQuickItem *tst_ElementMenus::find(const QString &name) const
 {
-    return findQuickItem(m_view.get(), name);
+    return findQuickItem(m_view ? m_view->quickWindow()->contentItem() : nullptr, name);
+}
+
+void tst_ElementMenus::holdHttp(bool hold, bool release)
+{
+    m_sim.run([hold, release](ServerBoxSim &sim) {
+        sim.rpc()->setHoldHttpAnswers(hold);
+        if (release)
+            sim.http()->releaseHeld();
+    });
 }
 
 void tst_ElementMenus::click(QQuickItem *item, qreal atX)
@@ -161,9 +180,19 @@ void tst_ElementMenus::configWritesNothing_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("declared");
     QTest::addColumn<QVariant>("stored");
-    QTest::newRow("compass") << "CompassMenu.qml" << "turnBarRes" << QVariant("FULL") << QVariant("ONETENTH");
-    QTest::newRow("wind profile") << "WindProfileMenu.qml" << "Timespan" << QVariant(60000) << QVariant(90000);
-    QTest::newRow("alarm list") << "AlarmListMenu.qml" << "Text_String" << QVariant(false) << QVariant(true);
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("compass") << "CompassMenu.qml" << "turnBarRes" << QVariant("FULL") << QVariant("ONETENTH")
+                             << "Compass Settings";
+    QTest::newRow("gauge") << "GaugeMenu.qml" << "minimumDisplayAngle" << QVariant(-135) << QVariant(-90)
+                           << "Gauge Settings";
+    QTest::newRow("bar gauge") << "BarGaugeMenu.qml" << "upperLimitColor" << QVariant("orange")
+                               << QVariant("#123456") << "Bar Gauge Settings";
+    QTest::newRow("wind profile") << "WindProfileMenu.qml" << "Timespan" << QVariant(60000) << QVariant(90000)
+                                  << "Wind Profile Settings";
+    QTest::newRow("telltale") << "TelltaleMenu.qml" << "StbID" << QVariant(0) << QVariant(1503)
+                              << "Telltale Settings";
+    QTest::newRow("alarm list") << "AlarmListMenu.qml" << "Text_String" << QVariant(false) << QVariant(true)
+                                << "Alarm Settings";
 }
 
 // Declared defaults stand until the settings come; setting them, once or
@@ -174,15 +203,19 @@ void tst_ElementMenus::configWritesNothing()
     QFETCH(QString, key);
     QFETCH(QVariant, declared);
     QFETCH(QVariant, stored);
+    QFETCH(QString, heading);
     QQuickItem *root = open(page, {});
     QVERIFY(root);
+    QCOMPARE(find(QStringLiteral("heading"))->property("text").toString(), heading);
+    if (page == QLatin1String("AlarmListMenu.qml")) // the heading over an empty box
+        QVERIFY(find(QStringLiteral("controls"))->childItems().isEmpty());
     QCOMPARE(root->property("elementNr").toInt(), 2);
     QCOMPARE(root->property("config").toMap().value(key), declared);
     root->setProperty("config", QVariantMap{{key, stored}});
     root->setProperty("config", QVariantMap{{key, stored}});
     QCOMPARE(root->property("config").toMap().value(key), stored);
     QTest::qWait(0);
-    QCOMPARE(m_pending->property("n").toInt(), 0);
+    QCOMPARE(m_watch.pending(), 0);
     QCOMPARE(writes(), QStringList());
 }
 
@@ -268,7 +301,7 @@ void tst_ElementMenus::windProfileSpan()
     click(spin, atX);
     if (written.isEmpty()) {
         QTest::qWait(0);
-        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(m_watch.pending(), 0);
         QCOMPARE(writes(), QStringList());
     } else {
         QVERIFY(changed.wait(5000));
@@ -340,10 +373,13 @@ void tst_ElementMenus::numberFields()
     }
     if (written.isEmpty()) {
         QTest::qWait(0);
-        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(m_watch.pending(), 0);
         QCOMPARE(writes(), QStringList());
         if (keypad)
             QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+        // And the field follows the settings still.
+        root->setProperty("config", QVariantMap{{key, 43}});
+        QCOMPARE(input->property("text").toString(), QStringLiteral("43"));
     } else {
         QVERIFY(changed.wait(5000));
         QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key, written)});
@@ -422,7 +458,7 @@ void tst_ElementMenus::barColours()
         dialog->reject();
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QTest::qWait(0);
-        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(m_watch.pending(), 0);
         QCOMPARE(writes(), QStringList());
     }
 }
@@ -457,7 +493,7 @@ void tst_ElementMenus::compassPick()
     QTRY_VERIFY(!picker->property("visible").toBool());
     if (written.isEmpty()) {
         QTest::qWait(0);
-        QCOMPARE(m_pending->property("n").toInt(), 0);
+        QCOMPARE(m_watch.pending(), 0);
         QCOMPARE(writes(), QStringList());
     } else {
         QVERIFY(changed.wait(5000));
@@ -468,27 +504,18 @@ void tst_ElementMenus::compassPick()
 // An answer that comes after its page was replaced does nothing on it.
 void tst_ElementMenus::destroyedPageIgnoresAnswer()
 {
-    QQuickItem *root = open(QStringLiteral("AlarmListMenu.qml"), {{"Text_String", false}});
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"turnBarOn", false}});
     QVERIFY(root);
-    QStringList errors;
-    static QStringList *seen = nullptr;
-    seen = &errors;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg && seen)
-            *seen << text;
-    });
-    QMetaObject::invokeMethod(root, "writeNewConfigValue", Q_ARG(QVariant, QStringLiteral("Text_String")),
-                              Q_ARG(QVariant, true));
-    QCOMPARE(m_pending->property("n").toInt(), 1);
+    LogCapture log;
+    holdHttp(true, false);
+    click(find(QStringLiteral("turnBarOn")));
+    QTRY_COMPARE(writes(), QStringList{"writeElementConfig 1/1/2 turnBarOn=true"});
     m_view.reset();
-    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    holdHttp(false, true);
+    QTRY_COMPARE(m_watch.pending(), 0);
     QCoreApplication::processEvents();
-    qInstallMessageHandler(previous);
-    seen = nullptr;
-    QCOMPARE(errors, QStringList());
-    QCOMPARE(writes(), QStringList{"writeElementConfig 1/1/2 Text_String=true"});
+    QCOMPARE(log.warnings(), QStringList());
 }
-
 // A write the server refuses is not reported as a change.
 void tst_ElementMenus::errorAnswerEmitsNothing()
 {
@@ -497,11 +524,145 @@ void tst_ElementMenus::errorAnswerEmitsNothing()
     root->setProperty("presetNr", 0); // no such preset: the box answers with an error
     QSignalSpy changed(root, SIGNAL(settingsChanged()));
     click(find(QStringLiteral("turnBarOn")));
-    QCOMPARE(m_pending->property("n").toInt(), 1);
-    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QCOMPARE(m_watch.pending(), 1);
+    QTRY_COMPARE(m_watch.pending(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(changed.count(), 0);
     QCOMPARE(writes(), QStringList{"writeElementConfig 1/0/2 turnBarOn=true"});
+}
+
+void tst_ElementMenus::checkBoxWrites_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("stored");
+    for (bool stored : {false, true}) {
+        QTest::addRow("fill2needle %d", stored) << "BarGaugeMenu.qml" << "fill2needle" << stored;
+        QTest::addRow("magnetic %d", stored) << "WindProfileMenu.qml" << "magnetic" << stored;
+    }
+}
+
+// A check box shows its key and writes the new state when clicked.
+void tst_ElementMenus::checkBoxWrites()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(bool, stored);
+    QQuickItem *root = open(page, {{key, stored}});
+    QVERIFY(root);
+    QQuickItem *box = find(key);
+    QVERIFY(box);
+    QCOMPARE(box->property("checked").toBool(), stored);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(box);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key, stored ? "false" : "true")});
+    QCOMPARE(changed.count(), 1);
+}
+
+void tst_ElementMenus::telltalePicks_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("preselected");
+    QTest::addColumn<int>("picked");
+    QTest::newRow("port") << "PortID" << 1501 << 1503;
+    QTest::newRow("starboard") << "StbID" << 0 << 1505;
+}
+
+// The picker offers only the telltale states (odd ids 1501 to 1531) and
+// writes the pick to the key of the button that opened it.
+void tst_ElementMenus::telltalePicks()
+{
+    QFETCH(QString, key);
+    QFETCH(int, preselected);
+    QFETCH(int, picked);
+    // A state id above the telltale range besides the even telltale values.
+    m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(1533, qint64(1), 1); });
+    m_watch.loadDefinitions();
+    QTRY_COMPARE(m_watch.valueName(1501), QStringLiteral("Telltale 1 State"));
+    m_watch.sampleLive();
+    QTRY_VERIFY(m_watch.isActive(1533) && m_watch.isActive(1501));
+    QTRY_COMPARE(m_watch.pending(), 0);
+
+    QQuickItem *root = open(QStringLiteral("TelltaleMenu.qml"), {{"Title", "bow"}, {"PortID", 1501}, {"StbID", 0}});
+    QVERIFY(root);
+    QCOMPARE(find(QStringLiteral("PortID"))->property("text").toString(), QStringLiteral("Telltale 1 State"));
+    QCOMPARE(find(QStringLiteral("StbID"))->property("text").toString(), QStringLiteral("NOT SELECTED"));
+    QObject *picker = root->findChild<QObject *>(QStringLiteral("valuePicker"));
+    QVERIFY(picker);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    click(find(key));
+    QTRY_VERIFY(picker->property("opened").toBool());
+    QCOMPARE(picker->property("selectedValueID").toInt(), preselected);
+    QList<int> offered;
+    for (const QVariant &entry : picker->property("_entries").toList())
+        offered << entry.toMap().value(QStringLiteral("id")).toInt();
+    std::sort(offered.begin(), offered.end());
+    QCOMPARE(offered, (QList<int>{1501, 1503, 1505}));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = find(QStringLiteral("value_%1").arg(picked))));
+    click(entry);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key).arg(picked)});
+}
+
+// Two changes in a row, the first answer held back: both reach the box,
+// each answer is reported once.
+void tst_ElementMenus::firstAnswerHeld()
+{
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"turnBarOn", false}, {"Text_String", false}});
+    QVERIFY(root);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    holdHttp(true, false);
+    click(find(QStringLiteral("turnBarOn")));
+    QTRY_COMPARE(writes().size(), 1);
+    holdHttp(false, false);
+    click(find(QStringLiteral("Text_String")));
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(m_watch.pending(), 1);
+    const auto stored = m_sim.get<nlohmann::json>(
+        [](ServerBoxSim &sim) { return sim.elementSettings()->storedElement(1, 1, 2); });
+    QCOMPARE(stored.value("turnBarOn", nlohmann::json()), nlohmann::json(true));
+    QCOMPARE(stored.value("Text_String", nlohmann::json()), nlohmann::json(true));
+    holdHttp(false, true);
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(m_watch.pending(), 0);
+}
+
+// A box that takes the write and never answers: after the time-out the
+// page reports nothing, however many changes were made.
+void tst_ElementMenus::silentServer()
+{
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"),
+                            {{"turnBarOn", false}, {"Text_String", false}, {"Text_HDG", true}});
+    QVERIFY(root);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    holdHttp(true, false);
+    for (const char *box : {"turnBarOn", "Text_String", "Text_HDG"})
+        click(find(QLatin1String(box)));
+    QCOMPARE(m_watch.pending(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watch.pending(), 0, 5000);
+    QCoreApplication::processEvents();
+    holdHttp(false, true);
+    QCOMPARE(writes().size(), 3);
+    QCOMPARE(changed.count(), 0);
+}
+
+// Without a connection to the box a change sends nothing and reports
+// nothing; the page keeps what the user chose.
+void tst_ElementMenus::noConnection()
+{
+    QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"turnBarOn", false}});
+    QVERIFY(root);
+    m_sim.run([](ServerBoxSim &sim) { sim.stop(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watch.connected(), 20000);
+    QSignalSpy changed(root, SIGNAL(settingsChanged()));
+    QQuickItem *box = find(QStringLiteral("turnBarOn"));
+    click(box);
+    QVERIFY(box->property("checked").toBool());
+    QCOMPARE(m_watch.pending(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_MAIN(tst_ElementMenus)

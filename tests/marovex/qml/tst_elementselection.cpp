@@ -1,5 +1,6 @@
 #include "globalstate.h"
 #include "logcapture.h"
+#include "marovexdisplayresources.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "quickitems.h"
@@ -38,7 +39,7 @@ private:
 void tst_ElementSelection::initTestCase()
 {
     initMarovexShellResources();
-    Q_INIT_RESOURCE(marovexdisplay_images);
+    initMarovexDisplayResources();
     registerMarovexQmlTypes();
     m_engine = std::make_unique<QQmlEngine>();
     MenuManager::instance()->setEngine(m_engine.get());

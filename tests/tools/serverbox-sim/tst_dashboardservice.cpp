@@ -21,10 +21,18 @@ private slots:
     void valueConfig();
     void followsTheScenario();
     void defaultBoatIsComplete();
+    void instrumentData();
+    void layoutTable();
+    void writeMonitorConfig_data();
+    void writeMonitorConfig();
+    void writeMonitorLayout_data();
+    void writeMonitorLayout();
 
 private:
     // The result of one call through the dispatcher, as a client gets it.
     json call(const char *method, const json &params);
+    // The error code of the reply to a request with an id; 0 without an error.
+    int errorCode(const char *method, const json &params);
 
     BoatState m_boat;
     DashboardService m_service {&m_boat};
@@ -47,10 +55,19 @@ json tst_DashboardService::call(const char *method, const json &params)
     return parsed.value("result", json());
 }
 
+int tst_DashboardService::errorCode(const char *method, const json &params)
+{
+    const json request = {{"jsonrpc", "2.0"}, {"id", 8374}, {"method", method}, {"params", params}};
+    const QByteArray reply = m_dispatcher.handle(QByteArray::fromStdString(request.dump()));
+    const json parsed = json::parse(reply.toStdString(), nullptr, false);
+    return parsed.contains("error") ? parsed["error"].value("code", -1) : 0;
+}
+
 void tst_DashboardService::methodsRegistered()
 {
     const QStringList methods = m_dispatcher.methods();
-    for (const char *name : {"getMonitorConfig", "getLayout", "getView", "getValueConfig"})
+    for (const char *name : {"getMonitorConfig", "getLayout", "getView", "getValueConfig", "getInstrumentData",
+                             "writeMonitorConfig", "writeMonitorLayout"})
         QVERIFY2(methods.contains(QLatin1String(name)), name);
 }
 
@@ -173,6 +190,109 @@ void tst_DashboardService::defaultBoatIsComplete()
         }
     }
     QVERIFY(presets >= 6);
+}
+
+// The default boat's displays: hardware displays in both orientations, an
+// e-paper display and a virtual screen, each with the configuration of its
+// position.
+void tst_DashboardService::instrumentData()
+{
+    const json all = call("getInstrumentData", json::object());
+    QCOMPARE(call("getInstrumentData", json()), all);
+    QStringList kinds;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const json &record = it.value();
+        for (const char *key : {"Position", "Location", "Layout", "Orientation", "Type"})
+            QVERIFY2(record.contains(key), key);
+        QVERIFY(!call("getMonitorConfig", {{"monitorNr", record["Position"]}}).empty());
+        QCOMPARE(call("getInstrumentData", {{"serial", it.key()}}), record);
+        const std::string serial = it.key();
+        kinds << QString::fromStdString(serial.substr(0, 4) + "/" + record["Orientation"].get<std::string>().substr(0, 1)
+                                        + "/" + record["Type"].get<std::string>());
+    }
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList {"Glas/L/", "VEK-/L/MURO", "VEK-/L/PANOLA", "VEK-/P/PANOLA2"}));
+    QCOMPARE(call("getInstrumentData", {{"serial", "VEK-1"}}), json::object());
+}
+
+void tst_DashboardService::layoutTable()
+{
+    const json table = call("getLayout", {{"layoutType", "KR508P"}});
+    QCOMPARE(table.size(), size_t(6));
+    QCOMPARE(table["Layout2"], call("getLayout", {{"layoutType", "KR508P"}, {"layoutNr", 2}}));
+    QCOMPARE(call("getLayout", {{"layoutType", "XY99L"}}), json::object());
+
+    QVERIFY(m_boat.loadScenario(R"({"values": [{"id": 103, "name": "Speed", "value": 1.0}],
+        "dashboard": {"layouts": {"KR508L": {
+        "1": {"1": [0, 0, 1, 1]}, "2": {"1": [0, 0, 2, 2]}, "10": {"1": [0, 0, 3, 3]}}}}})"));
+    const QByteArray reply = m_dispatcher.handle(
+        R"({"jsonrpc":"2.0","id":8373,"method":"getLayout","params":{"layoutType":"KR508L"}})");
+    QVERIFY(reply.indexOf("\"Layout1\":") < reply.indexOf("\"Layout10\":"));
+    QVERIFY(reply.indexOf("\"Layout10\":") < reply.indexOf("\"Layout2\":"));
+}
+
+void tst_DashboardService::writeMonitorConfig_data()
+{
+    QTest::addColumn<QByteArray>("params");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("preset") << QByteArray(R"({"monitorNr": 2, "name": "Preset", "value": 3})") << true;
+    QTest::newRow("preset not listed") << QByteArray(R"({"monitorNr": 2, "name": "Preset", "value": 4})") << false;
+    QTest::newRow("preset as text") << QByteArray(R"({"monitorNr": 2, "name": "Preset", "value": "3"})") << false;
+    QTest::newRow("context switch") << QByteArray(R"({"monitorNr": 2, "name": "ContextSwitch", "value": true})") << true;
+    QTest::newRow("frame") << QByteArray(R"({"monitorNr": 2, "name": "Frame", "value": false})") << true;
+    QTest::newRow("frame as number") << QByteArray(R"({"monitorNr": 2, "name": "Frame", "value": 0})") << false;
+    QTest::newRow("day background") << QByteArray(R"({"monitorNr": 2, "name": "DayBackground", "value": "black"})") << true;
+    QTest::newRow("day background bool") << QByteArray(R"({"monitorNr": 2, "name": "DayBackground", "value": true})") << false;
+    QTest::newRow("text size") << QByteArray(R"({"monitorNr": 2, "name": "TextSizeFactor", "value": 1.1})") << true;
+    QTest::newRow("text size 0.3") << QByteArray(R"({"monitorNr": 2, "name": "TextSizeFactor", "value": 0.3})") << true;
+    QTest::newRow("text size 3") << QByteArray(R"({"monitorNr": 2, "name": "TextSizeFactor", "value": 3})") << true;
+    QTest::newRow("text size small") << QByteArray(R"({"monitorNr": 2, "name": "TextSizeFactor", "value": 0.29})") << false;
+    QTest::newRow("text size large") << QByteArray(R"({"monitorNr": 2, "name": "TextSizeFactor", "value": 3.01})") << false;
+    QTest::newRow("other name") << QByteArray(R"({"monitorNr": 2, "name": "Preset2", "value": {"Layout": 1}})") << false;
+    QTest::newRow("no value") << QByteArray(R"({"monitorNr": 2, "name": "Frame"})") << false;
+    QTest::newRow("display 0") << QByteArray(R"({"monitorNr": 0, "name": "Frame", "value": true})") << false;
+}
+
+void tst_DashboardService::writeMonitorConfig()
+{
+    QFETCH(QByteArray, params);
+    QFETCH(bool, accepted);
+
+    m_service.setPresetTable([] { return json {{"1", {{"Name", "A"}}}, {"3", {{"Name", "C"}}}}; });
+    const json given = json::parse(params.toStdString());
+    const json before = call("getMonitorConfig", {{"monitorNr", 2}});
+    QCOMPARE(errorCode("writeMonitorConfig", given), accepted ? 0 : -32602);
+    json expected = before;
+    if (accepted)
+        expected[given["name"].get<std::string>()] = given["value"];
+    QCOMPARE(call("getMonitorConfig", {{"layoutType", "KR508P"}, {"monitorNr", 2}}), expected);
+}
+
+void tst_DashboardService::writeMonitorLayout_data()
+{
+    QTest::addColumn<int>("monitorNr");
+    QTest::addColumn<int>("layoutNr");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("portrait display") << 2 << 6 << true;
+    QTest::newRow("layout the type lacks") << 2 << 7 << false;
+    QTest::newRow("no display at the position") << 9 << 1 << false;
+}
+
+void tst_DashboardService::writeMonitorLayout()
+{
+    QFETCH(int, monitorNr);
+    QFETCH(int, layoutNr);
+    QFETCH(bool, accepted);
+
+    const json before = call("getMonitorConfig", {{"monitorNr", monitorNr}});
+    QCOMPARE(errorCode("writeMonitorLayout", {{"monitorNr", monitorNr}, {"presetNr", 3}, {"layoutNr", layoutNr}}),
+             accepted ? 0 : -32602);
+    json expected = before;
+    if (accepted)
+        expected["Preset3"] = json {{"Layout", layoutNr}};
+    QCOMPARE(call("getMonitorConfig", {{"monitorNr", monitorNr}}), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_DashboardService)

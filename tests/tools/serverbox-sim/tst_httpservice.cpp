@@ -14,6 +14,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void delayedAnswerKeepsOrder();
+    void releasedAnswerReadsOn();
 
 private:
     // Writes the chunks one by one and collects what comes back until the
@@ -31,6 +32,7 @@ void tst_HttpService::initTestCase()
         response.body = "{\"got\":\"" + request.body + "\"}";
         if (request.body == "slow")
             response.delayMs = 200;
+        response.held = request.body == "held";
         return response;
     });
     m_service.addRoute(
@@ -146,6 +148,24 @@ void tst_HttpService::delayedAnswerKeepsOrder()
     const QByteArray answer = exchange({request}, "fast", nullptr);
     QVERIFY2(answer.indexOf("slow") >= 0 && answer.indexOf("slow") < answer.indexOf("fast"),
              answer.constData());
+}
+
+// A connection whose answer was held back and then released takes its next
+// request.
+void tst_HttpService::releasedAnswerReadsOn()
+{
+    QTcpSocket socket;
+    QByteArray received;
+    connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+    socket.connectToHost(m_address, TestServerBox::HttpPort);
+    QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    const int before = m_service.requestCount();
+    socket.write("POST /api/ HTTP/1.1\r\nContent-Length: 4\r\n\r\nheld");
+    QTRY_COMPARE(m_service.requestCount(), before + 1);
+    m_service.releaseHeld();
+    QTRY_VERIFY(received.contains("{\"got\":\"held\"}"));
+    socket.write("POST /api/ HTTP/1.1\r\nContent-Length: 4\r\n\r\nnext");
+    QTRY_VERIFY(received.contains("{\"got\":\"next\"}"));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpService)

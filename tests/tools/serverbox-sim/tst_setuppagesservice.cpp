@@ -134,6 +134,18 @@ void tst_SetupPagesService::calls_data()
                          << QByteArray("getService") << QByteArray(R"({"name":"PIN"})") << QByteArray(R"("2468")");
     QTest::newRow("pin not a text") << QByteArray("writeService") << QByteArray(R"({"name":"PIN","value":2468})")
                                     << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("unknown service") << QByteArray("writeService") << QByteArray(R"({"name":"Pin","value":"2468"})")
+                                     << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("development mode") << QByteArray("writeService")
+                                      << QByteArray(R"({"name":"DevelopmentMode","value":true})")
+                                      << QByteArray("getService") << QByteArray(R"({"name":"DevelopmentMode"})")
+                                      << QByteArray("true");
+    QTest::newRow("development mode as text")
+        << QByteArray("writeService") << QByteArray(R"({"name":"DevelopmentMode","value":"on"})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("boat name without value")
+        << QByteArray("writeService") << QByteArray(R"({"name":"BoatName"})") << QByteArray() << QByteArray()
+        << QByteArray();
     QTest::newRow("active preset") << QByteArray("setActivePreset") << QByteArray(R"({"preset":4})")
                                    << QByteArray("getActivePreset") << QByteArray("null") << QByteArray("4");
     QTest::newRow("preset 0") << QByteArray("setActivePreset") << QByteArray(R"({"preset":0})") << QByteArray()
@@ -163,9 +175,12 @@ void tst_SetupPagesService::calls()
     QFETCH(QByteArray, readMethod);
     QFETCH(QByteArray, readParams);
     QFETCH(QByteArray, read);
+    const json servicesBefore = m_rpc->config()["services"];
     const json reply = call(method.toStdString(), json::parse(params.toStdString()));
     if (read.isEmpty()) {
         QCOMPARE(reply.value("error", json::object()).value("code", 0), -32602);
+        // A refused write changes nothing.
+        QCOMPARE(m_rpc->config()["services"], servicesBefore);
         return;
     }
     QVERIFY2(!reply.contains("error"), reply.dump().c_str());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Widgets and Qt Quick drawn without a screen and without OpenGL, unless the
+// environment chooses otherwise; call before the application object exists.
+inline void useOffscreenQuick()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
