@@ -14,7 +14,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "attitude" opened by name against the simulated server box:
 // configurations 7, 10 and 16, the corrections (sensor, 22), (sensor, 23) and
@@ -155,10 +154,7 @@ void tst_AttitudeCalibration::headingOffset()
     correct("4:17", headingOffset);
     auto *page = open();
     if (failRead) {
-        Fault fault;
-        fault.kind = Fault::ErrorObject;
-        fault.remaining = 1;
-        m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+        m_pages.link().failNext(QStringLiteral("getSensorCorrection"), 1);
     }
     LogCapture log;
     page->headingOffsetButton()->click();
@@ -217,10 +213,7 @@ void tst_AttitudeCalibration::motionCompensationRows()
 
 void tst_AttitudeCalibration::failedReadLeavesEditorsDisabled()
 {
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 1;
-    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("getSensorCorrection"), 1);
     auto *page = open();
     QVERIFY(!page->heel()->isEnabled());
     QCOMPARE(page->heel()->text(), QStringLiteral("not read from the server"));

@@ -13,7 +13,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "depth" opened by name against the simulated server box:
 // configurations 6 and 1353 and the corrections (sensor, 38).
@@ -203,10 +202,7 @@ void tst_DepthCalibration::editsWrite()
 void tst_DepthCalibration::failedReadLeavesEditorsDisabled()
 {
     // The mode, the depth sensor and the single panel's configuration 6 are not read.
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 3;
-    m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), 3);
     auto *page = open();
     QDoubleSpinBox *draft = page->singlePanel()->draft();
     QVERIFY(!draft->isEnabled());

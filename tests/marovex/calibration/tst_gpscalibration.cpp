@@ -13,7 +13,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "gps" opened by name against the simulated server box:
 // configuration 4.
@@ -185,10 +184,7 @@ void tst_GPSCalibration::positionChangeIsClamped()
 void tst_GPSCalibration::failedReadLeavesEditorsDisabled()
 {
     store({{"mode", 1}, {"primary", 5}, {"sensor", 28}, {"tz_offset", 7200}});
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 1;
-    m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), 1);
     auto *page = open();
     QVERIFY(!page->timeZone()->isEnabled());
     QCOMPARE(page->timeZone()->text(), QStringLiteral("not read from the server"));

@@ -12,7 +12,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "leeway" opened by name against the simulated server box:
 // configuration 11.
@@ -157,10 +156,7 @@ void tst_LeewayCalibration::cogSwitch()
 void tst_LeewayCalibration::failedReadLeavesEditorsDisabled()
 {
     store({{"factor", 9.5}, {"use_cog", false}});
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 2;
-    m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), 2);
     auto *page = open();
     QVERIFY(!page->factor()->isEnabled());
     QCOMPARE(page->factor()->text(), QStringLiteral("not read from the server"));

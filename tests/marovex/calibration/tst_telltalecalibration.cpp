@@ -20,7 +20,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "telltales" opened by name against the simulated server box: the
 // slots' configurations 1500, 1502 ... 1522, the common settings of 1500, the
@@ -241,10 +240,7 @@ void tst_TelltaleCalibration::limitEdits()
 void tst_TelltaleCalibration::failedLimitsReadLeavesEditorsDisabled()
 {
     auto *page = open();
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 1;
-    m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), 1);
     page->refreshLimits();
     for (QAbstractSpinBox *box : {static_cast<QAbstractSpinBox *>(page->duration()),
                                   static_cast<QAbstractSpinBox *>(page->furled()),
