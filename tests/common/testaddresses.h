@@ -167,6 +167,12 @@
     X(LoadCellPageBox, 1, 33)                                                      \
                                                                                    \
     /* depth to telltales, inputs and outputs (127.0.1.40 - 127.0.1.49) */         \
+    X(DepthPage, 1, 40)                                                            \
+    X(GpsPage, 1, 41)                                                              \
+    X(LeewayPage, 1, 42)                                                           \
+    X(AttitudePage, 1, 43)                                                         \
+    X(TelltalePage, 1, 44)                                                         \
+    X(IoSetupPages, 1, 45)                                                         \
                                                                                    \
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
                                                                                    \

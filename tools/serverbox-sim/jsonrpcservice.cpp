@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "jsonnumbers.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,36 +18,10 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void invalidParams(const std::string &why)
-{
-    throw RpcDispatcher::Error {-32602, "Invalid params", why};
-}
-
-const json &member(const json &params, const char *key)
-{
-    if (!params.is_object())
-        invalidParams("parameters must be an object");
-    const auto it = params.find(key);
-    if (it == params.end())
-        invalidParams(std::string("\"") + key + "\" is missing");
-    return *it;
-}
-
-int intParam(const json &params, const char *key)
-{
-    const json &value = member(params, key);
-    if (!value.is_number_integer() || !fitsInt(value))
-        invalidParams(std::string("\"") + key + "\" must be an integer");
-    return value.get<int>();
-}
-
-std::string stringParam(const json &params, const char *key)
-{
-    const json &value = member(params, key);
-    if (!value.is_string())
-        invalidParams(std::string("\"") + key + "\" must be a string");
-    return value.get<std::string>();
-}
+using RpcParams::intParam;
+using RpcParams::invalidParams;
+using RpcParams::member;
+using RpcParams::stringParam;
 
 // A config member that is an object (created empty when missing).
 json &section(json &config, const char *key)

@@ -12,6 +12,7 @@
 #include "ftpservice.h"
 #include "httpservice.h"
 #include "contextservice.h"
+#include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
 #include "livevalueservice.h"
@@ -61,6 +62,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
+    IoSetupService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     m_dashboard->setPresetTable([this] { return m_setupPages->presets(); });
