@@ -3,11 +3,13 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "installationpages.h"
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
 #include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
+#include "windwizardpages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -34,7 +36,9 @@ int main(int argc, char *argv[])
 
     registerElementTypes();
     registerSensorPages();
+    registerInstallationPages();
     registerSetupPages();
+    registerWindWizardPages();
     PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 

@@ -5,9 +5,13 @@
 #include "enginecalibration.h"
 #include "envcalibration.h"
 #include "externalprocessor.h"
+#include "headingcalibration.h"
+#include "linearcalibration.h"
+#include "loadcellcalibration.h"
 #include "menumanager.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
+#include "windcalibration.h"
 
 namespace {
 
@@ -28,4 +32,8 @@ void registerSensorPages()
     registerPage<WaypointCalibration>("waypoints");
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
+    registerPage<WindCalibration>("wind");
+    registerPage<HeadingCalibration>("heading");
+    registerPage<LinearCalibration>("linearchan");
+    registerPage<LoadCellCalibration>("loadcells");
 }

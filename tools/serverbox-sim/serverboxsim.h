@@ -21,7 +21,9 @@ class LiveValueService;
 class TileService;
 class MediaService;
 class QTimer;
+class RunPlayer;
 class SetupPagesService;
+class SystemService;
 class ValueCatalogueService;
 class ValueEditService;
 
@@ -79,9 +81,12 @@ public:
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
+    SystemService *system() const { return m_system; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
+    // Plays a boat under sail from a run file (runplayer.h).
+    RunPlayer *runPlayer() const { return m_runPlayer; }
 
 private:
     QHostAddress m_address;
@@ -106,6 +111,8 @@ private:
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
     TileService *m_tiles;
+    RunPlayer *m_runPlayer;
+    SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
