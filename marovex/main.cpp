@@ -1,5 +1,7 @@
-#include "elementfactory.h"
+#include "buttonmmlist.h"
 #include "displayhelpers.h"
+#include "displaysetup.h"
+#include "elementfactory.h"
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
@@ -36,6 +38,8 @@ int main(int argc, char *argv[])
     registerSensorPages();
     registerSetupPages();
     PINDialog::registerLockPage();
+    buttonMMList::registerPage();
+    DisplaySetup::registerQmlType();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();

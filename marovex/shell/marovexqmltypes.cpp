@@ -32,8 +32,8 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
-        // Registered by their own code as they are built: DisplaySetup,
-        // WindTableModel.
+        // Registered by their own code, which the shell does not link:
+        // DisplaySetup (DisplaySetup::registerQmlType), WindTableModel.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
     });

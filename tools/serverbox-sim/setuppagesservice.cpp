@@ -273,6 +273,15 @@ json SetupPagesService::writeRuntimeData(const json &params)
 {
     const std::string name = textMember(params, "name");
     const json &value = member(params, "value");
+    if (name == "ScreenMode") {
+        static const std::string modes[] = {"active", "standby", "sleep", "setup"};
+        const bool known = value.is_string()
+            && std::find(std::begin(modes), std::end(modes), value.get<std::string>()) != std::end(modes);
+        if (!known)
+            invalid("\"ScreenMode\" must be active, standby, sleep or setup");
+        m_backlightLevels->setScreenMode(QString::fromStdString(value.get<std::string>()));
+        return true;
+    }
     if (name != "AlarmState" && name != "ForceStandby" && name != "ForceSleep")
         invalid("runtime data not writable: " + name);
     if (!value.is_object())
