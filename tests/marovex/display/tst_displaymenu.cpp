@@ -89,10 +89,8 @@ private slots:
 
     void listing();
     void unchangedAnswerPublishesNothing();
-    void emptiedList_data();
-    void emptiedList();
-    void firstAnswerEmpty_data();
-    void firstAnswerEmpty();
+    void handOver_data();
+    void handOver();
     void failedCallKeepsList();
     void clickOpensConfigWin();
     void backLine();
@@ -243,24 +241,38 @@ void tst_DisplayMenu::unchangedAnswerPublishesNothing()
     QTRY_COMPARE(lineText(QStringLiteral("VEK-A")), QStringLiteral("Stern"));
 }
 
-void tst_DisplayMenu::emptiedList_data()
+void tst_DisplayMenu::handOver_data()
 {
+    QTest::addColumn<bool>("firstAnswer");
     QTest::addColumn<bool>("locked");
-    QTest::newRow("unlocked") << false;
-    QTest::newRow("locked") << true;
+    QTest::newRow("emptied, unlocked") << false << false;
+    QTest::newRow("emptied, locked") << false << true;
+    QTest::newRow("first answer empty, unlocked") << true << false;
+    QTest::newRow("first answer empty, locked") << true << true;
 }
 
-// Every listed display gone: unlocked, the menu hands over to the display
-// list; locked, the display list is not for the user and the menu only closes.
-void tst_DisplayMenu::emptiedList()
+// Nothing to list, from the first answer on (which is published all the same,
+// so the menu does not stay open without a line) or once every listed display
+// is gone: unlocked, the menu hands over to the display list; locked, the
+// display list is not for the user and the menu only closes.
+void tst_DisplayMenu::handOver()
 {
+    QFETCH(bool, firstAnswer);
     QFETCH(bool, locked);
-    GlobalState::instance()->setPin(locked ? QStringLiteral("4711") : QString());
-    QVERIFY(openMenu());
-    QCOMPARE(lines().size(), 7);
+
+    const QString pin = locked ? QStringLiteral("4711") : QString();
     LogCapture log;
-    QVERIFY(m_box.load(unlistable, json::array(), 3, GlobalState::instance()->pin()));
-    setup()->renewList();
+    if (firstAnswer)
+        QVERIFY(m_box.load(R"({"values": []})", json::array(), 3, pin));
+    else
+        GlobalState::instance()->setPin(pin);
+    QVERIFY(openMenu());
+    QVERIFY(setup()->displayList().isValid());
+    if (!firstAnswer) {
+        QCOMPARE(lines().size(), 7);
+        QVERIFY(m_box.load(unlistable, json::array(), 3, pin));
+        setup()->renewList();
+    }
     QTRY_VERIFY(!MenuManager::instance()->hasMenu());
     QVERIFY(MenuManager::instance()->menuNames().isEmpty());
     if (locked) {
@@ -270,25 +282,6 @@ void tst_DisplayMenu::emptiedList()
         QCOMPARE(MenuManager::instance()->pageNames(), QStringList {"system"});
         QVERIFY(m_box.page<buttonMMList>());
     }
-}
-
-void tst_DisplayMenu::firstAnswerEmpty_data()
-{
-    QTest::addColumn<bool>("locked");
-    QTest::newRow("unlocked") << false;
-    QTest::newRow("locked") << true;
-}
-
-// The first answer lists nothing: it is published all the same, so the menu
-// does not stay open without a line.
-void tst_DisplayMenu::firstAnswerEmpty()
-{
-    QFETCH(bool, locked);
-    QVERIFY(m_box.load(R"({"values": []})", json::array(), 3, locked ? QStringLiteral("4711") : QString()));
-    QVERIFY(openMenu());
-    QVERIFY(setup()->displayList().isValid());
-    QTRY_VERIFY(!MenuManager::instance()->hasMenu());
-    QCOMPARE(MenuManager::instance()->pageNames(), locked ? QStringList() : QStringList {"system"});
 }
 
 // A refresh whose call fails (the link busy with a page's exchange, or gone)
