@@ -115,6 +115,7 @@ private slots:
     void deleteWarning();
     void serialClick();
     void badDeviceList();
+    void pinSetup();
 
 private:
     // The page "system" pushed as the menu manager builds it, after its
@@ -699,6 +700,22 @@ void tst_DisplayList::badDeviceList()
     QCOMPARE(
         log.startingWith(QStringLiteral("buttonMMList: a display of the device list without serial")).size(),
         2);
+}
+
+void tst_DisplayList::pinSetup()
+{
+    buttonMMList *page = openPage();
+    QVERIFY(page);
+    QString shown;
+    bool ownWindow = false;
+    MenuFixture::answerModal([&](QWidget *dialog) {
+        shown = QLatin1String(dialog->metaObject()->className());
+        ownWindow = !dialog->parentWidget();
+        dialog->close();
+    });
+    page->openPINSetup();
+    QCOMPARE(shown, QStringLiteral("PINSetup"));
+    QVERIFY(ownWindow);
 }
 
 QTEST_MAIN(tst_DisplayList)
