@@ -88,8 +88,10 @@ void DisplaySetup::renewList()
     // The first answer is always published, so that the menu gets a list;
     // later a call that failed changes nothing (it may have met a call of an
     // open page on the link).
-    if (m_published && !answer.isValid()) {
-        qDebug() << "DisplaySetup: no answer to getInstrumentData - the display list stays as it is";
+    if (m_published && answer.userType() != QMetaType::QVariantMap) {
+        qDebug()
+            << "DisplaySetup: no display map in the answer to getInstrumentData - the display list stays as "
+               "it is";
         return;
     }
     const QVariantMap instruments = answer.toMap();

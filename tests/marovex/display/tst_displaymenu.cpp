@@ -91,6 +91,7 @@ private slots:
     void unchangedAnswerPublishesNothing();
     void handOver_data();
     void handOver();
+    void failedCallKeepsList_data();
     void failedCallKeepsList();
     void clickOpensConfigWin();
     void backLine();
@@ -284,19 +285,36 @@ void tst_DisplayMenu::handOver()
     }
 }
 
+void tst_DisplayMenu::failedCallKeepsList_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("error") << int(RpcDispatcher::Fault::ErrorObject) << QString();
+    QTest::newRow("no result") << int(RpcDispatcher::Fault::NoResult) << QString();
+    QTest::newRow("a list") << int(RpcDispatcher::Fault::Result) << "[1, 2]";
+}
+
 // A refresh whose call fails (the link busy with a page's exchange, or gone)
-// keeps the list: it does not send the user to the display list.
+// or answers no map keeps the list: it does not send the user to the display
+// list.
 void tst_DisplayMenu::failedCallKeepsList()
 {
+    QFETCH(int, kind);
+    QFETCH(QString, result);
+
     QVERIFY(openMenu());
     QSignalSpy published(setup(), &DisplaySetup::displayListChanged);
     RpcDispatcher::Fault fault;
-    fault.kind = RpcDispatcher::Fault::ErrorObject;
+    fault.kind = RpcDispatcher::Fault::Kind(kind);
+    if (!result.isEmpty())
+        fault.result = json::parse(result.toStdString());
     m_box.link().setFault(QStringLiteral("getInstrumentData"), fault);
+    LogCapture log;
     setup()->renewList();
     QCOMPARE(published.size(), 0);
     QCOMPARE(lines().size(), 7);
     QVERIFY(MenuManager::instance()->hasMenu());
+    QCOMPARE(log.startingWith(QStringLiteral("DisplaySetup: no display map")).size(), 1);
 }
 
 void tst_DisplayMenu::clickOpensConfigWin()
