@@ -85,7 +85,8 @@ public:
 
     QString screenMode()
     {
-        return link().sim().get<QString>([](ServerBoxSim &sim) { return sim.backlight()->screenMode(); });
+        return ServerInterface::callServer("getRuntimeData", {{QStringLiteral("name"), QStringLiteral("ScreenMode")}})
+            .toString();
     }
 
     nlohmann::json instruments()
