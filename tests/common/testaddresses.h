@@ -181,6 +181,8 @@
     X(BenchConfigWindow, 1, 61)                                                    \
                                                                                    \
     /* display list, tiles and display menu (127.0.1.70 - 127.0.1.79) */           \
+    X(DisplayListBox, 1, 70)                                                       \
+    X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
