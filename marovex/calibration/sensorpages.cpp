@@ -1,6 +1,7 @@
 #include "sensorpages.h"
 
 #include "alarmsetup.h"
+#include "bscalibration.h"
 #include "contextcalibration.h"
 #include "enginecalibration.h"
 #include "envcalibration.h"
@@ -28,4 +29,5 @@ void registerSensorPages()
     registerPage<WaypointCalibration>("waypoints");
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
+    registerPage<BSCalibration>("boatspeed");
 }

@@ -2,5 +2,5 @@
 
 // Registers the sensor, source, context and alarm pages in the menu
 // manager's page table: "sensors", "environment", "engine", "extprocessor",
-// "waypoints", "context" and "alarms".
+// "waypoints", "context", "alarms" and "boatspeed".
 void registerSensorPages();

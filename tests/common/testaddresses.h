@@ -157,6 +157,8 @@
     /* depth to telltales, inputs and outputs (127.0.1.40 - 127.0.1.49) */         \
                                                                                    \
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
+    X(BoatspeedPage, 1, 50)                                                        \
+    X(BoatspeedPanels, 1, 51)                                                      \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
     X(ConfigWindowBox, 1, 60)                                                      \
