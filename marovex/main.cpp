@@ -8,6 +8,7 @@
 #include "pindialog.h"
 #include "sensorpages.h"
 #include "setuppages.h"
+#include "windwizardpages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     registerElementTypes();
     registerSensorPages();
     registerSetupPages();
+    registerWindWizardPages();
     PINDialog::registerLockPage();
     setDistanceFieldFontEnv();
 

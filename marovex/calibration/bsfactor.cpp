@@ -1,6 +1,7 @@
 #include "bsfactor.h"
 
 #include "rawdataclient.h"
+#include "sogrun.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,6 +22,12 @@ BSFactor::BSFactor(int sensor, QWidget *parent)
     build();
 }
 
+BSFactor::~BSFactor()
+{
+    // The runs' readers hang on the raw-data client: the runs go first.
+    delete m_sogRun;
+}
+
 void BSFactor::build()
 {
     auto *label = new QLabel(QStringLiteral("Select Calibration Method:"), this);
@@ -33,7 +40,12 @@ void BSFactor::build()
     font.setPixelSize(30);
     m_method->setFont(font);
     m_client = new rawDataClient(this);
+    if (m_sensors.size() == 2)
+        m_sogRun = new SOGRun(m_client, m_sensors[0], m_sensors[1], this);
+    else
+        m_sogRun = new SOGRun(m_client, m_sensors[0], this);
     m_stack = new QStackedLayout;
+    m_stack->addWidget(m_sogRun);
     auto *grid = new QGridLayout(this);
     grid->addWidget(label, 1, 0);
     grid->addWidget(m_method, 2, 0);

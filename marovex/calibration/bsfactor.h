@@ -4,6 +4,8 @@
 
 class QComboBox;
 class QStackedLayout;
+class DistanceRun;
+class SOGRun;
 class rawDataClient;
 
 // The window of the boatspeed factor runs for one sensor or for a port and a
@@ -14,10 +16,12 @@ class BSFactor : public QWidget
 public:
     BSFactor(int portSensor, int starboardSensor, QWidget *parent);
     BSFactor(int sensor, QWidget *parent);
+    ~BSFactor() override;
 
     QComboBox *methodChoice() const { return m_method; }
     QStackedLayout *runs() const { return m_stack; }
     QList<int> sensors() const { return m_sensors; }
+    SOGRun *sogRun() const { return m_sogRun; }
 
 private:
     void build();
@@ -26,4 +30,5 @@ private:
     QComboBox *m_method = nullptr;
     rawDataClient *m_client = nullptr;
     QStackedLayout *m_stack = nullptr;
+    SOGRun *m_sogRun = nullptr;
 };

@@ -151,6 +151,8 @@
     /* wind calibration and its correction tables (127.0.1.10 - 127.0.1.19) */     \
                                                                                    \
     /* wind offset wizards and the run player (127.0.1.20 - 127.0.1.29) */         \
+    X(WindWizards, 1, 20)                                                          \
+    X(RunPlayer, 1, 21)                                                            \
                                                                                    \
     /* point tables, heading, linear, load cells (127.0.1.30 - 127.0.1.39) */      \
                                                                                    \
@@ -158,7 +160,7 @@
                                                                                    \
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
     X(BoatspeedPage, 1, 50)                                                        \
-    X(BoatspeedPanels, 1, 51)                                                      \
+    X(BoatspeedRuns, 1, 51)                                                        \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
     X(ConfigWindowBox, 1, 60)                                                      \

@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "discoveryservice.h"
 #include "busservice.h"
+#include "runplayer.h"
 #include "serverboxsim.h"
 
 #include <QCommandLineParser>
@@ -52,6 +53,14 @@ int main(int argc, char *argv[])
                                                           "programs' Network/FtpPort to it)."),
                                            QStringLiteral("port"), QStringLiteral("21"));
     parser.addOption(ftpPortOption);
+    const QCommandLineOption runOption(QStringLiteral("run"),
+                                       QStringLiteral("Sail the run of a run file (see tools/serverbox-sim/runs)."),
+                                       QStringLiteral("file"));
+    const QCommandLineOption speedOption(QStringLiteral("speed"),
+                                         QStringLiteral("Play the run this many times faster (default 1)."),
+                                         QStringLiteral("factor"), QStringLiteral("1"));
+    const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Start the run over at its end."));
+    parser.addOptions({runOption, speedOption, loopOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -87,6 +96,19 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    bool speedOk = false;
+    const double speed = parser.value(speedOption).toDouble(&speedOk);
+    if (!speedOk || !(speed > 0) || speed > 1000) {
+        err << "serverbox-sim: not a speed (above 0, at most 1000): " << parser.value(speedOption) << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(runOption)) {
+        QString error;
+        if (!sim.runPlayer()->loadFile(parser.value(runOption), &error)) {
+            err << "serverbox-sim: " << error << Qt::endl;
+            return 2;
+        }
+    }
     if (!sim.start(address, options)) {
         for (const QString &line : sim.errors())
             err << "serverbox-sim: " << line << Qt::endl;
@@ -100,6 +122,14 @@ int main(int argc, char *argv[])
     sim.bus()->setPublishInterval(parser.isSet(rawIntervalOption) ? parser.value(rawIntervalOption).toInt()
                                   : sim.isLive()                  ? 250
                                                                   : 0);
+
+    if (sim.runPlayer()->isLoaded()) {
+        sim.runPlayer()->setLoop(parser.isSet(loopOption));
+        if (!parser.isSet(loopOption))
+            QObject::connect(sim.runPlayer(), &RunPlayer::finished, &app,
+                             [&out] { out << "serverbox-sim: the run is over" << Qt::endl; });
+        sim.runPlayer()->play(speed);
+    }
 
     out << "serverbox-sim serving on " << address.toString()
         << (sim.isLive() ? " (live)" : " (still)") << Qt::endl;

@@ -17,6 +17,7 @@
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
+#include "runplayer.h"
 #include "setuppagesservice.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
@@ -44,6 +45,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_eventLog(new EventLogService(m_boat, this))
+    , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.

@@ -20,6 +20,7 @@ class BusService;
 class LiveValueService;
 class MediaService;
 class QTimer;
+class RunPlayer;
 class SetupPagesService;
 class ValueCatalogueService;
 class ValueEditService;
@@ -80,6 +81,8 @@ public:
     ValueEditService *valueEdit() const { return m_valueEdit; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
+    // Plays a boat under sail from a run file (runplayer.h).
+    RunPlayer *runPlayer() const { return m_runPlayer; }
 
 private:
     QHostAddress m_address;
@@ -103,6 +106,7 @@ private:
     ValueEditService *m_valueEdit;
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
+    RunPlayer *m_runPlayer;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

@@ -1,0 +1,66 @@
+#include "windoffsetstore.h"
+
+#include "serverinterface.h"
+#include "windwizardmath.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace {
+
+constexpr double Tolerance = 1e-6;
+
+bool numberNear(const QVariant &value, double expected)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && value.userType() != QMetaType::QString && std::isfinite(v) && std::fabs(v - expected) <= Tolerance;
+}
+
+} // namespace
+
+namespace WindOffsetStore {
+
+bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d)
+{
+    if (sensorId < 1)
+        return false;
+    const QVariantMap correction = ServerInterface::callServer(
+                                       "getSensorCorrection", {{QStringLiteral("sensorID"), sensorId},
+                                                               {QStringLiteral("rawID"), rawId}})
+                                       .toMap();
+    return numberNear(correction.value(QStringLiteral("k")), k)
+        && numberNear(correction.value(QStringLiteral("d")), d);
+}
+
+bool correctionPointHeld(const char *type, double x, double y, double z)
+{
+    const QVariantList points
+        = ServerInterface::callServer("getCorrectionPoints", {{QStringLiteral("type"), QString::fromLatin1(type)}})
+              .toList();
+    for (const QVariant &entry : points) {
+        const QVariantMap point = entry.toMap();
+        if (numberNear(point.value(QStringLiteral("x")), x) && numberNear(point.value(QStringLiteral("y")), y))
+            return numberNear(point.value(QStringLiteral("z")), z);
+    }
+    return false;
+}
+
+void report(bool held, const QString &storedText)
+{
+    const QString title = QStringLiteral("Calibration Offset");
+    if (held) {
+        QMessageBox box(QMessageBox::Information, title, storedText, QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    qWarning().noquote() << "Calibration offset not confirmed by the server";
+    QMessageBox box(QMessageBox::Critical, title, WindWizardMath::notStoredText(), QMessageBox::Cancel);
+    box.exec();
+}
+
+} // namespace WindOffsetStore

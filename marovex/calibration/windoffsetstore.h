@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// How the wind offset wizards make sure that what they sent is stored: the
+// writes go out as notifications without a reply, so each wizard reads the
+// value back and tells the user what the server holds.
+namespace WindOffsetStore {
+
+// True when the server's linear correction of the raw quantity is (k, d).
+bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d);
+// True when the server's correction table of the type holds z at (x, y).
+bool correctionPointHeld(const char *type, double x, double y, double z);
+
+// The information box with the text when held, else the box saying that
+// the offset is not stored.
+void report(bool held, const QString &storedText);
+
+} // namespace WindOffsetStore

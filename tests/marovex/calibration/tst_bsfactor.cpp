@@ -1,0 +1,266 @@
+#include "bsfactor.h"
+
+#include "busservice.h"
+
+#include "logcapture.h"
+#include "manualcalibrationclock.h"
+#include "messageboxcatcher.h"
+#include "pagefixture.h"
+#include "rundriver.h"
+#include "sogrun.h"
+#include "testaddresses.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QtTest>
+
+#include <cmath>
+
+using nlohmann::json;
+using Fault = RpcDispatcher::Fault;
+
+namespace {
+
+QString runFile(const char *name)
+{
+    return QDir(QStringLiteral(VELTORA_RUNS_DIR)).filePath(QLatin1String(name));
+}
+
+// A steady run of one sensor (30): speed through water, the factor on the
+// sensor's raw speed and the current along the course.
+QByteArray steadyRun(double stw, double sensorFactor, double drift)
+{
+    return QStringLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [30]},
+        "legs": [{"duration": 30, "twd": 90, "tws": 8, "heading": 0, "stw": %1, "heel": 0,
+                  "current": {"set": %2, "drift": %3}, "errors": {"bs": {"30": %4}}}]})")
+        .arg(stw)
+        .arg(drift < 0 ? 180 : 0)
+        .arg(std::fabs(drift))
+        .arg(sensorFactor)
+        .toUtf8();
+}
+
+} // namespace
+
+// The boatspeed factor window and its SOG run, sailed through the
+// simulator's run player on a clock that moves only with the run.
+class tst_BSFactor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void freshWindow();
+    void sogRun_data();
+    void sogRun();
+    void sogRange_data();
+    void sogRange();
+    void sensorHeardLate();
+    void factorNotStored();
+    void closedWithTimersDue();
+
+private:
+    json correction(const char *key) { return m_pages.config("corrections").value(key, json()); }
+
+    PageFixture m_pages;
+};
+
+void tst_BSFactor::initTestCase()
+{
+    QVERIFY(m_pages.start(TestAddress::host(TestAddress::BoatspeedRuns)));
+}
+
+void tst_BSFactor::init()
+{
+    m_pages.link().reset();
+}
+
+void tst_BSFactor::cleanupTestCase()
+{
+    m_pages.stop();
+}
+
+void tst_BSFactor::freshWindow()
+{
+    BSFactor window(30, 31, nullptr);
+    QCOMPARE(window.methodChoice()->currentText(), QStringLiteral("GPS Speed over Ground Calibration"));
+    QCOMPARE(window.methodChoice()->count(), 2);
+    QCOMPARE(window.runs()->currentWidget(), window.sogRun());
+    QCOMPARE(window.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factors"));
+    QVERIFY(!window.sogRun()->acceptButton()->isEnabled());
+    BSFactor single(30, nullptr);
+    QCOMPARE(single.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factor"));
+    QVERIFY(single.sogRun()->valueLabel(1)->isHidden());
+    QVERIFY(single.sogRun()->valueLabel(4)->isHidden());
+}
+
+void tst_BSFactor::sogRun_data()
+{
+    QTest::addColumn<QList<int>>("sensors");
+    QTest::addColumn<double>("starboard");
+    QTest::newRow("port and starboard") << QList<int> {30, 31} << 1.146;
+    QTest::newRow("one sensor") << QList<int> {30} << 1.10;
+}
+
+void tst_BSFactor::sogRun()
+{
+    QFETCH(QList<int>, sensors);
+    QFETCH(double, starboard);
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    auto window = sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
+                                      : std::make_unique<BSFactor>(sensors[0], nullptr);
+    SOGRun *run = window->sogRun();
+    QVERIFY(driver.attach(window.get()));
+    QVERIFY(driver.load(runFile("sog-run.json")));
+
+    // Not before the three windows are full.
+    QVERIFY(driver.runTo(14.5));
+    QVERIFY(!run->acceptButton()->isEnabled());
+    QVERIFY(driver.runTo(19.5));
+    QVERIFY(run->acceptButton()->isEnabled());
+    QCOMPARE(run->valueLabel(0)->text(), QStringLiteral("Raw Sensor Boatspeed (15 seconds average): 5.00kn"));
+    QCOMPARE(run->valueLabel(2)->text(), QStringLiteral("GPS Speed over Ground (15 seconds average): 5.50kn"));
+    QCOMPARE(run->valueLabel(3)->text(), QStringLiteral("Calculated factor for this sensor: 1.10"));
+    // The GPS dropout starts the SOG window over.
+    QVERIFY(driver.runTo(22.0));
+    QVERIFY(!run->acceptButton()->isEnabled());
+    QVERIFY(driver.runTo(37.0));
+    QVERIFY(!run->acceptButton()->isEnabled());
+    QVERIFY(driver.runTo(39.0));
+    QVERIFY(run->acceptButton()->isEnabled());
+
+    MessageBoxCatcher boxes;
+    run->acceptButton()->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Factors"));
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor for boatspeed sensor applied!"));
+    const json port = correction("30:13");
+    QVERIFY2(std::fabs(port["k"].get<double>() - 1.10) < 0.001, port.dump().c_str());
+    QCOMPARE(port["d"].get<double>(), 0.0);
+    const json other = correction(sensors.size() == 2 ? "31:13" : "30:13");
+    QVERIFY2(std::fabs(other["k"].get<double>() - starboard) < 0.001, other.dump().c_str());
+    QCOMPARE(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).size(), 2);
+}
+
+void tst_BSFactor::sogRange_data()
+{
+    QTest::addColumn<double>("stw");
+    QTest::addColumn<double>("sensorFactor");
+    QTest::addColumn<double>("drift");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("2.99") << 2.0 << 1.0 << 3.98 << true;
+    QTest::newRow("0.3") << 10.0 << 1.0 << -7.0 << true;
+    QTest::newRow("3.01") << 1.0 << 1.0 << 2.01 << false;
+    QTest::newRow("0.29") << 10.0 << 1.0 << -7.1 << false;
+    QTest::newRow("negative speed") << 5.0 << -1.0 << 0.0 << false;
+    QTest::newRow("zero speed") << 5.0 << 0.0 << 0.0 << false;
+}
+
+void tst_BSFactor::sogRange()
+{
+    QFETCH(double, stw);
+    QFETCH(double, sensorFactor);
+    QFETCH(double, drift);
+    QFETCH(bool, accepted);
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    BSFactor window(30, nullptr);
+    SOGRun *run = window.sogRun();
+    QVERIFY(driver.attach(&window));
+    QVERIFY(driver.loadRun(steadyRun(stw, sensorFactor, drift)));
+    QVERIFY(driver.runTo(16));
+    QVERIFY(run->acceptButton()->isEnabled());
+
+    MessageBoxCatcher boxes;
+    run->acceptButton()->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    if (accepted) {
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).size(), 2);
+        return;
+    }
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Error Port Sensor"));
+    QVERIFY(boxes.boxes[0].text.startsWith(QStringLiteral(
+        "Calculated Factors out of range, check sensor installation. Problem: Port Factor is calculated to be ")));
+    QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+    QVERIFY(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).isEmpty());
+    if (sensorFactor == 0.0)
+        QCOMPARE(run->valueLabel(3)->text(), QStringLiteral("Calculated factor for this sensor: - -"));
+}
+
+void tst_BSFactor::sensorHeardLate()
+{
+    // Sensor 31 is heard only from 5 s on: its window holds no zeros from
+    // before, and accepting waits until it is full.
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    BSFactor window(30, 31, nullptr);
+    SOGRun *run = window.sogRun();
+    QVERIFY(driver.attach(&window));
+    QVERIFY(driver.loadRun(QByteArrayLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [30]},
+        "legs": [{"duration": 40, "twd": 90, "tws": 8, "heading": 0, "stw": 5, "heel": 0,
+                  "current": {"set": 0, "drift": 0.5}}]})")));
+    const auto stepTo = [&](double seconds) {
+        while (driver.time() < seconds - 1e-9) {
+            if (driver.time() >= 5.0 - 1e-9) {
+                m_pages.link().sim().run([](ServerBoxSim &sim) {
+                    sim.bus()->setRawValue(31, 13, 5 * 1852.0 / 3600.0);
+                    sim.bus()->publishRawValue(31, 13);
+                });
+            }
+            if (!driver.step())
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(stepTo(19));
+    QVERIFY(!run->acceptButton()->isEnabled());
+    QCOMPARE(run->valueLabel(1)->text(),
+             QStringLiteral("Raw Starboard Sensor Boatspeed (15 seconds average): 5.00kn"));
+    QVERIFY(stepTo(21));
+    QVERIFY(run->acceptButton()->isEnabled());
+    QVERIFY(std::fabs(run->starboardFactor() - 1.1) < 0.001);
+}
+
+void tst_BSFactor::factorNotStored()
+{
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    BSFactor window(30, nullptr);
+    QVERIFY(driver.attach(&window));
+    QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5)));
+    QVERIFY(driver.runTo(16));
+    Fault fault;
+    fault.kind = Fault::ErrorObject;
+    m_pages.link().setFault(QStringLiteral("writeSensorCorrection"), fault);
+    MessageBoxCatcher boxes;
+    window.sogRun()->acceptButton()->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Factors"));
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor NOT applied: the server does not hold the new factor."));
+    QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+}
+
+void tst_BSFactor::closedWithTimersDue()
+{
+    ManualCalibrationClock clock;
+    auto window = std::make_unique<BSFactor>(30, 31, nullptr);
+    QPointer<SOGRun> run = window->sogRun();
+    clock.advance(250);
+    window.reset();
+    QVERIFY(run.isNull());
+    clock.advance(1000); // nothing left to fire
+}
+
+QTEST_MAIN(tst_BSFactor)
+#include "tst_bsfactor.moc"
