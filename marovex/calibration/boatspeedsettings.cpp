@@ -4,7 +4,10 @@
 
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QSignalBlocker>
+
+#include <cmath>
 
 namespace BoatspeedSettings {
 
@@ -81,6 +84,44 @@ bool showFactor(QDoubleSpinBox *editor, int sensor, const char *owner)
 void writeFactor(int sensor, double factor)
 {
     ServerInterface::writeSensorCorrection(sensor, RawBoatspeed, factor, 0.0);
+}
+
+namespace {
+
+bool holdsFactor(int sensor, double factor)
+{
+    const QVariant result = ServerInterface::callServer(
+        "getSensorCorrection", {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), RawBoatspeed}});
+    const QVariantMap correction = result.toMap();
+    bool kRead = false;
+    bool dRead = false;
+    const double k = correction.value(QStringLiteral("k")).toDouble(&kRead);
+    const double d = correction.value(QStringLiteral("d")).toDouble(&dRead);
+    return kRead && dRead && std::abs(k - factor) < 1e-9 && d == 0.0;
+}
+
+} // namespace
+
+void writeRunFactors(int portSensor, double portFactor, int starboardSensor, double starboardFactor)
+{
+    writeFactor(portSensor, portFactor);
+    writeFactor(starboardSensor, starboardFactor);
+    // The writes are notifications: only the server's answer tells they were stored.
+    if (holdsFactor(portSensor, portFactor) && holdsFactor(starboardSensor, starboardFactor)) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Factors"),
+                        QStringLiteral("Factor for boatspeed sensor applied!"), QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    qWarning() << "Boatspeed factors not held by the server after writing them";
+    showRunError(QStringLiteral("Calibration Factors"),
+                 QStringLiteral("Factor NOT applied: the server does not hold the new factor."));
+}
+
+void showRunError(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Cancel);
+    box.exec();
 }
 
 } // namespace BoatspeedSettings

@@ -38,4 +38,12 @@ bool showFactor(QDoubleSpinBox *editor, int sensor, const char *owner);
 // The factor as written: {k: factor, d: 0} for the sensor's raw boat speed.
 void writeFactor(int sensor, double factor);
 
+// Writes the factors of the two halves of a run (the same sensor twice in a
+// one-sensor run), reads them back and tells the user whether the server
+// holds them.
+void writeRunFactors(int portSensor, double portFactor, int starboardSensor, double starboardFactor);
+
+// The critical box of a refused run, without parent, with the one button Cancel.
+void showRunError(const QString &title, const QString &text);
+
 } // namespace BoatspeedSettings

@@ -1,5 +1,6 @@
 #include "bsfactor.h"
 
+#include "distancerun.h"
 #include "rawdataclient.h"
 #include "sogrun.h"
 
@@ -26,6 +27,7 @@ BSFactor::~BSFactor()
 {
     // The runs' readers hang on the raw-data client: the runs go first.
     delete m_sogRun;
+    delete m_distanceRun;
 }
 
 void BSFactor::build()
@@ -40,12 +42,16 @@ void BSFactor::build()
     font.setPixelSize(30);
     m_method->setFont(font);
     m_client = new rawDataClient(this);
-    if (m_sensors.size() == 2)
+    if (m_sensors.size() == 2) {
         m_sogRun = new SOGRun(m_client, m_sensors[0], m_sensors[1], this);
-    else
+        m_distanceRun = new DistanceRun(m_client, m_sensors[0], m_sensors[1], this);
+    } else {
         m_sogRun = new SOGRun(m_client, m_sensors[0], this);
+        m_distanceRun = new DistanceRun(m_client, m_sensors[0], this);
+    }
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_sogRun);
+    m_stack->addWidget(m_distanceRun);
     auto *grid = new QGridLayout(this);
     grid->addWidget(label, 1, 0);
     grid->addWidget(m_method, 2, 0);

@@ -22,6 +22,7 @@ public:
     QStackedLayout *runs() const { return m_stack; }
     QList<int> sensors() const { return m_sensors; }
     SOGRun *sogRun() const { return m_sogRun; }
+    DistanceRun *distanceRun() const { return m_distanceRun; }
 
 private:
     void build();
@@ -31,4 +32,5 @@ private:
     rawDataClient *m_client = nullptr;
     QStackedLayout *m_stack = nullptr;
     SOGRun *m_sogRun = nullptr;
+    DistanceRun *m_distanceRun = nullptr;
 };

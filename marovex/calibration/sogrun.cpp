@@ -5,11 +5,9 @@
 #include "calibrationclock.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
-#include "serverinterface.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <cmath>
@@ -167,27 +165,13 @@ bool SOGRun::inRange(const Half &half, const QString &side)
 {
     if (half.factor <= MaxFactor && half.factor >= MinFactor)
         return true;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error %1 Sensor").arg(side),
-                    QStringLiteral("Calculated Factors out of range, check sensor installation. Problem: %1 Factor is "
-                                   "calculated to be %2, which is probably invalid")
-                        .arg(side)
-                        .arg(half.factor),
-                    QMessageBox::Cancel);
-    box.exec();
+    BoatspeedSettings::showRunError(
+        QStringLiteral("Error %1 Sensor").arg(side),
+        QStringLiteral("Calculated Factors out of range, check sensor installation. Problem: %1 Factor is calculated "
+                       "to be %2, which is probably invalid")
+            .arg(side)
+            .arg(half.factor));
     return false;
-}
-
-bool SOGRun::holdsFactor(int sensor, double factor) const
-{
-    const QVariant result = ServerInterface::callServer(
-        "getSensorCorrection",
-        {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), BoatspeedSettings::RawBoatspeed}});
-    const QVariantMap correction = result.toMap();
-    bool kRead = false;
-    bool dRead = false;
-    const double k = correction.value(QStringLiteral("k")).toDouble(&kRead);
-    const double d = correction.value(QStringLiteral("d")).toDouble(&dRead);
-    return kRead && dRead && std::abs(k - factor) < 1e-9 && d == 0.0;
 }
 
 void SOGRun::writeFactors()
@@ -196,20 +180,5 @@ void SOGRun::writeFactors()
         return;
     if (!inRange(m_port, QStringLiteral("Port")) || !inRange(m_starboard, QStringLiteral("Starboard")))
         return;
-    const double portFactor = m_port.factor;
-    const double starboardFactor = m_starboard.factor;
-    BoatspeedSettings::writeFactor(m_port.sensor, portFactor);
-    BoatspeedSettings::writeFactor(m_starboard.sensor, starboardFactor);
-    // The writes are notifications: only the server's answer tells they were stored.
-    const bool stored = holdsFactor(m_port.sensor, portFactor) && holdsFactor(m_starboard.sensor, starboardFactor);
-    if (stored) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Factors"),
-                        QStringLiteral("Factor for boatspeed sensor applied!"), QMessageBox::Ok);
-        box.exec();
-    } else {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calibration Factors"),
-                        QStringLiteral("Factor NOT applied: the server does not hold the new factor."),
-                        QMessageBox::Cancel);
-        box.exec();
-    }
+    BoatspeedSettings::writeRunFactors(m_port.sensor, m_port.factor, m_starboard.sensor, m_starboard.factor);
 }

@@ -58,7 +58,6 @@ private:
     void receive(Half &half, double val);
     void sample(Half &half, double sog, bool sogFull);
     bool inRange(const Half &half, const QString &side);
-    bool holdsFactor(int sensor, double factor) const;
 
     Half m_port;
     Half m_starboard;

@@ -1,6 +1,7 @@
 #include "bsfactor.h"
 
 #include "busservice.h"
+#include "distancerun.h"
 
 #include "logcapture.h"
 #include "manualcalibrationclock.h"
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +66,8 @@ private slots:
     void sensorHeardLate();
     void factorNotStored();
     void closedWithTimersDue();
+    void distanceRun();
+    void distanceRunProcedure();
 
 private:
     json correction(const char *key) { return m_pages.config("corrections").value(key, json()); }
@@ -260,6 +264,95 @@ void tst_BSFactor::closedWithTimersDue()
     window.reset();
     QVERIFY(run.isNull());
     clock.advance(1000); // nothing left to fire
+}
+
+void tst_BSFactor::distanceRun()
+{
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    BSFactor window(30, 31, nullptr);
+    DistanceRun *run = window.distanceRun();
+    QVERIFY(driver.attach(&window));
+    QVERIFY(driver.load(runFile("distance-run.json")));
+    MessageBoxCatcher boxes;
+    const auto logOf = [run](int side, int leg) {
+        return run->runLabel(side, leg)->text().section(QLatin1Char(' '), 0, 0).toDouble();
+    };
+
+    // The sensors were silent on the way to mark 1: that time does not count.
+    QVERIFY(driver.runTo(300));
+    run->startButton()->click();
+    QCOMPARE(run->startButton()->text(), QStringLiteral("End Run 1"));
+    QVERIFY(!run->distanceBox()->isEnabled());
+    QVERIFY(driver.runTo(660));
+    run->startButton()->click();
+    QCOMPARE(run->startButton()->text(), QStringLiteral("Start Run 2"));
+    QVERIFY2(std::fabs(logOf(0, 0) - 0.45) < 0.003, qPrintable(run->runLabel(0, 0)->text()));
+    QVERIFY(std::fabs(logOf(1, 0) - 0.45) < 0.003);
+
+    // Ten seconds without a raw value in run 2: the run starts over.
+    run->startButton()->click();
+    QVERIFY(driver.runTo(780));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Error"));
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Port or Starboard log error, check sensors"));
+    QCOMPARE(run->state(), 0);
+    QCOMPARE(run->startButton()->text(), QStringLiteral("Start Run 1"));
+    QVERIFY(run->runLabel(0, 0)->text().isEmpty());
+    QVERIFY(run->distanceBox()->isEnabled());
+
+    // Three clean runs.
+    QVERIFY(driver.runTo(1020));
+    for (double end : {1380.0, 1740.0, 2100.0}) {
+        run->startButton()->click();
+        QVERIFY(driver.runTo(end));
+        run->startButton()->click();
+    }
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(run->startButton()->text(), QStringLiteral("Run Finished"));
+    QVERIFY(!run->startButton()->isEnabled());
+    QVERIFY(run->acceptButton()->isEnabled());
+    QCOMPARE(run->factorLabel(0)->text(), QStringLiteral("Calculated factor Port: 1.11"));
+    QCOMPARE(run->factorLabel(1)->text(), QStringLiteral("Calculated factor Starboard: 1.11"));
+    run->acceptButton()->click();
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes[1].text, QStringLiteral("Factor for boatspeed sensor applied!"));
+    for (const char *key : {"30:13", "31:13"}) {
+        const json stored = correction(key);
+        QVERIFY2(std::fabs(stored["k"].get<double>() - 1 / 0.9) < 0.01, stored.dump().c_str());
+        QCOMPARE(stored["d"].get<double>(), 0.0);
+    }
+}
+
+void tst_BSFactor::distanceRunProcedure()
+{
+    // No raw values at all: the log test fails the first run; the methods
+    // keep their state while the other one is shown.
+    ManualCalibrationClock clock;
+    BSFactor window(32, nullptr);
+    DistanceRun *run = window.distanceRun();
+    QCOMPARE(run->skipButton()->text(), QStringLiteral("Cancel calibration run"));
+    window.methodChoice()->setCurrentIndex(1);
+    emit window.methodChoice()->activated(1);
+    QCOMPARE(window.runs()->currentWidget(), run);
+    run->startButton()->click();
+    emit window.methodChoice()->activated(0);
+    emit window.methodChoice()->activated(1);
+    QCOMPARE(run->startButton()->text(), QStringLiteral("End Run 1"));
+    clock.advance(60000);
+    MessageBoxCatcher boxes;
+    run->startButton()->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Port or Starboard log error, check sensors"));
+    QCOMPARE(run->state(), 0);
+    QVERIFY(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).isEmpty());
+    // The second button during a run starts the procedure over.
+    run->startButton()->click();
+    run->skipButton()->click();
+    QCOMPARE(run->startButton()->text(), QStringLiteral("Start Run 1"));
+    QVERIFY(run->distanceBox()->isEnabled());
 }
 
 QTEST_MAIN(tst_BSFactor)
