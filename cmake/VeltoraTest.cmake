@@ -43,7 +43,10 @@ function(veltora_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
     endif()
-    list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false ${ARG_ENVIRONMENT})
+    # Settings and data in test mode live under the home folder: one of the
+    # build tree's own, so that suites of two build trees run side by side.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
+    list(APPEND env QT_LOGGING_RULES=qt.qpa.*=false HOME=${CMAKE_BINARY_DIR}/test-home)
     if(VELTORA_SANITIZE)
         # Leaks of Qt's own that the project cannot mend, each with its reason.
         list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp
@@ -53,12 +56,16 @@ function(veltora_add_test name)
             # stacks; its leaks are matched by library. softpipe keeps Mesa's
             # LLVM loaded to the end, so that its leaks have a library name.
             list(APPEND env GALLIUM_DRIVER=softpipe)
-        else()
-            # Some suppressions name Qt functions: real stacks are needed (Qt
-            # is built without frame pointers), ten frames deep to stay fast.
+        elseif("gui" IN_LIST ARG_LABELS)
+            # Some suppressions name Qt Quick functions: real stacks are
+            # needed (Qt is built without frame pointers), ten frames deep to
+            # stay fast. They make a suite several times slower, so the suites
+            # without a window (or QML scene) keep the quick ones.
             list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=10)
         endif()
     endif()
+    # Last, so that what a test sets itself wins over the defaults above.
+    list(APPEND env ${ARG_ENVIRONMENT})
 
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"

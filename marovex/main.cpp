@@ -3,6 +3,7 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "installationpages.h"
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
 #include "pindialog.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
 
     registerElementTypes();
     registerSensorPages();
+    registerInstallationPages();
     registerSetupPages();
     registerWindWizardPages();
     PINDialog::registerLockPage();

@@ -5,6 +5,7 @@
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "sensorconfigcombobox2.h"
+#include "sensorcorrection.h"
 #include "serverinterface.h"
 #include "unit.h"
 
@@ -107,20 +108,7 @@ void configSensorWidget::refreshcb(int sensor)
     // offset 0) are never written over the stored correction.
     double k = 1.0;
     double d = 0.0;
-    m_correctionRead = sensor <= 0;
-    if (sensor > 0) {
-        const QVariant result = ServerInterface::callServer(
-            "getSensorCorrection",
-            {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), m_rawID}});
-        m_correctionRead = result.isValid();
-        const QVariantMap correction = result.toMap();
-        for (auto it = correction.cbegin(); it != correction.cend(); ++it) {
-            if (it.key().startsWith(QLatin1Char('k')))
-                k = it.value().toDouble();
-            else if (it.key().startsWith(QLatin1Char('d')))
-                d = it.value().toDouble();
-        }
-    }
+    m_correctionRead = readSensorCorrection(sensor, m_rawID, &k, &d);
     m_offset->setValue(d);
     m_gain->setValue(k);
     const bool editable = sensor > 0 && m_correctionRead;

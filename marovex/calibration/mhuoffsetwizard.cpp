@@ -1,11 +1,11 @@
 #include "mhuoffsetwizard.h"
 
-#include "calibrationclock.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
+#include "windwizardparts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -20,13 +20,6 @@ namespace {
 constexpr double Alpha = 0.005;
 constexpr int RawAwa = 31;
 
-QLabel *emptyRow(int height)
-{
-    auto *label = new QLabel;
-    label->setMinimumHeight(height);
-    return label;
-}
-
 } // namespace
 
 MHUOffsetWizard::MHUOffsetWizard(int sensorId, QWidget *parent)
@@ -34,41 +27,30 @@ MHUOffsetWizard::MHUOffsetWizard(int sensorId, QWidget *parent)
     , m_sensorId(sensorId)
     , m_rawClient(new rawDataClient(this))
     , m_reader(new rawDataReader(m_rawClient))
-    , m_valueClient(new smallDataClient(this))
-    , m_pollTimer(CalibrationClock::createTimer(200, this))
+    , m_valueClient(WindWizardParts::pollValues(this, {ValueRequest(112, 12, 1)}))
 {
+    using namespace WindWizardParts;
     m_reader->setSource(m_sensorId, RawAwa);
     connect(m_reader, qOverload<double>(&rawDataReader::newValue), this, &MHUOffsetWizard::newValueReceived);
-    m_valueClient->addValueRequest(ValueRequest(112, 12, 1));
     connect(m_valueClient, &smallDataClient::ServerValue, this, &MHUOffsetWizard::readData);
-    connect(m_pollTimer, &CalibrationTimer::timeout, m_valueClient, &smallDataClient::getServerData);
-    m_pollTimer->start();
 
-    QFont font;
-    font.setPixelSize(20);
-    auto label = [this, &font](const QString &text, const char *name = nullptr) {
-        auto *l = new QLabel(text, this);
-        l->setFont(font);
-        if (name)
-            l->setObjectName(QLatin1String(name));
-        return l;
-    };
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(20, 20, 20, 20);
-    auto *help = new QLabel(
-        QStringLiteral(
-            "To get an correct Mast Head Unit alignment offset, go sailing under steady conditions and prepare to "
-            "tack upwind. Start with one tack. Press 'Start Tack1 Run' as soon the sails are trimmed and the boat is "
-            "running at an optimum. Go on for 1-3 minutes. Press 'End Tack1 Run'. Tack now. Press 'Start Tack2 Run' "
-            "as soon the sails are trimmed and the boat is running at an optimum. Go on for 1-3 minutes. Press 'End "
-            "Tack2 Run'.You can repeat as many tacks as you want, the result will be calcualted from the last 2 "
-            "tacks.The calibration software will automatically calculate the correct Mast Head Unit offset. During "
-            "Calibration Run, make sure the True Wind Speed (TWS) does not change significanty. The TWS Quality "
-            "indicator should always read more than 70%."),
-        this);
-    help->setObjectName(QStringLiteral("helpText"));
-    help->setWordWrap(true);
+    QGridLayout *grid = WindWizardParts::grid(this);
+    auto *help = helpText(this,
+                          QStringLiteral("To get an correct Mast Head Unit alignment offset, go sailing "
+                                         "under steady conditions and prepare to "
+                                         "tack upwind. Start with one tack. Press 'Start Tack1 Run' as soon "
+                                         "the sails are trimmed and the boat is "
+                                         "running at an optimum. Go on for 1-3 minutes. Press 'End Tack1 "
+                                         "Run'. Tack now. Press 'Start Tack2 Run' "
+                                         "as soon the sails are trimmed and the boat is running at an "
+                                         "optimum. Go on for 1-3 minutes. Press 'End "
+                                         "Tack2 Run'.You can repeat as many tacks as you want, the result "
+                                         "will be calcualted from the last 2 "
+                                         "tacks.The calibration software will automatically calculate the "
+                                         "correct Mast Head Unit offset. During "
+                                         "Calibration Run, make sure the True Wind Speed (TWS) does not "
+                                         "change significanty. The TWS Quality "
+                                         "indicator should always read more than 70%."));
     grid->addWidget(help, 0, 0, 1, 6);
     grid->addWidget(emptyRow(20), 1, 0);
 
@@ -81,31 +63,28 @@ MHUOffsetWizard::MHUOffsetWizard(int sensorId, QWidget *parent)
     grid->addWidget(m_cancel, 2, 2, 1, 2);
     grid->addWidget(emptyRow(20), 3, 0);
 
-    grid->addWidget(label(QStringLiteral("Tack Run")), 4, 1);
-    grid->addWidget(label(QStringLiteral("Tack2 Run")), 4, 2);
-    grid->addWidget(label(QStringLiteral("Average raw AWA:")), 5, 0);
-    grid->addWidget(label(QStringLiteral("Average TWS:")), 6, 0);
+    grid->addWidget(label(this, QStringLiteral("Tack Run")), 4, 1);
+    grid->addWidget(label(this, QStringLiteral("Tack2 Run")), 4, 2);
+    grid->addWidget(label(this, QStringLiteral("Average raw AWA:")), 5, 0);
+    grid->addWidget(label(this, QStringLiteral("Average TWS:")), 6, 0);
     const char *awaNames[] = {"tack1Awa", "tack2Awa"};
     const char *twsNames[] = {"tack1Tws", "tack2Tws"};
     const char *barNames[] = {"tack1Quality", "tack2Quality"};
     for (int i = 0; i < 2; ++i) {
         Tack &tack = m_tacks[i];
-        tack.awaLabel = label(QString(), awaNames[i]);
-        tack.twsLabel = label(QString(), twsNames[i]);
+        tack.awaLabel = label(this, QString(), awaNames[i]);
+        tack.twsLabel = label(this, QString(), twsNames[i]);
         grid->addWidget(tack.awaLabel, 5, 1 + i);
         grid->addWidget(tack.twsLabel, 6, 1 + i);
-        tack.bar = new QProgressBar(this);
-        tack.bar->setObjectName(QLatin1String(barNames[i]));
-        tack.bar->setRange(0, 100);
-        tack.bar->setValue(0);
+        tack.bar = qualityBar(this, barNames[i]);
     }
     grid->addWidget(emptyRow(20), 7, 0);
-    grid->addWidget(label(QStringLiteral("TWS Quality Tack1:")), 8, 0, 1, 2);
+    grid->addWidget(label(this, QStringLiteral("TWS Quality Tack1:")), 8, 0, 1, 2);
     grid->addWidget(m_tacks[0].bar, 8, 2, 1, 3);
-    grid->addWidget(label(QStringLiteral("TWS Quality Tack2:")), 9, 0, 1, 2);
+    grid->addWidget(label(this, QStringLiteral("TWS Quality Tack2:")), 9, 0, 1, 2);
     grid->addWidget(m_tacks[1].bar, 9, 2, 1, 3);
     grid->addWidget(emptyRow(20), 10, 0);
-    m_result = label(QString(), "resultLabel");
+    m_result = label(this, QString(), "resultLabel");
     grid->addWidget(m_result, 11, 0, 1, 3);
     m_accept = new QPushButton(QStringLiteral("Accept Offset"), this);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
@@ -187,7 +166,8 @@ void MHUOffsetWizard::computeOffset()
     if (!missing.isEmpty()) {
         m_hasOffset = false;
         m_accept->setEnabled(false);
-        m_result->setText(QStringLiteral("No offset: no raw AWA received on %1").arg(missing.join(QLatin1String(", "))));
+        m_result->setText(
+            QStringLiteral("No offset: no raw AWA received on %1").arg(missing.join(QLatin1String(", "))));
         return;
     }
     // The averages count in -180..180, whatever range the sensor sends.

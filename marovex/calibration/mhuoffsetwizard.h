@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-class CalibrationTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -62,7 +61,6 @@ private:
     rawDataClient *m_rawClient;
     rawDataReader *m_reader;
     smallDataClient *m_valueClient;
-    CalibrationTimer *m_pollTimer;
     QPushButton *m_startStop;
     QPushButton *m_cancel;
     QPushButton *m_accept;

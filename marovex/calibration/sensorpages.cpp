@@ -6,9 +6,13 @@
 #include "enginecalibration.h"
 #include "envcalibration.h"
 #include "externalprocessor.h"
+#include "headingcalibration.h"
+#include "linearcalibration.h"
+#include "loadcellcalibration.h"
 #include "menumanager.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
+#include "windcalibration.h"
 
 namespace {
 
@@ -29,5 +33,9 @@ void registerSensorPages()
     registerPage<WaypointCalibration>("waypoints");
     registerPage<ContextCalibration>("context");
     registerPage<AlarmSetup>("alarms");
+    registerPage<WindCalibration>("wind");
+    registerPage<HeadingCalibration>("heading");
+    registerPage<LinearCalibration>("linearchan");
+    registerPage<LoadCellCalibration>("loadcells");
     registerPage<BSCalibration>("boatspeed");
 }

@@ -1,9 +1,8 @@
 #include "twaoffsetwizard.h"
 
-#include "calibrationclock.h"
-#include "serverinterface.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
+#include "windwizardparts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -34,56 +33,40 @@ QString kindText(const char *phase, int kind)
     return QStringLiteral("%1 (%2)").arg(QLatin1String(phase), QLatin1String(kindTexts[kind].name));
 }
 
-QLabel *emptyRow(int height)
-{
-    auto *label = new QLabel;
-    label->setMinimumHeight(height);
-    return label;
-}
-
 } // namespace
 
 TWAOffsetWizard::TWAOffsetWizard(QWidget *parent)
     : QWidget(parent)
-    , m_client(new smallDataClient(this))
-    , m_pollTimer(CalibrationClock::createTimer(200, this))
+    , m_client(WindWizardParts::pollValues(
+          this, {ValueRequest(112, 12, 1), ValueRequest(118, 3, 1), ValueRequest(113, 3, 1)}))
 {
-    m_client->addValueRequest(ValueRequest(112, 12, 1));
-    m_client->addValueRequest(ValueRequest(118, 3, 1));
-    m_client->addValueRequest(ValueRequest(113, 3, 1));
+    using namespace WindWizardParts;
     connect(m_client, &smallDataClient::ServerValue, this, &TWAOffsetWizard::readData);
-    connect(m_pollTimer, &CalibrationTimer::timeout, m_client, &smallDataClient::getServerData);
-    m_pollTimer->start();
 
-    QFont font;
-    font.setPixelSize(20);
-    auto label = [this, &font](const QString &text, const char *name = nullptr) {
-        auto *l = new QLabel(text, this);
-        l->setFont(font);
-        if (name)
-            l->setObjectName(QLatin1String(name));
-        return l;
-    };
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(20, 20, 20, 20);
-    auto *help = new QLabel(
-        QStringLiteral(
-            "Start Sailing with race setup on port or starboard tack and press the 'Start first Tack' button. Choose "
-            "the right button wheter you are sailing upwind (~40 TWA), Reacher (~90 TWA) or downwind (~135 TWA). "
-            "Always set the proper sails for upwind, reacher or downwind, respectively. Sail steady. You will see the "
-            "true wind direction,which is a combination of true wind angle and compass heading. Go on until the true "
-            "wind direction is steady. Press the 'End first Port Tack' button and tack (or gybe on downwind). 'Start "
-            "second Tack' for the respective course and go on until the true wind direction is steady again. Finish "
-            "the calibration run by pressing the 'End Calibration Run' Button. You will see both true wind directions "
-            "for the first and second run and a suggested offset value. Press the 'Accept Suggested Value'  Button "
-            "to store the calibration offset. Perform an upwind, reacher and downwind run before every race. This "
-            "provides that the system is well calibrated for the current wind conditions (true wind speed, gradient, "
-            "upwash, mast twist and other errors)."),
-        this);
-    help->setObjectName(QStringLiteral("helpText"));
+    QGridLayout *grid = WindWizardParts::grid(this);
+    auto *help = helpText(this,
+                          QStringLiteral("Start Sailing with race setup on port or starboard tack and press "
+                                         "the 'Start first Tack' button. Choose "
+                                         "the right button wheter you are sailing upwind (~40 TWA), Reacher "
+                                         "(~90 TWA) or downwind (~135 TWA). "
+                                         "Always set the proper sails for upwind, reacher or downwind, "
+                                         "respectively. Sail steady. You will see the "
+                                         "true wind direction,which is a combination of true wind angle and "
+                                         "compass heading. Go on until the true "
+                                         "wind direction is steady. Press the 'End first Port Tack' button "
+                                         "and tack (or gybe on downwind). 'Start "
+                                         "second Tack' for the respective course and go on until the true "
+                                         "wind direction is steady again. Finish "
+                                         "the calibration run by pressing the 'End Calibration Run' Button. "
+                                         "You will see both true wind directions "
+                                         "for the first and second run and a suggested offset value. Press "
+                                         "the 'Accept Suggested Value'  Button "
+                                         "to store the calibration offset. Perform an upwind, reacher and "
+                                         "downwind run before every race. This "
+                                         "provides that the system is well calibrated for the current wind "
+                                         "conditions (true wind speed, gradient, "
+                                         "upwash, mast twist and other errors)."));
     help->setStyleSheet(QStringLiteral("font:15px"));
-    help->setWordWrap(true);
     grid->addWidget(help, 0, 0, 1, 7);
     grid->addWidget(emptyRow(20), 1, 0);
 
@@ -96,30 +79,28 @@ TWAOffsetWizard::TWAOffsetWizard(QWidget *parent)
     }
     connect(m_kinds[Upwind].button, &QPushButton::clicked, this, &TWAOffsetWizard::StartStopUpwindClicked);
     connect(m_kinds[Reacher].button, &QPushButton::clicked, this, &TWAOffsetWizard::StartStopReacherClicked);
-    connect(m_kinds[Downwind].button, &QPushButton::clicked, this, &TWAOffsetWizard::StartStopDownwindClicked);
+    connect(m_kinds[Downwind].button, &QPushButton::clicked, this,
+            &TWAOffsetWizard::StartStopDownwindClicked);
     grid->addWidget(emptyRow(20), 3, 0);
 
-    grid->addWidget(label(QStringLiteral("First Tack")), 4, 2, 1, 3);
-    grid->addWidget(label(QStringLiteral("Second Tack")), 4, 5, 1, 3);
-    grid->addWidget(label(QStringLiteral("Average uncorrected TWD:")), 6, 0, 1, 2);
-    m_twdTexts[0] = label(QString(), "firstTwd");
-    m_twdTexts[1] = label(QString(), "secondTwd");
+    grid->addWidget(label(this, QStringLiteral("First Tack")), 4, 2, 1, 3);
+    grid->addWidget(label(this, QStringLiteral("Second Tack")), 4, 5, 1, 3);
+    grid->addWidget(label(this, QStringLiteral("Average uncorrected TWD:")), 6, 0, 1, 2);
+    m_twdTexts[0] = label(this, QString(), "firstTwd");
+    m_twdTexts[1] = label(this, QString(), "secondTwd");
     grid->addWidget(m_twdTexts[0], 6, 2, 1, 3);
     grid->addWidget(m_twdTexts[1], 6, 5, 1, 3);
     grid->addWidget(emptyRow(20), 7, 0);
     const char *barNames[] = {"firstQuality", "secondQuality"};
     for (int i = 0; i < 2; ++i) {
-        m_bars[i] = new QProgressBar(this);
-        m_bars[i]->setObjectName(QLatin1String(barNames[i]));
-        m_bars[i]->setRange(0, 100);
-        m_bars[i]->setValue(0);
+        m_bars[i] = qualityBar(this, barNames[i]);
     }
-    grid->addWidget(label(QStringLiteral("TWS Quality Port:")), 8, 0, 1, 2);
+    grid->addWidget(label(this, QStringLiteral("TWS Quality Port:")), 8, 0, 1, 2);
     grid->addWidget(m_bars[0], 8, 2, 1, 3);
-    grid->addWidget(label(QStringLiteral("TWS Quality Starboard:")), 9, 0, 1, 2);
+    grid->addWidget(label(this, QStringLiteral("TWS Quality Starboard:")), 9, 0, 1, 2);
     grid->addWidget(m_bars[1], 9, 2, 1, 3);
     grid->addWidget(emptyRow(40), 10, 0);
-    m_result = label(QString(), "resultLabel");
+    m_result = label(this, QString(), "resultLabel");
     grid->addWidget(m_result, 11, 0, 1, 4);
     m_accept = new QPushButton(QStringLiteral("Accept Offset"), this);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
@@ -144,9 +125,7 @@ void TWAOffsetWizard::StartStopDownwindClicked()
     pressed(Downwind);
 }
 
-void TWAOffsetWizard::skipRun()
-{
-}
+void TWAOffsetWizard::skipRun() { }
 
 bool TWAOffsetWizard::anyState(int state) const
 {
@@ -246,16 +225,7 @@ void TWAOffsetWizard::writeFactors()
 {
     if (!m_hasResult)
         return;
-    const double offset = m_offset;
-    const int x = m_twsClass;
-    const int y = m_nominalTwa;
-    ServerInterface::callServer("writeCorrectionPoint", {{QStringLiteral("type"), QStringLiteral("TWA")},
-                                                         {QStringLiteral("table"), QStringLiteral("default")},
-                                                         {QStringLiteral("x"), x},
-                                                         {QStringLiteral("y"), y},
-                                                         {QStringLiteral("z"), offset}});
-    WindOffsetStore::report(WindOffsetStore::correctionPointHeld("TWA", x, y, offset),
-                            QStringLiteral("Offset written to calibration table!"));
+    WindOffsetStore::storeCorrectionPoint("TWA", m_twsClass, m_nominalTwa, m_offset);
 }
 
 void TWAOffsetWizard::readData(Response res)

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-class CalibrationTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -76,7 +75,6 @@ private:
     bool m_hasResult = false;
 
     smallDataClient *m_client;
-    CalibrationTimer *m_pollTimer;
     QLabel *m_twdTexts[2];
     QProgressBar *m_bars[2];
     QLabel *m_result;

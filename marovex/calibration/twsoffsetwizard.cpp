@@ -1,9 +1,8 @@
 #include "twsoffsetwizard.h"
 
-#include "calibrationclock.h"
-#include "serverinterface.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
+#include "windwizardparts.h"
 #include "windwizardmath.h"
 
 #include <QDebug>
@@ -19,16 +18,10 @@ namespace {
 
 constexpr double Alpha = 0.05;
 
-QLabel *emptyRow(int height)
-{
-    auto *label = new QLabel;
-    label->setMinimumHeight(height);
-    return label;
-}
-
 void refuse(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Offset"), text, QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Offset"), text,
+                    QMessageBox::Cancel);
     box.exec();
 }
 
@@ -36,57 +29,41 @@ void refuse(const QString &text)
 
 TWSOffsetWizard::TWSOffsetWizard(QWidget *parent)
     : QWidget(parent)
-    , m_client(new smallDataClient(this))
-    , m_pollTimer(CalibrationClock::createTimer(200, this))
+    , m_client(WindWizardParts::pollValues(
+          this, {ValueRequest(112, 12, 1), ValueRequest(151, 3, 1), ValueRequest(114, 3, 1)}))
 {
-    m_client->addValueRequest(ValueRequest(112, 12, 1));
-    m_client->addValueRequest(ValueRequest(151, 3, 1));
-    m_client->addValueRequest(ValueRequest(114, 3, 1));
+    using namespace WindWizardParts;
     connect(m_client, &smallDataClient::ServerValue, this, &TWSOffsetWizard::readData);
-    connect(m_pollTimer, &CalibrationTimer::timeout, m_client, &smallDataClient::getServerData);
-    m_pollTimer->start();
 
-    QFont font;
-    font.setPixelSize(20);
-    auto label = [this, &font](const QString &text, const char *name = nullptr) {
-        auto *l = new QLabel(text, this);
-        l->setFont(font);
-        if (name)
-            l->setObjectName(QLatin1String(name));
-        return l;
-    };
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(20, 20, 20, 20);
-    auto *help = new QLabel(
-        QStringLiteral("Sail upwind at the optimum TWA. As soon as the conditions are steady, press 'Store Upwind "
-                       "TWS'. Bear away quickly to your optimum downwind angle. Wait for the boat to go steady again "
-                       "and press 'Store Downwind TWS'. The difference in TWS on upwind and downwind course can be "
-                       "added to the TWS calibration table. (The optimum TWA is only shown if polar data is "
-                       "available.)"),
-        this);
-    help->setObjectName(QStringLiteral("helpText"));
-    help->setWordWrap(true);
+    QGridLayout *grid = WindWizardParts::grid(this);
+    auto *help = helpText(
+        this,
+        QStringLiteral(
+            "Sail upwind at the optimum TWA. As soon as the conditions are steady, press 'Store Upwind "
+            "TWS'. Bear away quickly to your optimum downwind angle. Wait for the boat to go steady again "
+            "and press 'Store Downwind TWS'. The difference in TWS on upwind and downwind course can be "
+            "added to the TWS calibration table. (The optimum TWA is only shown if polar data is "
+            "available.)"));
     grid->addWidget(help, 0, 0, 1, 6);
     grid->addWidget(emptyRow(20), 1, 0);
     m_store = new QPushButton(QStringLiteral("Store Upwind TWS"), this);
     m_store->setObjectName(QStringLiteral("storeButton"));
     grid->addWidget(m_store, 2, 0, 1, 2);
     grid->addWidget(emptyRow(20), 3, 0);
-    grid->addWidget(label(QStringLiteral("Upwind Run")), 4, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("Downwind Run")), 4, 4, 1, 3);
-    grid->addWidget(label(QStringLiteral("Average TWS:")), 6, 0, 1, 1);
-    m_upwindText = label(QString(), "upwindTws");
-    m_downwindText = label(QString(), "downwindTws");
+    grid->addWidget(label(this, QStringLiteral("Upwind Run")), 4, 1, 1, 3);
+    grid->addWidget(label(this, QStringLiteral("Downwind Run")), 4, 4, 1, 3);
+    grid->addWidget(label(this, QStringLiteral("Average TWS:")), 6, 0, 1, 1);
+    m_upwindText = label(this, QString(), "upwindTws");
+    m_downwindText = label(this, QString(), "downwindTws");
     grid->addWidget(m_upwindText, 6, 1, 1, 3);
     grid->addWidget(m_downwindText, 6, 4, 1, 3);
     grid->addWidget(emptyRow(20), 7, 0);
-    m_actualText = label(QString(), "actualTwa");
-    m_optimumText = label(QString(), "optimumTwa");
+    m_actualText = label(this, QString(), "actualTwa");
+    m_optimumText = label(this, QString(), "optimumTwa");
     grid->addWidget(m_actualText, 8, 0, 1, 3);
     grid->addWidget(m_optimumText, 9, 0, 1, 3);
     grid->addWidget(emptyRow(40), 10, 0);
-    m_result = label(QString(), "resultLabel");
+    m_result = label(this, QString(), "resultLabel");
     grid->addWidget(m_result, 11, 0, 1, 4);
     m_accept = new QPushButton(QStringLiteral("Accept Offset"), this);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
@@ -100,7 +77,8 @@ TWSOffsetWizard::TWSOffsetWizard(QWidget *parent)
 
 QString TWSOffsetWizard::storedText(double knots, bool received) const
 {
-    return received ? QString::number(knots, 'f', 2) + QStringLiteral(" kn") : QStringLiteral("no TWS received");
+    return received ? QString::number(knots, 'f', 2) + QStringLiteral(" kn")
+                    : QStringLiteral("no TWS received");
 }
 
 void TWSOffsetWizard::StartStopUpwindClicked()
@@ -152,8 +130,8 @@ void TWSOffsetWizard::writeFactors()
     const double twsClass = classInteger * 5.0;
     const QString tail = QStringLiteral("\n No calibration points stored.");
     if (classInteger < 0 || twsClass > 35.0) {
-        refuse(QStringLiteral("Value TWS out of range: ") + QString::number(twsClass, 'f', 1) + QStringLiteral("kn")
-               + tail);
+        refuse(QStringLiteral("Value TWS out of range: ") + QString::number(twsClass, 'f', 1)
+               + QStringLiteral("kn") + tail);
         return;
     }
     if (m_downwindTwa < 80.000001) {
@@ -162,19 +140,12 @@ void TWSOffsetWizard::writeFactors()
         return;
     }
     if (!std::isfinite(m_difference) || m_difference < -10.0 || m_difference > 0.0) {
-        refuse(QStringLiteral("Calculated offset out of range: ") + QString::number(m_difference, 'f', 1) + tail);
+        refuse(QStringLiteral("Calculated offset out of range: ") + QString::number(m_difference, 'f', 1)
+               + tail);
         return;
     }
-    const double x = twsClass;
-    const double y = m_downwindTwa;
-    const double z = m_difference;
-    ServerInterface::callServer("writeCorrectionPoint", {{QStringLiteral("type"), QStringLiteral("TWS")},
-                                                         {QStringLiteral("table"), QStringLiteral("default")},
-                                                         {QStringLiteral("x"), x},
-                                                         {QStringLiteral("y"), y},
-                                                         {QStringLiteral("z"), z}});
-    WindOffsetStore::report(WindOffsetStore::correctionPointHeld("TWS", x, y, z),
-                            QStringLiteral("Offset written to calibration table!"));
+    // All three travel as numbers.
+    WindOffsetStore::storeCorrectionPoint("TWS", twsClass, m_downwindTwa, m_difference);
 }
 
 void TWSOffsetWizard::readData(Response res)

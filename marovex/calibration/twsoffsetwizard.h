@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class CalibrationTimer;
 class QLabel;
 class QPushButton;
 class smallDataClient;
@@ -48,7 +47,6 @@ private:
     bool m_hasResult = false;
 
     smallDataClient *m_client;
-    CalibrationTimer *m_pollTimer;
     QPushButton *m_store;
     QLabel *m_upwindText;
     QLabel *m_downwindText;

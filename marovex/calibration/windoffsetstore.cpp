@@ -18,7 +18,8 @@ bool numberNear(const QVariant &value, double expected)
 {
     bool ok = false;
     const double v = value.toDouble(&ok);
-    return ok && value.userType() != QMetaType::QString && std::isfinite(v) && std::fabs(v - expected) <= Tolerance;
+    return ok && value.userType() != QMetaType::QString && std::isfinite(v)
+        && std::fabs(v - expected) <= Tolerance;
 }
 
 } // namespace
@@ -29,9 +30,9 @@ bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d)
 {
     if (sensorId < 1)
         return false;
-    const QVariantMap correction = ServerInterface::callServer(
-                                       "getSensorCorrection", {{QStringLiteral("sensorID"), sensorId},
-                                                               {QStringLiteral("rawID"), rawId}})
+    const QVariantMap correction = ServerInterface::callServer("getSensorCorrection",
+                                                               {{QStringLiteral("sensorID"), sensorId},
+                                                                {QStringLiteral("rawID"), rawId}})
                                        .toMap();
     return numberNear(correction.value(QStringLiteral("k")), k)
         && numberNear(correction.value(QStringLiteral("d")), d);
@@ -40,14 +41,28 @@ bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d)
 bool correctionPointHeld(const char *type, double x, double y, double z)
 {
     const QVariantList points
-        = ServerInterface::callServer("getCorrectionPoints", {{QStringLiteral("type"), QString::fromLatin1(type)}})
+        = ServerInterface::callServer("getCorrectionPoints",
+                                      {{QStringLiteral("type"), QString::fromLatin1(type)}})
               .toList();
     for (const QVariant &entry : points) {
         const QVariantMap point = entry.toMap();
-        if (numberNear(point.value(QStringLiteral("x")), x) && numberNear(point.value(QStringLiteral("y")), y))
+        if (numberNear(point.value(QStringLiteral("x")), x)
+            && numberNear(point.value(QStringLiteral("y")), y))
             return numberNear(point.value(QStringLiteral("z")), z);
     }
     return false;
+}
+
+void storeCorrectionPoint(const char *type, const QVariant &x, const QVariant &y, double z)
+{
+    ServerInterface::callServer("writeCorrectionPoint",
+                                {{QStringLiteral("type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("table"), QStringLiteral("default")},
+                                 {QStringLiteral("x"), x},
+                                 {QStringLiteral("y"), y},
+                                 {QStringLiteral("z"), z}});
+    report(correctionPointHeld(type, x.toDouble(), y.toDouble(), z),
+           QStringLiteral("Offset written to calibration table!"));
 }
 
 void report(bool held, const QString &storedText)

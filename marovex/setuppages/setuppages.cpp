@@ -2,6 +2,7 @@
 
 #include "backlightwidget.h"
 #include "buttonconfigdialog.h"
+#include "diagnosiswidget.h"
 #include "menumanager.h"
 #include "polarwidget.h"
 #include "settingsdialog.h"
@@ -22,4 +23,5 @@ void registerSetupPages()
     registerPage<PolarWidget>("polar");
     registerPage<ButtonConfigDialog>("buttons");
     registerPage<BacklightWidget>("backlight");
+    registerPage<diagnosisWidget>("diagnosis");
 }

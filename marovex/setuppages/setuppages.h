@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers the server and hardware setup pages ("networking", "polar",
-// "buttons", "backlight") in the menu manager's page table.
+// "buttons", "backlight", "diagnosis") in the menu manager's page table.
 void registerSetupPages();

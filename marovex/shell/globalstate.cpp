@@ -109,7 +109,7 @@ GlobalState *GlobalState::instance()
 
 QString GlobalState::authTokenKeySetting()
 {
-    return QStringLiteral("Security/AuthTokenKey");
+    return QStringLiteral("Pairing/key");
 }
 
 QPalette GlobalState::palette(bool day)
@@ -162,6 +162,11 @@ QString GlobalState::unitName(int unit) const
 QString GlobalState::formatValue(double value, const QVariantMap &config) const
 {
     return formatByValueConfig(value, config);
+}
+
+QString GlobalState::pairingMarker()
+{
+    return QStringLiteral(VELTORA_PAIRING_MARKER);
 }
 
 QString GlobalState::generateAuthToken(const QString &text) const

@@ -23,11 +23,15 @@ class GlobalState : public QObject
     Q_PROPERTY(bool TabletMode READ tabletMode WRITE setTabletMode NOTIFY TabletModeChanged)
     Q_PROPERTY(int ModelCode READ modelCode WRITE setModelCode NOTIFY ModelCodeChanged)
     Q_PROPERTY(QString Pin READ pin WRITE setPin NOTIFY PinChanged)
+    Q_PROPERTY(QString PairingMarker READ pairingMarker CONSTANT)
 public:
     static GlobalState *instance();
 
     // The setting that holds the key of generateAuthToken (64 hex digits).
     static QString authTokenKeySetting();
+    // The four characters in front of the phone app's pairing code (a build
+    // setting, VELTORA_PAIRING_MARKER).
+    static QString pairingMarker();
 
     // The application style sheet: the common part followed by the day or
     // the night part.

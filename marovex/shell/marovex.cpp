@@ -6,6 +6,7 @@
 #include "menumanager.h"
 #include "networkinfo.h"
 #include "pindialog.h"
+#include "qrcodeprovider.h"
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "statusscreen.h"
@@ -53,7 +54,7 @@ Marovex::Marovex(const Options &options)
     m_engine = new QQmlEngine(this);
     MenuManager::instance()->setEngine(m_engine);
     QZXing::registerQMLTypes();
-    QZXing::registerQMLImageProvider(*m_engine);
+    m_engine->addImageProvider(QStringLiteral("QZXing"), new QrCodeProvider);
 
     setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" - v")
                    + QCoreApplication::applicationVersion());

@@ -2,10 +2,12 @@
 
 #include "ftpclient.h"
 #include "globalstate.h"
+#include "localfiles.h"
 #include "locateserver.h"
 #include "menumanager.h"
 #include "rawdataqml.h"
 #include "vtinterpolator.h"
+#include "windtablemodel.h"
 
 #include <QtQml>
 
@@ -32,8 +34,11 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
-        // Registered by their own code as they are built: DisplaySetup,
-        // WindTableModel.
+        WindTableModel::registerQmlType();
+        qmlRegisterSingletonType<LocalFiles>(
+            "LocalFiles", 1, 0, "LocalFiles",
+            [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
+        // Registered by its own code as it is built: DisplaySetup.
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
     });

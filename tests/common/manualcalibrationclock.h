@@ -57,7 +57,10 @@ public:
     }
 
     // Called after every timer that fired (for waiting on what it started).
-    void setAfterFire(std::function<void(CalibrationTimer *)> afterFire) { m_afterFire = std::move(afterFire); }
+    void setAfterFire(std::function<void(CalibrationTimer *)> afterFire)
+    {
+        m_afterFire = std::move(afterFire);
+    }
 
 protected:
     qint64 currentMs() const override { return m_now; }

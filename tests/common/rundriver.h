@@ -38,7 +38,11 @@ public:
     {
         m_clock.setAfterFire([this](CalibrationTimer *timer) { waitForPolls(timer); });
     }
-    ~RunDriver() { m_clock.setAfterFire({}); }
+    ~RunDriver()
+    {
+        m_clock.setAfterFire({});
+        delete m_markerReader.data(); // it hangs on the page, which may outlive the driver
+    }
 
     RunDriver(const RunDriver &) = delete;
     RunDriver &operator=(const RunDriver &) = delete;
@@ -52,15 +56,17 @@ public:
         m_received.clear();
         const auto clients = page->findChildren<smallDataClient *>();
         for (smallDataClient *client : clients) {
-            m_clients.append({client, 0, 0});
-            const int index = m_clients.size() - 1;
+            auto replies = std::make_shared<int>(0);
+            m_clients.append({client, 0, replies});
             QObject::connect(client, &smallDataClient::dataReceived, client,
-                             [this, index](const ResponseValues &) { ++m_clients[index].replies; });
+                             [replies](const ResponseValues &) { ++*replies; });
         }
         auto *raw = page->findChild<rawDataClient *>();
         if (!raw)
             return true;
+        delete m_markerReader.data();
         auto *reader = new rawDataReader(raw);
+        m_markerReader = reader;
         reader->setSource(MarkerSensor, 31);
         QObject::connect(reader, qOverload<double>(&rawDataReader::newValue), reader,
                          [this](double value) { m_received.append(int(value)); });
@@ -83,8 +89,8 @@ public:
     bool load(const QString &fileName)
     {
         QString error;
-        const bool ok = m_sim.get<bool>(
-            [&](ServerBoxSim &sim) { return sim.runPlayer()->loadFile(fileName, &error); });
+        const bool ok
+            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->loadFile(fileName, &error); });
         if (!ok)
             qWarning().noquote() << error;
         m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
@@ -96,7 +102,8 @@ public:
     bool loadRun(const QByteArray &json)
     {
         QString error;
-        const bool ok = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
+        const bool ok
+            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
         if (!ok)
             qWarning().noquote() << error;
         m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
@@ -154,7 +161,7 @@ private:
     {
         QPointer<smallDataClient> client;
         int expected;
-        int replies;
+        std::shared_ptr<int> replies;
     };
 
     void waitForPolls(CalibrationTimer *timer)
@@ -163,7 +170,7 @@ private:
             if (!c.client || c.client->parent() != timer->parent() || c.client->valueRequests().isEmpty())
                 continue;
             ++c.expected;
-            if (!waitUntil([&c] { return !c.client || c.replies >= c.expected; })) {
+            if (!waitUntil([&c] { return !c.client || *c.replies >= c.expected; })) {
                 qWarning("RunDriver: a poll got no reply");
                 m_failed = true;
             }
@@ -174,6 +181,7 @@ private:
     ManualCalibrationClock &m_clock;
     QVector<Client> m_clients;
     std::unique_ptr<BusMarkers> m_markers;
+    QPointer<rawDataReader> m_markerReader;
     std::function<void(int)> m_sendMarker;
     int m_lastMarker = 100000;
     QVector<int> m_received;

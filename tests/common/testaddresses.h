@@ -147,16 +147,32 @@
     X(QmlElementMenuBox, 0, 220)                                                   \
                                                                                    \
     /* diagnosis, units, display, logging, backup pages (127.0.1.0 - 127.0.1.9) */ \
+    X(DiagnosisBox, 1, 2)                                                          \
+    X(UnitsDisplayBox, 1, 3)                                                       \
+    X(LoggingBackupBox, 1, 4)                                                      \
+    X(DiagnosisWestBox, 1, 5)                                                      \
                                                                                    \
     /* wind calibration and its correction tables (127.0.1.10 - 127.0.1.19) */     \
+    X(WindPage, 1, 10)                                                             \
+    X(WindTables, 1, 11)                                                           \
                                                                                    \
     /* wind offset wizards and the run player (127.0.1.20 - 127.0.1.29) */         \
     X(WindWizards, 1, 20)                                                          \
     X(RunPlayer, 1, 21)                                                            \
                                                                                    \
     /* point tables, heading, linear, load cells (127.0.1.30 - 127.0.1.39) */      \
+    X(PointTableBox, 1, 30)                                                        \
+    X(HeadingPageBox, 1, 31)                                                       \
+    X(LinearPageBox, 1, 32)                                                        \
+    X(LoadCellPageBox, 1, 33)                                                      \
                                                                                    \
     /* depth to telltales, inputs and outputs (127.0.1.40 - 127.0.1.49) */         \
+    X(DepthPage, 1, 40)                                                            \
+    X(GpsPage, 1, 41)                                                              \
+    X(LeewayPage, 1, 42)                                                           \
+    X(AttitudePage, 1, 43)                                                         \
+    X(TelltalePage, 1, 44)                                                         \
+    X(IoSetupPages, 1, 45)                                                         \
                                                                                    \
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
     X(BoatspeedPage, 1, 50)                                                        \

@@ -3,47 +3,25 @@
 #include "boatstate.h"
 #include "jsonnumbers.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void invalidParams(const std::string &why)
-{
-    throw RpcDispatcher::Error {-32602, "Invalid params", why};
-}
-
-const json &member(const json &params, const char *key)
-{
-    if (!params.is_object())
-        invalidParams("parameters must be an object");
-    const auto it = params.find(key);
-    if (it == params.end())
-        invalidParams(std::string("\"") + key + "\" is missing");
-    return *it;
-}
-
-int intParam(const json &params, const char *key)
-{
-    const json &value = member(params, key);
-    if (!value.is_number_integer() || !fitsInt(value))
-        invalidParams(std::string("\"") + key + "\" must be an integer");
-    return value.get<int>();
-}
-
-std::string stringParam(const json &params, const char *key)
-{
-    const json &value = member(params, key);
-    if (!value.is_string())
-        invalidParams(std::string("\"") + key + "\" must be a string");
-    return value.get<std::string>();
-}
+using RpcParams::intParam;
+using RpcParams::invalidParams;
+using RpcParams::member;
+using RpcParams::stringParam;
 
 // A config member that is an object (created empty when missing).
 json &section(json &config, const char *key)
@@ -149,12 +127,17 @@ void JsonRpcService::registerMethods()
                       [this](const json &p) { return sensorCorrection(p); });
     d->registerMethod(QStringLiteral("writeSensorCorrection"),
                       [this](const json &p) { return writeSensorCorrection(p); });
+    d->registerMethod(QStringLiteral("getSensorMapping"), [this](const json &p) { return sensorMapping(p); });
+    d->registerMethod(QStringLiteral("writeSensorMapping"),
+                      [this](const json &p) { return writeSensorMapping(p); });
     d->registerMethod(QStringLiteral("getConfigSetting"), [this](const json &p) { return configSetting(p); });
     d->registerMethod(QStringLiteral("writeConfigSetting"),
                       [this](const json &p) { return writeConfigSetting(p); });
     d->registerMethod(QStringLiteral("getLiveData"), [this](const json &) { return liveData(); });
     d->registerMethod(QStringLiteral("getCorrectionPoints"),
                       [this](const json &p) { return correctionPoints(p); });
+    d->registerMethod(QStringLiteral("writeCorrectionPoint"),
+                      [this](const json &p) { return writeCorrectionPoint(p); });
 }
 
 json JsonRpcService::valueDefinitions() const
@@ -276,14 +259,75 @@ json JsonRpcService::writeSensorCorrection(const json &params)
 {
     const int sensorId = intParam(params, "sensorID");
     const int rawId = intParam(params, "rawID");
-    if (intParam(params, "type") != 1)
-        invalidParams("only linear corrections (type 1) are known");
+    const int type = intParam(params, "type");
     const json &correction = member(params, "correction");
-    if (!correction.is_object() || !correction.value("k", json()).is_number()
-        || !correction.value("d", json()).is_number())
-        invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
-    section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)]
-        = json {{"k", correction["k"]}, {"d", correction["d"]}};
+    if (!correction.is_object())
+        invalidParams("\"correction\" must be an object");
+    if (type == 1) {
+        if (!correction.value("k", json()).is_number() || !correction.value("d", json()).is_number())
+            invalidParams("\"correction\" needs the numbers \"k\" and \"d\"");
+    } else if (type == 2) {
+        // A table: every member is one point, x as decimal text, y a number.
+        for (auto it = correction.begin(); it != correction.end(); ++it) {
+            if (!isPointKey(it.key()))
+                invalidParams("point key \"" + it.key() + "\" is no decimal number");
+            if (!it->is_number())
+                invalidParams("point \"" + it.key() + "\" needs a number");
+        }
+    } else {
+        invalidParams("only linear corrections (type 1) and point tables (type 2) are known");
+    }
+
+    json &stored = section(m_config, "corrections")[std::to_string(sensorId) + ':' + std::to_string(rawId)];
+    if (!stored.is_object())
+        stored = json {{"k", 1.0}, {"d", 0.0}};
+    if (type == 1) {
+        // The table of points stays.
+        stored["k"] = correction["k"];
+        stored["d"] = correction["d"];
+        return nullptr;
+    }
+    json replaced = {{"k", stored.value("k", json(1.0))}, {"d", stored.value("d", json(0.0))}};
+    for (auto it = correction.begin(); it != correction.end(); ++it)
+        replaced[it.key()] = *it;
+    stored = std::move(replaced);
+    return nullptr;
+}
+
+bool JsonRpcService::isPointKey(const std::string &key)
+{
+    if (key.empty() || key.size() > 64)
+        return false;
+    // Decimal text only ("1e3", "0x10", "inf" and blanks are no keys).
+    for (const char c : key) {
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-'))
+            return false;
+    }
+    char *end = nullptr;
+    const double x = std::strtod(key.c_str(), &end);
+    return end == key.c_str() + key.size() && std::isfinite(x);
+}
+
+json JsonRpcService::sensorMapping(const json &params) const
+{
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const json &mappings = constSection(m_config, "mappings");
+    const auto it = mappings.find(key);
+    return it != mappings.end() && it->is_number_integer() ? *it : json(0);
+}
+
+json JsonRpcService::writeSensorMapping(const json &params)
+{
+    const std::string key
+        = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
+    const json &mapId = member(params, "mapID");
+    if (mapId.is_null()) {
+        section(m_config, "mappings").erase(key);
+        return nullptr;
+    }
+    const int id = intParam(params, "mapID");
+    section(m_config, "mappings")[key] = id;
     return nullptr;
 }
 
@@ -330,6 +374,39 @@ json JsonRpcService::correctionPoints(const json &params) const
     if (it == tables.end())
         invalidParams("unknown correction table \"" + type + "\"");
     return *it;
+}
+
+json JsonRpcService::writeCorrectionPoint(const json &params)
+{
+    const std::string type = stringParam(params, "type");
+    if (type != "TWA" && type != "TWS" && type != "BS")
+        invalidParams("unknown correction table \"" + type + "\"");
+    const json &x = member(params, "x");
+    const json &y = member(params, "y");
+    const json z = field(params, "z", nullptr);
+    if (!x.is_number() || !y.is_number() || !(z.is_null() || z.is_number()))
+        invalidParams("\"x\", \"y\" and \"z\" must be numbers (\"z\" may be null)");
+    json &table = m_config["correctionPoints"][type];
+    if (!table.is_array())
+        table = json::array();
+    // One point per (x, y): a number replaces or adds it, null deletes it.
+    const auto same = [&](const json &point) {
+        return point.is_object() && point.value("x", json()).is_number() && point.value("y", json()).is_number()
+            && point["x"].get<double>() == x.get<double>() && point["y"].get<double>() == y.get<double>();
+    };
+    const auto it = std::find_if(table.begin(), table.end(), same);
+    if (z.is_null()) {
+        if (it != table.end())
+            table.erase(it);
+        return nullptr;
+    }
+    json point = {{"x", x}, {"y", y}, {"z", z},
+                  {"changed", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
+    if (it != table.end())
+        *it = std::move(point);
+    else
+        table.push_back(std::move(point));
+    return nullptr;
 }
 
 HttpResponse JsonRpcService::serveHttp(const HttpRequest &request)

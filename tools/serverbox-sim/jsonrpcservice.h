@@ -32,6 +32,8 @@ public:
     // The configuration the methods serve and change, with the members
     // "definitions" (values defined without a live value), "rawDefinitions",
     // "sensors", "settings" (by configuration id), "corrections" (by
+    // "sensorID:rawID": "k", "d" and the points of a table),
+    // "mappings" (the raw id a sensor's raw value stands for, by
     // "sensorID:rawID"), "correctionPoints" (by table name), "services" (by
     // service name) and "history" (stored history values by data id).
     nlohmann::json &config() { return m_config; }
@@ -57,10 +59,14 @@ private:
     nlohmann::json sensorChoices(const nlohmann::json &params) const;
     nlohmann::json sensorCorrection(const nlohmann::json &params) const;
     nlohmann::json writeSensorCorrection(const nlohmann::json &params);
+    static bool isPointKey(const std::string &key);
+    nlohmann::json sensorMapping(const nlohmann::json &params) const;
+    nlohmann::json writeSensorMapping(const nlohmann::json &params);
     nlohmann::json configSetting(const nlohmann::json &params) const;
     nlohmann::json writeConfigSetting(const nlohmann::json &params);
     nlohmann::json liveData() const;
     nlohmann::json correctionPoints(const nlohmann::json &params) const;
+    nlohmann::json writeCorrectionPoint(const nlohmann::json &params);
 
     BoatState *m_boat;
     RpcDispatcher *m_dispatcher;

@@ -132,7 +132,10 @@ int main(int argc, char *argv[])
     }
 
     out << "serverbox-sim serving on " << address.toString()
-        << (sim.isLive() ? " (live)" : " (still)") << Qt::endl;
+        << (sim.runPlayer()->isLoaded() ? QStringLiteral(" (sailing %1)").arg(parser.value(runOption))
+            : sim.isLive()              ? QStringLiteral(" (live)")
+                                        : QStringLiteral(" (still)"))
+        << Qt::endl;
     for (const QString &line : sim.describe())
         out << "  " << line << Qt::endl;
     return app.exec();

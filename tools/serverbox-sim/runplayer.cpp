@@ -107,7 +107,7 @@ bool toSampleValue(const QJsonValue &v, QVariant *out)
     }
     if (v.isString()) {
         *out = v.toString() == QLatin1String("NaN") ? QVariant(std::numeric_limits<double>::quiet_NaN())
-                                                   : QVariant(v.toString());
+                                                    : QVariant(v.toString());
         return true;
     }
     return false;
@@ -229,7 +229,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             haveCourse = true;
         }
         if (!haveWind || !haveCourse)
-            return fail(where + QStringLiteral(": the first leg needs \"twd\", \"tws\" and \"heading\" or \"twa\""));
+            return fail(
+                where + QStringLiteral(": the first leg needs \"twd\", \"tws\" and \"heading\" or \"twa\""));
         if (leg.tws < 0 || leg.stw < 0)
             return fail(where + QStringLiteral(": \"tws\" and \"stw\" must not be negative"));
         if (o.contains(QLatin1String("current"))) {
@@ -237,7 +238,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             leg.currentSet = 0.0;
             leg.currentDrift = 0.0;
             if (!reader.number(current, "set", &leg.currentSet, where + QStringLiteral(" \"current\""))
-                || !reader.number(current, "drift", &leg.currentDrift, where + QStringLiteral(" \"current\"")))
+                || !reader.number(current, "drift", &leg.currentDrift,
+                                  where + QStringLiteral(" \"current\"")))
                 return fail(reader.error);
         }
         if (o.contains(QLatin1String("optimumTwa"))) {
@@ -251,7 +253,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             leg.noiseTwd = leg.noiseTws = leg.noiseStw = 0.0;
             const QString at = where + QStringLiteral(" \"noise\"");
             if (!reader.number(noise, "seed", &seed, at) || !reader.number(noise, "twd", &leg.noiseTwd, at)
-                || !reader.number(noise, "tws", &leg.noiseTws, at) || !reader.number(noise, "stw", &leg.noiseStw, at))
+                || !reader.number(noise, "tws", &leg.noiseTws, at)
+                || !reader.number(noise, "stw", &leg.noiseStw, at))
                 return fail(reader.error);
             if (leg.noiseTwd < 0 || leg.noiseTws < 0 || leg.noiseStw < 0)
                 return fail(at + QStringLiteral(": deviations must not be negative"));
@@ -262,14 +265,15 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             const QString at = where + QStringLiteral(" \"errors\"");
             leg.mhuError = leg.twaError = leg.twsError = 0.0;
             leg.bsFactors.clear();
-            if (!reader.number(errors, "mhu", &leg.mhuError, at) || !reader.number(errors, "twa", &leg.twaError, at)
+            if (!reader.number(errors, "mhu", &leg.mhuError, at)
+                || !reader.number(errors, "twa", &leg.twaError, at)
                 || !reader.number(errors, "tws", &leg.twsError, at)
-                || !reader.idMap(errors.value(QLatin1String("bs")), &leg.bsFactors, at + QStringLiteral(" \"bs\""),
-                                 toFactor))
+                || !reader.idMap(errors.value(QLatin1String("bs")), &leg.bsFactors,
+                                 at + QStringLiteral(" \"bs\""), toFactor))
                 return fail(reader.error);
         }
-        if (!reader.idMap(o.value(QLatin1String("status")), &leg.status, where + QStringLiteral(" \"status\""),
-                          toStatus))
+        if (!reader.idMap(o.value(QLatin1String("status")), &leg.status,
+                          where + QStringLiteral(" \"status\""), toStatus))
             return fail(reader.error);
 
         const QJsonValue samples = o.value(QLatin1String("samples"));
@@ -283,11 +287,12 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
                 QHash<int, QVariant> values;
                 QHash<int, int> status;
                 if (!rows.at(r).isObject()
-                    || !reader.idMap(row.value(QLatin1String("set")), &values, at + QStringLiteral(" \"set\""),
-                                     toSampleValue)
+                    || !reader.idMap(row.value(QLatin1String("set")), &values,
+                                     at + QStringLiteral(" \"set\""), toSampleValue)
                     || !reader.idMap(row.value(QLatin1String("status")), &status,
                                      at + QStringLiteral(" \"status\""), toStatus))
-                    return fail(reader.error.isEmpty() ? at + QStringLiteral(" must be an object") : reader.error);
+                    return fail(reader.error.isEmpty() ? at + QStringLiteral(" must be an object")
+                                                       : reader.error);
                 leg.sampleValues << values;
                 leg.sampleStatus << status;
             }
@@ -297,17 +302,22 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             if (!reader.number(o, "distance", &distance, where))
                 return fail(reader.error);
             const double heading = leg.holdsTwa ? wrap360(leg.twd - leg.twa) : leg.heading;
-            const double north = leg.stw * std::cos(heading * Rad) + leg.currentDrift * std::cos(leg.currentSet * Rad);
-            const double east = leg.stw * std::sin(heading * Rad) + leg.currentDrift * std::sin(leg.currentSet * Rad);
+            const double north
+                = leg.stw * std::cos(heading * Rad) + leg.currentDrift * std::cos(leg.currentSet * Rad);
+            const double east
+                = leg.stw * std::sin(heading * Rad) + leg.currentDrift * std::sin(leg.currentSet * Rad);
             const double sog = std::hypot(north, east);
             if (distance <= 0 || sog <= 0)
-                return fail(where + QStringLiteral(": \"distance\" needs a positive distance and speed over ground"));
+                return fail(
+                    where + QStringLiteral(": \"distance\" needs a positive distance and speed over ground"));
             leg.duration = distance / sog * 3600.0;
         } else {
             if (!reader.number(o, "duration", &leg.duration, where))
                 return fail(reader.error);
             if (!(leg.duration > 0))
-                return fail(where + QStringLiteral(": \"duration\" (or \"distance\" or \"samples\") must be positive"));
+                return fail(
+                    where
+                    + QStringLiteral(": \"duration\" (or \"distance\" or \"samples\") must be positive"));
         }
         leg.start = t;
         t += leg.duration;
@@ -441,20 +451,10 @@ void RunPlayer::playStep(int index)
     const double uncorrectedTwd = wrap360(twd + tack * leg.twaError);
 
     QHash<int, QVariant> values = {
-        {101, heading},
-        {103, stw * Knot},
-        {104, sog * Knot},
-        {105, cog},
-        {111, aws * Knot},
-        {112, measuredTws * Knot},
-        {113, wrap180(awa)},
-        {114, twa},
-        {115, twd},
-        {118, uncorrectedTwd},
-        {119, m_lat},
-        {120, m_lon},
-        {139, leg.heel},
-        {1349, stw * Knot},
+        {101, heading},    {103, stw * Knot},         {104, sog * Knot},   {105, cog},
+        {111, aws * Knot}, {112, measuredTws * Knot}, {113, wrap180(awa)}, {114, twa},
+        {115, twd},        {118, uncorrectedTwd},     {119, m_lat},        {120, m_lon},
+        {139, leg.heel},   {1349, stw * Knot},
     };
     if (leg.hasOptimum)
         values.insert(151, leg.optimumTwa);

@@ -12,6 +12,7 @@
 #include "ftpservice.h"
 #include "httpservice.h"
 #include "contextservice.h"
+#include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
 #include "livevalueservice.h"
@@ -19,6 +20,7 @@
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "setuppagesservice.h"
+#include "systemservice.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
 
@@ -46,6 +48,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_eventLog(new EventLogService(m_boat, this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
@@ -59,6 +62,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
     ContextService::registerMethods(m_rpc, m_rpc->dispatcher());
+    IoSetupService::registerMethods(m_rpc, m_rpc->dispatcher());
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     m_dashboard->setPresetTable([this] { return m_setupPages->presets(); });
@@ -66,6 +70,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
+    m_system->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
     });

@@ -22,6 +22,7 @@ class MediaService;
 class QTimer;
 class RunPlayer;
 class SetupPagesService;
+class SystemService;
 class ValueCatalogueService;
 class ValueEditService;
 
@@ -79,6 +80,7 @@ public:
     ValueCatalogueService *valueCatalogue() const { return m_valueCatalogue; }
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
+    SystemService *system() const { return m_system; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     // Plays a boat under sail from a run file (runplayer.h).
@@ -107,6 +109,7 @@ private:
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
     RunPlayer *m_runPlayer;
+    SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

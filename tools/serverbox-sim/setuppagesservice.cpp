@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 
 using json = nlohmann::json;
 
@@ -118,6 +119,17 @@ void SetupPagesService::reload()
     m_activePreset = 1;
     m_valueAlarm = m_runtime.value("valueAlarm", false) == true;
     m_runtime.erase("valueAlarm");
+    if (!m_runtime.contains("ScreenMode"))
+        m_runtime["ScreenMode"] = "active";
+    if (!m_runtime["Cloud"].is_object())
+        m_runtime["Cloud"] = {{"Cloud_Status", 0}, {"Bytes_Transmitted", 0}};
+    const QJsonValue serial = scenario.value(QLatin1String("serialNumber"));
+    m_serialNumber = serial.isString() ? serial.toString().toStdString() : std::string("Q9-2417-00042");
+}
+
+void SetupPagesService::setRuntimeData(const std::string &name, const json &value)
+{
+    m_runtime[name] = value;
 }
 
 void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
@@ -136,6 +148,22 @@ void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
     });
     dispatcher->registerMethod(QStringLiteral("writeRuntimeData"),
                                [this](const json &p) { return writeRuntimeData(p); });
+    // The display mode and the logging status come from here, the rest as
+    // the backlight service has it.
+    dispatcher->registerMethod(QStringLiteral("getRuntimeData"), [this](const json &p) {
+        const std::string name = textMember(p, "name");
+        if (name == "ScreenMode" || name == "Cloud")
+            return m_runtime[name];
+        QJsonValue result;
+        if (!m_backlightLevels->runtimeData(QString::fromStdString(name), &result))
+            invalid("unknown runtime data " + name);
+        return json::parse(QJsonDocument(QJsonArray {result}).toJson(QJsonDocument::Compact).toStdString())
+            .at(0);
+    });
+    dispatcher->registerMethod(QStringLiteral("writeSensorName"),
+                               [this](const json &p) { return writeSensorName(p); });
+    dispatcher->registerMethod(QStringLiteral("getSerialNumber"),
+                               [this](const json &) { return json(m_serialNumber); });
     dispatcher->registerMethod(QStringLiteral("getBacklightConfig"),
                                [this](const json &p) { return backlightConfig(p); });
     dispatcher->registerMethod(QStringLiteral("writeBacklightConfig"),
@@ -185,6 +213,20 @@ json SetupPagesService::writeService(const json &params)
                 options = json::object();
             options["recording"] = "Playback recording";
         }
+    } else if (name == "StandbyTimeout" || name == "SleepTimeout") {
+        // Whole seconds, not negative.
+        if (!value.is_number() || value.get<double>() < 0
+            || value.get<double>() != std::floor(value.get<double>()) || value.get<double>() > 1e9)
+            invalid("\"" + name + "\" must be whole seconds, not negative");
+        services[name] = value.get<long long>();
+        return true;
+    } else if (name == "Cloud_Logging") {
+        if (!value.is_boolean())
+            invalid("\"Cloud_Logging\" must be a boolean");
+    } else if (name == "BoatName") {
+        if (!value.is_object() || !value.value("name", json()).is_string()
+            || !value.value("ChangedBy", json()).is_string())
+            invalid("\"BoatName\" must be {\"name\", \"ChangedBy\"} texts");
     } else if (name == "SimulationOptions") {
         if (!value.is_object()
             || !std::all_of(value.begin(), value.end(), [](const json &o) { return o.is_string(); }))
@@ -196,6 +238,24 @@ json SetupPagesService::writeService(const json &params)
     }
     services[name] = value;
     return true;
+}
+
+json SetupPagesService::writeSensorName(const json &params)
+{
+    const json &id = member(params, "sensorID");
+    if (!isInt(id))
+        invalid("\"sensorID\" must be an integer");
+    const std::string name = textMember(params, "name");
+    json &sensors = m_rpc->config()["sensors"];
+    if (sensors.is_array()) {
+        for (json &sensor : sensors) {
+            if (sensor.is_object() && sensor.value("sensorId", json()) == id) {
+                sensor["name"] = name;
+                return true;
+            }
+        }
+    }
+    invalid("no sensor " + id.dump());
 }
 
 json SetupPagesService::setActivePreset(const json &params)
@@ -273,6 +333,12 @@ json SetupPagesService::writeRuntimeData(const json &params)
 {
     const std::string name = textMember(params, "name");
     const json &value = member(params, "value");
+    if (name == "ScreenMode") {
+        if (value != "active" && value != "standby" && value != "sleep")
+            invalid("\"ScreenMode\" must be \"active\", \"standby\" or \"sleep\"");
+        m_runtime[name] = value;
+        return true;
+    }
     if (name != "AlarmState" && name != "ForceStandby" && name != "ForceSleep")
         invalid("runtime data not writable: " + name);
     if (!value.is_object())

@@ -32,6 +32,15 @@ class RpcDispatcher;
 //   "writePresetConfig"     {"preset", "name": "Name", "value"}: a text renames,
 //                           null restores the default name
 //   "cancelManOverboard"    clears the man-overboard position (1360, 1361)
+//   "writeService" also     "StandbyTimeout", "SleepTimeout" (whole seconds, not
+//                           negative), "Cloud_Logging" (bool), "BoatName"
+//                           ({"name", "ChangedBy"} texts)
+//   "getRuntimeData"        {"name"}: "ScreenMode" and "Cloud" from here, the
+//                           others from the backlight service
+//   "writeRuntimeData"      also "ScreenMode": "active", "standby" or "sleep"
+//   "writeSensorName"       {"sensorID", "name"}: renames a sensor of the
+//                           configuration's "sensors"
+//   "getSerialNumber"       the box's serial number (scenario "serialNumber")
 // Bad parameters or values are answered with -32602. Every call is in the
 // dispatcher's call log, in order.
 //
@@ -39,7 +48,8 @@ class RpcDispatcher;
 // "backlightConfig" ({"frontlight", "groups": {"1": {"mode", "brightness",
 // "minimum"}, ...}}), "boatPresets" ({"1": {"Name"}, ...}, the presets' default
 // names; four presets without it) and "runtime" ({"ForceStandby": {...}, "ForceSleep":
-// {...}, "valueAlarm": bool}) sections; the buttons are ButtonService's and
+// {...}, "valueAlarm": bool, "ScreenMode", "Cloud": {"Cloud_Status",
+// "Bytes_Transmitted"}}) sections; the buttons are ButtonService's and
 // the services the JSON-RPC configuration's.
 class SetupPagesService : public QObject
 {
@@ -58,6 +68,10 @@ public:
         return m_runtime.value(name, nlohmann::json());
     }
     bool valueAlarmActive() const { return m_valueAlarm; }
+    // Scripts runtime data ("Cloud", "ScreenMode") as the box would change it.
+    void setRuntimeData(const std::string &name, const nlohmann::json &value);
+    std::string serialNumber() const { return m_serialNumber; }
+    nlohmann::json writeSensorName(const nlohmann::json &params);
 
     nlohmann::json writeService(const nlohmann::json &params);
     nlohmann::json setActivePolarTable(const nlohmann::json &params);
@@ -84,5 +98,6 @@ private:
     nlohmann::json m_presets;
     nlohmann::json m_defaultPresets;
     int m_activePreset = 1;
+    std::string m_serialNumber;
     bool m_valueAlarm = false;
 };

@@ -4,6 +4,7 @@
 #include "rpcdispatcher.h"
 #include "valuecatalogueservice.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,8 +60,44 @@ json ValueEditService::defaultDataTypes()
         {"2", {{"type", "Distance"}, {"Unit", 22}, {"units", {22, 44, 1}}, {"Filtered", false}}},
         {"3", {{"type", "Direction"}, {"Unit", 3}, {"units", {3}}, {"Filtered", true}}},
         {"4", {{"type", "Angle"}, {"Unit", 3}, {"units", {3}}, {"Filtered", true}}},
-        {"5", {{"type", "Pressure"}, {"Unit", 18}, {"units", {18, 2, 20, 27}}, {"Filtered", false}}},
+        {"5", {{"type", "Depth"}, {"Unit", 1}, {"units", {1, 6}}, {"Filtered", true}}},
+        {"6", {{"type", "Temperature"}, {"Unit", 4}, {"units", {4, 5}}, {"Filtered", true}}},
+        {"8", {{"type", "Pressure"}, {"Unit", 18}, {"units", {18, 2, 20, 27}}, {"Filtered", false}}},
+        {"13", {{"type", "Force"}, {"Unit", 11}, {"units", {11, 42, 23}}, {"Filtered", true}}},
+        {"26", {{"type", "Relative Speed"}, {"Unit", 12}, {"units", {12, 17, 45}}, {"Filtered", true}}},
+        {"27", {{"type", "Volume"}, {"Unit", 48}, {"units", {48, 49}}, {"Filtered", false}}},
     };
+}
+
+std::string ValueEditService::typeKey(const json &params) const
+{
+    const auto it = params.is_object() ? params.find("typeID") : params.end();
+    if (!params.is_object() || it == params.end() || !it->is_number_integer())
+        invalidParams("\"typeID\" must be an integer");
+    const std::string id = std::to_string(it->get<long long>());
+    if (!m_dataTypes.contains(id))
+        invalidParams("unknown data type " + id);
+    return id;
+}
+
+json ValueEditService::dataType(const json &params) const
+{
+    if (params.is_null() || (params.is_object() && params.empty()))
+        return m_dataTypes;
+    return m_dataTypes.at(typeKey(params));
+}
+
+void ValueEditService::writeDataType(const json &params)
+{
+    const std::string id = typeKey(params);
+    if (params.value("name", json()) != "Unit")
+        invalidParams("only \"Unit\" can be written");
+    const json value = params.value("value", json());
+    json &type = m_dataTypes[id];
+    const json &offered = type["units"];
+    if (!value.is_number_integer() || std::find(offered.begin(), offered.end(), value) == offered.end())
+        invalidParams("not a unit of data type " + id + ": " + value.dump());
+    type["Unit"] = value;
 }
 
 void ValueEditService::registerMethods(RpcDispatcher *dispatcher)
@@ -94,7 +131,12 @@ void ValueEditService::registerMethods(RpcDispatcher *dispatcher)
         writeValueConfig(params);
         return json();
     });
-    dispatcher->registerMethod(QStringLiteral("getDataType"), [this](const json &) { return m_dataTypes; });
+    dispatcher->registerMethod(QStringLiteral("getDataType"),
+                               [this](const json &params) { return dataType(params); });
+    dispatcher->registerMethod(QStringLiteral("writeDataType"), [this](const json &params) {
+        writeDataType(params);
+        return json(true);
+    });
     dispatcher->registerMethod(QStringLiteral("getValueConfig"),
                                [this](const json &params) { return valueConfig(params); });
 }
@@ -139,6 +181,7 @@ void ValueEditService::clearChanges()
 {
     m_changes = json::object();
     m_filters = json::object();
+    m_dataTypes = defaultDataTypes();
 }
 
 void ValueEditService::writeValueConfig(const json &params)

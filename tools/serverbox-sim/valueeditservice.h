@@ -19,7 +19,10 @@ class ValueCatalogueService;
 //                                           configuration; null restores the
 //                                           definition's
 //   "getDataType"                           the data types by type id: "type",
-//                                           "Unit", "units", "Filtered"
+//                                           "Unit", "units", "Filtered"; with
+//                                           {typeID} that type's entry alone
+//   "writeDataType" {typeID, "name": "Unit", value}  the type's global unit,
+//                                           one of its "units"
 //   "getValueConfig"                        the catalogue's, with the changes
 // An unknown value id or member, or a parameter of the wrong kind, is answered
 // with -32602. The data types are a built-in table.
@@ -39,6 +42,9 @@ public:
     const nlohmann::json &filters() const { return m_filters; }
 
     nlohmann::json definition(int id) const;
+    nlohmann::json &dataTypes() { return m_dataTypes; }
+    nlohmann::json dataType(const nlohmann::json &params) const;
+    void writeDataType(const nlohmann::json &params);
     nlohmann::json valueConfig(const nlohmann::json &params) const;
     void writeValueConfig(const nlohmann::json &params);
 
@@ -47,6 +53,9 @@ public slots:
     void clearChanges();
 
 private:
+    // The table's key of the parameters' "typeID"; -32602 for a missing or unknown one.
+    std::string typeKey(const nlohmann::json &params) const;
+
     JsonRpcService *m_rpc;
     ValueCatalogueService *m_catalogue;
     nlohmann::json m_dataTypes;

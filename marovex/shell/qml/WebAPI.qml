@@ -27,11 +27,19 @@ QtObject {
         }
     }
 
-    function request(method, params, callback, async) {
-        if (!connected)
+    function request(method, params, callback, async, failure) {
+        function fail(reason) {
+            console.log(reason)
+            if (typeof failure === "function")
+                failure(reason)
+        }
+        if (!connected) {
+            if (typeof failure === "function")
+                failure("WebAPI: not connected")
             return
+        }
         if (pending >= 5) {
-            console.log("WebAPI max queue size reached! Dropping request.")
+            fail("WebAPI max queue size reached! Dropping request.")
             return
         }
         var id = rpc_id
@@ -54,26 +62,26 @@ QtObject {
             timer.stop()
             timer.destroy()
             if (xhr.status !== 200) {
-                console.log("WebAPI http error: (" + xhr.status + ") " + xhr.statusText)
+                fail("WebAPI http error: (" + xhr.status + ") " + xhr.statusText)
                 return
             }
             var reply
             try {
                 reply = JSON.parse(xhr.responseText)
             } catch (e) {
-                console.log("WebAPI reply to request " + id + " is no JSON: " + e.message)
+                fail("WebAPI reply to request " + id + " is no JSON: " + e.message)
                 return
             }
             if (reply === null || typeof reply !== "object" || reply.id !== id) {
-                console.log("WebAPI received response with wrong id "
-                            + (reply !== null && typeof reply === "object" ? reply.id : undefined))
+                fail("WebAPI received response with wrong id "
+                     + (reply !== null && typeof reply === "object" ? reply.id : undefined))
                 return
             }
             if (reply.hasOwnProperty("result")) {
                 if (typeof callback === "function")
                     callback(reply.result)
             } else {
-                console.log("WebAPI json-rpc error: " + JSON.stringify(reply.error))
+                fail("WebAPI json-rpc error: " + JSON.stringify(reply.error))
             }
         }
         xhr.open("POST", url, async !== false)

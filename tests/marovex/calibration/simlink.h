@@ -67,6 +67,15 @@ public:
         m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(method, fault); });
     }
 
+    // The next `count` calls of the method are answered with an error object.
+    void failNext(const QString &method, int count)
+    {
+        RpcDispatcher::Fault fault;
+        fault.kind = RpcDispatcher::Fault::ErrorObject;
+        fault.remaining = count;
+        setFault(method, fault);
+    }
+
     QVector<RpcDispatcher::Call> calls()
     {
         return m_sim.get<QVector<RpcDispatcher::Call>>(

@@ -294,8 +294,8 @@ void tst_BSCalibration::toggles()
 void tst_BSCalibration::rawReading()
 {
     m_pages.link().sim().run([](ServerBoxSim &sim) {
-        sim.rpc()->config()["corrections"]["30:13"] = json {{"k", 1.05}, {"d", 0.0}};
-        sim.bus()->setRawValue(30, 13, 3.0866);
+        sim.rpc()->config()["corrections"]["51:13"] = json {{"k", 1.05}, {"d", 0.0}};
+        sim.bus()->setRawValue(51, 13, 3.0866);
     });
     BSCalibration *page = open();
     QLabel *reading = page->singlePanel()->readingLabel();
@@ -312,10 +312,10 @@ void tst_BSCalibration::sensorChangeReloadsFactor()
     BSCalibration *page = open();
     SingleWidget *single = page->singlePanel();
     QTRY_VERIFY(!single->readingLabel()->text().isEmpty());
-    single->sensorChoice()->setCurrentIndex(single->sensorChoice()->findData(31));
+    single->sensorChoice()->setCurrentIndex(single->sensorChoice()->findData(52));
     QVERIFY(single->readingLabel()->text().isEmpty());
     QCOMPARE(single->factorEditor()->value(), 1.08);
-    QCOMPARE(setting("sensor"), json(31));
+    QCOMPARE(setting("sensor"), json(52));
     QCOMPARE(writes(), QStringList {QStringLiteral("writeConfigSetting")});
     // No sensor: nothing to edit, no run.
     single->sensorChoice()->setCurrentIndex(0);
@@ -327,11 +327,11 @@ void tst_BSCalibration::sensorChangeReloadsFactor()
 void tst_BSCalibration::factorStep()
 {
     m_pages.link().sim().run([](ServerBoxSim &sim) {
-        sim.rpc()->config()["corrections"]["30:13"] = json {{"k", 1.05}, {"d", 0.3}};
+        sim.rpc()->config()["corrections"]["51:13"] = json {{"k", 1.05}, {"d", 0.3}};
     });
     BSCalibration *page = open();
     page->singlePanel()->factorEditor()->stepUp();
-    QCOMPARE(correction("30:13"), (json {{"k", 1.06}, {"d", 0.0}}));
+    QCOMPARE(correction("51:13"), (json {{"k", 1.06}, {"d", 0.0}}));
     // The refused ends of the range.
     QDoubleSpinBox *editor = page->singlePanel()->factorEditor();
     QCOMPARE(editor->minimum(), 0.1);
@@ -347,7 +347,7 @@ void tst_BSCalibration::typedFactorWrittenOnce()
     page->show();
     typeInto(page->singlePanel()->factorEditor(), QStringLiteral("1.05"));
     QCOMPARE(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).size(), 1);
-    QCOMPARE(correction("30:13"), (json {{"k", 1.05}, {"d", 0.0}}));
+    QCOMPARE(correction("51:13"), (json {{"k", 1.05}, {"d", 0.0}}));
 }
 
 void tst_BSCalibration::limitRows_data()
@@ -417,7 +417,7 @@ void tst_BSCalibration::gpsHidesSensor()
     for (QWidget *widget : std::initializer_list<QWidget *> {multiple->sensorChoice(1), multiple->factorLabel(1),
                                                               multiple->factorEditor(1)})
         QVERIFY(widget->isHidden());
-    QCOMPARE(setting("sensor2"), json(31));
+    QCOMPARE(setting("sensor2"), json(52));
     multiple->gpsBox(1)->click();
     QCOMPARE(setting("GPS2_Overwrite"), json(false));
     QVERIFY(!multiple->sensorChoice(1)->isHidden());
@@ -430,16 +430,16 @@ void tst_BSCalibration::dualPanelsInStep()
     DualWidget *wind = page->dualPanel(1);
     DualWidget *heel = page->dualPanel(2);
     SensorConfigComboBox2 *port = wind->portChoice();
-    port->setCurrentIndex(port->findData(31));
-    QCOMPARE(setting("port"), json(31));
-    QCOMPARE(heel->portChoice()->sensorId(), 31);
+    port->setCurrentIndex(port->findData(52));
+    QCOMPARE(setting("port"), json(52));
+    QCOMPARE(heel->portChoice()->sensorId(), 52);
     QCOMPARE(heel->portChoice()->currentIndex(), port->currentIndex());
     QCOMPARE(heel->portFactor()->value(), 1.08);
     QCOMPARE(writes(), QStringList {QStringLiteral("writeConfigSetting")});
     // A factor edit on the other panel goes to the new sensor.
     heel->portFactor()->stepUp();
-    QCOMPARE(correction("31:13"), (json {{"k", 1.09}, {"d", 0.0}}));
-    QCOMPARE(correction("30:13"), (json {{"k", 1.04}, {"d", 0.0}}));
+    QCOMPARE(correction("52:13"), (json {{"k", 1.09}, {"d", 0.0}}));
+    QCOMPARE(correction("51:13"), (json {{"k", 1.04}, {"d", 0.0}}));
     // One side without a sensor: that side edits, no run.
     heel->starboardChoice()->setCurrentIndex(0);
     QCOMPARE(wind->starboardChoice()->sensorId(), 0);
@@ -452,8 +452,8 @@ void tst_BSCalibration::calibrationRunOpensFactorWindow_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QList<int>>("sensors");
-    QTest::newRow("single sensor") << 0 << QList<int> {30};
-    QTest::newRow("port and starboard") << 1 << QList<int> {30, 31};
+    QTest::newRow("single sensor") << 0 << QList<int> {51};
+    QTest::newRow("port and starboard") << 1 << QList<int> {51, 52};
 }
 
 void tst_BSCalibration::calibrationRunOpensFactorWindow()
@@ -507,8 +507,8 @@ void tst_BSCalibration::failedCorrectionReads()
         editor->stepUp(); // however a step is asked for
     }
     QVERIFY(writes().isEmpty());
-    QCOMPARE(correction("30:13"), (json {{"k", 1.04}, {"d", 0.0}}));
-    QVERIFY(!log.startingWith(QStringLiteral("SingleWidget: factor of sensor 30 not read from the server")).isEmpty());
+    QCOMPARE(correction("51:13"), (json {{"k", 1.04}, {"d", 0.0}}));
+    QVERIFY(!log.startingWith(QStringLiteral("SingleWidget: factor of sensor 51 not read from the server")).isEmpty());
 }
 
 QTEST_MAIN(tst_BSCalibration)

@@ -32,13 +32,13 @@ QString runFile(const char *name)
     return QDir(QStringLiteral(VELTORA_RUNS_DIR)).filePath(QLatin1String(name));
 }
 
-// A steady run of one sensor (30): speed through water, the factor on the
+// A steady run of one sensor (51): speed through water, the factor on the
 // sensor's raw speed and the current along the course.
 QByteArray steadyRun(double stw, double sensorFactor, double drift)
 {
-    return QStringLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [30]},
+    return QStringLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [51]},
         "legs": [{"duration": 30, "twd": 90, "tws": 8, "heading": 0, "stw": %1, "heel": 0,
-                  "current": {"set": %2, "drift": %3}, "errors": {"bs": {"30": %4}}}]})")
+                  "current": {"set": %2, "drift": %3}, "errors": {"bs": {"51": %4}}}]})")
         .arg(stw)
         .arg(drift < 0 ? 180 : 0)
         .arg(std::fabs(drift))
@@ -92,13 +92,13 @@ void tst_BSFactor::cleanupTestCase()
 
 void tst_BSFactor::freshWindow()
 {
-    BSFactor window(30, 31, nullptr);
+    BSFactor window(51, 52, nullptr);
     QCOMPARE(window.methodChoice()->currentText(), QStringLiteral("GPS Speed over Ground Calibration"));
     QCOMPARE(window.methodChoice()->count(), 2);
     QCOMPARE(window.runs()->currentWidget(), window.sogRun());
     QCOMPARE(window.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factors"));
     QVERIFY(!window.sogRun()->acceptButton()->isEnabled());
-    BSFactor single(30, nullptr);
+    BSFactor single(51, nullptr);
     QCOMPARE(single.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factor"));
     QVERIFY(single.sogRun()->valueLabel(1)->isHidden());
     QVERIFY(single.sogRun()->valueLabel(4)->isHidden());
@@ -108,8 +108,8 @@ void tst_BSFactor::sogRun_data()
 {
     QTest::addColumn<QList<int>>("sensors");
     QTest::addColumn<double>("starboard");
-    QTest::newRow("port and starboard") << QList<int> {30, 31} << 1.146;
-    QTest::newRow("one sensor") << QList<int> {30} << 1.10;
+    QTest::newRow("port and starboard") << QList<int> {51, 52} << 1.146;
+    QTest::newRow("one sensor") << QList<int> {51} << 1.10;
 }
 
 void tst_BSFactor::sogRun()
@@ -146,10 +146,10 @@ void tst_BSFactor::sogRun()
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Factors"));
     QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor for boatspeed sensor applied!"));
-    const json port = correction("30:13");
+    const json port = correction("51:13");
     QVERIFY2(std::fabs(port["k"].get<double>() - 1.10) < 0.001, port.dump().c_str());
     QCOMPARE(port["d"].get<double>(), 0.0);
-    const json other = correction(sensors.size() == 2 ? "31:13" : "30:13");
+    const json other = correction(sensors.size() == 2 ? "52:13" : "51:13");
     QVERIFY2(std::fabs(other["k"].get<double>() - starboard) < 0.001, other.dump().c_str());
     QCOMPARE(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).size(), 2);
 }
@@ -176,7 +176,7 @@ void tst_BSFactor::sogRange()
     QFETCH(bool, accepted);
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    BSFactor window(30, nullptr);
+    BSFactor window(51, nullptr);
     SOGRun *run = window.sogRun();
     QVERIFY(driver.attach(&window));
     QVERIFY(driver.loadRun(steadyRun(stw, sensorFactor, drift)));
@@ -203,22 +203,22 @@ void tst_BSFactor::sogRange()
 
 void tst_BSFactor::sensorHeardLate()
 {
-    // Sensor 31 is heard only from 5 s on: its window holds no zeros from
+    // Sensor 52 is heard only from 5 s on: its window holds no zeros from
     // before, and accepting waits until it is full.
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    BSFactor window(30, 31, nullptr);
+    BSFactor window(51, 52, nullptr);
     SOGRun *run = window.sogRun();
     QVERIFY(driver.attach(&window));
-    QVERIFY(driver.loadRun(QByteArrayLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [30]},
+    QVERIFY(driver.loadRun(QByteArrayLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [51]},
         "legs": [{"duration": 40, "twd": 90, "tws": 8, "heading": 0, "stw": 5, "heel": 0,
                   "current": {"set": 0, "drift": 0.5}}]})")));
     const auto stepTo = [&](double seconds) {
         while (driver.time() < seconds - 1e-9) {
             if (driver.time() >= 5.0 - 1e-9) {
                 m_pages.link().sim().run([](ServerBoxSim &sim) {
-                    sim.bus()->setRawValue(31, 13, 5 * 1852.0 / 3600.0);
-                    sim.bus()->publishRawValue(31, 13);
+                    sim.bus()->setRawValue(52, 13, 5 * 1852.0 / 3600.0);
+                    sim.bus()->publishRawValue(52, 13);
                 });
             }
             if (!driver.step())
@@ -239,7 +239,7 @@ void tst_BSFactor::factorNotStored()
 {
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    BSFactor window(30, nullptr);
+    BSFactor window(51, nullptr);
     QVERIFY(driver.attach(&window));
     QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5)));
     QVERIFY(driver.runTo(16));
@@ -258,7 +258,7 @@ void tst_BSFactor::factorNotStored()
 void tst_BSFactor::closedWithTimersDue()
 {
     ManualCalibrationClock clock;
-    auto window = std::make_unique<BSFactor>(30, 31, nullptr);
+    auto window = std::make_unique<BSFactor>(51, 52, nullptr);
     QPointer<SOGRun> run = window->sogRun();
     clock.advance(250);
     window.reset();
@@ -270,7 +270,7 @@ void tst_BSFactor::distanceRun()
 {
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    BSFactor window(30, 31, nullptr);
+    BSFactor window(51, 52, nullptr);
     DistanceRun *run = window.distanceRun();
     QVERIFY(driver.attach(&window));
     QVERIFY(driver.load(runFile("distance-run.json")));
@@ -319,7 +319,7 @@ void tst_BSFactor::distanceRun()
     QCOMPARE(boxes.boxes.size(), 2);
     QCOMPARE(boxes.boxes[1].icon, QMessageBox::Information);
     QCOMPARE(boxes.boxes[1].text, QStringLiteral("Factor for boatspeed sensor applied!"));
-    for (const char *key : {"30:13", "31:13"}) {
+    for (const char *key : {"51:13", "52:13"}) {
         const json stored = correction(key);
         QVERIFY2(std::fabs(stored["k"].get<double>() - 1 / 0.9) < 0.01, stored.dump().c_str());
         QCOMPARE(stored["d"].get<double>(), 0.0);
@@ -331,7 +331,7 @@ void tst_BSFactor::distanceRunProcedure()
     // No raw values at all: the log test fails the first run; the methods
     // keep their state while the other one is shown.
     ManualCalibrationClock clock;
-    BSFactor window(32, nullptr);
+    BSFactor window(53, nullptr);
     DistanceRun *run = window.distanceRun();
     QCOMPARE(run->skipButton()->text(), QStringLiteral("Cancel calibration run"));
     window.methodChoice()->setCurrentIndex(1);

@@ -84,6 +84,8 @@ private slots:
     void mhuWithoutSensor();
     void mhuNotStored_data();
     void mhuNotStored();
+    void pointNotStored_data();
+    void pointNotStored();
     void twaKinds();
     void twaSignRule_data();
     void twaSignRule();
@@ -99,7 +101,20 @@ private slots:
 private:
     MHUOffsetWizard *openMhu(int sensorId);
     template<typename Page> Page *openByName(const char *name);
-    QVector<RpcDispatcher::Call> pointWrites() { return m_pages.settledCalls(QStringLiteral("writeCorrectionPoint")); }
+    QVector<RpcDispatcher::Call> pointWrites()
+    {
+        return m_pages.settledCalls(QStringLiteral("writeCorrectionPoint"));
+    }
+    // z of the server's point at (x, y) of the table, null when there is none.
+    json heldPoint(const char *type, double x, double y)
+    {
+        const json points = m_pages.config("correctionPoints")[type];
+        for (const json &point : points) {
+            if (point["x"].get<double>() == x && point["y"].get<double>() == y)
+                return point["z"];
+        }
+        return nullptr;
+    }
 
     PageFixture m_pages;
 };
@@ -233,6 +248,11 @@ void tst_WindWizards::twaRun()
     QCOMPARE(params["y"].get<int>(), 40);
     QVERIFY(std::fabs(params["z"].get<double>() + 2.0) < 0.1);
     QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Offset"));
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Offset written to calibration table!"));
+    QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(heldPoint("TWA", 10, 40), params["z"]);
 }
 
 void tst_WindWizards::twsRun()
@@ -252,7 +272,8 @@ void tst_WindWizards::twsRun()
     QCOMPARE(text(wizard, "actualTwa"), QStringLiteral("Actual True Wind Angle: -150.0"));
     click(wizard, "storeButton");
     QCOMPARE(text(wizard, "downwindTws"), QStringLiteral("13.90 kn"));
-    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Suggested offset for 150 TWA and 12.40 kn TWS: -1.50"));
+    QCOMPARE(text(wizard, "resultLabel"),
+             QStringLiteral("Suggested offset for 150 TWA and 12.40 kn TWS: -1.50"));
 
     MessageBoxCatcher boxes;
     click(wizard, "acceptButton");
@@ -265,6 +286,9 @@ void tst_WindWizards::twsRun()
     QVERIFY(std::fabs(params["y"].get<double>() - 150.0) < 1e-6);
     QVERIFY(std::fabs(params["z"].get<double>() + 1.5) < 0.01);
     QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Offset written to calibration table!"));
+    QCOMPARE(heldPoint("TWS", 10.0, params["y"].get<double>()), params["z"]);
 }
 
 void tst_WindWizards::mhuRunWithBrokenData()
@@ -330,20 +354,21 @@ void tst_WindWizards::mhuStates()
 
     // The next pair: its first tack gives a result with the last tack 2.
     click(wizard, "startStopButton");
-    wizard->newValueReceived(-3.0);
+    wizard->newValueReceived(-5.0);
     click(wizard, "startStopButton");
-    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Calculated MHU Offset:1.00"));
+    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Calculated MHU Offset:2.00"));
     MessageBoxCatcher boxes;
     click(wizard, "acceptButton");
-    QCOMPARE(m_pages.config("corrections")["1:31"], (json {{"k", 1.0}, {"d", 1.0}}));
+    QCOMPARE(m_pages.config("corrections")["1:31"], (json {{"k", 1.0}, {"d", 2.0}}));
     QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
 
     // Cancel: the averages go, the last result's text stays.
     click(wizard, "cancelButton");
     QCOMPARE(wizard->runState(), 0);
     QVERIFY(!child<QPushButton>(wizard, "cancelButton")->isVisibleTo(wizard));
     QVERIFY(accept->isVisibleTo(wizard) && !accept->isEnabled());
-    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Calculated MHU Offset:1.00"));
+    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Calculated MHU Offset:2.00"));
     QCOMPARE(text(wizard, "startStopButton"), QStringLiteral("Start Tack1 Run"));
 }
 
@@ -406,8 +431,58 @@ void tst_WindWizards::mhuNotStored()
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Offset"));
-    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Offset NOT stored: the server does not hold the new value."));
+    QCOMPARE(boxes.boxes[0].text,
+             QStringLiteral("Offset NOT stored: the server does not hold the new value."));
     QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+}
+
+void tst_WindWizards::pointNotStored_data()
+{
+    QTest::addColumn<bool>("twa");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("TWA write refused") << true << int(RpcDispatcher::Fault::ErrorObject);
+    QTest::newRow("TWS write refused") << false << int(RpcDispatcher::Fault::ErrorObject);
+    QTest::newRow("TWS read-back fails") << false << int(RpcDispatcher::Fault::NoResult);
+}
+
+void tst_WindWizards::pointNotStored()
+{
+    QFETCH(bool, twa);
+    QFETCH(int, kind);
+
+    ManualCalibrationClock clock;
+    QWidget *wizard = nullptr;
+    if (twa) {
+        auto *page = openByName<TWAOffsetWizard>("twawizard");
+        page->readData(reply(112, 12.0));
+        page->readData(reply(118, 200.0));
+        page->readData(reply(113, 40.0));
+        for (int i = 0; i < 3; ++i)
+            click(page, "upwindButton");
+        page->readData(reply(113, -40.0));
+        click(page, "upwindButton");
+        wizard = page;
+    } else {
+        auto *page = openByName<TWSOffsetWizard>("twswizard");
+        page->readData(reply(112, 12.0));
+        click(page, "storeButton");
+        page->readData(reply(112, 13.0));
+        page->readData(reply(114, 150.0));
+        click(page, "storeButton");
+        wizard = page;
+    }
+    RpcDispatcher::Fault fault;
+    fault.kind = RpcDispatcher::Fault::Kind(kind);
+    m_pages.link().setFault(kind == RpcDispatcher::Fault::NoResult ? QStringLiteral("getCorrectionPoints")
+                                                                   : QStringLiteral("writeCorrectionPoint"),
+                            fault);
+    MessageBoxCatcher boxes;
+    click(wizard, "acceptButton");
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes[0].text,
+             QStringLiteral("Offset NOT stored: the server does not hold the new value."));
 }
 
 void tst_WindWizards::twaKinds()
@@ -433,7 +508,8 @@ void tst_WindWizards::twaKinds()
         feed(196.0, -40.0);
     click(wizard, "reacherButton");
     QCOMPARE(text(wizard, "reacherButton"), QStringLiteral("New Run"));
-    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Suggested offset for Reacher: -2.00 at 10.0 kn TWS"));
+    QCOMPARE(text(wizard, "resultLabel"),
+             QStringLiteral("Suggested offset for Reacher: -2.00 at 10.0 kn TWS"));
     QCOMPARE(wizard->nominalTwa(), 90);
     QVERIFY(child<QPushButton>(wizard, "acceptButton")->isVisibleTo(wizard));
     QVERIFY(child<QPushButton>(wizard, "upwindButton")->isVisibleTo(wizard));
@@ -482,7 +558,17 @@ void tst_WindWizards::twaSignRule()
         wizard->readData(reply(118, twd2));
     wizard->readData(reply(113, twa2));
     click(wizard, "upwindButton");
-    QCOMPARE(text(wizard, "resultLabel"), QStringLiteral("Suggested offset for Upwind: -2.00 at 10.0 kn TWS"));
+    QCOMPARE(text(wizard, "resultLabel"),
+             QStringLiteral("Suggested offset for Upwind: -2.00 at 10.0 kn TWS"));
+
+    // The upwind button already reads as idle, but its next press only resets.
+    QCOMPARE(text(wizard, "upwindButton"), QStringLiteral("Start first Tack (Upwind)"));
+    click(wizard, "upwindButton");
+    QCOMPARE(wizard->runState(TWAOffsetWizard::Upwind), 0);
+    QCOMPARE(text(wizard, "resultLabel"), QString());
+    QVERIFY(!child<QPushButton>(wizard, "acceptButton")->isVisibleTo(wizard));
+    click(wizard, "upwindButton");
+    QCOMPARE(wizard->runState(TWAOffsetWizard::Upwind), 1);
 }
 
 void tst_WindWizards::twaClasses_data()
@@ -522,6 +608,8 @@ void tst_WindWizards::twaClasses()
     QCOMPARE(writes[1].params["x"], json(x));
     QCOMPARE(writes[1].params["y"], json(135));
     QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].icon, QMessageBox::Information);
+    QCOMPARE(heldPoint("TWA", x, 135), json(0.0));
 }
 
 void tst_WindWizards::twaMissingData()
@@ -550,7 +638,8 @@ void tst_WindWizards::twaMissingData()
     wizard->readData(reply(118, 200.0));
     run(40.0, 35.0);
     QCOMPARE(text(wizard, "resultLabel"),
-             QStringLiteral("No suggested offset: both tacks ended on the same side of the wind, no tack was sailed"));
+             QStringLiteral(
+                 "No suggested offset: both tacks ended on the same side of the wind, no tack was sailed"));
     QVERIFY(!child<QPushButton>(wizard, "acceptButton")->isVisibleTo(wizard));
     QVERIFY(pointWrites().isEmpty());
 }
@@ -570,11 +659,14 @@ void tst_WindWizards::twsRefusals_data()
     QTest::newRow("TWA 80") << 12.0 << 13.0 << 80.0 << "Value TWA must not be below 80, is: 80.0" + tail;
     QTest::newRow("TWA 80.5 passes") << 12.0 << 13.0 << 80.5 << QString();
     QTest::newRow("port TWA counts by size") << 12.0 << 13.0 << -150.0 << QString();
-    QTest::newRow("angle before offset") << 12.0 << 11.0 << 60.0 << "Value TWA must not be below 80, is: 60.0" + tail;
+    QTest::newRow("angle before offset")
+        << 12.0 << 11.0 << 60.0 << "Value TWA must not be below 80, is: 60.0" + tail;
     QTest::newRow("difference 0 passes") << 12.0 << 12.0 << 150.0 << QString();
     QTest::newRow("difference -10 passes") << 12.0 << 22.0 << 150.0 << QString();
-    QTest::newRow("difference +0.01") << 12.01 << 12.0 << 150.0 << "Calculated offset out of range: 0.0" + tail;
-    QTest::newRow("difference -10.01") << 12.0 << 22.01 << 150.0 << "Calculated offset out of range: -10.0" + tail;
+    QTest::newRow("difference +0.01")
+        << 12.01 << 12.0 << 150.0 << "Calculated offset out of range: 0.0" + tail;
+    QTest::newRow("difference -10.01")
+        << 12.0 << 22.01 << 150.0 << "Calculated offset out of range: -10.0" + tail;
 }
 
 void tst_WindWizards::twsRefusals()
@@ -599,7 +691,7 @@ void tst_WindWizards::twsRefusals()
     MessageBoxCatcher boxes;
     click(wizard, "acceptButton");
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].icon, refusal.isEmpty() ? QMessageBox::Critical : QMessageBox::Information);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(wizard->storeState(), 2);
     if (!refusal.isEmpty()) {
         QCOMPARE(boxes.boxes[0].text, refusal);
@@ -607,7 +699,7 @@ void tst_WindWizards::twsRefusals()
         QVERIFY(pointWrites().isEmpty());
         return;
     }
-    // Nothing on the server stores TWS points yet: sent, but not confirmed.
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Offset written to calibration table!"));
     QCOMPARE(pointWrites().size(), 1);
 }
 
@@ -627,8 +719,8 @@ void tst_WindWizards::twsDropoutsAndNaN()
              (QStringList {"TWSOffsetWizard state 1", "TWSOffsetWizard state 2", "TWSOffsetWizard state 0"}));
 
     wizard->readData(reply(112, 12.0));
-    wizard->readData(reply(112, 0.0, 0));                     // no data
-    wizard->readData(reply(112, QStringLiteral("calm")));     // text
+    wizard->readData(reply(112, 0.0, 0)); // no data
+    wizard->readData(reply(112, QStringLiteral("calm"))); // text
     wizard->readData(reply(112, std::numeric_limits<double>::quiet_NaN()));
     QCOMPARE(text(wizard, "upwindTws"), QStringLiteral("12.00 kn"));
     wizard->readData(reply(112, 14.0));
@@ -646,13 +738,15 @@ void tst_WindWizards::pagesByName()
     QVERIFY(twa);
     QCOMPARE(twa->parentWidget()->parentWidget()->parentWidget(), MenuManager::instance()->pageStack());
     QCOMPARE(text(twa, "upwindButton"), QStringLiteral("Start first Tack (Upwind)"));
-    QCOMPARE(twa->valueClient()->valueRequests(),
-             (QVector<ValueRequest> {ValueRequest(112, 12, 1), ValueRequest(118, 3, 1), ValueRequest(113, 3, 1)}));
+    QCOMPARE(
+        twa->valueClient()->valueRequests(),
+        (QVector<ValueRequest> {ValueRequest(112, 12, 1), ValueRequest(118, 3, 1), ValueRequest(113, 3, 1)}));
     auto *tws = openByName<TWSOffsetWizard>("twswizard");
     QVERIFY(tws);
     QCOMPARE(text(tws, "storeButton"), QStringLiteral("Store Upwind TWS"));
-    QCOMPARE(tws->valueClient()->valueRequests(),
-             (QVector<ValueRequest> {ValueRequest(112, 12, 1), ValueRequest(151, 3, 1), ValueRequest(114, 3, 1)}));
+    QCOMPARE(
+        tws->valueClient()->valueRequests(),
+        (QVector<ValueRequest> {ValueRequest(112, 12, 1), ValueRequest(151, 3, 1), ValueRequest(114, 3, 1)}));
     MHUOffsetWizard *mhu = openMhu(1);
     QCOMPARE(mhu->valueClient()->valueRequests(), (QVector<ValueRequest> {ValueRequest(112, 12, 1)}));
     QCOMPARE(MenuManager::instance()->pageNames(), QStringList {QString()});

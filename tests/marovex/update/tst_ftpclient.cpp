@@ -7,8 +7,10 @@
 #include "testserverbox.h"
 #include "updatecloud.h"
 
+#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -18,7 +20,85 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Qt's table of hooks for tools: every QObject's construction and destruction.
+extern quintptr qtHookData[];
+
 namespace {
+
+// Qt 5.15 never frees the FTP connection (its QFtp, with the control and data
+// sockets and their buffers) of a download through QNetworkAccessManager that
+// is aborted while its data is read; tests/sanitizer/qftp-abort-leak shows it
+// with Qt alone. Qt's FTP classes export no symbol, so no suppression line can
+// name them: the sanitizer build ignores exactly these objects instead, and
+// what they hold. Objects are followed through Qt's hooks for tools.
+class QtFtpConnections
+{
+public:
+    static void follow()
+    {
+        if (qtHookData[hookVersion] < 1)
+            return;
+        s_previousAdd = reinterpret_cast<Hook>(qtHookData[addHook]);
+        s_previousRemove = reinterpret_cast<Hook>(qtHookData[removeHook]);
+        qtHookData[addHook] = reinterpret_cast<quintptr>(&added);
+        qtHookData[removeHook] = reinterpret_cast<quintptr>(&removed);
+    }
+
+    // Stops following; returns how many of Qt's FTP connections are still
+    // there, and has the leak checker pass them over.
+    static int ignoreLingering()
+    {
+        if (qtHookData[addHook] == reinterpret_cast<quintptr>(&added)) {
+            qtHookData[addHook] = reinterpret_cast<quintptr>(s_previousAdd);
+            qtHookData[removeHook] = reinterpret_cast<quintptr>(s_previousRemove);
+        }
+        QMutexLocker locker(&s_mutex);
+        int lingering = 0;
+        for (QObject *object : qAsConst(s_objects)) {
+            if (!object->inherits("QFtp"))
+                continue;
+            ++lingering;
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_ignore_object(object);
+#endif
+        }
+        s_objects.clear();
+        return lingering;
+    }
+
+private:
+    using Hook = void (*)(QObject *);
+    enum { hookVersion = 0, addHook = 3, removeHook = 4 };
+
+    static void added(QObject *object)
+    {
+        {
+            QMutexLocker locker(&s_mutex);
+            s_objects.insert(object);
+        }
+        if (s_previousAdd)
+            s_previousAdd(object);
+    }
+
+    static void removed(QObject *object)
+    {
+        {
+            QMutexLocker locker(&s_mutex);
+            s_objects.remove(object);
+        }
+        if (s_previousRemove)
+            s_previousRemove(object);
+    }
+
+    static inline QMutex s_mutex;
+    static inline QSet<QObject *> s_objects;
+    static inline Hook s_previousAdd = nullptr;
+    static inline Hook s_previousRemove = nullptr;
+};
 
 constexpr quint16 ftpPort = TestServerBox::FtpPort;
 constexpr quint16 cloudPort = 8443;
@@ -55,6 +135,7 @@ class tst_FtpClient : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void awkwardFileUrls_data();
@@ -88,6 +169,7 @@ private:
 
 void tst_FtpClient::initTestCase()
 {
+    QtFtpConnections::follow();
     TestServerBox::useTestPorts();
     QSettings settings;
     settings.setValue("FTP/password", password);
@@ -104,6 +186,11 @@ void tst_FtpClient::initTestCase()
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates(QSslCertificate::fromPath(certs + "/cloud-cert.pem"));
     QSslConfiguration::setDefaultConfiguration(ssl);
+}
+
+void tst_FtpClient::cleanupTestCase()
+{
+    qDebug() << "FTP connections of aborted transfers that Qt keeps:" << QtFtpConnections::ignoreLingering();
 }
 
 void tst_FtpClient::init()

@@ -40,6 +40,7 @@ private slots:
     void distanceOverGround_data();
     void distanceOverGround();
     void stepToPastTheEnd();
+    void playAndLoop();
     void dropoutsAndSampleRows();
     void badRuns_data();
     void badRuns();
@@ -110,15 +111,16 @@ void tst_RunPlayer::wraps_data()
     const QByteArray full = "\"stepMs\": 1000, \"awaRange\": 360";
     // No boat speed: the apparent angle is the true one.
     QTest::newRow("port tack across north")
-        << QByteArray("\"twd\": 350, \"twa\": -30, \"errors\": {\"twa\": 2, \"mhu\": 3}") << plain << 20.0 << -30.0
-        << 348.0 << -27.0;
+        << QByteArray("\"twd\": 350, \"twa\": -30, \"errors\": {\"twa\": 2, \"mhu\": 3}") << plain << 20.0
+        << -30.0 << 348.0 << -27.0;
     QTest::newRow("starboard tack across north")
-        << QByteArray("\"twd\": 359, \"twa\": 40, \"errors\": {\"twa\": 2, \"mhu\": 3}") << plain << 319.0 << 40.0
-        << 1.0 << 43.0;
-    QTest::newRow("0..360 sensor on port") << QByteArray("\"twd\": 0, \"twa\": -40, \"errors\": {\"mhu\": 3}") << full
-                                           << 40.0 << -40.0 << 0.0 << 323.0;
+        << QByteArray("\"twd\": 359, \"twa\": 40, \"errors\": {\"twa\": 2, \"mhu\": 3}") << plain << 319.0
+        << 40.0 << 1.0 << 43.0;
+    QTest::newRow("0..360 sensor on port") << QByteArray("\"twd\": 0, \"twa\": -40, \"errors\": {\"mhu\": 3}")
+                                           << full << 40.0 << -40.0 << 0.0 << 323.0;
     QTest::newRow("0..360 sensor across its zero")
-        << QByteArray("\"twd\": 0, \"twa\": -2, \"errors\": {\"mhu\": 3}") << full << 2.0 << -2.0 << 0.0 << 1.0;
+        << QByteArray("\"twd\": 0, \"twa\": -2, \"errors\": {\"mhu\": 3}") << full << 2.0 << -2.0 << 0.0
+        << 1.0;
     QTest::newRow("heading steered") << QByteArray("\"twd\": 10, \"heading\": 200") << plain << 200.0 << 170.0
                                      << 10.0 << 170.0;
     QTest::newRow("the other way round")
@@ -158,19 +160,22 @@ void tst_RunPlayer::distanceOverGround_data()
     QTest::addColumn<QByteArray>("leg");
 
     QTest::newRow("5 kn through the water") << QByteArray("\"heading\": 0, \"stw\": 5");
-    QTest::newRow("4 kn and 1 kn of current") << QByteArray("\"heading\": 0, \"stw\": 4, \"current\": {\"set\": 0, "
-                                                            "\"drift\": 1}");
-    QTest::newRow("against the current") << QByteArray("\"heading\": 90, \"stw\": 6, \"current\": {\"set\": 270, "
-                                                       "\"drift\": 1}");
+    QTest::newRow("4 kn and 1 kn of current")
+        << QByteArray("\"heading\": 0, \"stw\": 4, \"current\": {\"set\": 0, "
+                      "\"drift\": 1}");
+    QTest::newRow("against the current")
+        << QByteArray("\"heading\": 90, \"stw\": 6, \"current\": {\"set\": 270, "
+                      "\"drift\": 1}");
 }
 
 void tst_RunPlayer::distanceOverGround()
 {
     QFETCH(QByteArray, leg);
 
-    const QByteArray run = "{\"stepMs\": 1000, \"sensors\": {\"wind\": 1}, \"start\": {\"lat\": 0, \"lon\": 0},"
-                           "\"legs\": [{\"distance\": 0.5, \"twd\": 0, \"tws\": 8, " + leg
-        + "}, {\"duration\": 10, \"stw\": 0, \"current\": {\"set\": 0, \"drift\": 0}}]}";
+    const QByteArray run
+        = "{\"stepMs\": 1000, \"sensors\": {\"wind\": 1}, \"start\": {\"lat\": 0, \"lon\": 0},"
+          "\"legs\": [{\"distance\": 0.5, \"twd\": 0, \"tws\": 8, "
+        + leg + "}, {\"duration\": 10, \"stw\": 0, \"current\": {\"set\": 0, \"drift\": 0}}]}";
     QString error;
     QVERIFY2(m_player.load(run, &error), qPrintable(error));
     QCOMPARE(m_player.duration(), 370.0);
@@ -185,8 +190,8 @@ void tst_RunPlayer::distanceOverGround()
 
 void tst_RunPlayer::stepToPastTheEnd()
 {
-    QVERIFY(m_player.load(oneLeg("\"duration\": 1, \"twd\": 0, \"tws\": 8, \"twa\": 45, \"stw\": 5",
-                                 "\"stepMs\": 300")));
+    QVERIFY(m_player.load(
+        oneLeg("\"duration\": 1, \"twd\": 0, \"tws\": 8, \"twa\": 45, \"stw\": 5", "\"stepMs\": 300")));
     QSignalSpy stepped(&m_player, &RunPlayer::stepped);
     QSignalSpy finished(&m_player, &RunPlayer::finished);
     QCOMPARE(m_player.time(), -1.0);
@@ -201,6 +206,31 @@ void tst_RunPlayer::stepToPastTheEnd()
     m_player.stepTo(1e9);
     QCOMPARE(stepped.count(), 4);
     QCOMPARE(finished.count(), 1);
+}
+
+void tst_RunPlayer::playAndLoop()
+{
+    QVERIFY(m_player.load(
+        oneLeg("\"duration\": 0.3, \"twd\": 0, \"tws\": 8, \"twa\": 45, \"stw\": 5", "\"stepMs\": 100")));
+    QSignalSpy stepped(&m_player, &RunPlayer::stepped);
+    QSignalSpy finished(&m_player, &RunPlayer::finished);
+    m_player.play(50.0);
+    QVERIFY(m_player.isPlaying());
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(stepped.count(), 3);
+    QTRY_VERIFY(!m_player.isPlaying());
+
+    // Looping starts over: the run's samples again, from 0.
+    m_player.rewind();
+    stepped.clear();
+    m_player.setLoop(true);
+    m_player.play(50.0);
+    QTRY_VERIFY(stepped.count() >= 5);
+    m_player.pause();
+    QVERIFY(!m_player.isPlaying());
+    QCOMPARE(stepped.at(3).first().toDouble(), 0.0);
+    QCOMPARE(stepped.at(4).first().toDouble(), 0.1);
+    m_player.setLoop(false);
 }
 
 void tst_RunPlayer::dropoutsAndSampleRows()
@@ -236,14 +266,18 @@ void tst_RunPlayer::badRuns_data()
     QTest::newRow("not JSON") << QByteArray("{\"stepMs\": ") << "not JSON";
     QTest::newRow("no step") << QByteArray(R"({"sensors": {"wind": 1}, "legs": [{}]})") << "\"stepMs\"";
     QTest::newRow("no wind sensor") << QByteArray(R"({"stepMs": 100, "legs": [{}]})") << "\"wind\"";
-    QTest::newRow("no legs") << QByteArray(R"({"stepMs": 100, "sensors": {"wind": 1}, "legs": []})") << "\"legs\"";
-    QTest::newRow("no course") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5") << "leg 1: the first leg needs";
-    QTest::newRow("both courses") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40, \"heading\": 9")
+    QTest::newRow("no legs") << QByteArray(R"({"stepMs": 100, "sensors": {"wind": 1}, "legs": []})")
+                             << "\"legs\"";
+    QTest::newRow("no course") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5")
+                               << "leg 1: the first leg needs";
+    QTest::newRow("both courses") << oneLeg(
+        "\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40, \"heading\": 9")
                                   << "not both";
     QTest::newRow("no duration") << oneLeg("\"twd\": 0, \"tws\": 5, \"twa\": 40") << "\"duration\"";
     QTest::newRow("text for a number") << oneLeg("\"duration\": 5, \"twd\": \"N\", \"tws\": 5, \"twa\": 40")
                                        << "leg 1: \"twd\" must be a number";
-    QTest::newRow("bad status") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40, \"status\": {\"x\": 0}")
+    QTest::newRow("bad status") << oneLeg(
+        "\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40, \"status\": {\"x\": 0}")
                                 << "\"x\" is not an id";
     QTest::newRow("bad range") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40",
                                          "\"stepMs\": 100, \"awaRange\": 90")
@@ -281,7 +315,8 @@ void tst_RunPlayer::shippedRuns()
     QFETCH(bool, awa360);
 
     QString error;
-    QVERIFY2(m_player.loadFile(QDir(QStringLiteral(VELTORA_RUNS_DIR)).filePath(file), &error), qPrintable(error));
+    QVERIFY2(m_player.loadFile(QDir(QStringLiteral(VELTORA_RUNS_DIR)).filePath(file), &error),
+             qPrintable(error));
     QCOMPARE(m_player.windSensor(), 1);
     // Raw angles stay in the sensor's range all the way.
     double lowest = 1e9;
@@ -319,7 +354,8 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     BusMarkers markers(
         [&sim](int marker) {
             sim.run([marker](ServerBoxSim &s) {
-                s.bus()->publishRaw(QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
+                s.bus()->publishRaw(
+                    QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
             });
         },
         markerAt);
@@ -332,7 +368,8 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     const int from = markers.sync();
     QVERIFY(from >= 0);
     QString error;
-    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }), qPrintable(error));
+    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }),
+             qPrintable(error));
     sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(10); });
     const int to = markers.sync();
     QVERIFY(to >= 0);
@@ -340,8 +377,9 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     QStringList seen;
     for (int i = from + 1; i < to; ++i) {
         const QJsonObject &msg = bus.received[i];
-        seen << QStringLiteral("%1:%2").arg(msg.value(QLatin1String("source")).toInt()).arg(
-            msg.value(QLatin1String("id")).toInt());
+        seen << QStringLiteral("%1:%2")
+                    .arg(msg.value(QLatin1String("source")).toInt())
+                    .arg(msg.value(QLatin1String("id")).toInt());
     }
     // Samples at 0 and 0.2 s, none in the gap at 0.4 s, one at 0.6 s.
     const QStringList step {"4:31", "4:29", "2:13", "11:13"};

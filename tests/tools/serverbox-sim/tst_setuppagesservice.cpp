@@ -163,6 +163,56 @@ void tst_SetupPagesService::calls_data()
     QTest::newRow("unknown preset")
         << QByteArray("writePresetConfig") << QByteArray(R"({"preset":9,"name":"Name","value":"Bay"})")
         << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("standby timeout") << QByteArray("writeService")
+                                     << QByteArray(R"({"name":"StandbyTimeout","value":300})")
+                                     << QByteArray("getService") << QByteArray(R"({"name":"StandbyTimeout"})")
+                                     << QByteArray("300");
+    QTest::newRow("sleep timeout off")
+        << QByteArray("writeService") << QByteArray(R"({"name":"SleepTimeout","value":0})")
+        << QByteArray("getService") << QByteArray(R"({"name":"SleepTimeout"})") << QByteArray("0");
+    QTest::newRow("negative timeout")
+        << QByteArray("writeService") << QByteArray(R"({"name":"SleepTimeout","value":-60})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("timeout in fractions")
+        << QByteArray("writeService") << QByteArray(R"({"name":"StandbyTimeout","value":1.5})")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("timeout null") << QByteArray("writeService")
+                                  << QByteArray(R"({"name":"StandbyTimeout","value":null})") << QByteArray()
+                                  << QByteArray() << QByteArray();
+    QTest::newRow("cloud logging") << QByteArray("writeService")
+                                   << QByteArray(R"({"name":"Cloud_Logging","value":true})")
+                                   << QByteArray("getService") << QByteArray(R"({"name":"Cloud_Logging"})")
+                                   << QByteArray("true");
+    QTest::newRow("cloud logging not a boolean")
+        << QByteArray("writeService") << QByteArray(R"({"name":"Cloud_Logging","value":"on"})")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("boat name")
+        << QByteArray("writeService")
+        << QByteArray(R"({"name":"BoatName","value":{"name":"Sea #1","ChangedBy":"Marovex"}})")
+        << QByteArray("getService") << QByteArray(R"({"name":"BoatName"})")
+        << QByteArray(R"({"ChangedBy":"Marovex","name":"Sea #1"})");
+    QTest::newRow("boat name as a text")
+        << QByteArray("writeService") << QByteArray(R"({"name":"BoatName","value":"Sea"})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("display mode") << QByteArray("writeRuntimeData")
+                                  << QByteArray(R"({"name":"ScreenMode","value":"standby"})")
+                                  << QByteArray("getRuntimeData") << QByteArray(R"({"name":"ScreenMode"})")
+                                  << QByteArray(R"("standby")");
+    QTest::newRow("unknown display mode")
+        << QByteArray("writeRuntimeData") << QByteArray(R"({"name":"ScreenMode","value":"off"})")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("logging status") << QByteArray("getSerialNumber") << QByteArray("null")
+                                    << QByteArray("getRuntimeData") << QByteArray(R"({"name":"Cloud"})")
+                                    << QByteArray(R"({"Bytes_Transmitted":0,"Cloud_Status":0})");
+    QTest::newRow("backlight runtime data still served")
+        << QByteArray("getSerialNumber") << QByteArray("{}") << QByteArray("getRuntimeData")
+        << QByteArray(R"({"name":"AlarmState"})") << QByteArray("[]");
+    QTest::newRow("unknown sensor renamed")
+        << QByteArray("writeSensorName") << QByteArray(R"({"sensorID":99,"name":"Weather"})") << QByteArray()
+        << QByteArray() << QByteArray();
+    QTest::newRow("sensor name not a text")
+        << QByteArray("writeSensorName") << QByteArray(R"({"sensorID":14,"name":7})") << QByteArray()
+        << QByteArray() << QByteArray();
     QTest::newRow("preset name not a text")
         << QByteArray("writePresetConfig") << QByteArray(R"({"preset":1,"name":"Name","value":7})") << QByteArray()
         << QByteArray() << QByteArray();

@@ -57,6 +57,14 @@ void tst_ValueEditService::refusals_data()
     QTest::newRow("no value") << QByteArray("writeValueConfig") << QByteArray(R"({"valueID":101,"name":"Unit"})");
     QTest::newRow("unknown id") << QByteArray("writeValueConfig")
                                 << QByteArray(R"({"valueID":99999,"name":"Unit","value":3})");
+    QTest::newRow("unknown data type") << QByteArray("getDataType") << QByteArray(R"({"typeID":99})");
+    QTest::newRow("type id as text") << QByteArray("getDataType") << QByteArray(R"({"typeID":"1"})");
+    QTest::newRow("unit not offered")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":1,"name":"Unit","value":22})");
+    QTest::newRow("other member of a type")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":1,"name":"Filtered","value":false})");
+    QTest::newRow("unit of unknown type")
+        << QByteArray("writeDataType") << QByteArray(R"({"typeID":99,"name":"Unit","value":12})");
 }
 
 void tst_ValueEditService::refusals()
@@ -104,6 +112,10 @@ void tst_ValueEditService::definitions()
     QCOMPARE(types["1"]["type"], json("Speed"));
     QCOMPARE(types["1"]["units"], json({12, 17, 45}));
     QCOMPARE(types["1"]["Filtered"], json(true));
+    // One type by id; its global unit is written among those it offers.
+    QCOMPARE(call("getDataType", {{"typeID", 5}})["result"]["type"], json("Depth"));
+    QVERIFY(!call("writeDataType", {{"typeID", 5}, {"name", "Unit"}, {"value", 6}}).contains("error"));
+    QCOMPARE(call("getDataType", {{"typeID", 5}})["result"]["Unit"], json(6));
 }
 
 QTEST_MAIN(tst_ValueEditService)

@@ -26,6 +26,10 @@ Item {
     function generateFlatTable(pointList, columns) {
         return Tables.generateFlatTable(pointList, columns)
     }
+    function _cellText(r, c) {
+        return r === 0 ? (c > 0 ? String(colHeaders[c - 1]) : "")
+                       : c === 0 ? String(rowHeaders[r - 1]) : _data(r, c)
+    }
     function _data(r, c) {
         var row = tableData[r - 1]
         var v = row ? row[c - 1] : undefined
@@ -46,13 +50,16 @@ Item {
             visible: r !== 0 || c !== 0
             enabled: r !== 0 && c !== 0
             color: r === 0 ? "#F7F7F7" : c === 0 ? (table.rowColors[r - 1] || "#F7F7F7") : "#F2F2F2"
-            value: r === 0 ? (c > 0 ? String(table.colHeaders[c - 1]) : "")
-                           : c === 0 ? String(table.rowHeaders[r - 1]) : table._data(r, c)
+            value: table._cellText(r, c)
             onCellChanged: {
                 var data = table.tableData
                 if (data[r - 1])
                     data[r - 1][c - 1] = value
-                table.dataUpdate(r - 1, c - 1, value)
+                var text = value
+                // Editing wrote the text field, which ends its binding: the
+                // cell follows tableData again.
+                value = Qt.binding(function () { return table._cellText(tableCell.r, tableCell.c) })
+                table.dataUpdate(r - 1, c - 1, text)
             }
         }
     }

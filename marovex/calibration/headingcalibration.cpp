@@ -1,0 +1,167 @@
+#include "headingcalibration.h"
+
+#include "formatresponse.h"
+#include "pointtablepage.h"
+#include "sensorconfigcombobox2.h"
+#include "serverinterface.h"
+#include "smalldataclient.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const int HeadingConfig = 10;
+const int DeviationRawId = 17;
+const int PollMs = 200;
+const int Degrees = 3;
+
+struct LiveValue
+{
+    int dataId;
+    const char *label;
+    int decimals;
+    int row;
+};
+
+const LiveValue liveValues[] = {
+    {101, "Heading - True", 1, 14},
+    {197, "Heading - Magnetic", 1, 15},
+    {142, "Magnetic Variation", 2, 16},
+    {105, "Course over Ground (COG)", 1, 17},
+    {1334, "Course over Ground - Magnetic", 1, 18},
+};
+
+const char *helpText
+    = "Follow the compass sensor manufacturer instructions to perform compass swing calibration. Usually this is "
+      "done by going circles immediately after power up or by pressing the respective buttons on the compass "
+      "sensor. Compass swing calibration is absolutely necessary to get reliable heading readings! Magnetic "
+      "variation is received from any GPS sensor. In case of no variation data received from GPS, the manual "
+      "variation is used for all calculations. ";
+
+} // namespace
+
+HeadingCalibration::HeadingCalibration(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *sensorLabel = new QLabel(QStringLiteral("Heading Sensor"), this);
+    auto *variationLabel = new QLabel(QStringLiteral("Manual Variation (fallback for no GPS)"), this);
+    m_variation = new QDoubleSpinBox(this);
+    m_variation->setRange(-180.0, 180.0);
+    m_variation->setSingleStep(0.1);
+    m_variation->setDecimals(1);
+    // Written once when typing ends, not on every keystroke.
+    m_variation->setKeyboardTracking(false);
+    m_eastWest = new QLabel(this);
+    m_useCog = new QCheckBox(QStringLiteral("Use GPS Course over Ground as Heading"), this);
+    connect(m_useCog, &QCheckBox::toggled, this, &HeadingCalibration::toggleUseCOG);
+    m_correction = new QPushButton(QStringLiteral("Compass Correction"), this);
+    connect(m_correction, &QPushButton::clicked, this, &HeadingCalibration::openCalibration);
+    auto *help = new QLabel(QString::fromLatin1(helpText), this);
+    help->setWordWrap(true);
+
+    m_sensor = new SensorConfigComboBox2(HeadingConfig, QStringLiteral("sensor"), this);
+    connect(m_sensor, &SensorConfigComboBox2::sensorChanged, this, &HeadingCalibration::refreshOffsets);
+    refreshOffsets(m_sensor->sensorId());
+    connect(m_variation, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &HeadingCalibration::updateVariation);
+
+    m_channel = new smallDataClient(this);
+    for (const LiveValue &value : liveValues)
+        m_channel->addValueRequest(ValueRequest(value.dataId, Degrees, 1));
+    connect(m_channel, &smallDataClient::ServerValue, this, &HeadingCalibration::readData);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, m_channel, &smallDataClient::getServerData);
+    m_timer->start(PollMs);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->addWidget(sensorLabel, 0, 0, 1, 3);
+    grid->addWidget(m_sensor, 1, 0, 1, 2);
+    grid->setRowMinimumHeight(3, 20);
+    grid->addWidget(variationLabel, 8, 0);
+    grid->addWidget(m_variation, 8, 1);
+    grid->addWidget(m_eastWest, 8, 2);
+    grid->setRowMinimumHeight(9, 15);
+    grid->addWidget(m_useCog, 10, 0, 1, 3);
+    grid->setRowMinimumHeight(11, 10);
+    grid->addWidget(help, 12, 0, 1, 3);
+    grid->setRowMinimumHeight(13, 20);
+    grid->addWidget(m_correction, 13, 2);
+    for (const LiveValue &value : liveValues) {
+        auto *line = new QLabel(this);
+        line->setTextFormat(Qt::PlainText);
+        m_lines.insert(value.dataId, line);
+        grid->addWidget(line, value.row, 0, 1, 3);
+    }
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), grid->rowCount(), 0, 1, 2);
+    grid->setColumnMinimumWidth(7, 10);
+}
+
+void HeadingCalibration::readData(Response res)
+{
+    for (const LiveValue &value : liveValues) {
+        if (value.dataId == res.request.dataId) {
+            m_lines.value(value.dataId)->setText(formatResponse(res, value.label, value.decimals));
+            return;
+        }
+    }
+}
+
+void HeadingCalibration::refreshOffsets(int sensor)
+{
+    const QVariantMap config
+        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), HeadingConfig}}).toMap();
+    double variation = config.value(QStringLiteral("variation")).toDouble();
+    if (!std::isfinite(variation))
+        variation = 0.0;
+    variation = std::round(qBound(-180.0, variation, 180.0) * 10.0) / 10.0;
+    const bool useCog = config.value(QStringLiteral("use_cog")).toBool();
+    {
+        const QSignalBlocker blocker(m_variation);
+        m_variation->setValue(variation);
+    }
+    {
+        const QSignalBlocker blocker(m_useCog);
+        m_useCog->setChecked(useCog);
+    }
+    m_sensor->setEnabled(!useCog && m_sensor->hasSensors());
+    m_correction->setVisible(sensor != 0 && !useCog);
+    showEastWest(variation);
+}
+
+void HeadingCalibration::updateVariation(double value)
+{
+    ServerInterface::writeConfigSetting(HeadingConfig, "variation", value);
+    showEastWest(value);
+}
+
+void HeadingCalibration::toggleUseCOG(bool enabled)
+{
+    ServerInterface::writeConfigSetting(HeadingConfig, "use_cog", enabled);
+    refreshOffsets(m_sensor->sensorId());
+}
+
+void HeadingCalibration::openCalibration()
+{
+    const int sensor = m_sensor->sensorId();
+    if (sensor < 1)
+        return;
+    openPointTablePage(QStringLiteral("calibration/PointTableCompass.qml"),
+                       {{QStringLiteral("rawID"), DeviationRawId},
+                        {QStringLiteral("sensorID"), sensor},
+                        {QStringLiteral("sensorName"), m_sensor->currentText()}});
+}
+
+void HeadingCalibration::showEastWest(double variation)
+{
+    m_eastWest->setText(variation < 0 ? QStringLiteral("West") : QStringLiteral("East"));
+}

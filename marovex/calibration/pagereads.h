@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QSignalBlocker>
+#include <QString>
+#include <QVariantMap>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QWidget;
+
+// Reads of the calibration pages that tell a failed call from an answer, so
+// that a page never shows presets that its next write would store over what
+// the server holds.
+namespace PageReads {
+
+// The text an editor shows when its setting could not be read.
+QString notReadText();
+
+// "getConfigSetting" of one configuration, as a map; *read is false when the
+// call failed (an empty object is an answer).
+QVariantMap config(int configID, bool *read);
+
+// The offset "d" of a sensor's linear correction (0 when absent). For a
+// sensor id below 1 there is nothing to read: 0 and *read true.
+double correctionOffset(int sensorID, int rawID, bool *read);
+
+// Sets a spin box silently: the value with `enabled` when it was read;
+// otherwise disabled, showing notReadText().
+template<typename SpinBox, typename Value>
+void showSetting(SpinBox *box, bool read, Value value, bool enabled = true)
+{
+    const QSignalBlocker blocker(box);
+    if (!read) {
+        box->setSpecialValueText(notReadText());
+        box->setValue(box->minimum());
+        box->setEnabled(false);
+        return;
+    }
+    box->setSpecialValueText(QString());
+    box->setValue(value);
+    box->setEnabled(enabled);
+}
+
+// A check box set silently, disabled when its setting was not read.
+void showSetting(QCheckBox *box, bool read, bool checked);
+
+// Spin boxes of the pages write once, when the typing ends.
+void writeWhenTypingEnds(QAbstractSpinBox *box);
+
+// A spin box of a page, writing once when the typing ends.
+QDoubleSpinBox *newDoubleSpinBox(QWidget *parent, double minimum, double maximum, double step, int decimals,
+                                 const char *objectName);
+
+// An angle in degrees turned into -180 to 180 (350 gives -10).
+double wrapAngle(double degrees);
+
+} // namespace PageReads

@@ -1,0 +1,111 @@
+import QtQuick 2.15
+import ".."
+
+// The server side of a correction table page: reloads of the table's points
+// and its writes. Only the reply to the latest reload is applied, and a
+// failed reload changes nothing. The writes of one edit go one after another,
+// each sent from the reply to the one before, and the table is reloaded once
+// when they are done; a write that is dropped or gets no reply ends the chain
+// with a reload.
+QtObject {
+    id: link
+    property string type: "TWA"
+    // The points of the last successful reload.
+    property var pointList: []
+    // True once a reload succeeded: until then there is nothing to edit.
+    property bool loaded: false
+    readonly property bool writing: _queue.length > 0 || _waiting
+    signal pointsLoaded(var points)
+
+    property int _reloadSerial: 0
+    property int _chainSerial: 0
+    property var _queue: []
+    property bool _waiting: false
+    property Timer _watchdog: Timer {
+        interval: WebAPI.timeout + 500
+        onTriggered: link._endChain("no reply to a write")
+    }
+
+    // A cell's text as a number: null when empty, NaN when it is no number
+    // (a comma counts as the decimal point).
+    function parseNumber(text) {
+        var t = String(text === undefined || text === null ? "" : text).trim().replace(/,/g, ".")
+        if (t === "")
+            return null
+        if (!/^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t))
+            return NaN
+        return Number(t)
+    }
+
+    function reload() {
+        var serial = ++_reloadSerial
+        WebAPI.request("getCorrectionPoints", { "type": type }, function (result) {
+            if (serial !== link._reloadSerial) {
+                console.log("Correction points: an older reload's reply ignored")
+                return
+            }
+            if (!Array.isArray(result)) {
+                console.log("Correction points: no point list in the reply: " + JSON.stringify(result))
+                return
+            }
+            console.log("Correction points " + link.type + ": " + JSON.stringify(result))
+            var points = result.filter(function (p) { return p !== null && typeof p === "object" })
+            if (points.length !== result.length)
+                console.log("Correction points: " + (result.length - points.length) + " entries that are no point skipped")
+            link.pointList = points
+            link.loaded = true
+            link.pointsLoaded(points)
+        })
+    }
+
+    // Queues writes: each entry {"params": the point (type and table added),
+    // "log": the text logged before sending}.
+    function write(entries) {
+        var queue = _queue
+        for (var i = 0; i < entries.length; i++) {
+            var params = entries[i].params
+            params["type"] = type
+            params["table"] = "default"
+            queue.push({ "params": params, "log": entries[i].log })
+        }
+        _queue = queue
+        if (!_waiting)
+            _sendNext()
+    }
+
+    function _sendNext() {
+        if (_queue.length === 0) {
+            _waiting = false
+            reload()
+            return
+        }
+        var queue = _queue
+        var entry = queue.shift()
+        _queue = queue
+        var chain = _chainSerial
+        var sentBefore = WebAPI.rpc_id
+        if (entry.log)
+            console.log(entry.log + JSON.stringify(entry.params))
+        _waiting = true
+        WebAPI.request("writeCorrectionPoint", entry.params, function () {
+            if (chain !== link._chainSerial)
+                return
+            link._watchdog.stop()
+            link._sendNext()
+        })
+        if (WebAPI.rpc_id === sentBefore) {
+            _endChain("write dropped")
+            return
+        }
+        _watchdog.restart()
+    }
+
+    function _endChain(why) {
+        console.log("Correction points: " + why + ", the remaining writes are not sent")
+        _chainSerial++
+        _watchdog.stop()
+        _queue = []
+        _waiting = false
+        reload()
+    }
+}

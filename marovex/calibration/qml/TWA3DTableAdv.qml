@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import ".."
+import "../utils"
+
+// The upwash table as a free table of wind speeds and (angle, correction)
+// pairs, with the wind shear offset of the wind settings.
+CorrectionTablePage {
+    id: page
+    pageTitle: "Advanced 3D TWA calibration table (Upwash)"
+    type: "TWA"
+    property alias tableModel: editor.tableModel
+
+    onPointsLoaded: editor.showPoints(points)
+
+    viewOverlay: Component {
+        Item {
+            id: shear
+            // The stored offset as shown; null until read, and then the
+            // input stays disabled.
+            property var stored: null
+
+            Component.onCompleted: {
+                WebAPI.request("getConfigSetting", { "configID": 2 }, function (settings) {
+                    console.log("Wind settings: " + JSON.stringify(settings))
+                    var value = settings && typeof settings === "object" ? settings["wind_shear"] : undefined
+                    shear.stored = typeof value === "number" && value ? value : 0
+                    shearInput.text = String(shear.stored)
+                })
+            }
+
+            Column {
+                x: 15
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 15
+                spacing: 10
+                visible: !page.fullScreen
+                Text {
+                    width: 160
+                    text: "Wind Shear Offset (°)"
+                    color: MXStyle.textColor
+                    wrapMode: Text.WordWrap
+                }
+                VtTextInput {
+                    id: shearInput
+                    objectName: "shearInput"
+                    width: 90
+                    height: 40
+                    inputFieldSize: 90
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    enabled: shear.stored !== null
+                    onEditingFinished: {
+                        var value = page.link.parseNumber(text)
+                        if (value === null || isNaN(value)) {
+                            console.log("Wind shear offset: not a number, nothing written: " + text)
+                            text = String(shear.stored)
+                            return
+                        }
+                        shear.stored = value
+                        WebAPI.request("writeConfigSetting",
+                                       { "configID": 2, "name": "wind_shear", "value": value })
+                    }
+                }
+            }
+        }
+    }
+
+    WindTableEditor {
+        id: editor
+        anchors.fill: parent
+        link: page.link
+    }
+}
