@@ -1,5 +1,7 @@
 #include "boatspeedsettings.h"
 
+#include "rawdataclient.h"
+#include "rawdatareader.h"
 #include "serverinterface.h"
 
 #include <QDebug>
@@ -8,6 +10,14 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+
+// The pictures live in the library's resources.
+static void initBoatspeedArtwork()
+{
+#ifdef VELTORA_HAS_BOATSPEED_ARTWORK
+    Q_INIT_RESOURCE(boatspeed_artwork);
+#endif
+}
 
 namespace BoatspeedSettings {
 
@@ -79,6 +89,18 @@ bool showFactor(QDoubleSpinBox *editor, int sensor, const char *owner)
     }
     showValue(editor, k, true);
     return true;
+}
+
+rawDataReader *followBoatspeed(rawDataClient *client, int sensor)
+{
+    auto *reader = new rawDataReader(client);
+    reader->setSource(sensor, RawBoatspeed);
+    return reader;
+}
+
+void initImages()
+{
+    initBoatspeedArtwork();
 }
 
 void writeFactor(int sensor, double factor)

@@ -4,6 +4,8 @@
 
 class QDoubleSpinBox;
 class QWidget;
+class rawDataClient;
+class rawDataReader;
 
 // What the boatspeed page, its installation panels and the factor runs share:
 // configuration 5 holds the installation, and a boatspeed sensor's factor is
@@ -37,6 +39,13 @@ bool showFactor(QDoubleSpinBox *editor, int sensor, const char *owner);
 
 // The factor as written: {k: factor, d: 0} for the sensor's raw boat speed.
 void writeFactor(int sensor, double factor);
+
+// A reader of the sensor's raw boat speed on the client (its parent).
+rawDataReader *followBoatspeed(rawDataClient *client, int sensor);
+
+// Makes the pictures of the page and the runs (":multisensor", ":distance")
+// available.
+void initImages();
 
 // Writes the factors of the two halves of a run (the same sensor twice in a
 // one-sensor run), reads them back and tells the user whether the server

@@ -21,14 +21,6 @@ const double MaxFactor = 3.0;
 
 } // namespace
 
-// The diagram lives in the library's resources.
-static void initDistanceImage()
-{
-#ifdef VELTORA_HAS_BOATSPEED_ARTWORK
-    Q_INIT_RESOURCE(boatspeed_artwork);
-#endif
-}
-
 DistanceRun::DistanceRun(rawDataClient *client, int portSensor, int starboardSensor, QWidget *parent)
     : QWidget(parent)
 {
@@ -103,14 +95,12 @@ void DistanceRun::build(rawDataClient *client, bool twoSensors)
     for (QLabel *label : {portHeader, starboardHeader, m_portFactorLabel, m_starboardFactorLabel})
         label->setFont(font);
     m_port.sampleMs = m_starboard.sampleMs = CalibrationClock::nowMs();
-    m_port.reader = new rawDataReader(client);
-    m_port.reader->setSource(m_port.sensor, BoatspeedSettings::RawBoatspeed);
+    m_port.reader = BoatspeedSettings::followBoatspeed(client, m_port.sensor);
     connect(m_port.reader, qOverload<double>(&rawDataReader::newValue), this, &DistanceRun::newValueReceivedPort);
-    m_starboard.reader = new rawDataReader(client);
-    m_starboard.reader->setSource(m_starboard.sensor, BoatspeedSettings::RawBoatspeed);
+    m_starboard.reader = BoatspeedSettings::followBoatspeed(client, m_starboard.sensor);
     connect(m_starboard.reader, qOverload<double>(&rawDataReader::newValue), this,
             &DistanceRun::newValueReceivedSBoard);
-    initDistanceImage();
+    BoatspeedSettings::initImages();
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(QPixmap(QStringLiteral(":distance")));

@@ -16,14 +16,6 @@
 
 using namespace BoatspeedSettings;
 
-// The picture lives in the library's resources.
-static void initBoatspeedImages()
-{
-#ifdef VELTORA_HAS_BOATSPEED_ARTWORK
-    Q_INIT_RESOURCE(boatspeed_artwork);
-#endif
-}
-
 namespace {
 
 const char *const GpsKeys[3] = {"GPS1_Overwrite", "GPS2_Overwrite", "GPS3_Overwrite"};
@@ -65,7 +57,7 @@ MultipleWidget::MultipleWidget(const QVariantMap &config, rawDataClient *, QWidg
     auto *help = new QLabel(
         QStringLiteral("For calibration runs, select Single sensor and perform calibration for all sensors."), this);
     help->setWordWrap(true);
-    initBoatspeedImages();
+    initImages();
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(QPixmap(QStringLiteral(":multisensor")).scaledToHeight(140, Qt::SmoothTransformation));

@@ -69,11 +69,9 @@ void SOGRun::build(rawDataClient *client, bool twoSensors)
         m_labels[i] = new QLabel(this);
         m_labels[i]->setFont(font);
     }
-    m_port.reader = new rawDataReader(client);
-    m_port.reader->setSource(m_port.sensor, BoatspeedSettings::RawBoatspeed);
+    m_port.reader = BoatspeedSettings::followBoatspeed(client, m_port.sensor);
     connect(m_port.reader, qOverload<double>(&rawDataReader::newValue), this, &SOGRun::newValueReceivedPort);
-    m_starboard.reader = new rawDataReader(client);
-    m_starboard.reader->setSource(m_starboard.sensor, BoatspeedSettings::RawBoatspeed);
+    m_starboard.reader = BoatspeedSettings::followBoatspeed(client, m_starboard.sensor);
     connect(m_starboard.reader, qOverload<double>(&rawDataReader::newValue), this,
             &SOGRun::newValueReceivedSBoard);
     CalibrationTimer *filter = CalibrationClock::createTimer(FilterMs, this);

@@ -196,6 +196,8 @@ void tst_BSCalibration::openingWritesNothing()
     QCOMPARE(page->dualPanel(2)->portFactor()->value(), 1.04);
     QCOMPARE(page->dualPanel(2)->starboardFactor()->value(), 1.08);
     QCOMPARE(page->multiplePanel()->limit2()->value(), 14.0);
+    auto *picture = page->multiplePanel()->findChild<QLabel *>(QStringLiteral("picture"));
+    QCOMPARE(picture->pixmap(Qt::ReturnByValue).height(), 140);
     QVERIFY(writes().isEmpty());
 }
 

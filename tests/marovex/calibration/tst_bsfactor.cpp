@@ -98,6 +98,8 @@ void tst_BSFactor::freshWindow()
     QCOMPARE(window.runs()->currentWidget(), window.sogRun());
     QCOMPARE(window.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factors"));
     QVERIFY(!window.sogRun()->acceptButton()->isEnabled());
+    auto *picture = window.distanceRun()->findChild<QLabel *>(QStringLiteral("picture"));
+    QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), QSize(493, 300));
     BSFactor single(51, nullptr);
     QCOMPARE(single.sogRun()->acceptButton()->text(), QStringLiteral("Accept Factor"));
     QVERIFY(single.sogRun()->valueLabel(1)->isHidden());
