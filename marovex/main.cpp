@@ -1,5 +1,7 @@
-#include "elementfactory.h"
+#include "buttonmmlist.h"
 #include "displayhelpers.h"
+#include "displaysetup.h"
+#include "elementfactory.h"
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
@@ -40,6 +42,8 @@ int main(int argc, char *argv[])
     registerSetupPages();
     registerWindWizardPages();
     PINDialog::registerLockPage();
+    buttonMMList::registerPage();
+    DisplaySetup::registerQmlType();
     setDistanceFieldFontEnv();
 
     initMainInstrumentResources();

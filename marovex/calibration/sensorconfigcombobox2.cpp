@@ -81,3 +81,15 @@ void SensorConfigComboBox2::setNoSensorText(const QString &text)
         setItemText(0, text);
     }
 }
+
+void SensorConfigComboBox2::setSensorId(int sensorId)
+{
+    const int index = findData(sensorId, Qt::UserRole);
+    if (index < 0) {
+        qDebug() << "SensorConfigComboBox2: sensor" << sensorId << "is not among the choices of" << m_key;
+        return;
+    }
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(index);
+    m_sensorId = sensorId;
+}

@@ -17,6 +17,9 @@ public:
     bool hasSensors() const { return m_hasSensors; }
     // Gives the no-sensor entry a page's own wording, silently.
     void setNoSensorText(const QString &text);
+    // Shows the choice another box made of the same key, without writing or
+    // announcing it; an id the box does not list is ignored.
+    void setSensorId(int sensorId);
 
 signals:
     void sensorChanged(int sensorId);

@@ -1,6 +1,7 @@
 #include "sensorpages.h"
 
 #include "alarmsetup.h"
+#include "bscalibration.h"
 #include "contextcalibration.h"
 #include "enginecalibration.h"
 #include "envcalibration.h"
@@ -36,4 +37,5 @@ void registerSensorPages()
     registerPage<HeadingCalibration>("heading");
     registerPage<LinearCalibration>("linearchan");
     registerPage<LoadCellCalibration>("loadcells");
+    registerPage<BSCalibration>("boatspeed");
 }

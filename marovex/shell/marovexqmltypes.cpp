@@ -38,7 +38,8 @@ void registerMarovexQmlTypes()
         qmlRegisterSingletonType<LocalFiles>(
             "LocalFiles", 1, 0, "LocalFiles",
             [](QQmlEngine *, QJSEngine *) -> QObject * { return new LocalFiles; });
-        // Registered by its own code as it is built: DisplaySetup.
+        // Registered by its own code, which the shell does not link:
+        // DisplaySetup (DisplaySetup::registerQmlType).
         qmlRegisterSingletonType<MenuManager>("MenuManager", 1, 0, "MenuManager", existing<MenuManager>);
         qmlRegisterSingletonType<GlobalState>("GlobalState", 1, 0, "GlobalState", existing<GlobalState>);
     });

@@ -175,12 +175,16 @@
     X(IoSetupPages, 1, 45)                                                         \
                                                                                    \
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
+    X(BoatspeedPage, 1, 50)                                                        \
+    X(BoatspeedRuns, 1, 51)                                                        \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
     X(ConfigWindowBox, 1, 60)                                                      \
     X(BenchConfigWindow, 1, 61)                                                    \
                                                                                    \
     /* display list, tiles and display menu (127.0.1.70 - 127.0.1.79) */           \
+    X(DisplayListBox, 1, 70)                                                       \
+    X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \

@@ -10,6 +10,16 @@ using json = nlohmann::json;
 
 namespace {
 
+// "monitorNr": a display position of 1 or more.
+int positionParam(const json &params)
+{
+    const auto it = params.is_object() ? params.find("monitorNr") : params.end();
+    if (!params.is_object() || it == params.end() || !it->is_number_integer() || it->get<long long>() < 1
+        || it->get<long long>() > 1000)
+        throw RpcDispatcher::Error {-32602, "Invalid params", "\"monitorNr\" must be a display position"};
+    return int(it->get<long long>());
+}
+
 json toJson(const QJsonValue &value)
 {
     // Wrapped in an array: QJsonDocument holds only objects and arrays.
@@ -40,6 +50,19 @@ void BacklightService::registerMethods(RpcDispatcher *dispatcher)
     });
     dispatcher->registerMethod(QStringLiteral("getBacklightMonitors"),
                                [this](const json &) { return toJson(backlightMonitors()); });
+    dispatcher->registerMethod(QStringLiteral("getBacklightMonitorConfig"), [this](const json &params) {
+        const QString position = QString::number(positionParam(params));
+        return json {{"group", m_monitors.value(position).toInt(1)}};
+    });
+    dispatcher->registerMethod(QStringLiteral("writeBacklightMonitorGroup"), [this](const json &params) {
+        const QString position = QString::number(positionParam(params));
+        const auto group = params.find("group");
+        if (group == params.end() || !group->is_number_integer() || group->get<long long>() < 1
+            || group->get<long long>() > 6)
+            throw RpcDispatcher::Error {-32602, "Invalid params", "\"group\" must be a number from 1 to 6"};
+        m_monitors.insert(position, int(group->get<long long>()));
+        return json();
+    });
 }
 
 void BacklightService::loadScenario()
@@ -47,6 +70,7 @@ void BacklightService::loadScenario()
     const QJsonObject backlight = m_boat->scenario().value(QLatin1String("backlight")).toObject();
     m_monitors = backlight.value(QLatin1String("monitors")).toObject();
     m_alarmState = backlight.value(QLatin1String("alarmState")).toArray();
+    m_screenMode = QStringLiteral("active");
     m_levels.clear();
     m_scripts.clear();
     const QJsonObject positions = backlight.value(QLatin1String("positions")).toObject();
@@ -93,6 +117,10 @@ bool BacklightService::lookUp(const QString &name, QJsonValue *result)
 {
     if (name == QLatin1String("AlarmState")) {
         *result = m_alarmState;
+        return true;
+    }
+    if (name == QLatin1String("ScreenMode")) {
+        *result = m_screenMode;
         return true;
     }
     if (!name.startsWith(QLatin1String("Backlight_")))

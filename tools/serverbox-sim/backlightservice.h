@@ -12,8 +12,12 @@ class RpcDispatcher;
 
 // The server box's backlight control as the programs see it: runtime data
 // "Backlight_<position>" ({"level", "target", "lux"}) per display position,
-// the runtime data "AlarmState" (a list of alarm ids), and the map of display
-// positions to backlight groups answered by "getBacklightMonitors".
+// the runtime data "AlarmState" (a list of alarm ids) and "ScreenMode" (a
+// text, "active" at the start), and the map of display positions to
+// backlight groups answered by "getBacklightMonitors", read one position at a
+// time with "getBacklightMonitorConfig" {"monitorNr"} ({"group"}; a position
+// the map does not list is in group 1) and changed with
+// "writeBacklightMonitorGroup" {"monitorNr", "group" 1 to 6}.
 //
 // Defaults come from the scenario's "backlight" object:
 //   {"monitors": {"1": 1, ...}, "positions": {"1": {"level": .., "target": .., "lux": ..}},
@@ -37,9 +41,13 @@ public:
     QJsonObject monitors() const { return m_monitors; }
 
     void setAlarmState(const QJsonArray &alarms) { m_alarmState = alarms; }
+    void setScreenMode(const QString &mode) { m_screenMode = mode; }
+    QString screenMode() const { return m_screenMode; }
 
-    // Serves "getRuntimeData" (param "name") and "getBacklightMonitors" on the
-    // dispatcher; an unknown runtime data name is answered with an error.
+    // Serves "getRuntimeData" (param "name"), "getBacklightMonitors",
+    // "getBacklightMonitorConfig" and "writeBacklightMonitorGroup" on the
+    // dispatcher; an unknown runtime data name, a position below 1 and a
+    // group outside 1 to 6 are answered with an error.
     void registerMethods(RpcDispatcher *dispatcher);
 
     // "getRuntimeData": the value of one runtime data name; false when the
@@ -62,5 +70,6 @@ private:
     QHash<int, QQueue<QJsonObject>> m_scripts;
     QJsonObject m_monitors;
     QJsonArray m_alarmState;
+    QString m_screenMode;
     QStringList m_reads;
 };

@@ -50,6 +50,15 @@ std::string key(int number)
     throw RpcDispatcher::Error {-32602, "Invalid params", why};
 }
 
+// A text parameter that is not empty.
+std::string textParam(const json &params, const char *name)
+{
+    const auto it = params.find(name);
+    if (it == params.end() || !it->is_string() || it->get<std::string>().empty())
+        invalidParams(std::string("\"") + name + "\" must be a text that is not empty");
+    return it->get<std::string>();
+}
+
 // A display, preset or layout number: an integer of 1 or more.
 int positiveParam(const json &params, const char *name)
 {
@@ -87,6 +96,18 @@ void DashboardService::registerMethods(RpcDispatcher *dispatcher)
     });
     dispatcher->registerMethod(QStringLiteral("writeMonitorLayout"), [this](const json &params) {
         writeMonitorLayout(params);
+        return json();
+    });
+    dispatcher->registerMethod(QStringLiteral("registerInstrument"), [this](const json &params) {
+        registerInstrument(params);
+        return json(true);
+    });
+    dispatcher->registerMethod(QStringLiteral("deleteInstrument"), [this](const json &params) {
+        deleteInstrument(params);
+        return json();
+    });
+    dispatcher->registerMethod(QStringLiteral("writeInstrumentData"), [this](const json &params) {
+        writeInstrumentData(params);
         return json();
     });
 }
@@ -196,6 +217,61 @@ void DashboardService::writeMonitorLayout(const json &params)
     if (!member(member(m_dashboard, "layouts"), layoutType).contains(key(layoutNr)))
         invalidParams("no layout " + key(layoutNr) + " for the display at position " + key(monitorNr));
     m_dashboard["monitors"][key(monitorNr)]["config"]["Preset" + key(presetNr)] = json {{"Layout", layoutNr}};
+}
+
+void DashboardService::registerInstrument(const json &params)
+{
+    if (!params.is_object())
+        invalidParams("params must be an object");
+    const std::string serial = textParam(params, "serial");
+    const std::string model = textParam(params, "layoutType");
+    const std::string orientation = textParam(params, "orientation");
+    if (orientation != "L" && orientation != "P")
+        invalidParams("\"orientation\" must be \"L\" or \"P\"");
+    if (model != "KR508" && model != "ZA36")
+        invalidParams("unknown display model " + model);
+    if (member(m_dashboard, "instruments").contains(serial))
+        invalidParams("the display " + serial + " is registered already");
+    if (!m_dashboard["instruments"].is_object())
+        m_dashboard["instruments"] = json::object();
+    m_dashboard["instruments"][serial] = {{"Position", 0},
+                                          {"Location", ""},
+                                          {"Layout", model},
+                                          {"Orientation", orientation == "L" ? "Landscape" : "Portrait"},
+                                          {"Type", ""}};
+}
+
+void DashboardService::deleteInstrument(const json &params)
+{
+    if (!params.is_object())
+        invalidParams("params must be an object");
+    const std::string serial = textParam(params, "serial");
+    if (!member(m_dashboard, "instruments").contains(serial))
+        invalidParams("no display " + serial);
+    m_dashboard["instruments"].erase(serial);
+}
+
+void DashboardService::writeInstrumentData(const json &params)
+{
+    if (!params.is_object())
+        invalidParams("params must be an object");
+    const std::string serial = textParam(params, "serial");
+    const std::string name = textParam(params, "name");
+    const auto value = params.find("value");
+    if (!member(m_dashboard, "instruments").contains(serial))
+        invalidParams("no display " + serial);
+    if (value == params.end())
+        invalidParams("\"value\" is required");
+    if (name == "Position") {
+        if (!value->is_number_integer() || !fitsInt(*value) || value->get<int>() < 0 || value->get<int>() > 32)
+            invalidParams("\"Position\" must be an integer from 0 to 32");
+    } else if (name == "Location") {
+        if (!value->is_string())
+            invalidParams("\"Location\" must be a text");
+    } else {
+        invalidParams("unknown display setting " + name);
+    }
+    m_dashboard["instruments"][serial][name] = *value;
 }
 
 json DashboardService::view(const json &params) const

@@ -19,7 +19,9 @@ class RpcDispatcher;
 //   "monitors":    {"<monitorNr>": {"config": {...}, "presets": {"<presetNr>": [element settings]}}}
 //   "instruments": {"<serial>": {"Position", "Location", "Layout", "Orientation", "Type"}}
 // The display configuration window changes a monitor's configuration with
-// "writeMonitorConfig" and "writeMonitorLayout"; a new scenario restores it.
+// "writeMonitorConfig" and "writeMonitorLayout"; the display list registers,
+// numbers, names and deletes displays with "registerInstrument",
+// "writeInstrumentData" and "deleteInstrument". A new scenario restores both.
 class DashboardService : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     DashboardService(BoatState *boat, QObject *parent = nullptr);
 
     // Registers "getMonitorConfig", "getLayout", "getView", "getValueConfig",
-    // "getInstrumentData", "writeMonitorConfig" and "writeMonitorLayout".
+    // "getInstrumentData", "writeMonitorConfig", "writeMonitorLayout",
+    // "registerInstrument", "deleteInstrument" and "writeInstrumentData".
     void registerMethods(RpcDispatcher *dispatcher);
     // The boat's preset table ("getPresetConfig"), which "writeMonitorConfig"
     // checks a "Preset" against; without it every preset is refused.
@@ -55,6 +58,15 @@ public:
     // layoutNr}; the layout must be one of the layout type of the display
     // registered at that position.
     void writeMonitorLayout(const nlohmann::json &params);
+    // {"serial", "layoutType", "orientation"}: a new display at position 0
+    // without a location; "layoutType" is a display model ("KR508" or "ZA36")
+    // and "orientation" "L" or "P". A serial already registered is refused.
+    void registerInstrument(const nlohmann::json &params);
+    // {"serial"}: forgets a registered display.
+    void deleteInstrument(const nlohmann::json &params);
+    // {"serial", "name", "value"}: "Position" (an integer from 0 to 32) or
+    // "Location" (a text) of a registered display.
+    void writeInstrumentData(const nlohmann::json &params);
     // "monitorNr", "presetNr", "count": the element settings of the preset's
     // first `count` positions (fewer when the preset holds fewer).
     nlohmann::json view(const nlohmann::json &params) const;

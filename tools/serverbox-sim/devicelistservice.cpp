@@ -12,7 +12,15 @@ DeviceListService::DeviceListService(QObject *parent)
 
 void DeviceListService::registerMethods(RpcDispatcher *dispatcher)
 {
-    dispatcher->registerMethod(QStringLiteral("getVeltoraDevices"), [this](const json &) { return devices(); });
+    dispatcher->registerMethod(QStringLiteral("getVeltoraDevices"), [this](const json &params) {
+        const json all = devices();
+        if (!params.is_object() || !params.contains("type"))
+            return all;
+        const json &type = params["type"];
+        if (!type.is_string() || !all.is_object() || !all.contains(type.get<std::string>()))
+            throw RpcDispatcher::Error {-32602, "Invalid params", "\"type\" must be a device group of the box"};
+        return all[type.get<std::string>()];
+    });
 }
 
 json DeviceListService::defaultDevices()
@@ -39,7 +47,23 @@ json DeviceListService::defaultDevices()
                        {"SystemVer", "1.1"},
                        {"FirmwareVer", "0.9"},
                        {"SupplyVoltage", 3.3},
-                       {"AmbientLux", 8.0}}})},
+                       {"AmbientLux", 8.0}},
+                      // Two of the boat's registered displays; its third
+                      // (VEK-10472) is off line.
+                      {{"Type", "PANOLA"},
+                       {"Serial", "VEK-10231"},
+                       {"ApplicationVer", "3.6.0"},
+                       {"SystemVer", "5.2.1"},
+                       {"FirmwareVer", "2.14a"},
+                       {"SupplyVoltage", 12.4},
+                       {"AmbientLux", 420.0}},
+                      {{"Type", "MURO"},
+                       {"Serial", "VEK-30118"},
+                       {"ApplicationVer", "3.5.5"},
+                       {"SystemVer", "1.1"},
+                       {"FirmwareVer", "0.9"},
+                       {"SupplyVoltage", 3.3},
+                       {"AmbientLux", 12.5}}})},
     };
 }
 

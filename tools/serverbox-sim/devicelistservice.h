@@ -9,7 +9,9 @@ class RpcDispatcher;
 
 // The server box's list of the maker's devices on the JSON-RPC dispatcher:
 // "getVeltoraDevices" answers {"Q9": {...}, "TILO": {...}, "PANOLA": [...]}
-// with each device's address, serial and versions. The Q9 device and the
+// with each device's address, serial and versions; with {"type": group} only
+// that group. Among the displays are two of the default boat's registered
+// displays and two that are not registered. The Q9 device and the
 // server display share their serials with the heartbeats of the discovery
 // surface. Faults are scripted on the dispatcher.
 class DeviceListService : public QObject

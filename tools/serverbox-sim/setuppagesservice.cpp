@@ -334,9 +334,13 @@ json SetupPagesService::writeRuntimeData(const json &params)
     const std::string name = textMember(params, "name");
     const json &value = member(params, "value");
     if (name == "ScreenMode") {
-        if (value != "active" && value != "standby" && value != "sleep")
-            invalid("\"ScreenMode\" must be \"active\", \"standby\" or \"sleep\"");
+        static const std::string modes[] = {"active", "standby", "sleep", "setup"};
+        const bool known = value.is_string()
+            && std::find(std::begin(modes), std::end(modes), value.get<std::string>()) != std::end(modes);
+        if (!known)
+            invalid("\"ScreenMode\" must be \"active\", \"standby\", \"sleep\" or \"setup\"");
         m_runtime[name] = value;
+        m_backlightLevels->setScreenMode(QString::fromStdString(value.get<std::string>()));
         return true;
     }
     if (name != "AlarmState" && name != "ForceStandby" && name != "ForceSleep")

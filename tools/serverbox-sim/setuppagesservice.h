@@ -23,6 +23,8 @@ class RpcDispatcher;
 //   "writeButtonConfig"     {"buttonID", "name", "value"}
 //   "resetValueAlarm", "writeRuntimeData" {"name", "value"} for "AlarmState",
 //                           "ForceStandby" and "ForceSleep" (an empty object resets)
+//                           and "ScreenMode" ("active", "standby", "sleep" or
+//                           "setup", which BacklightService serves)
 //   "getBacklightConfig"    {}: {"frontlight"}; {"group"}: {"mode", "brightness"}
 //   "writeBacklightConfig"  {"name", "value"[, "group"]}
 //   "getBacklightGroups"    {"1".."6": {"minimum"}}

@@ -261,7 +261,8 @@ void tst_UpdateChecker::heartbeatsAndServerList()
     const QVariantMap result = QJsonDocument::fromJson(reply).object().value("result").toObject().toVariantMap();
     QVERIFY(!result.isEmpty());
     checker.loadServerDevices(result);
-    QCOMPARE(serials(checker), (QStringList {"MU-004711", "PN2-000117", "Q9-2231", "TL-0815"}));
+    QCOMPARE(serials(checker),
+             (QStringList {"MU-004711", "PN2-000117", "Q9-2231", "TL-0815", "VEK-10231", "VEK-30118"}));
     const UpdateInfo q9Entry = checker.updateInfo().at(2);
     QVERIFY(!q9Entry.lastSeen.isValid()); // the server reported it last
     QCOMPARE(q9Entry.firmwareVer, QStringLiteral("3.1"));
@@ -272,9 +273,9 @@ void tst_UpdateChecker::heartbeatsAndServerList()
 
     // The heartbeat again: one entry, its fields win.
     client.processHeartbeat(DiscoveryService::encode(q9), deviceAddress);
-    QCOMPARE(checker.updateInfo().size(), 4);
+    QCOMPARE(checker.updateInfo().size(), 6);
     QVERIFY(checker.updateInfo().at(2).lastSeen.isValid());
-    QCOMPARE(listChanged.count(), 4);
+    QCOMPARE(listChanged.count(), 6);
 
     // Odd members: an element that is no object, no type, no host.
     checker.loadServerDevices({{"PANOLA", QVariantList {QVariant(5), QVariantMap {{"Serial", "X1"}}}}});

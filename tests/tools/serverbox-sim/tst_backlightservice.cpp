@@ -1,7 +1,10 @@
 #include "backlightservice.h"
 #include "boatstate.h"
+#include "rpcdispatcher.h"
 
 #include <QtTest>
+
+using nlohmann::json;
 
 // The simulator's backlight runtime data, without the network.
 class tst_BacklightService : public QObject
@@ -12,6 +15,9 @@ private slots:
     void runtimeDataNames_data();
     void runtimeDataNames();
     void scriptedSequenceKeepsLast();
+    void monitorGroups_data();
+    void monitorGroups();
+    void screenMode();
 };
 
 void tst_BacklightService::defaultsFromScenario()
@@ -63,6 +69,70 @@ void tst_BacklightService::scriptedSequenceKeepsLast()
         levels.append(result.toObject().value(QLatin1String("level")).toInt());
     }
     QCOMPARE(levels, (QVector<int> {1, 2, 3, 3, 3}));
+}
+
+namespace {
+
+json rpc(RpcDispatcher &dispatcher, const char *method, const json &params)
+{
+    const json request = {{"jsonrpc", "2.0"}, {"id", 5}, {"method", method}, {"params", params}};
+    return json::parse(dispatcher.handle(QByteArray::fromStdString(request.dump())).toStdString(), nullptr, false);
+}
+
+} // namespace
+
+// One position's group, read and written on the map "getBacklightMonitors"
+// serves (the default boat: 1 -> 1, 2 -> 1, 3 -> 2).
+void tst_BacklightService::monitorGroups_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("group");
+
+    QTest::newRow("listed position") << QString() << true << 3 << 2;
+    QTest::newRow("unlisted position reads group 1") << QString() << true << 7 << 1;
+    QTest::newRow("new group") << R"({"monitorNr":3,"group":6})" << true << 3 << 6;
+    QTest::newRow("unlisted position joins") << R"({"monitorNr":7,"group":4})" << true << 7 << 4;
+    QTest::newRow("group 0") << R"({"monitorNr":3,"group":0})" << false << 3 << 2;
+    QTest::newRow("group 7") << R"({"monitorNr":3,"group":7})" << false << 3 << 2;
+    QTest::newRow("group as text") << R"({"monitorNr":3,"group":"4"})" << false << 3 << 2;
+    QTest::newRow("position 0") << R"({"monitorNr":0,"group":4})" << false << 3 << 2;
+}
+
+void tst_BacklightService::monitorGroups()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, accepted);
+    QFETCH(int, position);
+    QFETCH(int, group);
+
+    BoatState boat;
+    BacklightService backlight(&boat);
+    RpcDispatcher dispatcher;
+    backlight.registerMethods(&dispatcher);
+    if (!write.isEmpty())
+        QCOMPARE(rpc(dispatcher, "writeBacklightMonitorGroup", json::parse(write.toStdString())).contains("error"),
+                 !accepted);
+    QCOMPARE(rpc(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", position}})["result"],
+             (json {{"group", group}}));
+    if (accepted && !write.isEmpty())
+        QCOMPARE(backlight.backlightMonitors().value(QString::number(position)).toInt(), group);
+    QCOMPARE(rpc(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", 0}})["error"]["code"], -32602);
+}
+
+void tst_BacklightService::screenMode()
+{
+    BoatState boat;
+    BacklightService backlight(&boat);
+    QJsonValue result;
+    QVERIFY(backlight.runtimeData(QStringLiteral("ScreenMode"), &result));
+    QCOMPARE(result.toString(), QStringLiteral("active"));
+    backlight.setScreenMode(QStringLiteral("setup"));
+    QVERIFY(backlight.runtimeData(QStringLiteral("ScreenMode"), &result));
+    QCOMPARE(result.toString(), QStringLiteral("setup"));
+    QVERIFY(boat.loadScenario(BoatState::defaultScenario()));
+    QCOMPARE(backlight.screenMode(), QStringLiteral("active"));
 }
 
 QTEST_GUILESS_MAIN(tst_BacklightService)

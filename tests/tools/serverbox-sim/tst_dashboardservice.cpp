@@ -27,6 +27,8 @@ private slots:
     void writeMonitorConfig();
     void writeMonitorLayout_data();
     void writeMonitorLayout();
+    void instrumentWrites_data();
+    void instrumentWrites();
 
 private:
     // The result of one call through the dispatcher, as a client gets it.
@@ -67,7 +69,8 @@ void tst_DashboardService::methodsRegistered()
 {
     const QStringList methods = m_dispatcher.methods();
     for (const char *name : {"getMonitorConfig", "getLayout", "getView", "getValueConfig", "getInstrumentData",
-                             "writeMonitorConfig", "writeMonitorLayout"})
+                             "writeMonitorConfig", "writeMonitorLayout", "registerInstrument", "deleteInstrument",
+                             "writeInstrumentData"})
         QVERIFY2(methods.contains(QLatin1String(name)), name);
 }
 
@@ -293,6 +296,85 @@ void tst_DashboardService::writeMonitorLayout()
     if (accepted)
         expected["Preset3"] = json {{"Layout", layoutNr}};
     QCOMPARE(call("getMonitorConfig", {{"monitorNr", monitorNr}}), expected);
+}
+
+// The display list's writes on the registry: each row one call, and the
+// record of its serial afterwards (null: not registered).
+void tst_DashboardService::instrumentWrites_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("record");
+
+    const QString mast = R"({"Position":1,"Location":"Mast","Layout":"KR508","Orientation":"Landscape","Type":"PANOLA"})";
+    QTest::newRow("register landscape")
+        << "registerInstrument" << R"({"serial":"Glassel-2L","layoutType":"KR508","orientation":"L"})" << true
+        << "Glassel-2L" << R"({"Position":0,"Location":"","Layout":"KR508","Orientation":"Landscape","Type":""})";
+    QTest::newRow("register portrait")
+        << "registerInstrument" << R"({"serial":"Glassel-3P","layoutType":"ZA36","orientation":"P"})" << true
+        << "Glassel-3P" << R"({"Position":0,"Location":"","Layout":"ZA36","Orientation":"Portrait","Type":""})";
+    QTest::newRow("register a serial already there")
+        << "registerInstrument" << R"({"serial":"VEK-10231","layoutType":"KR508","orientation":"P"})" << false
+        << "VEK-10231" << mast;
+    QTest::newRow("register another orientation")
+        << "registerInstrument" << R"({"serial":"Glassel-2L","layoutType":"KR508","orientation":"X"})" << false
+        << "Glassel-2L" << "null";
+    QTest::newRow("register an unknown model")
+        << "registerInstrument" << R"({"serial":"Glassel-2L","layoutType":"XY99","orientation":"L"})" << false
+        << "Glassel-2L" << "null";
+    QTest::newRow("register without serial")
+        << "registerInstrument" << R"({"serial":"","layoutType":"KR508","orientation":"L"})" << false << ""
+        << "null";
+    QTest::newRow("delete") << "deleteInstrument" << R"({"serial":"VEK-10231"})" << true << "VEK-10231"
+                            << "null";
+    QTest::newRow("delete an unknown serial")
+        << "deleteInstrument" << R"({"serial":"VEK-1"})" << false << "VEK-1" << "null";
+    QTest::newRow("position")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Position","value":32})" << true << "VEK-10231"
+        << R"({"Position":32,"Location":"Mast","Layout":"KR508","Orientation":"Landscape","Type":"PANOLA"})";
+    QTest::newRow("position 0")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Position","value":0})" << true << "VEK-10231"
+        << R"({"Position":0,"Location":"Mast","Layout":"KR508","Orientation":"Landscape","Type":"PANOLA"})";
+    QTest::newRow("position 33")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Position","value":33})" << false
+        << "VEK-10231" << mast;
+    QTest::newRow("position as text")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Position","value":"4"})" << false
+        << "VEK-10231" << mast;
+    QTest::newRow("location")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Location","value":"Boom <b>"})" << true
+        << "VEK-10231"
+        << R"({"Position":1,"Location":"Boom <b>","Layout":"KR508","Orientation":"Landscape","Type":"PANOLA"})";
+    QTest::newRow("location as number")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Location","value":4})" << false
+        << "VEK-10231" << mast;
+    QTest::newRow("other key")
+        << "writeInstrumentData" << R"({"serial":"VEK-10231","name":"Type","value":"MURO"})" << false
+        << "VEK-10231" << mast;
+    QTest::newRow("unknown serial")
+        << "writeInstrumentData" << R"({"serial":"VEK-1","name":"Location","value":"Bow"})" << false << "VEK-1"
+        << "null";
+}
+
+void tst_DashboardService::instrumentWrites()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, params);
+    QFETCH(bool, accepted);
+    QFETCH(QString, serial);
+    QFETCH(QString, record);
+
+    QCOMPARE(errorCode(method.toLatin1().constData(), json::parse(params.toStdString())), accepted ? 0 : -32602);
+    const json all = call("getInstrumentData", json::object());
+    const json expected = json::parse(record.toStdString());
+    QCOMPARE(all.contains(serial.toStdString()), !expected.is_null());
+    if (!expected.is_null())
+        QCOMPARE(all[serial.toStdString()], expected);
+    // A new scenario restores the boat's displays.
+    QVERIFY(m_boat.loadScenario(BoatState::defaultScenario()));
+    QCOMPARE(call("getInstrumentData", json::object()).size(), std::size_t(4));
 }
 
 QTEST_APPLESS_MAIN(tst_DashboardService)

@@ -140,7 +140,7 @@ void tst_FtpService::deviceList()
     QCOMPARE(result.value("Q9").toObject().value("Serial").toString(), QStringLiteral("Q9-2231"));
     QCOMPARE(result.value("Q9").toObject().value("Host").toString(), m_host);
     QCOMPARE(result.value("TILO").toObject().value("ApplicationVer").toString(), QStringLiteral("1.1.0"));
-    QCOMPARE(result.value("PANOLA").toArray().size(), 2);
+    QCOMPARE(result.value("PANOLA").toArray().size(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_FtpService)

@@ -276,6 +276,11 @@ void tst_SetupPagesService::runtimeResets()
     QCOMPARE(m_service->runtimeData("ForceStandby"), json::object());
     QCOMPARE(call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", json::object()}})["error"]["code"],
              -32602);
+    QCOMPARE(call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", "party"}})["error"]["code"], -32602);
+    for (const char *mode : {"setup", "standby", "sleep", "active", "setup"}) {
+        QVERIFY(!call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", mode}}).contains("error"));
+        QCOMPARE(call("getRuntimeData", {{"name", "ScreenMode"}})["result"], json(mode));
+    }
     QCOMPARE(call("writeRuntimeData", {{"name", "ForceSleep"}, {"value", 1}})["error"]["code"], -32602);
 }
 

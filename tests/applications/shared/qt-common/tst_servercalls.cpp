@@ -181,7 +181,7 @@ void tst_ServerCalls::sensorInventory()
 {
     const QVector<SensorInfo> all = getSensorList(false);
     QVERIFY(calls().last().params.is_null());
-    QCOMPARE(all.size(), 34);
+    QCOMPARE(all.size(), 37); // with the three boatspeed sensors
     // In the text order of the member names: "10" before "2".
     QCOMPARE(all.at(0).sensorId, 1);
     QCOMPARE(all.at(1).sensorId, 10);
@@ -192,7 +192,7 @@ void tst_ServerCalls::sensorInventory()
 
     const QVector<SensorInfo> active = getSensorList(true);
     QCOMPARE(calls().last().params, (json {{"active", true}}));
-    QCOMPARE(active.size(), 29);
+    QCOMPARE(active.size(), 31);
 
     const QVector<SensorValueInfo> values = getSensorValues(2);
     QCOMPARE(values.size(), 6);

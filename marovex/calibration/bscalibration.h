@@ -1,0 +1,56 @@
+#pragma once
+
+#include "valuerequest.h"
+
+#include <QMap>
+#include <QVariantMap>
+#include <QWidget>
+
+class ConfigComboBox2;
+class DualWidget;
+class MultipleWidget;
+class QLabel;
+class QStackedLayout;
+class SOGWidget;
+class SingleWidget;
+class rawDataClient;
+class smallDataClient;
+
+// The page "boatspeed": how boat speed through water is measured (one
+// sensor, port and starboard sensors, GPS SOG or several sensors over the
+// speed range), one installation panel per mode, and the live boat speed,
+// SOG, heel and 3-D correction.
+class BSCalibration : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BSCalibration(QWidget *parent);
+
+    ConfigComboBox2 *modeChoice() const { return m_mode; }
+    QStackedLayout *panels() const { return m_stack; }
+    SOGWidget *sogPanel() const { return m_sog; }
+    SingleWidget *singlePanel() const { return m_single; }
+    // The port-starboard panel of mode 1 (wind angle) or 2 (heel).
+    DualWidget *dualPanel(int mode) const { return mode == 1 ? m_dualWind : m_dualHeel; }
+    MultipleWidget *multiplePanel() const { return m_multiple; }
+    QLabel *valueLabel(int dataId) const { return m_values.value(dataId); }
+
+public slots:
+    void readData(Response res);
+    int getBSMode(const QVariantMap &config);
+    void writeBSMode(int index);
+    void changeStackPolicy(int index);
+
+private:
+    rawDataClient *m_client;
+    QVariantMap m_config;
+    ConfigComboBox2 *m_mode;
+    QMap<int, QLabel *> m_values;
+    smallDataClient *m_channel = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    SOGWidget *m_sog = nullptr;
+    SingleWidget *m_single = nullptr;
+    DualWidget *m_dualWind = nullptr;
+    DualWidget *m_dualHeel = nullptr;
+    MultipleWidget *m_multiple = nullptr;
+};
