@@ -147,6 +147,7 @@ QStringList ServerBoxSim::describe() const
         m_dashboard->describe(),
         m_eventLog->describe(),
         m_media->describe(web),
+        QStringLiteral("chart tiles      HTTP GET http://%1/tiles/<zoom>/<x>/<y>.png").arg(web),
         m_ftp->describe(host),
     };
 }

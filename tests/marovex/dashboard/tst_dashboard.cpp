@@ -422,6 +422,7 @@ void tst_Dashboard::tilesFromTheBox()
     QSettings().setValue(QStringLiteral("Map/TileServer"),
                          TestServerBox::httpOrigin(TestAddress::DashboardBox) + QStringLiteral("/tiles/"));
     QQuickWidget view(m_engine.get(), nullptr);
+    view.setResizeMode(QQuickWidget::SizeRootObjectToView);
     view.resize(400, 300);
     view.setSource(QUrl(QStringLiteral("qrc:/MapElement.qml")));
     QCOMPARE(view.status(), QQuickWidget::Ready);
