@@ -189,6 +189,7 @@
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
+    X(BenchMainDashboard, 0, 107)                                                  \
     X(BenchRawData, 0, 49)
 
 namespace TestAddress {

@@ -25,12 +25,14 @@ inline SimThread::Options options()
 }
 
 // Sets "Network/HttpPort" and "Network/FtpPort" to the test ports, in the test-mode settings (never
-// the user's own). Call it after the test has set its application name.
+// the user's own), and turns the chart's map tiles off, so nothing is fetched from outside. Call it
+// after the test has set its application name.
 inline void useTestPorts()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings().setValue(ServerPorts::httpPortKey(), HttpPort);
     QSettings().setValue(ServerPorts::ftpPortKey(), FtpPort);
+    QSettings().setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
 }
 
 // "http://<address>:<port>": where a suite's box serves HTTP, for the URLs

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtMath>
 
 #include <cmath>
 
@@ -93,6 +94,7 @@ bool BoatState::loadScenario(const QByteArray &json, QString *error)
 
     m_scenario = doc.object();
     m_values = values;
+    m_sailedTo = -1.0;
     emit scenarioLoaded();
     return true;
 }
@@ -138,4 +140,48 @@ void BoatState::advanceTo(double seconds)
             continue;
         v.value = v.positionAt(seconds);
     }
+}
+
+void BoatState::sail(double seconds, const QDateTime &now)
+{
+    const double dt = m_sailedTo < 0.0 ? 0.0 : seconds - m_sailedTo;
+    m_sailedTo = seconds;
+    const auto number = [this](int id) {
+        const auto it = m_values.constFind(id);
+        return it == m_values.cend() ? qQNaN() : it->value.toDouble();
+    };
+    const auto add = [this, &number](int id, double amount) {
+        if (m_values.contains(id) && std::isfinite(amount))
+            m_values[id].value = number(id) + amount;
+    };
+    if (dt > 0.0) {
+        const double sog = number(104);
+        const double course = qDegreesToRadians(number(105));
+        const double latitude = number(119);
+        const double longitude = number(120);
+        constexpr double metresPerDegree = 1852.0 * 60.0;
+        if (std::isfinite(sog) && std::isfinite(course) && std::isfinite(latitude) && std::isfinite(longitude)) {
+            const double north = sog * dt * std::cos(course);
+            const double east = sog * dt * std::sin(course);
+            const double nextLatitude = qBound(-89.0, latitude + north / metresPerDegree, 89.0);
+            const double scale = std::cos(qDegreesToRadians(nextLatitude));
+            double nextLongitude = longitude + east / (metresPerDegree * scale);
+            nextLongitude = std::remainder(nextLongitude, 360.0);
+            m_values[119].value = nextLatitude;
+            m_values[120].value = nextLongitude;
+        }
+        add(1339, dt);
+        add(1340, std::isfinite(sog) ? sog * dt : qQNaN());
+        add(109, number(103) * dt);
+        const double duration = number(1339);
+        if (m_values.contains(1343) && duration > 0.0 && std::isfinite(number(1340)))
+            m_values[1343].value = number(1340) / duration;
+    }
+    const QDateTime utc = now.toUTC();
+    if (m_values.contains(124))
+        m_values[124].value = qint64(utc.date().toJulianDay() - QDate(1970, 1, 1).toJulianDay());
+    if (m_values.contains(121))
+        m_values[121].value = double(utc.time().msecsSinceStartOfDay()) / 1000.0;
+    if (m_values.contains(122))
+        m_values[122].value = double(now.toLocalTime().time().msecsSinceStartOfDay()) / 1000.0;
 }

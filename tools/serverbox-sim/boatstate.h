@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -66,6 +67,13 @@ public:
 
     // Moves every live value to its position at the given time in seconds.
     void advanceTo(double seconds);
+    // Sails the boat on to the given time in seconds (the first call only
+    // starts the clock): the position (119, 120) moves at the speed over
+    // ground (104) along the course (105), the trip figures grow (1339 time,
+    // 1340 over ground, 109 through the water at 103, 1343 their average), and
+    // GPS date (124), GPS time of day (121) and local time of day (122) follow
+    // `now`. Values the boat does not have are left out.
+    void sail(double seconds, const QDateTime &now);
 
 signals:
     void scenarioLoaded();
@@ -73,4 +81,5 @@ signals:
 private:
     QJsonObject m_scenario;
     QHash<int, SimValue> m_values;
+    double m_sailedTo = -1.0;
 };

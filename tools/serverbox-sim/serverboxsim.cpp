@@ -21,6 +21,7 @@
 #include "runplayer.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
+#include "tileservice.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
 
@@ -47,6 +48,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_valueEdit(new ValueEditService(m_rpc, m_valueCatalogue, this))
     , m_elementSettings(new ElementSettingsService(m_boat, m_valueEdit, this))
     , m_eventLog(new EventLogService(m_boat, this))
+    , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
@@ -58,6 +60,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
                      [this](const HttpRequest &request) { return m_rpc->serveHttp(request); });
     m_backlight->registerMethods(m_rpc->dispatcher());
     m_media->registerRoutes(m_http);
+    m_tiles->registerRoutes(m_http);
     m_buttons->registerMethods(m_rpc->dispatcher());
     m_dashboard->registerMethods(m_rpc->dispatcher());
     m_deviceList->registerMethods(m_rpc->dispatcher());
@@ -72,7 +75,10 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
-        m_boat->advanceTo((QDateTime::currentMSecsSinceEpoch() - m_liveStart) / 1000.0);
+        const QDateTime now = QDateTime::currentDateTime();
+        const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
+        m_boat->advanceTo(seconds);
+        m_boat->sail(seconds, now);
     });
 }
 
@@ -141,6 +147,7 @@ QStringList ServerBoxSim::describe() const
         m_dashboard->describe(),
         m_eventLog->describe(),
         m_media->describe(web),
+        QStringLiteral("chart tiles      HTTP GET http://%1/tiles/<zoom>/<x>/<y>.png").arg(web),
         m_ftp->describe(host),
     };
 }

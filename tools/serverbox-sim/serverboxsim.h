@@ -18,6 +18,7 @@ class HttpService;
 class JsonRpcService;
 class BusService;
 class LiveValueService;
+class TileService;
 class MediaService;
 class QTimer;
 class RunPlayer;
@@ -83,6 +84,7 @@ public:
     SystemService *system() const { return m_system; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
+    TileService *tiles() const { return m_tiles; }
     // Plays a boat under sail from a run file (runplayer.h).
     RunPlayer *runPlayer() const { return m_runPlayer; }
 
@@ -108,6 +110,7 @@ private:
     ValueEditService *m_valueEdit;
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
+    TileService *m_tiles;
     RunPlayer *m_runPlayer;
     SystemService *m_system;
     QTimer *m_liveTimer;

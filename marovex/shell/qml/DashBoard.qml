@@ -168,7 +168,7 @@ Rectangle {
     }
 
     // Left column: chart, then events and the wind histories.
-    Item {
+    MapElement {
         id: chart
         objectName: "chart"
         x: 0
@@ -292,7 +292,7 @@ Rectangle {
     }
 
     // Right column: compass, then the six values.
-    Item {
+    ComboElement {
         id: compass
         objectName: "compass"
         x: board.leftWidth

@@ -3,6 +3,7 @@
 #include "eventlogservice.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
+#include "logcapture.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "mediaservice.h"
@@ -11,6 +12,7 @@
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
+#include "tileservice.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -42,8 +44,18 @@ private slots:
     void submit();
     void missingBoatPicture();
     void windHistories();
+    void chartTrack();
+    void chartMarks();
+    void chartTracking();
+    void compassModes_data();
+    void compassModes();
+    void tilesFromTheBox();
 
 private:
+    QQuickItem *chart() const { return find(QStringLiteral("chart")); }
+    QVariantList track() const { return chart()->property("track").toList(); }
+    void setPosition(double latitude, double longitude);
+
     QQuickItem *find(const QString &name) const;
     QVector<RpcDispatcher::Call> calls(const QString &method);
 
@@ -301,6 +313,131 @@ void tst_Dashboard::windHistories()
     QTRY_VERIFY_WITH_TIMEOUT(tws->property("graphPoints").toList().size() > 10, 10000);
     const int rows = tws->findChild<QQuickItem *>(QStringLiteral("historyCanvas"))->height();
     QVERIFY(tws->property("graphPoints").toList().size() <= rows);
+}
+
+void tst_Dashboard::setPosition(double latitude, double longitude)
+{
+    m_sim.run([latitude, longitude](ServerBoxSim &sim) {
+        sim.boat()->setValue(119, latitude);
+        sim.boat()->setValue(120, longitude);
+    });
+}
+
+void tst_Dashboard::chartTrack()
+{
+    QVERIFY(chart());
+    QCOMPARE(chart()->property("tileMode").toString(), QStringLiteral("off"));
+    setPosition(54.0, 10.0);
+    QTRY_VERIFY(!track().isEmpty());
+    QTRY_COMPARE(track().last().toMap().value(QStringLiteral("latitude")).toDouble(), 54.0);
+    // The chart follows the boat and its scale is that of the boat's latitude.
+    QTRY_COMPARE(qRound(chart()->property("myLatitude").toDouble() * 1000), 54000);
+    QCOMPARE(chart()->property("scaleText").toString(), QStringLiteral(" 1.2 nm"));
+
+    // 50 m further the track grows; 150 m further it starts anew.
+    const int before = track().size();
+    setPosition(54.0 + 50.0 / 111194.93, 10.0);
+    QTRY_COMPARE(track().size(), before + 1);
+    setPosition(54.0 + 200.0 / 111194.93, 10.0);
+    QTRY_COMPARE(track().size(), 1);
+
+    // Without a fix (no latitude) nothing moves and nothing is added.
+    m_sim.run([](ServerBoxSim &sim) { sim.boat()->setValue(119, QVariant(qQNaN())); });
+    const int calls = this->calls(QStringLiteral("getLiveData")).size();
+    QTRY_VERIFY(this->calls(QStringLiteral("getLiveData")).size() > calls + 2);
+    QCOMPARE(track().size(), 1);
+    setPosition(54.3187, 10.1408);
+}
+
+void tst_Dashboard::chartMarks()
+{
+    QQuickItem *mob = find(QStringLiteral("mobMark"));
+    QQuickItem *barb = find(QStringLiteral("windBarb"));
+    QVERIFY(mob);
+    QVERIFY(barb);
+    QVERIFY(!mob->isVisible());
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(1360, 54.3190);
+        sim.boat()->setValue(1361, 10.1400);
+        sim.boat()->setValue(112, 12.0);
+    });
+    QTRY_VERIFY(mob->isVisible());
+    const double resolution = chart()->property("resolution").toDouble();
+    QCOMPARE(mob->property("radius").toDouble(), qMax(4 * resolution, 4.0));
+    // True wind speed 12 as delivered: the stem and one full flag.
+    QTRY_COMPARE(barb->property("flags").toList().size(), 1);
+    QCOMPARE(barb->property("flags").toList().first().toMap().value(QStringLiteral("y1")).toDouble(), 15.0);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(1360, 0.0);
+        sim.boat()->setValue(112, 0.8);
+    });
+    QTRY_VERIFY(!mob->isVisible());
+    QTRY_VERIFY(barb->property("flags").isNull());
+}
+
+void tst_Dashboard::chartTracking()
+{
+    LogCapture log;
+    chart()->setProperty("trackingMode", false);
+    QQuickItem *ship = find(QStringLiteral("shipMarker"));
+    QVERIFY(ship);
+    QTRY_VERIFY(ship->isVisible() && ship->width() > 0);
+    const QPoint centre = ship->mapToScene(QPointF(ship->width() / 2, ship->height() / 2)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(chart()->property("trackingMode").toBool());
+    QVERIFY(log.contains(QStringLiteral("Mouse clicked on SHIP")));
+}
+
+void tst_Dashboard::compassModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QPointF>("tip"); // where the wind pointer's head lies, in design units
+    // Heading 90 and wind from 90: dead ahead with the ship up, east with north up.
+    QTest::newRow("ShipUp") << QStringLiteral("ShipUp") << QPointF(0, -155);
+    QTest::newRow("NorthUp") << QStringLiteral("NorthUp") << QPointF(155, 0);
+}
+
+void tst_Dashboard::compassModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QPointF, tip);
+    QQuickItem *compass = find(QStringLiteral("compass"));
+    QVERIFY(compass);
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(101, 90.0);
+        sim.boat()->setValue(115, 90.0);
+    });
+    QTRY_COMPARE(compass->property("myHeading").toDouble(), 90.0);
+    QTRY_COMPARE(compass->property("myCurTWD").toDouble(), 90.0);
+    compass->setProperty("shipOrientation", mode);
+    const double scale = qMin(compass->width() / 360.0, compass->height() / 365.0);
+    const QPointF origin(compass->width() / 2, compass->height() / 2 + 10);
+    const QPoint pixel = compass->mapToScene(origin + tip * scale).toPoint();
+    QTRY_VERIFY2(m_view->grabFramebuffer().pixelColor(pixel) == QColor(Qt::red),
+                 qPrintable(m_view->grabFramebuffer().pixelColor(pixel).name()));
+}
+
+void tst_Dashboard::tilesFromTheBox()
+{
+    QSettings().setValue(QStringLiteral("Map/TileServer"),
+                         TestServerBox::httpOrigin(TestAddress::DashboardBox) + QStringLiteral("/tiles/"));
+    QQuickWidget view(m_engine.get(), nullptr);
+    view.setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view.resize(400, 300);
+    view.setSource(QUrl(QStringLiteral("qrc:/MapElement.qml")));
+    QCOMPARE(view.status(), QQuickWidget::Ready);
+    QSettings().setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
+    QCOMPARE(view.rootObject()->property("tileMode").toString(), QStringLiteral("custom"));
+    view.show();
+    // The start centre lies on tile 2163/1308 of zoom 12.
+    const auto requests = [this] {
+        return m_sim.get<QStringList>([](ServerBoxSim &sim) { return sim.tiles()->requests(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(requests().contains(QStringLiteral("12/2163/1308.png")), 10000);
+    // A tile host on this machine needs no copyright notice.
+    QObject *map = view.rootObject()->property("map").value<QObject *>();
+    QVERIFY(map);
+    QCOMPARE(map->property("copyrightsVisible").toBool(), false);
 }
 
 QTEST_MAIN(tst_Dashboard)

@@ -146,6 +146,7 @@ void tst_Marovex::init()
     // Nothing leaves loopback: the demo server is the second simulator.
     settings.setValue(NetworkInfo::demoHostNameKey(), m_demoBox.toString());
     settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
+    settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
     settings.sync();
     const QHostAddress client = m_client;
     m_sim.run([client](ServerBoxSim &sim) {

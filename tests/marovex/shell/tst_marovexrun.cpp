@@ -51,6 +51,7 @@ void tst_MarovexRun::findsConnectsAndLoads()
         settings.setValue(QStringLiteral("Network/HttpPort"), TestServerBox::HttpPort);
         settings.setValue(QStringLiteral("Update/cloudHost"), QStringLiteral("127.0.0.1:9"));
         settings.setValue(QStringLiteral("Update/releaseNotesHost"), QStringLiteral("127.0.0.1:9"));
+        settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
     }

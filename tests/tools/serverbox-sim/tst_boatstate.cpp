@@ -13,6 +13,7 @@ private slots:
     void badScenarioKeepsCatalogue();
     void liveMotionWraps();
     void historyFollowsTheMotion();
+    void sailing();
 };
 
 void tst_BoatState::defaultBoat()
@@ -58,6 +59,39 @@ void tst_BoatState::liveMotionWraps()
     boat.setValue(1, 90.0);
     boat.advanceTo(2.0);
     QCOMPARE(boat.value(1).value.toDouble(), 90.0);
+}
+
+void tst_BoatState::sailing()
+{
+    BoatState boat;
+    QVERIFY(boat.loadScenario(R"({"values":[
+        {"id": 103, "value": 1.5}, {"id": 104, "value": 2.0}, {"id": 105, "value": 90.0},
+        {"id": 119, "value": 0.0}, {"id": 120, "value": 10.0},
+        {"id": 1339, "value": 0.0}, {"id": 1340, "value": 0.0}, {"id": 109, "value": 0.0}, {"id": 1343, "value": 0.0},
+        {"id": 121, "value": 0.0}, {"id": 124, "format": "integer", "value": 0}]})"));
+    const QDateTime start(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
+    boat.sail(10.0, start); // starts the clock
+    QCOMPARE(boat.value(120).value.toDouble(), 10.0);
+    QCOMPARE(boat.value(1339).value.toDouble(), 0.0);
+    QCOMPARE(boat.value(124).value.toLongLong(), QDate(1970, 1, 1).daysTo(QDate(2026, 12, 14)));
+    QCOMPARE(boat.value(121).value.toDouble(), 36000.0);
+
+    boat.sail(3610.0, start.addSecs(3600)); // an hour due east at 2 m/s over ground
+    QCOMPARE(boat.value(119).value.toDouble(), 0.0);
+    QVERIFY(qAbs(boat.value(120).value.toDouble() - (10.0 + 7200.0 / (1852.0 * 60.0))) < 1e-9);
+    QCOMPARE(boat.value(1339).value.toDouble(), 3600.0);
+    QCOMPARE(boat.value(1340).value.toDouble(), 7200.0);
+    QCOMPARE(boat.value(109).value.toDouble(), 5400.0);
+    QCOMPARE(boat.value(1343).value.toDouble(), 2.0);
+    QCOMPARE(boat.value(121).value.toDouble(), 39600.0);
+    QVERIFY(!boat.contains(122)); // what the boat lacks stays out
+
+    // A boat without a position still keeps its trip.
+    BoatState other;
+    QVERIFY(other.loadScenario(R"({"values":[{"id": 104, "value": 2.0}, {"id": 1339, "value": 5.0}]})"));
+    other.sail(0.0, start);
+    other.sail(1.0, start);
+    QCOMPARE(other.value(1339).value.toDouble(), 6.0);
 }
 
 void tst_BoatState::historyFollowsTheMotion()

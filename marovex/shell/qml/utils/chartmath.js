@@ -150,3 +150,90 @@ function degreesShown(v) {
     var d = v % 360
     return d < 0 ? d + 360 : d
 }
+
+// --- Chart ---
+
+// Metres per pixel of a web-mercator map at the given latitude (degrees).
+function mapResolution(latitude, zoom) {
+    var lat = isFinite(latitude) ? latitude : 0
+    return 156543.04 * Math.cos(lat * Math.PI / 180) / Math.pow(2, zoom)
+}
+
+// The text under the 100 px scale bar: no decimals above 9.99 nm, else one.
+function scaleText(resolution) {
+    var nm = resolution * 100 / 1852
+    return " " + (nm > 9.99 ? nm.toFixed(0) : nm.toFixed(1)) + " nm"
+}
+
+// Great-circle distance in metres between two {latitude, longitude}.
+function distanceMetres(a, b) {
+    var r = 6371008.8
+    var p1 = a.latitude * Math.PI / 180
+    var p2 = b.latitude * Math.PI / 180
+    var dp = p2 - p1
+    var dl = (b.longitude - a.longitude) * Math.PI / 180
+    var h = Math.sin(dp / 2) * Math.sin(dp / 2) + Math.cos(p1) * Math.cos(p2) * Math.sin(dl / 2) * Math.sin(dl / 2)
+    return 2 * r * Math.asin(Math.min(1, Math.sqrt(h)))
+}
+
+// True for a usable position: both coordinates finite numbers.
+function validPosition(latitude, longitude) {
+    return typeof latitude === "number" && typeof longitude === "number" && isFinite(latitude)
+           && isFinite(longitude)
+}
+
+// The track after a new position, oldest first: a jump of more than 100 m
+// starts it anew; it holds at most `limit` points.
+function trackAdd(track, position, limit) {
+    var next = track.slice()
+    if (next.length > 0 && distanceMetres(next[next.length - 1], position) > 100)
+        next = []
+    while (next.length >= limit)
+        next.shift()
+    next.push({ latitude: position.latitude, longitude: position.longitude })
+    return next
+}
+
+// The radius in metres of the man-overboard mark.
+function mobRadius(resolution) {
+    return Math.max(4 * resolution, 4)
+}
+
+// The flags of a wind barb for a true wind speed as delivered: a list of
+// {x0, x1, y1}, a line from (x0, 0) to (x1, y1) each; none at all (no barb)
+// at or below 1.0.
+function barbFlags(speed) {
+    if (!(speed > 1.0))
+        return null
+    var flags = []
+    var steps = [{ from: 5, full: 10, x: 50 }, { from: 15, full: 20, x: 42 }, { from: 25, full: 30, x: 34 }]
+    for (var i = 0; i < steps.length; ++i) {
+        var s = steps[i]
+        if (speed < s.from)
+            break
+        if (speed >= s.full)
+            flags.push({ x0: s.x, x1: s.x + 10, y1: 15 })
+        else
+            flags.push({ x0: s.x, x1: s.x + 5, y1: 7.5 })
+    }
+    return flags
+}
+
+// --- Compass ---
+
+// Angle in degrees, counter-clockwise from east, of the compass label i
+// (i x 30 degrees) for the card's heading h.
+function compassLabelAngle(i, h) {
+    var a = 90 - 30 * i + h
+    return a < 0 ? a + 360 : a
+}
+
+// The true wind direction spread as a canvas arc in the card's frame: start
+// and end angles in radians and the direction, so the shorter arc is drawn.
+function spreadArc(minimum, maximum) {
+    return {
+        start: (minimum - 90) * Math.PI / 180,
+        end: (maximum - 90) * Math.PI / 180,
+        anticlockwise: Math.abs(maximum - minimum) > 180
+    }
+}
