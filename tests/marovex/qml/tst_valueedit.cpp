@@ -223,10 +223,11 @@ void tst_ValueEdit::editsAValue()
     QCOMPARE(unit->property("index").toInt(), 0);
     QTRY_VERIFY(!changes(103).contains("Unit"));
 
-    // Leading digits: two writes. Precision: one.
+    // Leading digits: two writes, in flight together, so they reach the box
+    // in either order. Precision: one.
     click(QStringLiteral("leadingDigitsSpin"), 0.95);
     QTRY_COMPARE(changes(103).value("LeadingZero", json()), json(true));
-    QCOMPARE(changes(103).value("LeadingDigits", json()), json(1));
+    QTRY_COMPARE(changes(103).value("LeadingDigits", json()), json(1));
     click(QStringLiteral("precisionSpin"), 0.05);
     QTRY_COMPARE(changes(103).value("TrailingDigits", json()), json(1));
     QCOMPARE(page->property("selectedvalueConfig").value<QJSValue>().property("TrailingDigits").toInt(), 1);
@@ -257,8 +258,12 @@ void tst_ValueEdit::editsAValue()
     QTRY_VERIFY(find(QStringLiteral("value_Boat Speed")));
     click(QStringLiteral("value_Boat Speed"));
     QTRY_COMPARE(page->property("selectedValueID").toInt(), 103);
-    QTRY_COMPARE(find(QStringLiteral("filterSpin"))->property("index").toInt(), -1);
     QTRY_COMPARE(find(QStringLiteral("filterSpin"))->property("_count").toInt(), 14);
+    // The spin shows no period before the box answers too: only once its
+    // answer is in does the index say anything, and no answer is left to
+    // arrive in the next test.
+    settle();
+    QCOMPARE(find(QStringLiteral("filterSpin"))->property("index").toInt(), -1);
 }
 
 void tst_ValueEdit::namesAValue()
