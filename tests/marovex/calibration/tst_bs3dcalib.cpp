@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "configmanager.h"
+#include "correctiontabletest.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
@@ -32,7 +33,7 @@ using Fault = RpcDispatcher::Fault;
 // a load, sorting, the popup's writes and what the box stores, the proposed
 // point from speed over ground, and replies that come late, stale or not at
 // all.
-class tst_BS3DCalib : public QObject
+class tst_BS3DCalib : public CorrectionTableTest
 {
     Q_OBJECT
 private slots:
@@ -63,85 +64,39 @@ private:
     QStringList rows() const;
     void setPoints(const json &points);
     json points();
-    QVector<RpcDispatcher::Call> calls(const QString &method);
-    void clearCalls();
-    // Waits until WebAPI has no request in flight and also() holds.
-    bool apiIdle(const std::function<bool()> &also);
     bool settled();
-    void holdHttp(bool hold);
     void fillPopup(const QString &x, const QString &y, const QString &z);
 
-    SimThread m_sim;
-    std::unique_ptr<ConfigManager> m_link;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QStackedWidget> m_stack;
-    QQuickWidget *m_view = nullptr;
     qint64 m_now = 1700000000;
 };
 
 void tst_BS3DCalib::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_bs3dcalib"));
-    TestServerBox::useTestPorts();
-    initMarovexShellResources();
-    registerMarovexQmlTypes();
-    const QHostAddress address = TestAddress::host(TestAddress::BoatspeedTable);
-    QVERIFY(m_sim.start(address, TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(address);
-    QVERIFY(up.wait(10000));
-    m_engine = std::make_unique<QQmlEngine>();
-    m_stack = std::make_unique<QStackedWidget>();
-    m_stack->resize(1280, 800);
-    m_stack->addWidget(new QWidget); // the dashboard
-    m_stack->show();
-    MenuManager::instance()->setEngine(m_engine.get());
-    MenuManager::instance()->setPageStack(m_stack.get());
+    QVERIFY(startBox(TestAddress::host(TestAddress::BoatspeedTable), QStringLiteral("tst_bs3dcalib")));
 }
 
 void tst_BS3DCalib::init()
 {
+    resetBox();
     const qint64 now = m_now;
-    m_sim.run([now](ServerBoxSim &sim) {
-        sim.rpc()->loadConfig(JsonRpcService::defaultConfig());
-        sim.rpc()->dispatcher()->clearFaults();
-        sim.rpc()->dispatcher()->clearCalls();
-        sim.rpc()->setHoldHttpAnswers(false);
-        sim.rpc()->setClock([now] { return now; });
-    });
+    m_sim.run([now](ServerBoxSim &sim) { sim.rpc()->setClock([now] { return now; }); });
 }
 
 void tst_BS3DCalib::cleanup()
 {
-    holdHttp(false);
-    MenuManager::instance()->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_view = nullptr;
+    closePages();
 }
 
 void tst_BS3DCalib::cleanupTestCase()
 {
     m_sim.run([](ServerBoxSim &sim) { sim.rpc()->setClock({}); });
-    MenuManager::instance()->reset();
-    m_stack.reset();
-    m_engine.reset();
-    m_link.reset();
+    stopBox();
 }
 
 bool tst_BS3DCalib::open()
 {
-    MenuManager::instance()->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuManager::instance()->pushPage(QStringLiteral("calibration/BS3DCalib.qml"));
-    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
-    m_view = area ? qobject_cast<QQuickWidget *>(area->widget()) : nullptr;
-    if (!m_view || !m_view->rootObject()) {
-        qWarning() << "page not loaded:" << (m_view ? m_view->errors() : QList<QQmlError>());
-        return false;
-    }
-    return QTest::qWaitFor([this] { return link()->property("loaded").toBool(); }, 5000);
+    return openPage(QStringLiteral("calibration/BS3DCalib.qml"))
+           && QTest::qWaitFor([this] { return link()->property("loaded").toBool(); }, 5000);
 }
 
 QQuickItem *tst_BS3DCalib::popupItem(const QString &name) const
@@ -193,47 +148,9 @@ json tst_BS3DCalib::points()
     return m_sim.get<json>([](ServerBoxSim &sim) { return sim.rpc()->config()["correctionPoints"]["BS"]; });
 }
 
-QVector<RpcDispatcher::Call> tst_BS3DCalib::calls(const QString &method)
-{
-    QVector<RpcDispatcher::Call> result;
-    const auto all = m_sim.get<QVector<RpcDispatcher::Call>>(
-        [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
-    for (const RpcDispatcher::Call &call : all) {
-        if (call.method == method)
-            result << call;
-    }
-    return result;
-}
-
-void tst_BS3DCalib::clearCalls()
-{
-    m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
-}
-
-bool tst_BS3DCalib::apiIdle(const std::function<bool()> &also)
-{
-    QObject *api = nullptr;
-    QQmlComponent component(m_engine.get());
-    component.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property var s: WebAPI }",
-                      QUrl(QStringLiteral("file:///webapi.qml")));
-    std::unique_ptr<QObject> holder(component.create());
-    if (holder)
-        api = holder->property("s").value<QObject *>();
-    return api && QTest::qWaitFor([&] { return api->property("pending").toInt() == 0 && also(); }, 5000);
-}
-
 bool tst_BS3DCalib::settled()
 {
     return apiIdle([this] { return !link()->property("writing").toBool(); });
-}
-
-void tst_BS3DCalib::holdHttp(bool hold)
-{
-    m_sim.run([hold](ServerBoxSim &sim) {
-        sim.rpc()->setHoldHttpAnswers(hold);
-        if (!hold)
-            sim.http()->releaseHeld();
-    });
 }
 
 void tst_BS3DCalib::fillPopup(const QString &x, const QString &y, const QString &z)
