@@ -177,6 +177,7 @@
     /* boatspeed calibration (127.0.1.50 - 127.0.1.59) */                          \
     X(BoatspeedPage, 1, 50)                                                        \
     X(BoatspeedRuns, 1, 51)                                                        \
+    X(BoatspeedTable, 1, 52)                                                       \
                                                                                    \
     /* display configuration window (127.0.1.60 - 127.0.1.69) */                   \
     X(ConfigWindowBox, 1, 60)                                                      \

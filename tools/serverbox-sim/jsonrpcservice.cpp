@@ -386,6 +386,9 @@ json JsonRpcService::writeCorrectionPoint(const json &params)
     const json z = field(params, "z", nullptr);
     if (!x.is_number() || !y.is_number() || !(z.is_null() || z.is_number()))
         invalidParams("\"x\", \"y\" and \"z\" must be numbers (\"z\" may be null)");
+    const json note = field(params, "note", nullptr);
+    if (!note.is_null() && !note.is_string())
+        invalidParams("\"note\" must be null or text");
     json &table = m_config["correctionPoints"][type];
     if (!table.is_array())
         table = json::array();
@@ -400,8 +403,10 @@ json JsonRpcService::writeCorrectionPoint(const json &params)
             table.erase(it);
         return nullptr;
     }
-    json point = {{"x", x}, {"y", y}, {"z", z},
-                  {"changed", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
+    const qint64 now = m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch();
+    json point = {{"x", x}, {"y", y}, {"z", z}, {"changed", now}};
+    if (note.is_string())
+        point["note"] = note;
     if (it != table.end())
         *it = std::move(point);
     else

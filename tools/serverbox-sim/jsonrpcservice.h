@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class BoatState;
 class RpcDispatcher;
 
@@ -49,6 +51,11 @@ public:
     // releases it (HttpService::releaseHeld), or for ever.
     void setHoldHttpAnswers(bool hold) { m_holdHttp = hold; }
 
+    // The clock that stamps "changed" on a written correction point, in
+    // seconds since 1970-01-01 (the system clock unless set).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
 private:
     void registerMethods();
 
@@ -72,4 +79,5 @@ private:
     RpcDispatcher *m_dispatcher;
     nlohmann::json m_config;
     bool m_holdHttp = false;
+    Clock m_clock;
 };

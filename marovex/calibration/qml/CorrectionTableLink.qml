@@ -16,6 +16,14 @@ QtObject {
     property bool loaded: false
     readonly property bool writing: _queue.length > 0 || _waiting
     signal pointsLoaded(var points)
+    // A reload answered with a null result: the table holds no points.
+    signal noPoints()
+    // A write that was dropped, failed or got no reply.
+    signal writeFailed(string why)
+
+    // Outlives the link: replies that arrive after it is gone do nothing.
+    property var _life: ({ "alive": true })
+    Component.onDestruction: _life.alive = false
 
     property int _reloadSerial: 0
     property int _chainSerial: 0
@@ -34,14 +42,23 @@ QtObject {
             return null
         if (!/^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t))
             return NaN
-        return Number(t)
+        var n = Number(t)
+        // "1e999" passes the pattern but is no finite number.
+        return isFinite(n) ? n : NaN
     }
 
     function reload() {
         var serial = ++_reloadSerial
+        var life = _life
         WebAPI.request("getCorrectionPoints", { "type": type }, function (result) {
+            if (!life.alive)
+                return
             if (serial !== link._reloadSerial) {
                 console.log("Correction points: an older reload's reply ignored")
+                return
+            }
+            if (result === null) {
+                link.noPoints()
                 return
             }
             if (!Array.isArray(result)) {
@@ -87,12 +104,19 @@ QtObject {
         if (entry.log)
             console.log(entry.log + JSON.stringify(entry.params))
         _waiting = true
+        var life = _life
         WebAPI.request("writeCorrectionPoint", entry.params, function () {
-            if (chain !== link._chainSerial)
+            if (!life.alive || chain !== link._chainSerial)
                 return
             link._watchdog.stop()
             link._sendNext()
+        }, true, function (reason) {
+            if (!life.alive || chain !== link._chainSerial)
+                return
+            link._endChain("write failed (" + reason + ")")
         })
+        if (chain !== _chainSerial)
+            return // refused at once, the chain has ended
         if (WebAPI.rpc_id === sentBefore) {
             _endChain("write dropped")
             return
@@ -107,5 +131,6 @@ QtObject {
         _queue = []
         _waiting = false
         reload()
+        writeFailed(why)
     }
 }

@@ -1,4 +1,5 @@
 #include "configmanager.h"
+#include "correctiontabletest.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
@@ -28,7 +29,7 @@ using Fault = RpcDispatcher::Fault;
 // The true wind correction table pages as Marovex opens them, against the
 // simulated server box over HTTP: what each edit writes, what the grids show
 // after the reload, and the surface drawn through the points.
-class tst_WindTables : public QObject
+class tst_WindTables : public CorrectionTableTest
 {
     Q_OBJECT
 private slots:
@@ -64,79 +65,34 @@ private:
     void editCell(int row, int column, const QString &text);
     void setPoints(const char *type, const json &points);
     json points(const char *type);
-    QVector<RpcDispatcher::Call> calls(const QString &method);
-    void clearCalls();
     // Waits until the page has no write and no reload in flight.
     bool settled();
-    void holdHttp(bool hold);
 
-    SimThread m_sim;
-    std::unique_ptr<ConfigManager> m_link;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QStackedWidget> m_stack;
-    QQuickWidget *m_view = nullptr;
 };
 
 void tst_WindTables::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_windtables"));
-    TestServerBox::useTestPorts();
-    initMarovexShellResources();
-    registerMarovexQmlTypes();
-    const QHostAddress address = TestAddress::host(TestAddress::WindTables);
-    QVERIFY(m_sim.start(address, TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(address);
-    QVERIFY(up.wait(10000));
-    m_engine = std::make_unique<QQmlEngine>();
-    m_stack = std::make_unique<QStackedWidget>();
-    m_stack->resize(1280, 1000);
-    m_stack->addWidget(new QWidget); // the dashboard
-    m_stack->show();
-    MenuManager::instance()->setEngine(m_engine.get());
-    MenuManager::instance()->setPageStack(m_stack.get());
+    QVERIFY(startBox(TestAddress::host(TestAddress::WindTables), QStringLiteral("tst_windtables")));
 }
 
 void tst_WindTables::init()
 {
-    m_sim.run([](ServerBoxSim &sim) {
-        sim.rpc()->loadConfig(JsonRpcService::defaultConfig());
-        sim.rpc()->dispatcher()->clearFaults();
-        sim.rpc()->dispatcher()->clearCalls();
-        sim.rpc()->setHoldHttpAnswers(false);
-    });
+    resetBox();
 }
 
 void tst_WindTables::cleanup()
 {
-    holdHttp(false);
-    MenuManager::instance()->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_view = nullptr;
+    closePages();
 }
 
 void tst_WindTables::cleanupTestCase()
 {
-    MenuManager::instance()->reset();
-    m_stack.reset();
-    m_engine.reset();
-    m_link.reset();
+    stopBox();
 }
 
 QQuickWidget *tst_WindTables::open(const QString &page)
 {
-    MenuManager::instance()->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuManager::instance()->pushPage(page);
-    auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
-    m_view = area ? qobject_cast<QQuickWidget *>(area->widget()) : nullptr;
-    if (!m_view || !m_view->rootObject()) {
-        qWarning() << "page not loaded:" << (m_view ? m_view->errors() : QList<QQmlError>());
-        return nullptr;
-    }
-    return m_view;
+    return openPage(page);
 }
 
 QString tst_WindTables::cellText(int row, int column) const
@@ -177,44 +133,9 @@ json tst_WindTables::points(const char *type)
     return result;
 }
 
-QVector<RpcDispatcher::Call> tst_WindTables::calls(const QString &method)
-{
-    QVector<RpcDispatcher::Call> result;
-    const auto all = m_sim.get<QVector<RpcDispatcher::Call>>(
-        [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
-    for (const RpcDispatcher::Call &call : all) {
-        if (call.method == method)
-            result << call;
-    }
-    return result;
-}
-
-void tst_WindTables::clearCalls()
-{
-    m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearCalls(); });
-}
-
 bool tst_WindTables::settled()
 {
-    QObject *api = nullptr;
-    QQmlComponent component(m_engine.get());
-    component.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property var s: WebAPI }",
-                      QUrl(QStringLiteral("file:///webapi.qml")));
-    std::unique_ptr<QObject> holder(component.create());
-    if (holder)
-        api = holder->property("s").value<QObject *>();
-    return api && QTest::qWaitFor([&] {
-               return api->property("pending").toInt() == 0 && !link()->property("writing").toBool();
-           }, 5000);
-}
-
-void tst_WindTables::holdHttp(bool hold)
-{
-    m_sim.run([hold](ServerBoxSim &sim) {
-        sim.rpc()->setHoldHttpAnswers(hold);
-        if (!hold)
-            sim.http()->releaseHeld();
-    });
+    return apiIdle([this] { return !link()->property("writing").toBool(); });
 }
 
 void tst_WindTables::twaGridAndSurface()

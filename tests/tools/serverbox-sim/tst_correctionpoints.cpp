@@ -19,6 +19,7 @@ private slots:
     void writes();
     void refused_data();
     void refused();
+    void noteAndTimeOfChange();
 };
 
 namespace {
@@ -82,6 +83,7 @@ void tst_CorrectionPoints::refused_data()
     QTest::newRow("no x") << R"({"type": "TWA", "y": 40, "z": 1})";
     QTest::newRow("boolean z") << R"({"type": "BS", "x": 10, "y": 40, "z": true})";
     QTest::newRow("no object") << R"([10, 40, 1])";
+    QTest::newRow("number note") << R"({"type": "BS", "x": 10, "y": 40, "z": 1, "note": 5})";
 }
 
 void tst_CorrectionPoints::refused()
@@ -94,6 +96,21 @@ void tst_CorrectionPoints::refused()
     QVERIFY2(reply.contains("error"), reply.dump().c_str());
     QCOMPARE(reply["error"]["code"], json(-32602));
     QCOMPARE(rpc.config()["correctionPoints"], before);
+}
+
+// A written point carries the box's clock in seconds since 1970 and its note
+// when one is given.
+void tst_CorrectionPoints::noteAndTimeOfChange()
+{
+    BoatState boat;
+    JsonRpcService rpc(&boat);
+    rpc.config()["correctionPoints"]["BS"] = json::array();
+    rpc.setClock([] { return qint64(1700000123); });
+    call(rpc, "writeCorrectionPoint", json::parse(R"({"type": "BS", "table": "default", "x": 4, "y": 5, "z": 0.1, "note": null})"));
+    call(rpc, "writeCorrectionPoint", json::parse(R"({"type": "BS", "table": "default", "x": 6, "y": 5, "z": 0.2, "note": "calm"})"));
+    QCOMPARE(call(rpc, "getCorrectionPoints", {{"type", "BS"}})["result"],
+             json::parse(R"([{"x": 4, "y": 5, "z": 0.1, "changed": 1700000123},
+                             {"x": 6, "y": 5, "z": 0.2, "changed": 1700000123, "note": "calm"}])"));
 }
 
 QTEST_GUILESS_MAIN(tst_CorrectionPoints)
