@@ -3,7 +3,6 @@
 #include "boatspeedsettings.h"
 #include "configcombobox2.h"
 #include "dualwidget.h"
-#include "formatresponse.h"
 #include "globalstate.h"
 #include "multiplewidget.h"
 #include "rawdataclient.h"
@@ -18,28 +17,19 @@
 #include <QLabel>
 #include <QSpacerItem>
 #include <QStackedLayout>
-#include <QTimer>
 
 namespace {
 
 const int PollMs = 200;
 
-struct LiveValue
-{
-    int dataId;
-    int unit;
-    const char *label;
-    int decimals;
-    int row;
+// In the order they are requested, each with its grid row.
+const QVector<LiveLines::Line> LiveValues = {
+    {103, 12, "Boatspeed - Water (SOW)", 2},
+    {1349, 12, "3D BS Correction", 2},
+    {104, 12, "Speed over Ground (SOG)", 2},
+    {139, 3, "Heel", 1},
 };
-
-// In the order they are requested.
-const LiveValue LiveValues[] = {
-    {103, 12, "Boatspeed - Water (SOW)", 2, 4},
-    {1349, 12, "3D BS Correction", 2, 7},
-    {104, 12, "Speed over Ground (SOG)", 2, 5},
-    {139, 3, "Heel", 1, 6},
-};
+const int LiveRows[] = {4, 7, 5, 6};
 
 } // namespace
 
@@ -48,12 +38,6 @@ BSCalibration::BSCalibration(QWidget *parent)
     , m_client(new rawDataClient(this))
 {
     auto *title = new QLabel(QStringLiteral("Boatspeed Sensor Installation"), this);
-    for (const LiveValue &value : LiveValues) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("value%1").arg(value.dataId));
-        label->setTextFormat(Qt::PlainText);
-        m_values.insert(value.dataId, label);
-    }
 
     bool read = false;
     m_config = BoatspeedSettings::readConfig(&read);
@@ -76,13 +60,8 @@ BSCalibration::BSCalibration(QWidget *parent)
     connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this, &BSCalibration::writeBSMode);
     connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this, &BSCalibration::changeStackPolicy);
 
-    m_channel = new smallDataClient(this);
-    for (const LiveValue &value : LiveValues)
-        m_channel->addValueRequest(ValueRequest(value.dataId, value.unit, 1));
-    connect(m_channel, &smallDataClient::ServerValue, this, &BSCalibration::readData);
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, m_channel, &smallDataClient::getServerData);
-    timer->start(PollMs);
+    m_live = new LiveLines(this, LiveValues, PollMs);
+    connect(m_live->client(), &smallDataClient::ServerValue, this, &BSCalibration::readData);
 
     m_sog = new SOGWidget(m_config, this);
     m_single = new SingleWidget(m_config, m_client, this);
@@ -111,8 +90,8 @@ BSCalibration::BSCalibration(QWidget *parent)
     grid->addLayout(m_stack, 2, 0);
     grid->addItem(new QSpacerItem(150, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), 2, 1);
     grid->setRowMinimumHeight(3, 10);
-    for (const LiveValue &value : LiveValues)
-        grid->addWidget(m_values.value(value.dataId), value.row, 0, 1, 2);
+    for (int i = 0; i < LiveValues.size(); ++i)
+        grid->addWidget(m_live->label(LiveValues.at(i).dataId), LiveRows[i], 0, 1, 2);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), 8, 0, 1, -1);
     changeStackPolicy(initial);
 
@@ -128,12 +107,7 @@ BSCalibration::BSCalibration(QWidget *parent)
 
 void BSCalibration::readData(Response res)
 {
-    for (const LiveValue &value : LiveValues) {
-        if (value.dataId == res.request.dataId) {
-            m_values.value(value.dataId)->setText(formatResponse(res, value.label, value.decimals));
-            return;
-        }
-    }
+    m_live->show(res);
 }
 
 int BSCalibration::getBSMode(const QVariantMap &config)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "livelines.h"
 #include "valuerequest.h"
 
-#include <QMap>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -14,7 +14,6 @@ class QStackedLayout;
 class SOGWidget;
 class SingleWidget;
 class rawDataClient;
-class smallDataClient;
 
 // The page "boatspeed": how boat speed through water is measured (one
 // sensor, port and starboard sensors, GPS SOG or several sensors over the
@@ -33,7 +32,7 @@ public:
     // The port-starboard panel of mode 1 (wind angle) or 2 (heel).
     DualWidget *dualPanel(int mode) const { return mode == 1 ? m_dualWind : m_dualHeel; }
     MultipleWidget *multiplePanel() const { return m_multiple; }
-    QLabel *valueLabel(int dataId) const { return m_values.value(dataId); }
+    QLabel *valueLabel(int dataId) const { return m_live->label(dataId); }
 
 public slots:
     void readData(Response res);
@@ -45,8 +44,7 @@ private:
     rawDataClient *m_client;
     QVariantMap m_config;
     ConfigComboBox2 *m_mode;
-    QMap<int, QLabel *> m_values;
-    smallDataClient *m_channel = nullptr;
+    LiveLines *m_live = nullptr;
     QStackedLayout *m_stack = nullptr;
     SOGWidget *m_sog = nullptr;
     SingleWidget *m_single = nullptr;

@@ -1,6 +1,5 @@
 #include "headingcalibration.h"
 
-#include "formatresponse.h"
 #include "pointtablepage.h"
 #include "sensorconfigcombobox2.h"
 #include "serverinterface.h"
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTimer>
 
 #include <cmath>
 
@@ -24,21 +22,15 @@ const int DeviationRawId = 17;
 const int PollMs = 200;
 const int Degrees = 3;
 
-struct LiveValue
-{
-    int dataId;
-    const char *label;
-    int decimals;
-    int row;
+// The live lines, in the order they are requested, from grid row 14 on.
+const QVector<LiveLines::Line> liveValues = {
+    {101, Degrees, "Heading - True", 1},
+    {197, Degrees, "Heading - Magnetic", 1},
+    {142, Degrees, "Magnetic Variation", 2},
+    {105, Degrees, "Course over Ground (COG)", 1},
+    {1334, Degrees, "Course over Ground - Magnetic", 1},
 };
-
-const LiveValue liveValues[] = {
-    {101, "Heading - True", 1, 14},
-    {197, "Heading - Magnetic", 1, 15},
-    {142, "Magnetic Variation", 2, 16},
-    {105, "Course over Ground (COG)", 1, 17},
-    {1334, "Course over Ground - Magnetic", 1, 18},
-};
+const int FirstLiveRow = 14;
 
 const char *helpText
     = "Follow the compass sensor manufacturer instructions to perform compass swing calibration. Usually this is "
@@ -74,13 +66,8 @@ HeadingCalibration::HeadingCalibration(QWidget *parent)
     connect(m_variation, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &HeadingCalibration::updateVariation);
 
-    m_channel = new smallDataClient(this);
-    for (const LiveValue &value : liveValues)
-        m_channel->addValueRequest(ValueRequest(value.dataId, Degrees, 1));
-    connect(m_channel, &smallDataClient::ServerValue, this, &HeadingCalibration::readData);
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, m_channel, &smallDataClient::getServerData);
-    m_timer->start(PollMs);
+    m_live = new LiveLines(this, liveValues, PollMs);
+    connect(m_live->client(), &smallDataClient::ServerValue, this, &HeadingCalibration::readData);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(20, 20, 20, 20);
@@ -96,24 +83,15 @@ HeadingCalibration::HeadingCalibration(QWidget *parent)
     grid->addWidget(help, 12, 0, 1, 3);
     grid->setRowMinimumHeight(13, 20);
     grid->addWidget(m_correction, 13, 2);
-    for (const LiveValue &value : liveValues) {
-        auto *line = new QLabel(this);
-        line->setTextFormat(Qt::PlainText);
-        m_lines.insert(value.dataId, line);
-        grid->addWidget(line, value.row, 0, 1, 3);
-    }
+    for (int i = 0; i < liveValues.size(); ++i)
+        grid->addWidget(m_live->label(liveValues.at(i).dataId), FirstLiveRow + i, 0, 1, 3);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), grid->rowCount(), 0, 1, 2);
     grid->setColumnMinimumWidth(7, 10);
 }
 
 void HeadingCalibration::readData(Response res)
 {
-    for (const LiveValue &value : liveValues) {
-        if (value.dataId == res.request.dataId) {
-            m_lines.value(value.dataId)->setText(formatResponse(res, value.label, value.decimals));
-            return;
-        }
-    }
+    m_live->show(res);
 }
 
 void HeadingCalibration::refreshOffsets(int sensor)

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "livelines.h"
 #include "valuerequest.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 class SensorConfigComboBox2;
-class smallDataClient;
 
 // The page "heading": the heading sensor, the manual magnetic variation
 // (fallback without GPS), whether the GPS course over ground serves as
@@ -28,7 +26,7 @@ public:
     QLabel *eastWestLabel() const { return m_eastWest; }
     QCheckBox *cogCheckBox() const { return m_useCog; }
     QPushButton *correctionButton() const { return m_correction; }
-    QLabel *liveLine(int dataId) const { return m_lines.value(dataId); }
+    QLabel *liveLine(int dataId) const { return m_live->label(dataId); }
 
 public slots:
     void readData(Response res);
@@ -45,7 +43,5 @@ private:
     QLabel *m_eastWest = nullptr;
     QCheckBox *m_useCog = nullptr;
     QPushButton *m_correction = nullptr;
-    QMap<int, QLabel *> m_lines;
-    smallDataClient *m_channel = nullptr;
-    QTimer *m_timer = nullptr;
+    LiveLines *m_live = nullptr;
 };

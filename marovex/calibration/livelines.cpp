@@ -19,7 +19,7 @@ LiveLines::LiveLines(QWidget *page, const QVector<Line> &lines, int periodMs)
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("live%1").arg(line.dataId));
         m_labels.insert(line.dataId, label);
-        m_client->addValueRequest(ValueRequest(line.dataId, line.unit, 1));
+        m_client->addValueRequest(ValueRequest(line.dataId, line.unit, line.flag));
     }
     connect(m_timer, &QTimer::timeout, m_client, &smallDataClient::getServerData);
     m_timer->start(periodMs);

@@ -25,9 +25,10 @@ public:
         int unit;
         const char *label;
         int decimals;
+        int flag = 1;
     };
 
-    // Requests the values in the order given, each with flag 1.
+    // Requests the values in the order given, each with its flag.
     LiveLines(QWidget *page, const QVector<Line> &lines, int periodMs = 200);
 
     QLabel *label(int dataId) const { return m_labels.value(dataId); }

@@ -1,7 +1,6 @@
 #include "windcalibration.h"
 
 #include "dataid.h"
-#include "formatresponse.h"
 #include "globalstate.h"
 #include "menumanager.h"
 #include "mhuoffsetwizard.h"
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTimer>
 
 #include <cmath>
 
@@ -62,22 +60,24 @@ QLabel *textLabel(QWidget *parent)
     return label;
 }
 
-} // namespace
-
-const WindCalibration::LiveValue WindCalibration::LiveValues[12] = {
-    {113, 3, 1, "Calculated Wind Angle Apparent (AWA)", 1, 2},
-    {114, 3, 1, "Wind Angle True (TWA)", 1, 4},
-    {111, 12, 1, "Calculated  Wind Speed Apparent (AWS)", 2, 3},
-    {112, 12, 1, "Wind Speed True (TWS)", 2, 5},
-    {141, 3, 1, "Mast Angle", 1, 6},
-    {160, 3, 0, "3D TWA Correction (Upwash)", 1, 7},
-    {161, 12, 0, "3D TWS Correction (Acceleration)", 2, 8},
-    {143, 12, 0, "AWS Deck", 2, 12},
-    {144, 12, 0, "TWS Deck", 2, 10},
-    {145, 3, 0, "AWA Deck", 1, 11},
-    {146, 3, 0, "TWA Deck", 1, 9},
-    {175, 3, 0, "Gradient", 2, 13},
+// The live values in the order they are requested, and their grid rows.
+const QVector<LiveLines::Line> LiveValues = {
+    {113, 3, "Calculated Wind Angle Apparent (AWA)", 1},
+    {114, 3, "Wind Angle True (TWA)", 1},
+    {111, 12, "Calculated  Wind Speed Apparent (AWS)", 2},
+    {112, 12, "Wind Speed True (TWS)", 2},
+    {141, 3, "Mast Angle", 1},
+    {160, 3, "3D TWA Correction (Upwash)", 1, 0},
+    {161, 12, "3D TWS Correction (Acceleration)", 2, 0},
+    {143, 12, "AWS Deck", 2, 0},
+    {144, 12, "TWS Deck", 2, 0},
+    {145, 3, "AWA Deck", 1, 0},
+    {146, 3, "TWA Deck", 1, 0},
+    {175, 3, "Gradient", 2, 0},
 };
+const int LiveRows[] = {2, 4, 3, 5, 6, 7, 8, 12, 10, 11, 9, 13};
+
+} // namespace
 
 WindCalibration::WindCalibration(QWidget *parent)
     : QWidget(parent)
@@ -98,8 +98,12 @@ WindCalibration::WindCalibration(QWidget *parent)
     auto *heightUnit = new QLabel(QStringLiteral("m"), this);
     m_rawAngle = textLabel(this);
     m_rawSpeed = textLabel(this);
-    for (const LiveValue &value : LiveValues)
-        m_valueLabels.insert(value.dataId, textLabel(this));
+    m_live = new LiveLines(this, LiveValues, PollMs);
+    for (const LiveLines::Line &line : LiveValues) {
+        QLabel *label = m_live->label(line.dataId);
+        label->setStyleSheet(LabelStyle);
+        label->setWordWrap(true);
+    }
     m_note = textLabel(this);
     m_note->hide();
 
@@ -121,13 +125,6 @@ WindCalibration::WindCalibration(QWidget *parent)
     connect(m_autoOffset, &QPushButton::clicked, this, &WindCalibration::MWAAutoOffset);
     connect(m_twaButton, &QPushButton::clicked, this, &WindCalibration::TWACalibration);
     connect(m_twsButton, &QPushButton::clicked, this, &WindCalibration::TWSCalibration);
-
-    m_channel = new smallDataClient(this);
-    for (const LiveValue &value : LiveValues)
-        m_channel->addValueRequest(ValueRequest(value.dataId, value.unit, value.flag));
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, m_channel, &smallDataClient::getServerData);
-    m_timer->start(PollMs);
 
     m_angleReader = new rawDataReader(m_rawClient);
     m_speedReader = new rawDataReader(m_rawClient);
@@ -169,7 +166,7 @@ WindCalibration::WindCalibration(QWidget *parent)
             &WindCalibration::updateMastRotation);
     connect(m_mastHeight, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &WindCalibration::updateMastHeight);
-    connect(m_channel, &smallDataClient::ServerValue, this, &WindCalibration::readData);
+    connect(m_live->client(), &smallDataClient::ServerValue, this, &WindCalibration::readData);
 
     m_grid->setContentsMargins(20, 20, 20, 20);
     m_grid->setColumnMinimumWidth(1, 140);
@@ -201,8 +198,8 @@ WindCalibration::WindCalibration(QWidget *parent)
         m_grid->addWidget(m_switches.value(QString::fromLatin1(entry.key)), entry.gridRow, 0, 1, 2);
     m_grid->addWidget(m_twaButton, 13, 2, 1, 2);
     m_grid->addWidget(m_twsButton, 14, 2, 1, 2);
-    for (const LiveValue &value : LiveValues)
-        m_grid->addWidget(m_valueLabels.value(value.dataId), value.gridRow, 5, 1, value.gridRow >= 7 ? 3 : 1);
+    for (int i = 0; i < LiveValues.size(); ++i)
+        m_grid->addWidget(m_live->label(LiveValues.at(i).dataId), LiveRows[i], 5, 1, LiveRows[i] >= 7 ? 3 : 1);
     m_grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), 15, 0, 1, 8);
 
     GlobalState *state = GlobalState::instance();
@@ -275,12 +272,7 @@ void WindCalibration::updateNote()
 
 void WindCalibration::readData(Response res)
 {
-    for (const LiveValue &value : LiveValues) {
-        if (value.dataId == res.request.dataId) {
-            m_valueLabels.value(value.dataId)->setText(formatResponse(res, value.title, value.decimals));
-            return;
-        }
-    }
+    m_live->show(res);
 }
 
 void WindCalibration::refreshOffsets()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "livelines.h"
 #include "valuerequest.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
 class SensorConfigComboBox2;
 class rawDataClient;
 class rawDataReader;
@@ -45,8 +45,8 @@ public:
     QPushButton *twsButton() const { return m_twsButton; }
     QLabel *rawAngleText() const { return m_rawAngle; }
     QLabel *rawSpeedText() const { return m_rawSpeed; }
-    QLabel *valueLabel(int dataId) const { return m_valueLabels.value(dataId); }
-    smallDataClient *channel() const { return m_channel; }
+    QLabel *valueLabel(int dataId) const { return m_live->label(dataId); }
+    smallDataClient *channel() const { return m_live->client(); }
     // What could not be read from the server (empty when all was read).
     QLabel *note() const { return m_note; }
 
@@ -69,30 +69,17 @@ private slots:
     void toggleSetting(const char *name, bool enabled);
 
 private:
-    struct LiveValue
-    {
-        int dataId;
-        int unit;
-        int flag;
-        const char *title;
-        int decimals;
-        int gridRow;
-    };
-
     QDoubleSpinBox *spinBox(double minimum, double maximum, double step, int decimals);
     // Shows the stored correction (or the presets) in the spin box, silently;
     // false when the server did not answer.
     bool showCorrection(QDoubleSpinBox *box, int sensor, int rawID, char part);
     void updateNote();
 
-    static const LiveValue LiveValues[12];
-
     QGridLayout *m_grid;
     rawDataClient *m_rawClient;
     rawDataReader *m_angleReader = nullptr;
     rawDataReader *m_speedReader = nullptr;
-    smallDataClient *m_channel = nullptr;
-    QTimer *m_timer = nullptr;
+    LiveLines *m_live = nullptr;
     SensorConfigComboBox2 *m_angleSensor = nullptr;
     SensorConfigComboBox2 *m_speedSensor = nullptr;
     SensorConfigComboBox2 *m_deckSensor = nullptr;
@@ -107,7 +94,6 @@ private:
     QLabel *m_rawAngle = nullptr;
     QLabel *m_rawSpeed = nullptr;
     QLabel *m_note = nullptr;
-    QHash<int, QLabel *> m_valueLabels;
     QHash<QString, QCheckBox *> m_switches;
     // What the server answered; an editor without it is never written.
     bool m_settingsRead = false;
