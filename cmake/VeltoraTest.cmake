@@ -29,6 +29,10 @@ function(veltora_add_test name)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
+    if(VELTORA_SANITIZE)
+        # Libraries stay loaded to the end, so that leak reports can name them.
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/keeplibrariesloaded.cpp)
+    endif()
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES} Veltora::TestCommon Veltora::Options)
 
     if(ARG_XVFB)
@@ -51,16 +55,13 @@ function(veltora_add_test name)
         # Leaks of Qt's own that the project cannot mend, each with its reason.
         list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp
             UBSAN_OPTIONS=print_stacktrace=1)
-        if(ARG_XVFB)
-            # The software OpenGL driver runs far too slowly with whole
-            # stacks; its leaks are matched by library. softpipe keeps Mesa's
-            # LLVM loaded to the end, so that its leaks have a library name.
-            list(APPEND env GALLIUM_DRIVER=softpipe)
-        elseif("gui" IN_LIST ARG_LABELS)
+        if("gui" IN_LIST ARG_LABELS AND NOT ARG_XVFB)
             # Some suppressions name Qt Quick functions: real stacks are
             # needed (Qt is built without frame pointers), ten frames deep to
             # stay fast. They make a suite several times slower, so the suites
-            # without a window (or QML scene) keep the quick ones.
+            # without a window (or QML scene) keep the quick ones, and so do
+            # the suites on Xvfb: the software OpenGL driver runs far too
+            # slowly with whole stacks, and its leaks are matched by library.
             list(APPEND env ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=10)
         endif()
     endif()

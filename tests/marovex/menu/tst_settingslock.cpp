@@ -8,6 +8,7 @@
 #include "pindialog.h"
 #include "pinproof.h"
 #include "pinsetup.h"
+#include "qtobjecttracker.h"
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
 #include "simthread.h"
@@ -103,6 +104,7 @@ void useSettingsFolder(const QString &path)
 void tst_SettingsLock::initTestCase()
 {
     // Settings of this suite only, apart from every other run.
+    QtObjectTracker::follow();
     QVERIFY(m_settingsDir.isValid());
     QStandardPaths::setTestModeEnabled(true);
     useSettingsFolder(m_settingsDir.path());
@@ -134,6 +136,11 @@ void tst_SettingsLock::initTestCase()
 
 void tst_SettingsLock::cleanupTestCase()
 {
+    // A line edit fades its clear button in and out with an animation that
+    // belongs to no object and deletes itself when it ends; ending the
+    // program first would leave the last one behind.
+    QTRY_COMPARE(QtObjectTracker::count("QPropertyAnimation"), 0);
+    QtObjectTracker::stop();
     menus()->reset();
     m_stack.reset();
     m_engine.reset();

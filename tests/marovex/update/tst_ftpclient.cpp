@@ -3,14 +3,13 @@
 #include "ftpservice.h"
 #include "logcapture.h"
 #include "mediaservice.h"
+#include "qtobjecttracker.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
 #include "updatecloud.h"
 
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -20,85 +19,7 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-// Qt's table of hooks for tools: every QObject's construction and destruction.
-extern quintptr qtHookData[];
-
 namespace {
-
-// Qt 5.15 never frees the FTP connection (its QFtp, with the control and data
-// sockets and their buffers) of a download through QNetworkAccessManager that
-// is aborted while its data is read; tests/sanitizer/qftp-abort-leak shows it
-// with Qt alone. Qt's FTP classes export no symbol, so no suppression line can
-// name them: the sanitizer build ignores exactly these objects instead, and
-// what they hold. Objects are followed through Qt's hooks for tools.
-class QtFtpConnections
-{
-public:
-    static void follow()
-    {
-        if (qtHookData[hookVersion] < 1)
-            return;
-        s_previousAdd = reinterpret_cast<Hook>(qtHookData[addHook]);
-        s_previousRemove = reinterpret_cast<Hook>(qtHookData[removeHook]);
-        qtHookData[addHook] = reinterpret_cast<quintptr>(&added);
-        qtHookData[removeHook] = reinterpret_cast<quintptr>(&removed);
-    }
-
-    // Stops following; returns how many of Qt's FTP connections are still
-    // there, and has the leak checker pass them over.
-    static int ignoreLingering()
-    {
-        if (qtHookData[addHook] == reinterpret_cast<quintptr>(&added)) {
-            qtHookData[addHook] = reinterpret_cast<quintptr>(s_previousAdd);
-            qtHookData[removeHook] = reinterpret_cast<quintptr>(s_previousRemove);
-        }
-        QMutexLocker locker(&s_mutex);
-        int lingering = 0;
-        for (QObject *object : qAsConst(s_objects)) {
-            if (!object->inherits("QFtp"))
-                continue;
-            ++lingering;
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan_ignore_object(object);
-#endif
-        }
-        s_objects.clear();
-        return lingering;
-    }
-
-private:
-    using Hook = void (*)(QObject *);
-    enum { hookVersion = 0, addHook = 3, removeHook = 4 };
-
-    static void added(QObject *object)
-    {
-        {
-            QMutexLocker locker(&s_mutex);
-            s_objects.insert(object);
-        }
-        if (s_previousAdd)
-            s_previousAdd(object);
-    }
-
-    static void removed(QObject *object)
-    {
-        {
-            QMutexLocker locker(&s_mutex);
-            s_objects.remove(object);
-        }
-        if (s_previousRemove)
-            s_previousRemove(object);
-    }
-
-    static inline QMutex s_mutex;
-    static inline QSet<QObject *> s_objects;
-    static inline Hook s_previousAdd = nullptr;
-    static inline Hook s_previousRemove = nullptr;
-};
 
 constexpr quint16 ftpPort = TestServerBox::FtpPort;
 constexpr quint16 cloudPort = 8443;
@@ -169,7 +90,7 @@ private:
 
 void tst_FtpClient::initTestCase()
 {
-    QtFtpConnections::follow();
+    QtObjectTracker::follow();
     TestServerBox::useTestPorts();
     QSettings settings;
     settings.setValue("FTP/password", password);
@@ -190,7 +111,15 @@ void tst_FtpClient::initTestCase()
 
 void tst_FtpClient::cleanupTestCase()
 {
-    qDebug() << "FTP connections of aborted transfers that Qt keeps:" << QtFtpConnections::ignoreLingering();
+    // Qt 5.15 never frees the FTP connection (its QFtp, with the control and
+    // data sockets and their buffers) of a download through
+    // QNetworkAccessManager that is aborted while its data is read;
+    // tests/sanitizer/qftp-abort-leak shows it with Qt alone. Qt's FTP classes
+    // export no symbol, so no suppression line can name them: the sanitizer
+    // build passes over exactly these objects instead, and what they hold.
+    const int lingering = QtObjectTracker::ignoreForLeakCheck(QtObjectTracker::alive("QFtp"));
+    QtObjectTracker::stop();
+    qDebug() << "FTP connections of aborted transfers that Qt keeps:" << lingering;
 }
 
 void tst_FtpClient::init()
