@@ -1,11 +1,13 @@
 #pragma once
 
+#include "rawdatareader.h"
+
+#include <QPointer>
 #include <QVariantMap>
 
 class QDoubleSpinBox;
 class QWidget;
 class rawDataClient;
-class rawDataReader;
 
 // What the boatspeed page, its installation panels and the factor runs share:
 // configuration 5 holds the installation, and a boatspeed sensor's factor is
@@ -42,6 +44,28 @@ void writeFactor(int sensor, double factor);
 
 // A reader of the sensor's raw boat speed on the client (its parent).
 rawDataReader *followBoatspeed(rawDataClient *client, int sensor);
+
+// A boatspeed sensor that a factor run follows: its id and the reader of its
+// raw boat speed. The reader hangs on the window's raw-data client, which
+// outlives the run, and goes with the run.
+struct RunSensor
+{
+    RunSensor() = default;
+    RunSensor(const RunSensor &) = delete;
+    RunSensor &operator=(const RunSensor &) = delete;
+    ~RunSensor() { delete reader; }
+
+    // Starts the reader and hands each raw boat speed to the run's slot.
+    template<typename Run>
+    void follow(rawDataClient *client, Run *run, void (Run::*slot)(double))
+    {
+        reader = followBoatspeed(client, sensor);
+        QObject::connect(reader, qOverload<double>(&rawDataReader::newValue), run, slot);
+    }
+
+    int sensor = 0;
+    QPointer<rawDataReader> reader;
+};
 
 // Makes the pictures of the page and the runs (":multisensor", ":distance")
 // available.

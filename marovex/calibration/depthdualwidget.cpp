@@ -78,24 +78,15 @@ void DepthDualWidget::writeAlarm(double value)
 
 void DepthDualWidget::refreshDraft()
 {
-    bool read = false;
-    const QVariantMap settings = PageReads::config(DepthConfig, &read);
-    PageReads::showSetting(m_draft, read, settings.value(QStringLiteral("draft")).toDouble());
-    PageReads::showSetting(m_alarm, read, settings.value(QStringLiteral("alarm")).toDouble());
+    PageReads::showConfig(DepthConfig, {{m_draft, "draft"}, {m_alarm, "alarm"}});
 }
 
 void DepthDualWidget::refreshPortOffset()
 {
-    const int sensor = m_port->sensorId();
-    bool read = false;
-    const double offset = PageReads::correctionOffset(sensor, DepthRaw, &read);
-    PageReads::showSetting(m_portOffset, read, offset, sensor > 0);
+    PageReads::showCorrectionOffset(m_portOffset, m_port->sensorId(), DepthRaw);
 }
 
 void DepthDualWidget::refreshSBoardOffset()
 {
-    const int sensor = m_starboard->sensorId();
-    bool read = false;
-    const double offset = PageReads::correctionOffset(sensor, DepthRaw, &read);
-    PageReads::showSetting(m_starboardOffset, read, offset, sensor > 0);
+    PageReads::showCorrectionOffset(m_starboardOffset, m_starboard->sensorId(), DepthRaw);
 }

@@ -105,22 +105,12 @@ void DepthSingleWidget::updateAftOffset(double value)
 
 void DepthSingleWidget::refreshOffset()
 {
-    const int sensor = m_sensor->sensorId();
-    bool read = false;
-    const double offset = PageReads::correctionOffset(sensor, DepthRaw, &read);
-    PageReads::showSetting(m_offset, read, offset, sensor > 0);
-    const QVariantMap settings = PageReads::config(DepthConfig, &read);
-    PageReads::showSetting(m_draft, read, settings.value(QStringLiteral("draft")).toDouble());
-    PageReads::showSetting(m_alarm, read, settings.value(QStringLiteral("alarm")).toDouble());
+    PageReads::showCorrectionOffset(m_offset, m_sensor->sensorId(), DepthRaw);
+    PageReads::showConfig(DepthConfig, {{m_draft, "draft"}, {m_alarm, "alarm"}});
 }
 
 void DepthSingleWidget::refreshAftOffset()
 {
-    const int sensor = m_aftSensor->sensorId();
-    bool read = false;
-    const double offset = PageReads::correctionOffset(sensor, DepthRaw, &read);
-    PageReads::showSetting(m_aftOffset, read, offset, sensor > 0);
-    const QVariantMap settings = PageReads::config(AftDepthConfig, &read);
-    PageReads::showSetting(m_rudderDraft, read, settings.value(QStringLiteral("rudder_draft")).toDouble());
-    PageReads::showSetting(m_aftAlarm, read, settings.value(QStringLiteral("alarm")).toDouble());
+    PageReads::showCorrectionOffset(m_aftOffset, m_aftSensor->sensorId(), DepthRaw);
+    PageReads::showConfig(AftDepthConfig, {{m_rudderDraft, "rudder_draft"}, {m_aftAlarm, "alarm"}});
 }

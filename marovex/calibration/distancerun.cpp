@@ -1,9 +1,6 @@
 #include "distancerun.h"
 
-#include "boatspeedsettings.h"
 #include "calibrationclock.h"
-#include "rawdataclient.h"
-#include "rawdatareader.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -35,13 +32,6 @@ DistanceRun::DistanceRun(rawDataClient *client, int sensor, QWidget *parent)
     m_port.sensor = sensor;
     m_starboard.sensor = sensor;
     build(client, false);
-}
-
-DistanceRun::~DistanceRun()
-{
-    // The readers hang on the window's raw-data client, which outlives the run.
-    delete m_port.reader;
-    delete m_starboard.reader;
 }
 
 void DistanceRun::build(rawDataClient *client, bool twoSensors)
@@ -95,11 +85,8 @@ void DistanceRun::build(rawDataClient *client, bool twoSensors)
     for (QLabel *label : {portHeader, starboardHeader, m_portFactorLabel, m_starboardFactorLabel})
         label->setFont(font);
     m_port.sampleMs = m_starboard.sampleMs = CalibrationClock::nowMs();
-    m_port.reader = BoatspeedSettings::followBoatspeed(client, m_port.sensor);
-    connect(m_port.reader, qOverload<double>(&rawDataReader::newValue), this, &DistanceRun::newValueReceivedPort);
-    m_starboard.reader = BoatspeedSettings::followBoatspeed(client, m_starboard.sensor);
-    connect(m_starboard.reader, qOverload<double>(&rawDataReader::newValue), this,
-            &DistanceRun::newValueReceivedSBoard);
+    m_port.follow(client, this, &DistanceRun::newValueReceivedPort);
+    m_starboard.follow(client, this, &DistanceRun::newValueReceivedSBoard);
     BoatspeedSettings::initImages();
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "boatspeedsettings.h"
+
 #include <QWidget>
 
 #include <array>
@@ -9,7 +10,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class rawDataClient;
-class rawDataReader;
 
 // The boatspeed factor run over a measured distance: three runs between two
 // marks (there, back, there again), each sensor's raw boat speed integrated
@@ -25,7 +25,6 @@ public:
 
     DistanceRun(rawDataClient *client, int portSensor, int starboardSensor, QWidget *parent);
     DistanceRun(rawDataClient *client, int sensor, QWidget *parent);
-    ~DistanceRun() override;
 
     int state() const { return m_state; }
     QPushButton *startButton() const { return m_start; }
@@ -46,14 +45,12 @@ public slots:
     void writeFactors();
 
 private:
-    struct Log
+    struct Log : BoatspeedSettings::RunSensor
     {
-        int sensor = 0;
         qint64 sampleMs = 0;
         double distance = 0.0;
         std::array<double, 3> runs {};
         double factor = 0.0;
-        QPointer<rawDataReader> reader;
     };
 
     void build(rawDataClient *client, bool twoSensors);

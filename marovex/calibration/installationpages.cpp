@@ -4,18 +4,8 @@
 #include "depthcalibration.h"
 #include "gpscalibration.h"
 #include "leewaycalibration.h"
-#include "menumanager.h"
+#include "registerpage.h"
 #include "telltalecalibration.h"
-
-namespace {
-
-template<typename Page> void registerPage(const char *name)
-{
-    MenuManager::instance()->registerPage(
-        QString::fromLatin1(name), [](QWidget *pageStack) -> QWidget * { return new Page(pageStack); });
-}
-
-} // namespace
 
 void registerInstallationPages()
 {

@@ -1,9 +1,9 @@
 #include "linearcalibration.h"
 
 #include "configcombobox2.h"
-#include "dataid.h"
 #include "formatresponse.h"
 #include "linearwizard.h"
+#include "livelines.h"
 #include "pointtablepage.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
@@ -11,6 +11,7 @@
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "unit.h"
+#include "valueconfig.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -21,7 +22,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTimer>
 
 namespace {
 
@@ -48,13 +48,6 @@ const char *helpText = "Use the Linear Channels in combination with Veltora Plex
 QString settingsGroup()
 {
     return QStringLiteral("LinearChannel");
-}
-
-// The configuration that holds a channel value's assignment: where the page
-// writes it, and so where it reads it back.
-int channelConfig(int valueId)
-{
-    return DataID::isValidId(valueId) ? DataID(valueId).configID() : valueId;
 }
 
 } // namespace
@@ -86,7 +79,7 @@ LinearCalibration::LinearCalibration(QWidget *parent)
         lastChannel = 1;
     settings.endGroup();
 
-    m_sensor = new SensorConfigComboBox2(channelConfig(FirstChannel), QString(), this);
+    m_sensor = new SensorConfigComboBox2(ValueConfig::configId(FirstChannel), QString(), this);
     if (lastSensor > 0) {
         const QSignalBlocker blocker(m_sensor);
         m_sensor->setCurrentIndex(m_sensor->findData(lastSensor));
@@ -118,13 +111,11 @@ LinearCalibration::LinearCalibration(QWidget *parent)
     connect(m_wizard, &QPushButton::clicked, this, &LinearCalibration::WizardClicked);
     connect(m_table, &QPushButton::clicked, this, &LinearCalibration::openCalibration);
 
-    m_values = new smallDataClient(this);
+    QVector<ValueRequest> requests;
     for (int i = 0; i < ChannelCount; ++i)
-        m_values->addValueRequest(ValueRequest(FirstChannel + i, 0, 1));
+        requests.append(ValueRequest(FirstChannel + i, 0, 1));
+    m_values = pollLiveValues(this, requests, PollMs);
     connect(m_values, &smallDataClient::ServerValue, this, &LinearCalibration::readData);
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, m_values, &smallDataClient::getServerData);
-    m_timer->start(PollMs);
 
     m_reader = new rawDataReader(m_client);
     connect(m_reader, qOverload<double>(&rawDataReader::newValue), this, &LinearCalibration::newValueReceived);
@@ -237,7 +228,7 @@ void LinearCalibration::refreshSensor()
         const int input = inputNumber();
         for (int valueId = FirstChannel; valueId < FirstChannel + ChannelCount; ++valueId) {
             const QVariantMap config = ServerInterface::callServer(
-                                           "getConfigSetting", {{QStringLiteral("configID"), channelConfig(valueId)}})
+                                           "getConfigSetting", {{QStringLiteral("configID"), ValueConfig::configId(valueId)}})
                                            .toMap();
             if (config.value(QStringLiteral("channel")).toInt() == input
                 && config.value(QStringLiteral("sensor")).toInt() == sensorId) {
@@ -258,9 +249,7 @@ void LinearCalibration::updateDescription(QString text)
 {
     if (text.length() <= 2 || m_dataId == 0)
         return;
-    ServerInterface::callServer("writeValueConfig", {{QStringLiteral("valueID"), m_dataId},
-                                                     {QStringLiteral("name"), QStringLiteral("Name")},
-                                                     {QStringLiteral("value"), text}});
+    ValueConfig::writeName(m_dataId, text);
 }
 
 void LinearCalibration::newValueReceived(double val)
@@ -311,12 +300,12 @@ void LinearCalibration::changeDataID(int index)
     m_dataId = m_channel->itemData(index).toInt();
     const int sensorId = m_sensor->sensorId();
     if (previous != 0) {
-        ServerInterface::writeConfigSetting(channelConfig(previous), "sensor", QVariant());
-        ServerInterface::writeConfigSetting(channelConfig(previous), "channel", QVariant());
+        ServerInterface::writeConfigSetting(ValueConfig::configId(previous), "sensor", QVariant());
+        ServerInterface::writeConfigSetting(ValueConfig::configId(previous), "channel", QVariant());
     }
     if (index > 0) {
-        ServerInterface::writeConfigSetting(channelConfig(m_dataId), "sensor", sensorId);
-        ServerInterface::writeConfigSetting(channelConfig(m_dataId), "channel", inputNumber());
+        ServerInterface::writeConfigSetting(ValueConfig::configId(m_dataId), "sensor", sensorId);
+        ServerInterface::writeConfigSetting(ValueConfig::configId(m_dataId), "channel", inputNumber());
     }
     qDebug() << "setting linear channel for: dataid" << m_dataId << "sensor" << sensorId << "channel" << inputRawId();
     refreshOffsets(sensorId);

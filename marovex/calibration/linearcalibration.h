@@ -11,7 +11,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class SensorConfigComboBox2;
 class rawDataClient;
 class rawDataReader;
@@ -68,7 +67,6 @@ private:
     rawDataClient *m_client;
     rawDataReader *m_reader = nullptr;
     smallDataClient *m_values = nullptr;
-    QTimer *m_timer = nullptr;
     SensorConfigComboBox2 *m_sensor = nullptr;
     ConfigComboBox2 *m_input = nullptr;
     ConfigComboBox2 *m_use = nullptr;

@@ -7,22 +7,33 @@
 #include <QTimer>
 #include <QWidget>
 
+smallDataClient *pollLiveValues(QWidget *page, const QVector<ValueRequest> &requests, int periodMs, QTimer **timer)
+{
+    auto *client = new smallDataClient(page);
+    for (const ValueRequest &request : requests)
+        client->addValueRequest(request);
+    auto *poll = new QTimer(page);
+    QObject::connect(poll, &QTimer::timeout, client, &smallDataClient::getServerData);
+    poll->start(periodMs);
+    if (timer)
+        *timer = poll;
+    return client;
+}
+
 LiveLines::LiveLines(QWidget *page, const QVector<Line> &lines, int periodMs)
     : QObject(page)
     , m_lines(lines)
-    , m_client(new smallDataClient(page))
-    , m_timer(new QTimer(page))
 {
+    QVector<ValueRequest> requests;
     for (const Line &line : lines) {
         auto *label = new QLabel(page);
         // Values that arrive as text are the server's, shown as they stand.
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("live%1").arg(line.dataId));
         m_labels.insert(line.dataId, label);
-        m_client->addValueRequest(ValueRequest(line.dataId, line.unit, line.flag));
+        requests.append(ValueRequest(line.dataId, line.unit, line.flag));
     }
-    connect(m_timer, &QTimer::timeout, m_client, &smallDataClient::getServerData);
-    m_timer->start(periodMs);
+    m_client = pollLiveValues(page, requests, periodMs, &m_timer);
 }
 
 bool LiveLines::show(const Response &res) const

@@ -11,6 +11,12 @@ class QTimer;
 class QWidget;
 class smallDataClient;
 
+// The page's live-value client asking for the requests in order, polled from
+// now on every periodMs by a timer of the page; *timer, when asked for,
+// receives that timer.
+smallDataClient *pollLiveValues(QWidget *page, const QVector<ValueRequest> &requests, int periodMs,
+                                QTimer **timer = nullptr);
+
 // The live readings of a calibration page: one label per value, filled by
 // the page's own value channel, polled by its timer (both children of the
 // page). The page connects the channel's ServerValue to its readData and
@@ -40,6 +46,6 @@ public:
 private:
     QVector<Line> m_lines;
     QHash<int, QLabel *> m_labels;
-    smallDataClient *m_client;
-    QTimer *m_timer;
+    smallDataClient *m_client = nullptr;
+    QTimer *m_timer = nullptr;
 };

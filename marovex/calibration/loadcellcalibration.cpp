@@ -2,6 +2,7 @@
 
 #include "dataid.h"
 #include "formatresponse.h"
+#include "livelines.h"
 #include "pointtablepage.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
@@ -9,6 +10,7 @@
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "unit.h"
+#include "valueconfig.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -20,7 +22,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTimer>
 
 #include <cmath>
 
@@ -33,11 +34,6 @@ const double NewtonsPerTonne = 9806.65;
 
 const char *helpText = " The rated load is the load the respective mechanical construction is rated to. This value "
                        "is used for a percentage display of the load.";
-
-int cellConfig(int valueId)
-{
-    return DataID::isValidId(valueId) ? DataID(valueId).configID() : valueId;
-}
 
 } // namespace
 
@@ -79,13 +75,11 @@ LoadCellCalibration::LoadCellCalibration(QWidget *parent)
         m_cell->addItem(QStringLiteral("Load Cell %1").arg(i + 1));
     m_cell->setCurrentIndex(index);
 
-    m_values = new smallDataClient(this);
+    QVector<ValueRequest> requests;
     for (int i = 0; i < CellCount; ++i)
-        m_values->addValueRequest(ValueRequest(FirstCell + i, Tonnes, 1));
+        requests.append(ValueRequest(FirstCell + i, Tonnes, 1));
+    m_values = pollLiveValues(this, requests, PollMs);
     connect(m_values, &smallDataClient::ServerValue, this, &LoadCellCalibration::readData);
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, m_values, &smallDataClient::getServerData);
-    m_timer->start(PollMs);
 
     m_reader = new rawDataReader(m_client);
     connect(m_reader, qOverload<double>(&rawDataReader::newValue), this, &LoadCellCalibration::newValueReceived);
@@ -157,7 +151,7 @@ void LoadCellCalibration::refreshOffsets(int sensor)
 
 void LoadCellCalibration::refreshSensor()
 {
-    const int configId = cellConfig(cellValueId());
+    const int configId = ValueConfig::configId(cellValueId());
     m_loadLine->clear();
     delete m_sensor;
     m_sensor = new SensorConfigComboBox2(configId, QStringLiteral("sensor"), this);
@@ -185,9 +179,7 @@ void LoadCellCalibration::updateDescription(QString text)
 {
     if (text.length() <= 2)
         return;
-    ServerInterface::callServer("writeValueConfig", {{QStringLiteral("valueID"), cellValueId()},
-                                                     {QStringLiteral("name"), QStringLiteral("Name")},
-                                                     {QStringLiteral("value"), text}});
+    ValueConfig::writeName(cellValueId(), text);
 }
 
 void LoadCellCalibration::newValueReceived(double val)

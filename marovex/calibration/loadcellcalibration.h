@@ -10,7 +10,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class SensorConfigComboBox2;
 class rawDataClient;
 class rawDataReader;
@@ -53,7 +52,6 @@ private:
     rawDataClient *m_client;
     rawDataReader *m_reader = nullptr;
     smallDataClient *m_values = nullptr;
-    QTimer *m_timer = nullptr;
     QGridLayout *m_grid = nullptr;
     QComboBox *m_cell = nullptr;
     SensorConfigComboBox2 *m_sensor = nullptr;

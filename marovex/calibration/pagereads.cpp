@@ -1,6 +1,7 @@
 #include "pagereads.h"
 
 #include "serverinterface.h"
+#include "windwizardmath.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -53,6 +54,21 @@ void showSetting(QCheckBox *box, bool read, bool checked)
     box->setToolTip(read ? QString() : notReadText());
 }
 
+void showCorrectionOffset(QDoubleSpinBox *box, int sensorID, int rawID)
+{
+    bool read = false;
+    const double offset = correctionOffset(sensorID, rawID, &read);
+    showSetting(box, read, offset, sensorID > 0);
+}
+
+void showConfig(int configID, std::initializer_list<std::pair<QDoubleSpinBox *, const char *>> boxes)
+{
+    bool read = false;
+    const QVariantMap settings = config(configID, &read);
+    for (const auto &box : boxes)
+        showSetting(box.first, read, settings.value(QString::fromLatin1(box.second)).toDouble());
+}
+
 void writeWhenTypingEnds(QAbstractSpinBox *box)
 {
     box->setKeyboardTracking(false);
@@ -72,14 +88,7 @@ QDoubleSpinBox *newDoubleSpinBox(QWidget *parent, double minimum, double maximum
 
 double wrapAngle(double degrees)
 {
-    if (!std::isfinite(degrees))
-        return 0.0;
-    double wrapped = std::fmod(degrees, 360.0);
-    if (wrapped > 180.0)
-        wrapped -= 360.0;
-    else if (wrapped < -180.0)
-        wrapped += 360.0;
-    return wrapped;
+    return std::isfinite(degrees) ? WindWizardMath::wrap180(degrees) : 0.0;
 }
 
 } // namespace PageReads

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <initializer_list>
+#include <utility>
+
 class QCheckBox;
 class QDoubleSpinBox;
 class QWidget;
@@ -45,6 +48,13 @@ void showSetting(SpinBox *box, bool read, Value value, bool enabled = true)
 // A check box set silently, disabled when its setting was not read.
 void showSetting(QCheckBox *box, bool read, bool checked);
 
+// A sensor's offset "d" for one raw id shown in its spin box, enabled only
+// for a chosen sensor (id above 0).
+void showCorrectionOffset(QDoubleSpinBox *box, int sensorID, int rawID);
+
+// Numbers of one configuration shown in their spin boxes, each with its key.
+void showConfig(int configID, std::initializer_list<std::pair<QDoubleSpinBox *, const char *>> boxes);
+
 // Spin boxes of the pages write once, when the typing ends.
 void writeWhenTypingEnds(QAbstractSpinBox *box);
 
@@ -52,7 +62,8 @@ void writeWhenTypingEnds(QAbstractSpinBox *box);
 QDoubleSpinBox *newDoubleSpinBox(QWidget *parent, double minimum, double maximum, double step, int decimals,
                                  const char *objectName);
 
-// An angle in degrees turned into -180 to 180 (350 gives -10).
+// An angle in degrees turned into -180 to 180 (350 gives -10; what is not a
+// finite number gives 0).
 double wrapAngle(double degrees);
 
 } // namespace PageReads

@@ -9,20 +9,10 @@
 #include "headingcalibration.h"
 #include "linearcalibration.h"
 #include "loadcellcalibration.h"
-#include "menumanager.h"
+#include "registerpage.h"
 #include "sensorcalibration.h"
 #include "waypointcalibration.h"
 #include "windcalibration.h"
-
-namespace {
-
-template<typename Page> void registerPage(const char *name)
-{
-    MenuManager::instance()->registerPage(
-        QString::fromLatin1(name), [](QWidget *pageStack) -> QWidget * { return new Page(pageStack); });
-}
-
-} // namespace
 
 void registerSensorPages()
 {

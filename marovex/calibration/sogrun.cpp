@@ -1,10 +1,7 @@
 #include "sogrun.h"
 
 #include "avgvalues.h"
-#include "boatspeedsettings.h"
 #include "calibrationclock.h"
-#include "rawdataclient.h"
-#include "rawdatareader.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,13 +41,6 @@ SOGRun::SOGRun(rawDataClient *client, int sensor, QWidget *parent)
     build(client, false);
 }
 
-SOGRun::~SOGRun()
-{
-    // The readers hang on the window's raw-data client, which outlives the run.
-    delete m_port.reader;
-    delete m_starboard.reader;
-}
-
 void SOGRun::build(rawDataClient *client, bool twoSensors)
 {
     QFont font = this->font();
@@ -69,11 +59,8 @@ void SOGRun::build(rawDataClient *client, bool twoSensors)
         m_labels[i] = new QLabel(this);
         m_labels[i]->setFont(font);
     }
-    m_port.reader = BoatspeedSettings::followBoatspeed(client, m_port.sensor);
-    connect(m_port.reader, qOverload<double>(&rawDataReader::newValue), this, &SOGRun::newValueReceivedPort);
-    m_starboard.reader = BoatspeedSettings::followBoatspeed(client, m_starboard.sensor);
-    connect(m_starboard.reader, qOverload<double>(&rawDataReader::newValue), this,
-            &SOGRun::newValueReceivedSBoard);
+    m_port.follow(client, this, &SOGRun::newValueReceivedPort);
+    m_starboard.follow(client, this, &SOGRun::newValueReceivedSBoard);
     CalibrationTimer *filter = CalibrationClock::createTimer(FilterMs, this);
     connect(filter, &CalibrationTimer::timeout, this, &SOGRun::updateFilter);
     filter->start();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "boatspeedsettings.h"
+
 #include <QWidget>
 
 #include <array>
@@ -9,7 +10,6 @@ class AVGValues;
 class QLabel;
 class QPushButton;
 class rawDataClient;
-class rawDataReader;
 
 // The boatspeed factor run against GPS speed over ground: the raw boat
 // speed of each sensor and the SOG, each averaged over 15 seconds (150
@@ -25,7 +25,6 @@ public:
 
     SOGRun(rawDataClient *client, int portSensor, int starboardSensor, QWidget *parent);
     SOGRun(rawDataClient *client, int sensor, QWidget *parent);
-    ~SOGRun() override;
 
     QPushButton *acceptButton() const { return m_accept; }
     // 0 port speed, 1 starboard speed, 2 SOG, 3 port factor, 4 starboard factor.
@@ -40,9 +39,8 @@ public slots:
     void updateFilter();
 
 private:
-    struct Half
+    struct Half : BoatspeedSettings::RunSensor
     {
-        int sensor = 0;
         std::array<double, Slots> ring {};
         int position = 0;
         int count = 0;
@@ -51,7 +49,6 @@ private:
         double last = 0.0;
         bool heard = false;
         qint64 lastMs = 0;
-        QPointer<rawDataReader> reader;
     };
 
     void build(rawDataClient *client, bool twoSensors);

@@ -1,11 +1,11 @@
 #include "sourcepage.h"
 
 #include "formatresponse.h"
+#include "livelines.h"
 #include "smalldataclient.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -30,13 +30,11 @@ void SourcePage::setValues(const QVector<Value> &values, int flag)
         m_labels.insert(value.dataId, label);
         m_grid->addWidget(label, value.gridRow, value.column);
     }
-    m_channel = new smallDataClient(this);
+    QVector<ValueRequest> requests;
     for (const Value &value : values)
-        m_channel->addValueRequest(ValueRequest(value.dataId, value.unit, flag));
+        requests.append(ValueRequest(value.dataId, value.unit, flag));
+    m_channel = pollLiveValues(this, requests, PollMs, &m_timer);
     connect(m_channel, &smallDataClient::ServerValue, this, &SourcePage::readData);
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, m_channel, &smallDataClient::getServerData);
-    m_timer->start(PollMs);
 }
 
 void SourcePage::readData(Response res)

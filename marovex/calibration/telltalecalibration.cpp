@@ -1,13 +1,14 @@
 #include "telltalecalibration.h"
 
-#include "dataid.h"
 #include "formatresponse.h"
+#include "livelines.h"
 #include "pagereads.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "sensorconfigcombobox2.h"
 #include "serverinterface.h"
 #include "smalldataclient.h"
+#include "valueconfig.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -18,7 +19,6 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSpinBox>
-#include <QTimer>
 
 namespace {
 
@@ -69,15 +69,13 @@ TelltaleCalibration::TelltaleCalibration(QWidget *parent)
     m_furled = PageReads::newDoubleSpinBox(this, 10, 50, 5, 0, "furled");
     m_laminar = PageReads::newDoubleSpinBox(this, 50, 200, 5, 0, "laminar");
 
-    m_values = new smallDataClient(this);
+    QVector<ValueRequest> requests;
     for (int i = 0; i < SlotCount; ++i) {
-        m_values->addValueRequest(ValueRequest(FirstSlot + 2 * i, 0, 1));
-        m_values->addValueRequest(ValueRequest(FirstSlot + 2 * i + 1, StateUnit, 1));
+        requests.append(ValueRequest(FirstSlot + 2 * i, 0, 1));
+        requests.append(ValueRequest(FirstSlot + 2 * i + 1, StateUnit, 1));
     }
+    m_values = pollLiveValues(this, requests, PollMs);
     connect(m_values, &smallDataClient::ServerValue, this, &TelltaleCalibration::readData);
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, m_values, &smallDataClient::getServerData);
-    timer->start(PollMs);
 
     m_reader = new rawDataReader(m_rawClient);
     connect(m_reader, qOverload<double>(&rawDataReader::newValue), this, &TelltaleCalibration::newValueReceived);
@@ -120,9 +118,7 @@ TelltaleCalibration::TelltaleCalibration(QWidget *parent)
 
 int TelltaleCalibration::slotConfig(int valueId)
 {
-    if (!DataID::isValidId(valueId))
-        return valueId;
-    return DataID(valueId).configID();
+    return ValueConfig::configId(valueId);
 }
 
 void TelltaleCalibration::readData(Response res)
@@ -204,12 +200,8 @@ void TelltaleCalibration::updateDescription(QString text)
 {
     if (text.size() <= 2 || m_dataId == 0)
         return;
-    ServerInterface::callServer("writeValueConfig", {{QStringLiteral("valueID"), m_dataId},
-                                                     {QStringLiteral("name"), QStringLiteral("Name")},
-                                                     {QStringLiteral("value"), text}});
-    ServerInterface::callServer("writeValueConfig", {{QStringLiteral("valueID"), m_dataId + 1},
-                                                     {QStringLiteral("name"), QStringLiteral("Name")},
-                                                     {QStringLiteral("value"), text + QStringLiteral(" State")}});
+    ValueConfig::writeName(m_dataId, text);
+    ValueConfig::writeName(m_dataId + 1, text + QStringLiteral(" State"));
 }
 
 void TelltaleCalibration::newValueReceived(double val)

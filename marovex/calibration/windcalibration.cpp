@@ -1,6 +1,5 @@
 #include "windcalibration.h"
 
-#include "dataid.h"
 #include "globalstate.h"
 #include "menumanager.h"
 #include "mhuoffsetwizard.h"
@@ -11,6 +10,7 @@
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "unit.h"
+#include "valueconfig.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -110,9 +110,7 @@ WindCalibration::WindCalibration(QWidget *parent)
     m_angleSensor = new SensorConfigComboBox2(ConfigId, QStringLiteral("sensor_angle"), this);
     m_speedSensor = new SensorConfigComboBox2(ConfigId, QStringLiteral("sensor_speed"), this);
     m_deckSensor = new SensorConfigComboBox2(9, QStringLiteral("sensor"), this);
-    const int mastConfig
-        = DataID::isValidId(MastAngleValue) ? DataID(MastAngleValue).configID() : MastAngleValue;
-    m_mastSensor = new SensorConfigComboBox2(mastConfig, QStringLiteral("sensor"), this);
+    m_mastSensor = new SensorConfigComboBox2(ValueConfig::configId(MastAngleValue), QStringLiteral("sensor"), this);
 
     m_mountingOffset = spinBox(-180.0, 180.0, 0.1, 1);
     m_speedFactor = spinBox(0.1, 5.0, 0.01, 2);

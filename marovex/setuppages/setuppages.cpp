@@ -3,19 +3,9 @@
 #include "backlightwidget.h"
 #include "buttonconfigdialog.h"
 #include "diagnosiswidget.h"
-#include "menumanager.h"
 #include "polarwidget.h"
+#include "registerpage.h"
 #include "settingsdialog.h"
-
-namespace {
-
-template<typename Page> void registerPage(const char *name)
-{
-    MenuManager::instance()->registerPage(QString::fromLatin1(name),
-                                          [](QWidget *pageStack) { return new Page(pageStack); });
-}
-
-} // namespace
 
 void registerSetupPages()
 {
