@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 // Helpers for the element tests: settings maps, placing an element on the
@@ -132,6 +133,14 @@ inline bool near(const QColor &pixel, const QColor &colour, int tolerance = 40)
 inline QStringList faceWarnings(const LogCapture &log)
 {
     return log.warnings().filter(QStringLiteral("qrc:/QML/"));
+}
+
+// For cleanup(): no face warned while the case ran; the capture ends here.
+inline void verifyNoFaceWarnings(std::unique_ptr<LogCapture> &log)
+{
+    const QStringList warnings = faceWarnings(*log);
+    log.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 } // namespace ElementFixture
