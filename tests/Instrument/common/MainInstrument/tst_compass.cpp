@@ -395,15 +395,7 @@ void tst_Compass::needleDirection()
     const double size = 300 * 0.95;
     const QPoint centre(150, 150);
     const auto needlePixels = [&](double angle) {
-        const double r = 0.43 * size;
-        const QPoint p = centre
-            + QPoint(qRound(r * std::sin(qDegreesToRadians(angle))),
-                     qRound(-r * std::cos(qDegreesToRadians(angle))));
-        int count = 0;
-        for (int y = p.y() - 3; y <= p.y() + 3; ++y)
-            for (int x = p.x() - 3; x <= p.x() + 3; ++x)
-                count += isModernNeedle(image.pixelColor(x, y));
-        return count;
+        return ElementFixture::pixelsOnBearing(image, centre, 0.43 * size, angle, isModernNeedle);
     };
     QCOMPARE(needlePixels(0) > 4, atTop);
     QCOMPARE(needlePixels(90) > 4, atRight);

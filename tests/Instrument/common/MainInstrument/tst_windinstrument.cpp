@@ -455,18 +455,10 @@ void tst_WindInstrument::needleDirection()
     const double size = 500 * 0.96;
     const QPoint centre(250, 250);
     const auto count = [&](double angle, bool red) {
-        const double r = 0.33 * size;
-        const QPoint p = centre
-            + QPoint(qRound(r * std::sin(qDegreesToRadians(angle))),
-                     qRound(-r * std::cos(qDegreesToRadians(angle))));
-        int n = 0;
-        for (int y = p.y() - 3; y <= p.y() + 3; ++y)
-            for (int x = p.x() - 3; x <= p.x() + 3; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += red ? (c.red() > 150 && c.green() < 90 && c.blue() < 90)
-                         : (c.blue() > 150 && c.red() < 120 && c.green() < 140);
-            }
-        return n;
+        return ElementFixture::pixelsOnBearing(image, centre, 0.33 * size, angle, [red](const QColor &c) {
+            return red ? (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                       : (c.blue() > 150 && c.red() < 120 && c.green() < 140);
+        });
     };
     QVERIFY2(count(90, true) > 4, "apparent wind needle to starboard");
     QCOMPARE(count(-90, true), 0);
