@@ -9,14 +9,18 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPoint>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSize>
+#include <QtMath>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 // Helpers for the element tests: settings maps, placing an element on the
@@ -127,11 +131,35 @@ inline bool near(const QColor &pixel, const QColor &colour, int tolerance = 40)
         && std::abs(pixel.blue() - colour.blue()) <= tolerance;
 }
 
+// How many pixels match in the 7x7 square around the point `radius` from
+// `centre` on the bearing `degrees` (clockwise from straight up): where a
+// dial's needle lies.
+template<class Match>
+int pixelsOnBearing(const QImage &image, const QPoint &centre, double radius, double degrees, Match match)
+{
+    const QPoint p = centre
+        + QPoint(qRound(radius * std::sin(qDegreesToRadians(degrees))),
+                 qRound(-radius * std::cos(qDegreesToRadians(degrees))));
+    int count = 0;
+    for (int y = p.y() - 3; y <= p.y() + 3; ++y)
+        for (int x = p.x() - 3; x <= p.x() + 3; ++x)
+            count += match(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
 // The warnings of the QML faces (failed bindings, paint errors) among the
 // captured lines.
 inline QStringList faceWarnings(const LogCapture &log)
 {
     return log.warnings().filter(QStringLiteral("qrc:/QML/"));
+}
+
+// For cleanup(): no face warned while the case ran; the capture ends here.
+inline void verifyNoFaceWarnings(std::unique_ptr<LogCapture> &log)
+{
+    const QStringList warnings = faceWarnings(*log);
+    log.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 } // namespace ElementFixture

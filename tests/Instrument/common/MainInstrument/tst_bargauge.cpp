@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "elementfactory.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
@@ -37,9 +38,15 @@ QVariantMap withValue(QVariantMap config)
 
 } // namespace
 
-class tst_BarGauge : public QObject
+class tst_BarGauge : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_BarGauge()
+        : LiveElementSuite(TestAddress::host(TestAddress::BarGauge))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -67,20 +74,13 @@ private:
     QQuickItem *face() const { return m_bar->item(); }
     QQuickItem *child(const char *name) const { return face()->findChild<QQuickItem *>(QLatin1String(name)); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::BarGauge)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<BarGauge> m_bar;
     std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_BarGauge::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>(QSize(500, 500));
-    QVERIFY(m_host->root());
+    startServerAndRoot(QSize(500, 500));
     QVERIFY(m_host->exposed());
     m_host->setClearColor(Qt::black);
 }
@@ -95,9 +95,7 @@ void tst_BarGauge::cleanup()
 {
     m_bar.reset();
     m_client.reset();
-    const QStringList warnings = faceWarnings(*m_log);
-    m_log.reset();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    verifyNoFaceWarnings(m_log);
 }
 
 BarGauge *tst_BarGauge::makeBar(bool vertical, const QVariantMap &config, int mode)

@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "compass.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
@@ -26,9 +27,15 @@ bool isModernNeedle(const QColor &c)
 
 } // namespace
 
-class tst_Compass : public QObject
+class tst_Compass : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_Compass()
+        : LiveElementSuite(TestAddress::host(TestAddress::Compass))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -55,22 +62,14 @@ private slots:
 private:
     Compass *makeCompass(const QVariantMap &config, int mode = Night);
     void feed(const QVariant &value, int status = 1);
-    void poll();
     QQuickItem *face() const { return m_compass->item(); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::Compass)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Compass> m_compass;
 };
 
 void tst_Compass::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
 }
 
 void tst_Compass::init()
@@ -95,13 +94,6 @@ Compass *tst_Compass::makeCompass(const QVariantMap &config, int mode)
 void tst_Compass::feed(const QVariant &value, int status)
 {
     emit m_client->ServerValue(Response {m_compass->request(), status, value});
-}
-
-void tst_Compass::poll()
-{
-    QSignalSpy replies(m_client.get(), &smallDataClient::dataReceived);
-    m_client->getServerData();
-    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 2000);
 }
 
 void tst_Compass::configure_data()
@@ -403,15 +395,7 @@ void tst_Compass::needleDirection()
     const double size = 300 * 0.95;
     const QPoint centre(150, 150);
     const auto needlePixels = [&](double angle) {
-        const double r = 0.43 * size;
-        const QPoint p = centre
-            + QPoint(qRound(r * std::sin(qDegreesToRadians(angle))),
-                     qRound(-r * std::cos(qDegreesToRadians(angle))));
-        int count = 0;
-        for (int y = p.y() - 3; y <= p.y() + 3; ++y)
-            for (int x = p.x() - 3; x <= p.x() + 3; ++x)
-                count += isModernNeedle(image.pixelColor(x, y));
-        return count;
+        return ElementFixture::pixelsOnBearing(image, centre, 0.43 * size, angle, isModernNeedle);
     };
     QCOMPARE(needlePixels(0) > 4, atTop);
     QCOMPARE(needlePixels(90) > 4, atRight);

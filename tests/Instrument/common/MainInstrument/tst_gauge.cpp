@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "elementfactory.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "gauge.h"
 #include "simthread.h"
 #include "smalldataclient.h"
@@ -58,9 +59,15 @@ QString tickColour(const QImage &image, const QPoint &at, bool day)
 
 } // namespace
 
-class tst_Gauge : public QObject
+class tst_Gauge : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_Gauge()
+        : LiveElementSuite(TestAddress::host(TestAddress::Gauge))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -85,10 +92,6 @@ private:
     QVariantMap options() const { return face()->property("options").toMap(); }
     void waitForScale();
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::Gauge)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Gauge> m_gauge;
     std::unique_ptr<LogCapture> m_log;
 };
@@ -96,10 +99,7 @@ private:
 void tst_Gauge::initTestCase()
 {
     registerElementTypes();
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
     QVERIFY(m_host->exposed());
 }
 
@@ -113,9 +113,7 @@ void tst_Gauge::cleanup()
 {
     m_gauge.reset();
     m_client.reset();
-    const QStringList warnings = faceWarnings(*m_log);
-    m_log.reset();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    verifyNoFaceWarnings(m_log);
 }
 
 Gauge *tst_Gauge::makeGauge(const QVariantMap &config, int mode)

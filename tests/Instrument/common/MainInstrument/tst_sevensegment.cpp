@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "displayhelpers.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "sevensegment.h"
 #include "simthread.h"
 #include "smalldataclient.h"
@@ -22,9 +23,15 @@ const ValueRequest request112(112, 3, 1);
 
 } // namespace
 
-class tst_SevenSegment : public QObject
+class tst_SevenSegment : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_SevenSegment()
+        : LiveElementSuite(TestAddress::host(TestAddress::SevenSegment))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -52,20 +59,13 @@ private:
     }
     QQuickItem *number() const { return findItems(face(), QStringLiteral("number")).value(0); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::SevenSegment)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<SevenSegment> m_digits;
     std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_SevenSegment::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
 }
 
 void tst_SevenSegment::init()
@@ -78,9 +78,7 @@ void tst_SevenSegment::cleanup()
 {
     m_digits.reset();
     m_client.reset();
-    const QStringList warnings = faceWarnings(*m_log);
-    m_log.reset();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    verifyNoFaceWarnings(m_log);
 }
 
 SevenSegment *tst_SevenSegment::makeDigits(const QVariantMap &config, int mode)

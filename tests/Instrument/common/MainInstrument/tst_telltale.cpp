@@ -1,6 +1,7 @@
 #include "background.h"
 #include "boatstate.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "telltale.h"
@@ -24,9 +25,15 @@ const char *const shownParts[]
 
 } // namespace
 
-class tst_Telltale : public QObject
+class tst_Telltale : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_Telltale()
+        : LiveElementSuite(TestAddress::host(TestAddress::Telltale))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -48,19 +55,12 @@ private:
     int portState() const { return m_telltale->item()->property("port_state").toInt(); }
     int stbState() const { return m_telltale->item()->property("stb_state").toInt(); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::Telltale)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Telltale> m_telltale;
 };
 
 void tst_Telltale::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
 }
 
 void tst_Telltale::init()

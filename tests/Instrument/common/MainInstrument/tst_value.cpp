@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "displayhelpers.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "livevalueservice.h"
 #include "simthread.h"
 #include "smalldataclient.h"
@@ -28,9 +29,15 @@ const QString alarmText = QStringLiteral(" ALARM  ");
 
 } // namespace
 
-class tst_Value : public QObject
+class tst_Value : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_Value()
+        : LiveElementSuite(TestAddress::host(TestAddress::Value))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -54,22 +61,14 @@ private slots:
 
 private:
     Value *makeValue(const QVariantMap &config, int mode = Night);
-    void poll();
     QString valueStr() const { return m_value->item()->property("valueStr").toString(); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::Value)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<Value> m_value;
 };
 
 void tst_Value::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
 }
 
 void tst_Value::init()
@@ -92,15 +91,6 @@ Value *tst_Value::makeValue(const QVariantMap &config, int mode)
 {
     m_value = std::make_unique<Value>(m_client.get());
     return m_host->place(*m_value, config, QSize(300, 200), mode) ? m_value.get() : nullptr;
-}
-
-// One request to the simulator and its reply handled (the reply may be read
-// within getServerData already).
-void tst_Value::poll()
-{
-    QSignalSpy replies(m_client.get(), &smallDataClient::dataReceived);
-    m_client->getServerData();
-    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 2000);
 }
 
 void tst_Value::configure_data()

@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "elementfactory.h"
 #include "elementfixture.h"
+#include "elementsuite.h"
 #include "simthread.h"
 #include "smalldataclient.h"
 #include "testaddresses.h"
@@ -38,9 +39,15 @@ const char *const optionNames[]
 
 } // namespace
 
-class tst_WindInstrument : public QObject
+class tst_WindInstrument : public ElementFixture::LiveElementSuite
 {
     Q_OBJECT
+public:
+    tst_WindInstrument()
+        : LiveElementSuite(TestAddress::host(TestAddress::WindInstrument))
+    {
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -65,20 +72,13 @@ private:
     void reply(const ResponseValues &values) { emit m_client->dataReceived(values); }
     WindData *wind() const { return m_wind->windData(); }
 
-    SimThread m_sim;
-    const QHostAddress m_address {TestAddress::host(TestAddress::WindInstrument)};
-    std::unique_ptr<ElementHost> m_host;
-    std::unique_ptr<smallDataClient> m_client;
     std::unique_ptr<WindInstrument> m_wind;
 };
 
 void tst_WindInstrument::initTestCase()
 {
-    QVERIFY(m_sim.start(m_address, TestServerBox::options()));
-    smallDataClient::setServerAddress(m_address);
     registerElementTypes();
-    m_host = std::make_unique<ElementHost>();
-    QVERIFY(m_host->root());
+    startServerAndRoot();
 }
 
 void tst_WindInstrument::init()
@@ -455,18 +455,10 @@ void tst_WindInstrument::needleDirection()
     const double size = 500 * 0.96;
     const QPoint centre(250, 250);
     const auto count = [&](double angle, bool red) {
-        const double r = 0.33 * size;
-        const QPoint p = centre
-            + QPoint(qRound(r * std::sin(qDegreesToRadians(angle))),
-                     qRound(-r * std::cos(qDegreesToRadians(angle))));
-        int n = 0;
-        for (int y = p.y() - 3; y <= p.y() + 3; ++y)
-            for (int x = p.x() - 3; x <= p.x() + 3; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += red ? (c.red() > 150 && c.green() < 90 && c.blue() < 90)
-                         : (c.blue() > 150 && c.red() < 120 && c.green() < 140);
-            }
-        return n;
+        return ElementFixture::pixelsOnBearing(image, centre, 0.33 * size, angle, [red](const QColor &c) {
+            return red ? (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                       : (c.blue() > 150 && c.red() < 120 && c.green() < 140);
+        });
     };
     QVERIFY2(count(90, true) > 4, "apparent wind needle to starboard");
     QCOMPARE(count(-90, true), 0);
