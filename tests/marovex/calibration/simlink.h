@@ -63,7 +63,8 @@ public:
 
     void setFault(const QString &method, const RpcDispatcher::Fault &fault) { RpcFaults::set(m_sim, method, fault); }
 
-    // The next `count` calls of the method are answered with an error object.
+    // The next `count` calls of the method (-1: all until cleared) are
+    // answered with an error object.
     void failNext(const QString &method, int count) { setFault(method, RpcFaults::errorObject(count)); }
 
     QVector<RpcDispatcher::Call> calls()

@@ -191,9 +191,7 @@ void tst_PointTables::savesLandAsTables()
 void tst_PointTables::readFaultDisablesSaving()
 {
     store("30:457", json {{"k", 1.0}, {"d", 0.0}, {"0", 1}, {"5000", 2}});
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("getSensorCorrection"), -1);
     for (const QString &path : {Linear, Compass}) {
         auto table = open(path, 30, path == Compass ? 17 : 457);
         QVERIFY(table);
