@@ -1,6 +1,7 @@
 #include "busservice.h"
 #include "logcapture.h"
 #include "pointtablepage.h"
+#include "rpcfaults.h"
 #include "tablefixture.h"
 #include "testaddresses.h"
 
@@ -330,9 +331,7 @@ void tst_PointTables::stripChartFollowsTheRawInput()
 
 void tst_PointTables::answersAfterThePageWasLeft()
 {
-    Fault late;
-    late.kind = Fault::Delay;
-    late.delayMs = 300;
+    const Fault late = RpcFaults::delay(300, -1);
     m_pages.link().setFault(QStringLiteral("getSensorCorrection"), late);
     m_pages.link().setFault(QStringLiteral("writeSensorCorrection"), late);
     LogCapture log;
