@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDebug>
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -8,18 +9,52 @@
 
 #include <memory>
 
-// What the QML documents of an engine send to the server box: WebAPI's
-// pending requests and its connection. DataManager's live poll is stopped,
-// so the requests seen are those of the document under test; loadValues()
-// gives DataManager the value definitions and one live sample instead.
-class QmlServerWatch
+// WebAPI's pending requests and its connection only: DataManager's live poll
+// keeps running.
+class WebApiWatch
 {
 public:
     // False (with the QML errors logged) when the watch could not be made.
     bool start(QQmlEngine *engine)
     {
+        return start(engine,
+                     "import QtQuick 2.15\nimport \"qrc:/\"\n"
+                     "QtObject { property int pending: WebAPI.pending\n"
+                     "property bool connected: WebAPI.connected }",
+                     QUrl(QStringLiteral("file:///webapiwatch.qml")));
+    }
+    void stop() { m_watch.reset(); }
+
+    int pending() const { return m_watch->property("pending").toInt(); }
+    bool connected() const { return m_watch->property("connected").toBool(); }
+
+protected:
+    // A watch of its own QML text, with the properties pending and connected.
+    bool start(QQmlEngine *engine, const QByteArray &qml, const QUrl &url)
+    {
         QQmlComponent component(engine);
-        component.setData(
+        component.setData(qml, url);
+        m_watch.reset(component.create());
+        if (!m_watch)
+            qWarning().noquote() << component.errorString();
+        return bool(m_watch);
+    }
+
+    std::unique_ptr<QObject> m_watch;
+};
+
+// What the QML documents of an engine send to the server box: WebAPI's
+// pending requests and its connection. DataManager's live poll is stopped,
+// so the requests seen are those of the document under test; loadValues()
+// gives DataManager the value definitions and one live sample instead.
+class QmlServerWatch : public WebApiWatch
+{
+public:
+    // False (with the QML errors logged) when the watch could not be made.
+    bool start(QQmlEngine *engine)
+    {
+        return WebApiWatch::start(
+            engine,
             "import QtQuick 2.15\nimport \"qrc:/\"\n"
             "QtObject {\n"
             "  property int pending: WebAPI.pending\n"
@@ -32,15 +67,7 @@ public:
             "  function isActive(id) { return active[String(id)] === true }\n"
             "}",
             QUrl(QStringLiteral("file:///qmlserverwatch.qml")));
-        m_watch.reset(component.create());
-        if (!m_watch)
-            qWarning().noquote() << component.errorString();
-        return bool(m_watch);
     }
-    void stop() { m_watch.reset(); }
-
-    int pending() const { return m_watch->property("pending").toInt(); }
-    bool connected() const { return m_watch->property("connected").toBool(); }
 
     // Asks for the value definitions; then sampleLive() fills the active values.
     void loadDefinitions() { QMetaObject::invokeMethod(m_watch.get(), "loadDefinitions"); }
@@ -59,7 +86,4 @@ public:
                                   Q_ARG(QVariant, id));
         return active.toBool();
     }
-
-private:
-    std::unique_ptr<QObject> m_watch;
 };

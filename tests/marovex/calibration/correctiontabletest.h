@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configlink.h"
 #include "configmanager.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
@@ -7,8 +8,10 @@
 #include "marovexresources.h"
 #include "menumanager.h"
 #include "rpcdispatcher.h"
+#include "rpcfaults.h"
 #include "simthread.h"
 #include "testserverbox.h"
+#include "qmlserverwatch.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -35,10 +38,7 @@ protected:
         registerMarovexQmlTypes();
         if (!m_sim.start(address, TestServerBox::options()))
             return false;
-        m_link = std::make_unique<ConfigManager>();
-        QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-        ConfigManager::setServerAddress(address);
-        if (!up.wait(10000))
+        if (!connectConfigLink(m_link, address))
             return false;
         m_engine = std::make_unique<QQmlEngine>();
         m_stack = std::make_unique<QStackedWidget>();
@@ -117,17 +117,18 @@ protected:
         });
     }
 
+    // The next `count` calls of the method (-1: all until cleared) are
+    // answered with an error object.
+    void failNext(const QString &method, int count) { RpcFaults::set(m_sim, method, RpcFaults::errorObject(count)); }
+
+    // The next call of the method is answered delayMs late.
+    void delayNext(const QString &method, int delayMs) { RpcFaults::set(m_sim, method, RpcFaults::delay(delayMs)); }
+
     // Waits until WebAPI has no request in flight and also() holds.
     bool apiIdle(const std::function<bool()> &also)
     {
-        QObject *api = nullptr;
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property var s: WebAPI }",
-                          QUrl(QStringLiteral("file:///webapi.qml")));
-        std::unique_ptr<QObject> holder(component.create());
-        if (holder)
-            api = holder->property("s").value<QObject *>();
-        return api && QTest::qWaitFor([&] { return api->property("pending").toInt() == 0 && also(); }, 5000);
+        WebApiWatch api;
+        return api.start(m_engine.get()) && QTest::qWaitFor([&] { return api.pending() == 0 && also(); }, 5000);
     }
 
     SimThread m_sim;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "configlink.h"
 #include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
+#include "rpcfaults.h"
 #include "serverinterface.h"
 #include "simthread.h"
 #include "testserverbox.h"
@@ -25,10 +27,7 @@ public:
         TestServerBox::useTestPorts();
         if (!m_sim.start(address, TestServerBox::options()))
             return false;
-        m_link = std::make_unique<ConfigManager>();
-        QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-        ConfigManager::setServerAddress(address);
-        if (!up.wait(5000))
+        if (!connectConfigLink(m_link, address, 5000))
             return false;
         ServerInterface::setServerAddress(address);
         useConfigLink(true);
@@ -62,19 +61,11 @@ public:
         });
     }
 
-    void setFault(const QString &method, const RpcDispatcher::Fault &fault)
-    {
-        m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(method, fault); });
-    }
+    void setFault(const QString &method, const RpcDispatcher::Fault &fault) { RpcFaults::set(m_sim, method, fault); }
 
-    // The next `count` calls of the method are answered with an error object.
-    void failNext(const QString &method, int count)
-    {
-        RpcDispatcher::Fault fault;
-        fault.kind = RpcDispatcher::Fault::ErrorObject;
-        fault.remaining = count;
-        setFault(method, fault);
-    }
+    // The next `count` calls of the method (-1: all until cleared) are
+    // answered with an error object.
+    void failNext(const QString &method, int count) { setFault(method, RpcFaults::errorObject(count)); }
 
     QVector<RpcDispatcher::Call> calls()
     {

@@ -5,6 +5,7 @@
 #include "marovexresources.h"
 #include "pagefixture.h"
 #include "quickitems.h"
+#include "qmlserverwatch.h"
 
 #include <QJSValue>
 #include <QQmlComponent>
@@ -34,20 +35,15 @@ public:
         link().sim().run([](ServerBoxSim &sim) { sim.bus()->setPublishInterval(30); });
         m_engine = std::make_unique<QQmlEngine>();
         MenuManager::instance()->setEngine(m_engine.get());
-        QQmlComponent probe(m_engine.get());
-        probe.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int pending: WebAPI.pending\n"
-                      "property bool up: WebAPI.connected }",
-                      QUrl(QStringLiteral("file:///webapi.qml")));
-        m_webApi.reset(probe.create());
-        if (!m_webApi)
+        if (!m_webApi.start(m_engine.get()))
             return false;
-        return QTest::qWaitFor([this] { return m_webApi->property("up").toBool(); }, 10000);
+        return QTest::qWaitFor([this] { return m_webApi.connected(); }, 10000);
     }
 
     void stop()
     {
         PageFixture::stop();
-        m_webApi.reset();
+        m_webApi.stop();
         m_engine.reset();
     }
 
@@ -74,7 +70,7 @@ public:
     }
 
     // True once every WebAPI request has its answer (or was given up).
-    bool webApiIdle() { return QTest::qWaitFor([this] { return m_webApi->property("pending").toInt() == 0; }, 5000); }
+    bool webApiIdle() { return QTest::qWaitFor([this] { return m_webApi.pending() == 0; }, 5000); }
 
     // The QML page on top of the stack, shown so that clicks reach it.
     QQuickWidget *qmlPage()
@@ -94,7 +90,7 @@ public:
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QObject> m_webApi;
+    WebApiWatch m_webApi;
 };
 
 // A point table page driven like a user: its editor's list and pop-up.

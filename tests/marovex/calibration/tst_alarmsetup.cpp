@@ -10,7 +10,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "alarms" opened by name against the simulated server box: the
 // key "alarm" of configurations 6, 1353 and 2.
@@ -182,10 +181,7 @@ void tst_AlarmSetup::failedReadDisablesOnlyItsRow()
 {
     LogCapture log;
     // The first configuration read (water depth) fails.
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    fault.remaining = 1;
-    m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), 1);
     auto *page = open();
     const AlarmSetup::Row failed = page->rows().value(0);
     QVERIFY(!failed.enabled->isEnabled());

@@ -26,7 +26,6 @@
 #include <memory>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The boatspeed 3-D correction table page as a boatspeed panel opens it,
 // against the simulated server box over HTTP: the list and the surface after
@@ -389,11 +388,7 @@ void tst_BS3DCalib::staleLoadIgnored()
     QVERIFY(open());
     QTRY_COMPARE(rows().size(), 1);
     LogCapture log;
-    Fault late;
-    late.kind = Fault::Delay;
-    late.delayMs = 600;
-    late.remaining = 1;
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("getCorrectionPoints"), late); });
+    delayNext(QStringLiteral("getCorrectionPoints"), 600);
     QMetaObject::invokeMethod(root(), "makePointList");
     QTRY_COMPARE(calls(QStringLiteral("getCorrectionPoints")).size(), 2);
     setPoints(json::parse(R"([{"x": 4, "y": 5, "z": 0.1}, {"x": 6, "y": 5, "z": 0.3}])"));
@@ -430,10 +425,7 @@ void tst_BS3DCalib::failedWrite()
     QVERIFY(open());
     QTRY_COMPARE(rows().size(), 1);
     clearCalls();
-    Fault refused;
-    refused.kind = Fault::ErrorObject;
-    refused.remaining = 1;
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("writeCorrectionPoint"), refused); });
+    failNext(QStringLiteral("writeCorrectionPoint"), 1);
     QMetaObject::invokeMethod(root(), "openAdd");
     QTRY_VERIFY(popupOpen());
     fillPopup(QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("0.3"));

@@ -23,7 +23,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 namespace {
 
@@ -228,9 +227,7 @@ void tst_BSCalibration::failedAndEmptyConfiguration()
 {
     {
         LogCapture log;
-        Fault fault;
-        fault.kind = Fault::ErrorObject;
-        m_pages.link().setFault(QStringLiteral("getConfigSetting"), fault);
+        m_pages.link().failNext(QStringLiteral("getConfigSetting"), -1);
         setConfig({{"mode", 3}});
         BSCalibration *page = open();
         QCOMPARE(page->panels()->currentWidget(), page->singlePanel());
@@ -496,9 +493,7 @@ void tst_BSCalibration::correctionButtonsByFeature()
 void tst_BSCalibration::failedCorrectionReads()
 {
     LogCapture log;
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("getSensorCorrection"), -1);
     BSCalibration *page = open();
     const QList<QDoubleSpinBox *> editors = {page->singlePanel()->factorEditor(), page->dualPanel(1)->portFactor(),
                                              page->dualPanel(2)->starboardFactor(),

@@ -23,7 +23,6 @@
 #include <cmath>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 namespace {
 
@@ -245,9 +244,7 @@ void tst_BSFactor::factorNotStored()
     QVERIFY(driver.attach(&window));
     QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5)));
     QVERIFY(driver.runTo(16));
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("writeSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("writeSensorCorrection"), -1);
     MessageBoxCatcher boxes;
     window.sogRun()->acceptButton()->click();
     QCOMPARE(boxes.boxes.size(), 1);

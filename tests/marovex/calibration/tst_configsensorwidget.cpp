@@ -18,7 +18,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The sensor correction row against the simulated server box: raw values
 // from its message bus, corrections and sensor choices over the
@@ -273,9 +272,7 @@ void tst_ConfigSensorWidget::failedReadWritesNothing()
     m_pages.link().sim().run([](ServerBoxSim &sim) {
         sim.rpc()->config()["corrections"]["13:20"] = json {{"k", 1.1}, {"d", -0.5}};
     });
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("getSensorCorrection"), -1);
     setRaw(13, 20, 20.0);
     const auto row = makeRow(100, 20, 3);
     QCOMPARE(row->sensorChoice()->sensorId(), 13);

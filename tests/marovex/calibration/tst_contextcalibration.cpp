@@ -10,7 +10,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "context" opened by name against the simulated server box's
 // context configuration.
@@ -173,9 +172,7 @@ void tst_ContextCalibration::samePresetReplacesTheRow()
 
 void tst_ContextCalibration::failedReadListsNothing()
 {
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("getContextConfig"), fault);
+    m_pages.link().failNext(QStringLiteral("getContextConfig"), -1);
     auto *page = open();
     QVERIFY(page->rows().isEmpty());
     QCOMPARE(page->layout()->count(), 2); // the help text and the spacer

@@ -1,6 +1,7 @@
 #include "busservice.h"
 #include "logcapture.h"
 #include "pointtablepage.h"
+#include "rpcfaults.h"
 #include "tablefixture.h"
 #include "testaddresses.h"
 
@@ -191,9 +192,7 @@ void tst_PointTables::savesLandAsTables()
 void tst_PointTables::readFaultDisablesSaving()
 {
     store("30:457", json {{"k", 1.0}, {"d", 0.0}, {"0", 1}, {"5000", 2}});
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    m_pages.link().failNext(QStringLiteral("getSensorCorrection"), -1);
     for (const QString &path : {Linear, Compass}) {
         auto table = open(path, 30, path == Compass ? 17 : 457);
         QVERIFY(table);
@@ -332,9 +331,7 @@ void tst_PointTables::stripChartFollowsTheRawInput()
 
 void tst_PointTables::answersAfterThePageWasLeft()
 {
-    Fault late;
-    late.kind = Fault::Delay;
-    late.delayMs = 300;
+    const Fault late = RpcFaults::delay(300, -1);
     m_pages.link().setFault(QStringLiteral("getSensorCorrection"), late);
     m_pages.link().setFault(QStringLiteral("writeSensorCorrection"), late);
     LogCapture log;

@@ -9,7 +9,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The sensor choice box against the simulated server box over the
 // configuration link: what it lists for each state of the box, and what a
@@ -168,11 +167,8 @@ void tst_SensorConfigComboBox2::filling()
         sim.rpc()->config()["sensors"] = json::parse(sensors.toStdString());
         sim.rpc()->config()["settings"]["300"] = json::parse(settings.toStdString());
     });
-    if (!failing.isEmpty()) {
-        Fault fault;
-        fault.kind = Fault::ErrorObject;
-        m_link.setFault(failing, fault);
-    }
+    if (!failing.isEmpty())
+        m_link.failNext(failing, -1);
 
     const auto box = makeBox(300, key);
     QStringList shown;

@@ -1,6 +1,7 @@
 #include "valueselection.h"
 
 #include "logcapture.h"
+#include "rpcfaults.h"
 #include "signaltrace.h"
 #include "simlink.h"
 #include "testaddresses.h"
@@ -314,10 +315,7 @@ void tst_ValueSelection::secondClickDuringLookup()
     m_link.useConfigLink(false);
     const QPointer<ValueSelection> dialog = open(0);
     click(groupList(dialog), 3);
-    Fault delay;
-    delay.kind = Fault::Delay;
-    delay.delayMs = 300;
-    m_link.setFault(QStringLiteral("findValueByName"), delay);
+    m_link.setFault(QStringLiteral("findValueByName"), RpcFaults::delay(300, -1));
 
     bool clickedAgain = false;
     QTimer::singleShot(50, this, [&] {

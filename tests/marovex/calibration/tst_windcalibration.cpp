@@ -19,7 +19,6 @@
 #include <QtTest>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The page "wind" against the simulated server box. Its built-in state: the
 // mast-head unit (sensor 1) as angle and speed sensor with the corrections
@@ -348,9 +347,7 @@ void tst_WindCalibration::failedReads_data()
 void tst_WindCalibration::failedReads()
 {
     QFETCH(QString, method);
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
-    m_pages.link().setFault(method, fault);
+    m_pages.link().failNext(method, -1);
     auto *page = open({QStringLiteral("3d-wind-correction"), QStringLiteral("motion-compensation")});
     QVERIFY(page);
     QVERIFY(!page->note()->isHidden());

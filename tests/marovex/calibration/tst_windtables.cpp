@@ -24,7 +24,6 @@
 #include <memory>
 
 using nlohmann::json;
-using Fault = RpcDispatcher::Fault;
 
 // The true wind correction table pages as Marovex opens them, against the
 // simulated server box over HTTP: what each edit writes, what the grids show
@@ -57,6 +56,8 @@ private slots:
 
 private:
     QQuickWidget *open(const QString &page);
+    // The page opened and its first read in.
+    bool openLoaded(const QString &page);
     QQuickItem *root() const { return m_view ? m_view->rootObject() : nullptr; }
     QObject *link() const { return root()->property("link").value<QObject *>(); }
     QQuickItem *item(const QString &name) const { return findQuickItem(m_view, name); }
@@ -93,6 +94,11 @@ void tst_WindTables::cleanupTestCase()
 QQuickWidget *tst_WindTables::open(const QString &page)
 {
     return openPage(page);
+}
+
+bool tst_WindTables::openLoaded(const QString &page)
+{
+    return open(page) && QTest::qWaitFor([this] { return link()->property("loaded").toBool(); }, 5000);
 }
 
 QString tst_WindTables::cellText(int row, int column) const
@@ -143,8 +149,7 @@ void tst_WindTables::twaGridAndSurface()
     // 12 kn and 50° have no cell but shape the surface.
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}, {"x": 12, "y": 50, "z": 2.0},
                                      {"x": 35, "y": 165, "z": -0.5}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTable.qml")));
     QCOMPARE(cellText(1, 2), QStringLiteral("1"));
     QCOMPARE(cellText(4, 7), QStringLiteral("-0.5"));
     QCOMPARE(cellText(2, 2), QString());
@@ -164,8 +169,7 @@ void tst_WindTables::twaGridAndSurface()
 
     // The "TWS" surface spans at least 0 to 15 kn and 90 to 180°.
     setPoints("TWS", json::parse(R"([{"x": 10, "y": 120, "z": 0.5}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
     plot = item(QStringLiteral("plot"));
     QCOMPARE(plot->property("sampleXMax").toDouble(), 15.0);
     QCOMPARE(plot->property("sampleZMin").toDouble(), 90.0);
@@ -198,8 +202,7 @@ void tst_WindTables::twaEdits()
     QFETCH(int, writes);
     QFETCH(QString, shown);
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTable.qml")));
     clearCalls();
     editCell(row, column, text);
     QVERIFY(settled());
@@ -212,8 +215,7 @@ void tst_WindTables::twaEdits()
     }
     QTRY_COMPARE(cellText(row, column), shown);
     // Read back on re-opening.
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTable.qml")));
     QCOMPARE(cellText(row, column), shown);
 }
 
@@ -246,8 +248,7 @@ void tst_WindTables::twsEdits()
     QFETCH(QString, expected);
     QFETCH(QStringList, writes);
     setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
     QCOMPARE(cellText(1, 2), QStringLiteral("0.5"));
     QCOMPARE(cellText(2, 2), QStringLiteral("90"));
     clearCalls();
@@ -275,8 +276,7 @@ void tst_WindTables::twsEdits()
 void tst_WindTables::twsMoveWithTheFirstReplyHeld()
 {
     setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}, {"x": 10, "y": 150, "z": 0.2}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
     clearCalls();
     holdHttp(true);
     editCell(1, 2, QStringLiteral("0.7"));
@@ -294,13 +294,9 @@ void tst_WindTables::twsMoveWithTheFirstReplyHeld()
 void tst_WindTables::failedWriteEndsTheChain()
 {
     setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWS3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
     clearCalls();
-    Fault refused;
-    refused.kind = Fault::ErrorObject;
-    refused.remaining = 1;
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("writeCorrectionPoint"), refused); });
+    failNext(QStringLiteral("writeCorrectionPoint"), 1);
     // A move: the delete fails, so the add is not sent; the grid shows the
     // server's state again.
     editCell(2, 2, QStringLiteral("120"));
@@ -313,15 +309,10 @@ void tst_WindTables::failedWriteEndsTheChain()
 void tst_WindTables::staleReloadIgnored()
 {
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTable.qml")));
     LogCapture log;
     // The first reload's answer comes late, with the old state.
-    Fault late;
-    late.kind = Fault::Delay;
-    late.delayMs = 600;
-    late.remaining = 1;
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("getCorrectionPoints"), late); });
+    delayNext(QStringLiteral("getCorrectionPoints"), 600);
     QMetaObject::invokeMethod(root(), "makePointList");
     QTRY_COMPARE(calls(QStringLiteral("getCorrectionPoints")).size(), 2);
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 3.0}])"));
@@ -333,10 +324,8 @@ void tst_WindTables::staleReloadIgnored()
 
 void tst_WindTables::failedReloads()
 {
-    Fault fault;
-    fault.kind = Fault::ErrorObject;
     // No first read: nothing can be edited.
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("getCorrectionPoints"), fault); });
+    failNext(QStringLiteral("getCorrectionPoints"), -1);
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}])"));
     QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
     QVERIFY(settled());
@@ -345,10 +334,9 @@ void tst_WindTables::failedReloads()
 
     // A failed reload later keeps the grid.
     m_sim.run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearFaults(); });
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTable.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTable.qml")));
     QVERIFY(item(QStringLiteral("table"))->isEnabled());
-    m_sim.run([&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("getCorrectionPoints"), fault); });
+    failNext(QStringLiteral("getCorrectionPoints"), -1);
     QMetaObject::invokeMethod(root(), "makePointList");
     QVERIFY(settled());
     QCOMPARE(cellText(1, 2), QStringLiteral("1"));
@@ -357,8 +345,7 @@ void tst_WindTables::failedReloads()
 void tst_WindTables::advancedEdits()
 {
     setPoints("TWA", json::parse(R"([{"x": 10, "y": 40, "z": 1.0}])"));
-    QVERIFY(open(QStringLiteral("calibration/TWA3DTableAdv.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWA3DTableAdv.qml")));
     // Rows 5, 10, 15: the point is in model row 2.
     QTRY_COMPARE(cellText(2, 1), QStringLiteral("40"));
     QCOMPARE(cellText(2, 2), QStringLiteral("1"));
@@ -399,8 +386,7 @@ void tst_WindTables::advancedEdits()
 
 void tst_WindTables::advancedRowPopup()
 {
-    QVERIFY(open(QStringLiteral("calibration/TWS3DTableAdv.qml")));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTableAdv.qml")));
     auto *model = qobject_cast<WindTableModel *>(root()->property("tableModel").value<QObject *>());
     QVERIFY(model);
     const int rows = model->rowCount();
@@ -471,8 +457,7 @@ void tst_WindTables::calibrationRun()
     QFETCH(QString, pushed);
     QFETCH(QString, wizard);
     registerWindWizardPages();
-    QVERIFY(open(page));
-    QTRY_VERIFY(link()->property("loaded").toBool());
+    QVERIFY(openLoaded(page));
     QQuickItem *button = item(QStringLiteral("runButton"));
     QVERIFY(button && button->isVisible());
     clickQuickItem(m_view, button);

@@ -1,4 +1,5 @@
 #include "boatstate.h"
+#include "configlink.h"
 #include "configmanager.h"
 #include "eventlogservice.h"
 #include "globalstate.h"
@@ -87,10 +88,7 @@ void tst_Dashboard::initTestCase()
     registerMarovexQmlTypes();
 
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::DashboardBox), TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(TestAddress::host(TestAddress::DashboardBox));
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, TestAddress::host(TestAddress::DashboardBox)));
 
     m_engine = std::make_unique<QQmlEngine>();
     m_view = std::make_unique<QQuickWidget>(m_engine.get(), nullptr);

@@ -701,9 +701,7 @@ void tst_ConfigWin::noInstrumentRecord()
 
 void tst_ConfigWin::failedMonitorConfig()
 {
-    RpcDispatcher::Fault fault;
-    fault.kind = RpcDispatcher::Fault::ErrorObject;
-    m_box.link().setFault(QStringLiteral("getMonitorConfig"), fault);
+    m_box.link().failNext(QStringLiteral("getMonitorConfig"), -1);
     ConfigWin *window = m_box.open(QStringLiteral("VEK-1"));
     QCOMPARE(child<ConfigComboBox2>(window, QStringLiteral("ContextSwitch"))->currentText(), QStringLiteral("disabled"));
     QCOMPARE(child<ConfigComboBox2>(window, QStringLiteral("DayBackground"))->currentText(), QStringLiteral("white"));

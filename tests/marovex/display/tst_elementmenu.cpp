@@ -273,9 +273,7 @@ void tst_ElementMenu::qmlUnansweredChanges()
     if (silent) {
         m_box.link().sim().run([](ServerBoxSim &sim) { sim.rpc()->setHoldHttpAnswers(true); });
     } else {
-        RpcDispatcher::Fault refused;
-        refused.kind = RpcDispatcher::Fault::ErrorObject;
-        m_box.link().setFault(QStringLiteral("writeElementConfig"), refused);
+        m_box.link().failNext(QStringLiteral("writeElementConfig"), -1);
     }
     ElementMenu panel(QStringLiteral("Compass"), 2, 3, 3, m_box.settings(2, 3, 3));
     panel.resize(600, 500);

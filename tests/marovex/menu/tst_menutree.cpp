@@ -1,9 +1,11 @@
+#include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "qmlserverwatch.h"
 #include "rpcdispatcher.h"
 #include "setuppagesservice.h"
 #include "boatstate.h"
@@ -68,7 +70,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QStackedWidget> m_stack;
     std::unique_ptr<QQuickWidget> m_bar;
-    std::unique_ptr<QObject> m_pending;
+    WebApiWatch m_webApi;
     QStringList m_allFeatures;
 };
 
@@ -116,10 +118,7 @@ void tst_MenuTree::initTestCase()
     registerMarovexQmlTypes();
 
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::MenuTreeBox), TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(TestAddress::host(TestAddress::MenuTreeBox));
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, TestAddress::host(TestAddress::MenuTreeBox)));
 
     // Every widget page opens as a plain widget here.
     for (const auto &row : menus()->pageTable())
@@ -142,11 +141,7 @@ void tst_MenuTree::initTestCase()
     QVERIFY2(m_bar->rootObject(), qPrintable(m_bar->errors().isEmpty() ? QString() : m_bar->errors().first().toString()));
     m_bar->show();
 
-    QQmlComponent pending(m_engine.get());
-    pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending }",
-                    QUrl(QStringLiteral("file:///pending.qml")));
-    m_pending.reset(pending.create());
-    QVERIFY(m_pending);
+    QVERIFY(m_webApi.start(m_engine.get()));
 
     const json features = m_sim.get<json>(
         [](ServerBoxSim &sim) { return sim.rpc()->config()["services"]["SupportedFeatures"]; });
@@ -160,7 +155,7 @@ void tst_MenuTree::cleanupTestCase()
     menus()->reset();
     m_bar.reset();
     m_stack.reset();
-    m_pending.reset();
+    m_webApi.stop();
     m_engine.reset();
     m_link.reset();
 }
@@ -175,7 +170,7 @@ void tst_MenuTree::init()
 
 void tst_MenuTree::settle()
 {
-    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QTRY_COMPARE(m_webApi.pending(), 0);
 }
 
 json tst_MenuTree::calls(const QString &method)

@@ -1,3 +1,4 @@
+#include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
@@ -116,10 +117,7 @@ void tst_SettingsLock::initTestCase()
 
     const QHostAddress box = TestAddress::host(TestAddress::SettingsLockBox);
     QVERIFY(m_sim.start(box, TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(box);
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, box));
     m_server = std::make_unique<ServerInterface>(1);
 
     PINDialog::registerLockPage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boatstate.h"
+#include "configlink.h"
 #include "configmanager.h"
 #include "ftpservice.h"
 #include "jsonrpcservice.h"
@@ -12,6 +13,7 @@
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testserverbox.h"
+#include "qmlserverwatch.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -42,10 +44,7 @@ public:
         options.ftpPort = TestServerBox::FtpPort;
         if (!m_sim.start(address, options))
             return false;
-        m_link = std::make_unique<ConfigManager>();
-        QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-        ConfigManager::setServerAddress(address);
-        if (!up.wait(10000))
+        if (!connectConfigLink(m_link, address))
             return false;
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImageProvider(QStringLiteral("QZXing"), new QrCodeProvider);
@@ -55,12 +54,8 @@ public:
         m_stack->show();
         MenuManager::instance()->setPageStack(m_stack.get());
         MenuManager::instance()->setEngine(m_engine.get());
-        QQmlComponent pending(m_engine.get());
-        pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending;"
-                        " property bool up: WebAPI.connected }",
-                        QUrl(QStringLiteral("file:///pending.qml")));
-        m_pending.reset(pending.create());
-        return m_pending && QTest::qWaitFor([this] { return m_pending->property("up").toBool(); }, 10000);
+        return m_webApi.start(m_engine.get())
+            && QTest::qWaitFor([this] { return m_webApi.connected(); }, 10000);
     }
 
     void stop()
@@ -68,7 +63,7 @@ public:
         closePage();
         MenuManager::instance()->reset();
         m_stack.reset();
-        m_pending.reset();
+        m_webApi.stop();
         m_engine.reset();
         m_link.reset();
     }
@@ -129,7 +124,7 @@ public:
     // Waits until no request is in flight.
     bool settle()
     {
-        return QTest::qWaitFor([this] { return m_pending->property("n").toInt() == 0; }, 10000);
+        return QTest::qWaitFor([this] { return m_webApi.pending() == 0; }, 10000);
     }
 
     QVector<RpcDispatcher::Call> calls(const QString &method)
@@ -183,7 +178,7 @@ private:
     std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QStackedWidget> m_stack;
-    std::unique_ptr<QObject> m_pending;
+    WebApiWatch m_webApi;
     QQuickWidget *m_page = nullptr;
 };
 

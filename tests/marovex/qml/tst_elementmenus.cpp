@@ -1,4 +1,5 @@
 #include "boatstate.h"
+#include "configlink.h"
 #include "configmanager.h"
 #include "elementsettingsservice.h"
 #include "httpservice.h"
@@ -66,6 +67,10 @@ private:
     QQuickItem *find(const QString &name) const;
     void click(QQuickItem *item, qreal atX = 0.5);
     QStringList writes();
+    // Nothing went out: no request waits and the box has no write.
+    void expectNoWrite();
+    // The page's one write once it says its settings changed; none when empty.
+    void expectWrite(QSignalSpy &changed, const QString &written);
     // The box holds its HTTP answers back; release sends those held.
     void holdHttp(bool hold, bool release);
 
@@ -86,10 +91,7 @@ void tst_ElementMenus::initTestCase()
     registerMarovexQmlTypes();
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::QmlElementMenuBox), TestServerBox::options()));
 
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(TestAddress::host(TestAddress::QmlElementMenuBox));
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, TestAddress::host(TestAddress::QmlElementMenuBox)));
 
     m_engine = std::make_unique<QQmlEngine>();
     MenuManager::instance()->setEngine(m_engine.get());
@@ -174,6 +176,23 @@ QStringList tst_ElementMenus::writes()
     return result;
 }
 
+void tst_ElementMenus::expectNoWrite()
+{
+    QTest::qWait(0);
+    QCOMPARE(m_watch.pending(), 0);
+    QCOMPARE(writes(), QStringList());
+}
+
+void tst_ElementMenus::expectWrite(QSignalSpy &changed, const QString &written)
+{
+    if (written.isEmpty()) {
+        expectNoWrite();
+    } else {
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(writes(), QStringList{written});
+    }
+}
+
 void tst_ElementMenus::configWritesNothing_data()
 {
     QTest::addColumn<QString>("page");
@@ -214,9 +233,7 @@ void tst_ElementMenus::configWritesNothing()
     root->setProperty("config", QVariantMap{{key, stored}});
     root->setProperty("config", QVariantMap{{key, stored}});
     QCOMPARE(root->property("config").toMap().value(key), stored);
-    QTest::qWait(0);
-    QCOMPARE(m_watch.pending(), 0);
-    QCOMPARE(writes(), QStringList());
+    expectNoWrite();
 }
 
 void tst_ElementMenus::compassWrites_data()
@@ -299,14 +316,7 @@ void tst_ElementMenus::windProfileSpan()
     QCOMPARE(text->property("text").toString(), shown);
     QSignalSpy changed(root, SIGNAL(settingsChanged()));
     click(spin, atX);
-    if (written.isEmpty()) {
-        QTest::qWait(0);
-        QCOMPARE(m_watch.pending(), 0);
-        QCOMPARE(writes(), QStringList());
-    } else {
-        QVERIFY(changed.wait(5000));
-        QCOMPARE(writes(), QStringList{written});
-    }
+    expectWrite(changed, written);
 }
 
 void tst_ElementMenus::numberFields_data()
@@ -372,9 +382,9 @@ void tst_ElementMenus::numberFields()
         QTest::keyClick(m_view.get(), Qt::Key_Return);
     }
     if (written.isEmpty()) {
-        QTest::qWait(0);
-        QCOMPARE(m_watch.pending(), 0);
-        QCOMPARE(writes(), QStringList());
+        expectNoWrite();
+        if (QTest::currentTestFailed())
+            return;
         if (keypad)
             QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
         // And the field follows the settings still.
@@ -491,14 +501,7 @@ void tst_ElementMenus::compassPick()
     picker->setProperty("selectedValueID", picked);
     QMetaObject::invokeMethod(picker, "close");
     QTRY_VERIFY(!picker->property("visible").toBool());
-    if (written.isEmpty()) {
-        QTest::qWait(0);
-        QCOMPARE(m_watch.pending(), 0);
-        QCOMPARE(writes(), QStringList());
-    } else {
-        QVERIFY(changed.wait(5000));
-        QCOMPARE(writes(), QStringList{written});
-    }
+    expectWrite(changed, written);
 }
 
 // An answer that comes after its page was replaced does nothing on it.

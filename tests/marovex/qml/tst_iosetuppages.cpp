@@ -1,3 +1,4 @@
+#include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
 #include "httpservice.h"
@@ -6,6 +7,7 @@
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "qmlserverwatch.h"
 #include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
@@ -60,7 +62,7 @@ private:
     QQuickItem *open(const QString &name);
     QQuickItem *find(const QString &name) const { return findQuickItem(m_view, name); }
     void click(const QString &name, qreal atX = 0.5);
-    void settle() { QTRY_COMPARE(m_pending->property("n").toInt(), 0); }
+    void settle() { QTRY_COMPARE(m_webApi.pending(), 0); }
     QStringList writes();
     json config(const char *member)
     {
@@ -92,7 +94,7 @@ private:
     std::unique_ptr<ConfigManager> m_link;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QStackedWidget> m_stack;
-    std::unique_ptr<QObject> m_pending;
+    WebApiWatch m_webApi;
     QQuickWidget *m_view = nullptr;
     json m_defaults;
 };
@@ -109,10 +111,7 @@ void tst_IoSetupPages::initTestCase()
     QVERIFY(m_sim.start(address, TestServerBox::options()));
     m_defaults = m_sim.get<json>([](ServerBoxSim &sim) { return sim.rpc()->config(); });
 
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(address);
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, address));
 
     m_engine = std::make_unique<QQmlEngine>();
     MenuManager::instance()->setEngine(m_engine.get());
@@ -120,13 +119,8 @@ void tst_IoSetupPages::initTestCase()
     m_stack->addWidget(new QWidget); // the dashboard
     MenuManager::instance()->setPageStack(m_stack.get());
 
-    QQmlComponent pending(m_engine.get());
-    pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending\n"
-                    "property bool up: WebAPI.connected }",
-                    QUrl(QStringLiteral("file:///pending.qml")));
-    m_pending.reset(pending.create());
-    QVERIFY(m_pending);
-    QTRY_VERIFY(m_pending->property("up").toBool());
+    QVERIFY(m_webApi.start(m_engine.get()));
+    QTRY_VERIFY(m_webApi.connected());
 }
 
 void tst_IoSetupPages::cleanupTestCase()
@@ -135,7 +129,7 @@ void tst_IoSetupPages::cleanupTestCase()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MenuManager::instance()->reset();
     m_stack.reset();
-    m_pending.reset();
+    m_webApi.stop();
     m_engine.reset();
     m_link.reset();
 }

@@ -1,6 +1,7 @@
 #include "globalstate.h"
 #include "logcapture.h"
 #include "qmlpagefixture.h"
+#include "rpcfaults.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "testaddresses.h"
@@ -327,8 +328,7 @@ void tst_LoggingBackupPages::backupPathsRefused()
     RpcDispatcher::Fault fault;
     fault.kind = RpcDispatcher::Fault::Kind(kind);
     fault.result = json::parse(answer.toStdString());
-    m_pages.sim().run(
-        [&](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(QStringLiteral("systemBackup"), fault); });
+    RpcFaults::set(m_pages.sim(), QStringLiteral("systemBackup"), fault);
     QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
     LogCapture log;
     m_pages.call("backupTo", url(m_dir->filePath(QStringLiteral("refused"))));

@@ -5,6 +5,7 @@
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "rpcdispatcher.h"
+#include "rpcfaults.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -194,15 +195,12 @@ QObject *tst_QmlServerAccess::singleton(const char *name)
 
 void tst_QmlServerAccess::setFault(const QString &method, const RpcDispatcher::Fault &fault)
 {
-    m_sim.run([method, fault](ServerBoxSim &sim) { sim.rpc()->dispatcher()->setFault(method, fault); });
+    RpcFaults::set(m_sim, method, fault);
 }
 
 void tst_QmlServerAccess::holdAnswers(const QString &method, int ms)
 {
-    RpcDispatcher::Fault held;
-    held.kind = RpcDispatcher::Fault::Delay;
-    held.delayMs = ms;
-    setFault(method, held);
+    setFault(method, RpcFaults::delay(ms, -1));
 }
 
 void tst_QmlServerAccess::holdHttp(bool hold)

@@ -1,9 +1,11 @@
+#include "configlink.h"
 #include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "qmlserverwatch.h"
 #include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
@@ -58,7 +60,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QStackedWidget> m_stack;
     QQuickWidget *m_page = nullptr;
-    std::unique_ptr<QObject> m_pending;
+    WebApiWatch m_webApi;
 };
 
 void tst_ValueEdit::initTestCase()
@@ -72,10 +74,7 @@ void tst_ValueEdit::initTestCase()
 
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::ValueEditBox), TestServerBox::options()));
 
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(TestAddress::host(TestAddress::ValueEditBox));
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, TestAddress::host(TestAddress::ValueEditBox)));
 
     m_engine = std::make_unique<QQmlEngine>();
     m_stack = std::make_unique<QStackedWidget>();
@@ -95,23 +94,19 @@ void tst_ValueEdit::initTestCase()
     QVERIFY2(reload, qPrintable(loader.errorString()));
     QTRY_VERIFY(reload->property("count").toInt() > 10);
 
-    QQmlComponent pending(m_engine.get());
-    pending.setData("import QtQuick 2.15\nimport \"qrc:/\"\nQtObject { property int n: WebAPI.pending }",
-                    QUrl(QStringLiteral("file:///pending.qml")));
-    m_pending.reset(pending.create());
-    QVERIFY(m_pending);
+    QVERIFY(m_webApi.start(m_engine.get()));
 }
 
 void tst_ValueEdit::settle()
 {
-    QTRY_COMPARE(m_pending->property("n").toInt(), 0);
+    QTRY_COMPARE(m_webApi.pending(), 0);
 }
 
 void tst_ValueEdit::cleanupTestCase()
 {
     MenuManager::instance()->reset();
     m_stack.reset();
-    m_pending.reset();
+    m_webApi.stop();
     m_engine.reset();
     m_link.reset();
 }

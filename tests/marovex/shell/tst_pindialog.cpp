@@ -1,3 +1,4 @@
+#include "configlink.h"
 #include "configmanager.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
@@ -63,10 +64,7 @@ void tst_PinDialog::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("tst_pindialog"));
     const QHostAddress box = TestAddress::host(TestAddress::PinDialogBox);
     QVERIFY(m_sim.start(box, TestServerBox::options()));
-    m_link = std::make_unique<ConfigManager>();
-    QSignalSpy up(m_link.get(), &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(box);
-    QVERIFY(up.wait(10000));
+    QVERIFY(connectConfigLink(m_link, box));
     m_server = std::make_unique<ServerInterface>(1);
 }
 
