@@ -8,6 +8,8 @@
 #include "plotarea.h"
 #include "polarplot.h"
 #include "windprofileplotarea.h"
+#include "common/offscreen.h"
+#include "common/ratioreporter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -21,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,45 +252,22 @@ void BM_WindProfileBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_WindProfileBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps every run's time and prints each item's time over its baseline.
-class BaselineRatios : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void print() const
-    {
-        std::printf("\npaint time over a bare QPainter drawing the same segments:\n");
-        for (const char *item : {"BM_StripChart", "BM_PolarPlot", "BM_WindProfile"}) {
-            const auto own = m_seconds.find(item);
-            const auto floor = m_seconds.find(std::string(item) + "Baseline");
-            if (own == m_seconds.end() || floor == m_seconds.end() || floor->second <= 0.0)
-                std::printf("  %-16s n/a\n", item + 3);
-            else
-                std::printf("  %-16s %.2f\n", item + 3, own->second / floor->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BaselineRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print();
+    RatioReporter reporter;
+    runBenchmarks(argc, argv, reporter);
+    std::printf("paint time over a bare QPainter drawing the same segments:\n");
+    for (const std::string item : {"StripChart", "PolarPlot", "WindProfile"}) {
+        const double ratio = reporter.ratio("BM_" + item + "/real_time", "BM_" + item + "Baseline/real_time");
+        if (ratio < 0.0)
+            std::printf("  %-16s n/a\n", item.c_str());
+        else
+            std::printf("  %-16s %.2f\n", item.c_str(), ratio);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -169,10 +169,8 @@ int main(int argc, char **argv)
     MenuManager::instance()->setPageStack(&stack);
     pageStack = &stack;
 
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("window build / bare rebuild", "BM_WindowBuild12", "BM_BareRebuild12");
     reporter.printRatio("element change round trip / bare rebuild", "BM_ElementChangeRoundTrip",
                         "BM_BareRebuild12", 3.5);

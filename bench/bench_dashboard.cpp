@@ -329,10 +329,8 @@ int main(int argc, char **argv)
     ServerInterface::setServerAddress(simAddress);
     smallDataClient::setServerAddress(simAddress);
 
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("first build / bare build", "BM_FirstBuild12", "BM_BareBuild12");
     reporter.printRatio("rebuild / bare build", "BM_Rebuild12", "BM_BareBuild12");
     reporter.printRatio("fan-out / bare fan-out", "BM_FanOut128To12", "BM_BareFanOut128To12");

@@ -111,10 +111,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("FtpClient 64 MB download / bare GET", "BM_FtpClientDownload/iterations:4/real_time",
                         "BM_BareQnamGet/iterations:4/real_time");
     benchmark::Shutdown();

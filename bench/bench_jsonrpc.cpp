@@ -397,10 +397,8 @@ BENCHMARK(BM_BareHttpDefinitions2000)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("link small call / bare", "BM_LinkSmallCall/real_time", "BM_BareLinkSmallCall/real_time");
     reporter.printRatio("link 2,000 definitions / bare + parse", "BM_LinkDefinitions2000/real_time",
                         "BM_BareLinkDefinitions2000/real_time", 2.0);

@@ -198,10 +198,8 @@ BENCHMARK(BM_BareRoundTrip128)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("parse / bare receive", "BM_ParseReply128", "BM_BareReceive128", 0.5);
     reporter.printRatio("round trip / bare client", "BM_RoundTrip128/real_time", "BM_BareRoundTrip128/real_time",
                         1.3);

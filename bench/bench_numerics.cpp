@@ -228,10 +228,8 @@ BENCHMARK(BM_OptimalVmg)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter(RatioReporter::Clock::Cpu);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     // Build time per node: the time ratio over the node ratio of 100.
     for (const char *shape : {"uniform", "polar"}) {
         const std::string build = std::string("BM_FitBuild/") + shape + "/";

@@ -2,6 +2,7 @@
 // live-data reply, as a ratio to a bare JSON.parse of the same reply done the
 // same way (from C++ into the same engine).
 
+#include "common/offscreen.h"
 #include "common/ratioreporter.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
@@ -95,13 +96,10 @@ BENCHMARK(BM_BareParse300)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    runBenchmarks(argc, argv, reporter);
     reporter.printRatio("refreshData, 50 elements / bare JSON.parse", "BM_RefreshData300/real_time",
                         "BM_BareParse300/real_time");
     return 0;

@@ -53,3 +53,12 @@ private:
     Clock m_clock;
     std::map<std::string, double> m_times;
 };
+
+// Runs the benchmarks the command line selects through the reporter, then an
+// empty line that sets the ratios printed next apart from the table.
+inline void runBenchmarks(int &argc, char **argv, RatioReporter &reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+}

@@ -1,5 +1,7 @@
 #include "boatstate.h"
 
+#include "simresource.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,11 +28,8 @@ BoatState::BoatState(QObject *parent)
 
 QByteArray BoatState::defaultScenario()
 {
-    Q_INIT_RESOURCE(serverboxsim);
-    QFile file(QStringLiteral(":/serverbox-sim/default-boat.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("{\"values\":[]}");
-    return file.readAll();
+    return readSimResource(QStringLiteral(":/serverbox-sim/default-boat.json"),
+                           QByteArrayLiteral("{\"values\":[]}"));
 }
 
 bool BoatState::loadScenarioFile(const QString &fileName, QString *error)

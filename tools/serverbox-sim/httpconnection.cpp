@@ -6,9 +6,7 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-
-QByteArray reason(int status)
+QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
     case 200:
@@ -43,6 +41,8 @@ QByteArray reason(int status)
         return QByteArrayLiteral("Status");
     }
 }
+
+namespace {
 
 bool isDigits(const QByteArray &text)
 {
@@ -212,7 +212,7 @@ void HttpConnection::reject(int status, const char *why)
     HttpResponse response;
     response.status = status;
     response.contentType = QByteArrayLiteral("text/plain");
-    response.body = reason(status);
+    response.body = httpReasonPhrase(status);
     send(response, false);
     m_buffer.clear();
 }
@@ -221,8 +221,8 @@ void HttpConnection::send(const HttpResponse &response, bool keepAlive)
 {
     if (m_closing)
         return;
-    QByteArray head
-        = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        + httpReasonPhrase(response.status) + "\r\n";
     if (response.status != 204) {
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -30,3 +30,6 @@ struct HttpResponse
     int delayMs = 0; // sent this much later
     bool held = false; // sent when HttpService::releaseHeld() is called, never without
 };
+
+// The reason phrase of a status line ("OK" for 200).
+QByteArray httpReasonPhrase(int status);

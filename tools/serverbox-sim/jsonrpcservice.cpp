@@ -4,9 +4,9 @@
 #include "jsonnumbers.h"
 #include "rpcdispatcher.h"
 #include "rpcparams.h"
+#include "simresource.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
 #include <cctype>
@@ -92,11 +92,7 @@ JsonRpcService::JsonRpcService(BoatState *boat, QObject *parent)
 
 QByteArray JsonRpcService::defaultConfig()
 {
-    Q_INIT_RESOURCE(serverboxsim);
-    QFile file(QStringLiteral(":/serverbox-sim/default-config.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("{}");
-    return file.readAll();
+    return readSimResource(QStringLiteral(":/serverbox-sim/default-config.json"), QByteArrayLiteral("{}"));
 }
 
 bool JsonRpcService::loadConfig(const QByteArray &text, QString *error)

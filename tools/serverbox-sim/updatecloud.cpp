@@ -1,5 +1,7 @@
 #include "updatecloud.h"
 
+#include "httpmessage.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
@@ -9,22 +11,6 @@
 namespace {
 
 constexpr int maxRequestSize = 16 * 1024;
-
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200:
-        return QByteArrayLiteral("OK");
-    case 302:
-        return QByteArrayLiteral("Found");
-    case 400:
-        return QByteArrayLiteral("Bad Request");
-    case 404:
-        return QByteArrayLiteral("Not Found");
-    default:
-        return QByteArrayLiteral("Internal Server Error");
-    }
-}
 
 } // namespace
 
@@ -214,7 +200,7 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
 void UpdateCloud::send(QSslSocket *socket, int status, const QByteArray &body, const QList<QByteArray> &headers,
                        qint64 announced)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
     for (const QByteArray &header : headers)
         head += header + "\r\n";
     head += "Content-Length: " + QByteArray::number(announced >= 0 ? announced : body.size()) + "\r\n";

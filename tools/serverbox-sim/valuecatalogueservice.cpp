@@ -3,8 +3,8 @@
 #include "boatstate.h"
 #include "dashboardservice.h"
 #include "rpcdispatcher.h"
+#include "simresource.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
 #include <string>
@@ -104,11 +104,7 @@ void ValueCatalogueService::registerMethods(RpcDispatcher *dispatcher)
 
 QByteArray ValueCatalogueService::defaultCatalogue()
 {
-    Q_INIT_RESOURCE(serverboxsim);
-    QFile file(QStringLiteral(":/serverbox-sim/value-catalogue.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("{}");
-    return file.readAll();
+    return readSimResource(QStringLiteral(":/serverbox-sim/value-catalogue.json"), QByteArrayLiteral("{}"));
 }
 
 void ValueCatalogueService::reload()

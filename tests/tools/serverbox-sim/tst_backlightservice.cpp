@@ -1,5 +1,6 @@
 #include "backlightservice.h"
 #include "boatstate.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -71,16 +72,6 @@ void tst_BacklightService::scriptedSequenceKeepsLast()
     QCOMPARE(levels, (QVector<int> {1, 2, 3, 3, 3}));
 }
 
-namespace {
-
-json rpc(RpcDispatcher &dispatcher, const char *method, const json &params)
-{
-    const json request = {{"jsonrpc", "2.0"}, {"id", 5}, {"method", method}, {"params", params}};
-    return json::parse(dispatcher.handle(QByteArray::fromStdString(request.dump())).toStdString(), nullptr, false);
-}
-
-} // namespace
-
 // One position's group, read and written on the map "getBacklightMonitors"
 // serves (the default boat: 1 -> 1, 2 -> 1, 3 -> 2).
 void tst_BacklightService::monitorGroups_data()
@@ -112,13 +103,14 @@ void tst_BacklightService::monitorGroups()
     RpcDispatcher dispatcher;
     backlight.registerMethods(&dispatcher);
     if (!write.isEmpty())
-        QCOMPARE(rpc(dispatcher, "writeBacklightMonitorGroup", json::parse(write.toStdString())).contains("error"),
+        QCOMPARE(rpcCall(dispatcher, "writeBacklightMonitorGroup", json::parse(write.toStdString()))
+                     .contains("error"),
                  !accepted);
-    QCOMPARE(rpc(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", position}})["result"],
+    QCOMPARE(rpcCall(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", position}})["result"],
              (json {{"group", group}}));
     if (accepted && !write.isEmpty())
         QCOMPARE(backlight.backlightMonitors().value(QString::number(position)).toInt(), group);
-    QCOMPARE(rpc(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", 0}})["error"]["code"], -32602);
+    QCOMPARE(rpcCall(dispatcher, "getBacklightMonitorConfig", {{"monitorNr", 0}})["error"]["code"], -32602);
 }
 
 void tst_BacklightService::screenMode()

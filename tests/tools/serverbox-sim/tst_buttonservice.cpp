@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "buttonservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -36,9 +37,7 @@ void tst_ButtonService::init()
 
 json tst_ButtonService::call(const json &params)
 {
-    const json request
-        = {{"jsonrpc", "2.0"}, {"id", 8373}, {"method", "getButtonConfig"}, {"params", params}};
-    return json::parse(m_dispatcher.handle(QByteArray::fromStdString(request.dump())).toStdString());
+    return rpcCall(m_dispatcher, "getButtonConfig", params);
 }
 
 void tst_ButtonService::replies_data()

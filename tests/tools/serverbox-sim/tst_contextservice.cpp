@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "contextservice.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -35,8 +36,7 @@ void tst_ContextService::init()
 
 json tst_ContextService::call(const json &request)
 {
-    const QByteArray reply = m_rpc->dispatcher()->handle(QByteArray::fromStdString(request.dump()));
-    return json::parse(reply.cbegin(), reply.cend(), nullptr, false);
+    return dispatch(*m_rpc->dispatcher(), request);
 }
 
 void tst_ContextService::readsTheMap()

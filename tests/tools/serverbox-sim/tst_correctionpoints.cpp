@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <nlohmann/json.hpp>
@@ -26,9 +27,7 @@ namespace {
 
 json call(JsonRpcService &rpc, const char *method, const json &params)
 {
-    const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    const QByteArray text = QByteArray::fromStdString(request.dump());
-    return json::parse(rpc.dispatcher()->handle(text).toStdString());
+    return rpcCall(*rpc.dispatcher(), method, params);
 }
 
 // The table without the times of change.

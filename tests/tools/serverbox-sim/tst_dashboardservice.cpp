@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "dashboardservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QJsonDocument>
@@ -49,20 +50,15 @@ void tst_DashboardService::init()
 
 json tst_DashboardService::call(const char *method, const json &params)
 {
-    json request = {{"jsonrpc", "2.0"}, {"id", 8373}, {"method", method}};
-    if (!params.is_null())
-        request["params"] = params;
-    const QByteArray reply = m_dispatcher.handle(QByteArray::fromStdString(request.dump()));
-    const json parsed = json::parse(reply.toStdString(), nullptr, false);
-    return parsed.value("result", json());
+    const json reply
+        = dispatch(m_dispatcher, params.is_null() ? rpcRequest(method) : rpcRequest(method, params));
+    return reply.value("result", json());
 }
 
 int tst_DashboardService::errorCode(const char *method, const json &params)
 {
-    const json request = {{"jsonrpc", "2.0"}, {"id", 8374}, {"method", method}, {"params", params}};
-    const QByteArray reply = m_dispatcher.handle(QByteArray::fromStdString(request.dump()));
-    const json parsed = json::parse(reply.toStdString(), nullptr, false);
-    return parsed.contains("error") ? parsed["error"].value("code", -1) : 0;
+    const json reply = rpcCall(m_dispatcher, method, params);
+    return reply.contains("error") ? reply["error"].value("code", -1) : 0;
 }
 
 void tst_DashboardService::methodsRegistered()

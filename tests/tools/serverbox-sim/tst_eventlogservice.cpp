@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "eventlogservice.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -20,16 +21,6 @@ private slots:
     void historyWithoutInterval();
 };
 
-namespace {
-
-json call(RpcDispatcher *dispatcher, const char *method, const json &params)
-{
-    const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    return json::parse(dispatcher->handle(QByteArray::fromStdString(request.dump())));
-}
-
-} // namespace
-
 void tst_EventLogService::latestEventsOldestFirst()
 {
     BoatState boat;
@@ -38,11 +29,11 @@ void tst_EventLogService::latestEventsOldestFirst()
     log.registerMethods(rpc.dispatcher());
     for (int i = 1; i <= 12; ++i)
         log.addEvent(i, QString::number(i), QStringLiteral("W"));
-    const json result = call(rpc.dispatcher(), "getEvent", {{"type", nullptr}, {"count", 10}})["result"];
+    const json result = rpcCall(*rpc.dispatcher(), "getEvent", {{"type", nullptr}, {"count", 10}})["result"];
     QCOMPARE(result.size(), std::size_t(10));
     QCOMPARE(result.front()["text"], json("3"));
     QCOMPARE(result.back()["timestamp"], json(12));
-    QVERIFY(call(rpc.dispatcher(), "getEvent", {{"count", -1}}).contains("error"));
+    QVERIFY(rpcCall(*rpc.dispatcher(), "getEvent", {{"count", -1}}).contains("error"));
 }
 
 void tst_EventLogService::createEvent_data()
@@ -67,7 +58,7 @@ void tst_EventLogService::createEvent()
     EventLogService log(&boat);
     log.setClock([] { return qint64(4242); });
     log.registerMethods(rpc.dispatcher());
-    const json reply = call(rpc.dispatcher(), "createEvent", json::parse(params.toStdString()));
+    const json reply = rpcCall(*rpc.dispatcher(), "createEvent", json::parse(params.toStdString()));
     QCOMPARE(reply.contains("error"), !stored);
     QCOMPARE(log.count(), stored ? 1 : 0);
     if (stored)
@@ -82,7 +73,7 @@ void tst_EventLogService::resetTrip()
     log.registerMethods(rpc.dispatcher());
     for (int id : {1339, 1340, 1343, 109, 103})
         boat.setValue(id, 12.0);
-    QVERIFY(!call(rpc.dispatcher(), "resetTripLog", nullptr).contains("error"));
+    QVERIFY(!rpcCall(*rpc.dispatcher(), "resetTripLog", nullptr).contains("error"));
     for (int id : {1339, 1340, 1343, 109})
         QCOMPARE(boat.value(id).value.toDouble(), 0.0);
     QCOMPARE(boat.value(103).value.toDouble(), 12.0);
@@ -93,9 +84,9 @@ void tst_EventLogService::historyWithoutInterval()
     BoatState boat;
     QVERIFY(boat.loadScenario(R"({"values":[{"id": 112, "value": 7}]})"));
     JsonRpcService rpc(&boat);
-    const json reply = call(rpc.dispatcher(), "getHistoryData", {{"dataID", 112}, {"range", 3}});
+    const json reply = rpcCall(*rpc.dispatcher(), "getHistoryData", {{"dataID", 112}, {"range", 3}});
     QCOMPARE(reply["result"]["112"], json({7.0, 7.0, 7.0}));
-    QVERIFY(call(rpc.dispatcher(), "getHistoryData", {{"dataID", 112}, {"range", 3}, {"interval", 0}})
+    QVERIFY(rpcCall(*rpc.dispatcher(), "getHistoryData", {{"dataID", 112}, {"range", 3}, {"interval", 0}})
                 .contains("error"));
 }
 

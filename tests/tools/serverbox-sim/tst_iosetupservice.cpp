@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "iosetupservice.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -44,9 +45,7 @@ void tst_IoSetupService::init()
 
 json tst_IoSetupService::call(const char *method, const json &params)
 {
-    const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    const QByteArray reply = m_rpc->dispatcher()->handle(QByteArray::fromStdString(request.dump()));
-    return json::parse(reply.cbegin(), reply.cend(), nullptr, false);
+    return rpcCall(*m_rpc->dispatcher(), method, params);
 }
 
 void tst_IoSetupService::defaultState()

@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QtTest>
@@ -33,9 +34,7 @@ void tst_SensorCorrections::init()
 
 json tst_SensorCorrections::call(const char *method, const json &params)
 {
-    const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    const QByteArray reply = m_rpc->dispatcher()->handle(QByteArray::fromStdString(request.dump()));
-    return json::parse(reply.cbegin(), reply.cend(), nullptr, false);
+    return rpcCall(*m_rpc->dispatcher(), method, params);
 }
 
 void tst_SensorCorrections::writes_data()

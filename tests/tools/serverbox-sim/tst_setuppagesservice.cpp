@@ -2,6 +2,7 @@
 #include "boatstate.h"
 #include "buttonservice.h"
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "setuppagesservice.h"
 
@@ -48,8 +49,7 @@ void tst_SetupPagesService::init()
 
 json tst_SetupPagesService::call(const std::string &method, const json &params)
 {
-    const json request = {{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", params}};
-    return json::parse(m_rpc->dispatcher()->handle(QByteArray::fromStdString(request.dump())).toStdString());
+    return rpcCall(*m_rpc->dispatcher(), method, params);
 }
 
 void tst_SetupPagesService::calls_data()

@@ -1,6 +1,7 @@
 #include "ftpservice.h"
 #include "jsonrpcservice.h"
 #include "mediaservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "serverboxsim.h"
 #include "setuppagesservice.h"
@@ -28,9 +29,7 @@ private slots:
 private:
     json call(const std::string &method, const json &params)
     {
-        const json request = {{"jsonrpc", "2.0"}, {"id", 3}, {"method", method}, {"params", params}};
-        return json::parse(
-            m_sim.rpc()->dispatcher()->handle(QByteArray::fromStdString(request.dump())).toStdString());
+        return rpcCall(*m_sim.rpc()->dispatcher(), method, params);
     }
     static int errorCode(const json &reply) { return reply.value("error", json::object()).value("code", 0); }
     bool writeMedia(const QString &name, const QByteArray &data)

@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "dashboardservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "valuecatalogueservice.h"
 
@@ -42,10 +43,7 @@ void tst_ValueCatalogueService::init()
 
 json tst_ValueCatalogueService::call(const char *method, const json &params)
 {
-    json request = {{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}};
-    if (!params.is_null())
-        request["params"] = params;
-    return json::parse(m_dispatcher->handle(QByteArray::fromStdString(request.dump())).toStdString());
+    return dispatch(*m_dispatcher, params.is_null() ? rpcRequest(method) : rpcRequest(method, params));
 }
 
 void tst_ValueCatalogueService::replies_data()

@@ -1,4 +1,5 @@
 #include "jsonrpcservice.h"
+#include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "serverboxsim.h"
 #include "valueeditservice.h"
@@ -34,8 +35,7 @@ void tst_ValueEditService::init()
 
 json tst_ValueEditService::call(const char *method, const json &params)
 {
-    json request = {{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", params}};
-    return json::parse(m_sim->rpc()->dispatcher()->handle(QByteArray::fromStdString(request.dump())).toStdString());
+    return rpcCall(*m_sim->rpc()->dispatcher(), method, params);
 }
 
 void tst_ValueEditService::refusals_data()

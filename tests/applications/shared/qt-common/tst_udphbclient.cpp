@@ -4,6 +4,7 @@
 #include "testaddresses.h"
 #include "testserverbox.h"
 #include "udphbclient.h"
+#include "udphbtestsettings.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -20,15 +21,9 @@ namespace {
 // The network's times, five times faster.
 udpHBClient::Settings fastSettings(const QHostAddress &bindAddress)
 {
-    udpHBClient::Settings settings;
+    udpHBClient::Settings settings = fastUdpHbSettings();
     settings.bindAddress = bindAddress;
     settings.multicastGroup = QHostAddress(); // unicast only on loopback
-    settings.tickMs = 200;
-    settings.requestIntervalMs = 800;
-    settings.pollAfterMs = 800;
-    settings.removeAfterMs = 1400;
-    settings.renewAfterMs = 1600;
-    settings.multipleServersMs = 500;
     return settings;
 }
 

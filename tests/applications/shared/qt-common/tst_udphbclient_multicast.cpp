@@ -1,5 +1,6 @@
 #include "discoveryservice.h"
 #include "udphbclient.h"
+#include "udphbtestsettings.h"
 
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -22,24 +23,11 @@ private slots:
     void silentDeviceIsPolledAndAskedFor();
 
 private:
-    udpHBClient::Settings settings() const;
     int multicastRequests() const;
 
     DiscoveryService m_device;
     const QHostAddress m_deviceAddress {QStringLiteral("10.77.0.1")};
 };
-
-udpHBClient::Settings tst_UdpHBClientMulticast::settings() const
-{
-    udpHBClient::Settings settings; // the network's addresses and ports
-    settings.tickMs = 200;
-    settings.requestIntervalMs = 800;
-    settings.pollAfterMs = 800;
-    settings.removeAfterMs = 1400;
-    settings.renewAfterMs = 1600;
-    settings.multipleServersMs = 500;
-    return settings;
-}
 
 int tst_UdpHBClientMulticast::multicastRequests() const
 {
@@ -85,7 +73,7 @@ void tst_UdpHBClientMulticast::cleanup()
 
 void tst_UdpHBClientMulticast::discoveredByMulticastRequest()
 {
-    udpHBClient client(udpHBClient::RequestWhileNoServer, settings());
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastUdpHbSettings());
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QSignalSpy updated(&client, &udpHBClient::screenUpdated);
     QVERIFY(changed.wait());
@@ -118,7 +106,7 @@ void tst_UdpHBClientMulticast::periodicRequests()
 
     // The device sends its heartbeats to the group often enough to stay.
     m_device.setInterval(200);
-    const udpHBClient::Settings fast = settings();
+    const udpHBClient::Settings fast = fastUdpHbSettings();
     udpHBClient client(static_cast<udpHBClient::Mode>(mode), fast);
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QVERIFY(changed.wait());
@@ -138,7 +126,7 @@ void tst_UdpHBClientMulticast::periodicRequests()
 
 void tst_UdpHBClientMulticast::silentDeviceIsPolledAndAskedFor()
 {
-    udpHBClient client(udpHBClient::RequestWhileNoServer, settings());
+    udpHBClient client(udpHBClient::RequestWhileNoServer, fastUdpHbSettings());
     QSignalSpy changed(&client, &udpHBClient::serverChanged);
     QVERIFY(changed.wait());
     QTRY_COMPARE(m_device.requests().size(), 2);
