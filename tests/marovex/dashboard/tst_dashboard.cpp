@@ -8,6 +8,7 @@
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "mediaservice.h"
+#include "qtobjecttracker.h"
 #include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
@@ -78,6 +79,7 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
 
 void tst_Dashboard::initTestCase()
 {
+    QtObjectTracker::follow();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_dashboard"));
@@ -105,6 +107,7 @@ void tst_Dashboard::initTestCase()
 
 void tst_Dashboard::cleanupTestCase()
 {
+    QtObjectTracker::stop();
     m_view.reset();
     m_engine.reset();
     m_link.reset();
@@ -446,6 +449,9 @@ void tst_Dashboard::tilesFromTheBox()
     QObject *map = view.rootObject()->property("map").value<QObject *>();
     QVERIFY(map);
     QCOMPARE(map->property("copyrightsVisible").toBool(), false);
+    // Qt Location never frees the replies of tiles still on their way when
+    // the map goes: let every tile asked for arrive first.
+    QTRY_COMPARE_WITH_TIMEOUT(QtObjectTracker::count("QGeoTiledMapReply"), 0, 10000);
 }
 
 QTEST_MAIN(tst_Dashboard)
