@@ -162,15 +162,7 @@ protected:
     }
 
 private:
-    static int extentOf(int lo, int hi)
-    {
-        if (!Derived::invertedRangeIsEmpty)
-            return DenseStorage::countOf(lo, hi);
-        const std::int64_t count = std::int64_t(hi) - std::int64_t(lo) + 1;
-        if (count > std::numeric_limits<int>::max())
-            throw std::bad_array_new_length();
-        return count < 0 ? 0 : int(count);
-    }
+    static int extentOf(int lo, int hi) { return DenseStorage::countOf(lo, hi, Derived::invertedRangeIsEmpty); }
     std::ptrdiff_t offset(int i, int j) const { return std::ptrdiff_t(i - m_rowLo) * m_cols + (j - m_colLo); }
     void reset()
     {

@@ -13,6 +13,15 @@ void checkConformant(const Matrix &a, const Matrix &b)
         throw std::out_of_range(Matrix::nonConformantText);
 }
 
+// The element at that place of m's storage, with its row and column.
+double elementAt(const Matrix &m, const double *element, int &i, int &k)
+{
+    const std::ptrdiff_t at = element - m.data();
+    i = m.rowLo() + int(at / m.cols());
+    k = m.colLo() + int(at % m.cols());
+    return *element;
+}
+
 } // namespace
 
 Matrix::Matrix(int rowLo, int rowHi, int colLo, int colHi)
@@ -108,37 +117,30 @@ Matrix &Matrix::operator-=(double x)
     return *this;
 }
 
-Matrix &Matrix::operator+=(const Matrix &other)
+template<typename Op> Matrix &Matrix::combineElements(const Matrix &other, Op op)
 {
     requireConformant(other);
     const double *o = other.data();
     double *e = data();
     for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        e[k] += o[k];
+        e[k] = op(e[k], o[k]);
     m_attribute = 1;
     return *this;
+}
+
+Matrix &Matrix::operator+=(const Matrix &other)
+{
+    return combineElements(other, [](double e, double o) { return e + o; });
 }
 
 Matrix &Matrix::operator-=(const Matrix &other)
 {
-    requireConformant(other);
-    const double *o = other.data();
-    double *e = data();
-    for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        e[k] -= o[k];
-    m_attribute = 1;
-    return *this;
+    return combineElements(other, [](double e, double o) { return e - o; });
 }
 
 Matrix &Matrix::operator*=(const Matrix &other)
 {
-    requireConformant(other);
-    const double *o = other.data();
-    double *e = data();
-    for (std::ptrdiff_t k = 0, n = elementCount(); k < n; ++k)
-        e[k] *= o[k];
-    m_attribute = 1;
-    return *this;
+    return combineElements(other, [](double e, double o) { return e * o; });
 }
 
 bool SameRanges(const Matrix &a, const Matrix &b)
@@ -365,22 +367,14 @@ double Min(const Matrix &m, int &i, int &k)
 {
     if (m.isEmpty())
         throw std::invalid_argument("const Matrix &d, int &i, int &k -- empty matrix");
-    const double *first = std::min_element(m.data(), m.data() + m.elementCount());
-    const std::ptrdiff_t at = first - m.data();
-    i = m.rowLo() + int(at / m.cols());
-    k = m.colLo() + int(at % m.cols());
-    return *first;
+    return elementAt(m, std::min_element(m.data(), m.data() + m.elementCount()), i, k);
 }
 
 double Max(const Matrix &m, int &i, int &k)
 {
     if (m.isEmpty())
         throw std::invalid_argument("double Max (const Matrix &d, int &i, int &k) -- empty matrix");
-    const double *first = std::max_element(m.data(), m.data() + m.elementCount());
-    const std::ptrdiff_t at = first - m.data();
-    i = m.rowLo() + int(at / m.cols());
-    k = m.colLo() + int(at % m.cols());
-    return *first;
+    return elementAt(m, std::max_element(m.data(), m.data() + m.elementCount()), i, k);
 }
 
 Vector Flatten(const Matrix &m)

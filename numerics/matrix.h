@@ -10,7 +10,7 @@
 // of Vector. A matrix whose row or column range is empty or inverted holds no
 // storage. The attribute code (1, 2 or 4) is only stored, copied and swapped by
 // Transpose; no arithmetic reads it. Element access is unchecked.
-class Matrix : public BasicMatrix<Matrix, double, Vector>
+class Matrix : public BasicMatrix<Matrix, double, Vector>, public DenseStorage::Mapping<Matrix>
 {
 public:
     static constexpr bool invertedRangeIsEmpty = true;
@@ -44,21 +44,13 @@ public:
     Matrix &operator-=(const Matrix &other);
     Matrix &operator*=(const Matrix &other); // element by element
 
-    template<typename F> Matrix Map(F f) const
-    {
-        Matrix result = detachedCopy();
-        result.Apply(f);
-        return result;
-    }
-    template<typename F> Matrix MapIndexed(F f) const
-    {
-        Matrix result = detachedCopy();
-        result.ApplyIndexed(f);
-        return result;
-    }
-
 private:
+    friend class DenseStorage::Mapping<Matrix>;
+
     Matrix detachedCopy() const;
+    // element = op(element, other's element); the sum, difference or product
+    // is a general matrix again (attribute 1).
+    template<typename Op> Matrix &combineElements(const Matrix &other, Op op);
 
     int m_attribute = 1;
 };

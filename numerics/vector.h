@@ -11,7 +11,7 @@
 // unless it has no storage yet). Results of operators are plain temporaries:
 // assigning one to a variable moves its storage over instead of copying it.
 // Element access is unchecked.
-class Vector : public BasicVector<Vector, double>
+class Vector : public BasicVector<Vector, double>, public DenseStorage::Mapping<Vector>
 {
 public:
     static constexpr const char *nonConformantText = "non conformant matrix or vector";
@@ -38,20 +38,9 @@ public:
     Vector &operator-=(const Vector &other);
     Vector &operator*=(const Vector &other); // element by element
 
-    template<typename F> Vector Map(F f) const
-    {
-        Vector result = detachedCopy();
-        result.Apply(f);
-        return result;
-    }
-    template<typename F> Vector MapIndexed(F f) const
-    {
-        Vector result = detachedCopy();
-        result.ApplyIndexed(f);
-        return result;
-    }
-
 private:
+    friend class DenseStorage::Mapping<Vector>;
+
     Vector detachedCopy() const;
 };
 

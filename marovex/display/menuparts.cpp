@@ -18,6 +18,15 @@ QLabel *label(const QString &text, QWidget *parent, bool bold)
     return label;
 }
 
+QLabel *textBlock(const QString &objectName, QWidget *parent)
+{
+    auto *block = label(QString(), parent);
+    block->setObjectName(objectName);
+    block->setWordWrap(true);
+    block->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return block;
+}
+
 ConfigComboBox2 *toggle(const QString &key, const QString &first, const QVariant &firstData,
                         const QString &second, const QVariant &secondData, bool firstCurrent, QWidget *parent)
 {

@@ -13,6 +13,10 @@ namespace MenuParts {
 // A label in the menus' font of 20 pixels (bold for the value's name).
 QLabel *label(const QString &text, QWidget *parent, bool bold = false);
 
+// A label for names listed one a line (a file name, playlist entries):
+// wrapped, from the top left, under that object name.
+QLabel *textBlock(const QString &objectName, QWidget *parent);
+
 // A switch for one key with two items, the first current when `firstCurrent`;
 // the editor's object name is its key.
 ConfigComboBox2 *toggle(const QString &key, const QString &first, const QVariant &firstData,

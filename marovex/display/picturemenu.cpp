@@ -25,10 +25,7 @@ PictureMenu::PictureMenu(int monitorNr, int presetNr, int elementNr, const QVari
     grid->setSpacing(20);
     auto *change = new QPushButton(QStringLiteral("Change"), box);
     change->setObjectName(QStringLiteral("Change"));
-    m_sourceLabel = MenuParts::label(QString(), box);
-    m_sourceLabel->setObjectName(QStringLiteral("Picture"));
-    m_sourceLabel->setWordWrap(true);
-    m_sourceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_sourceLabel = MenuParts::textBlock(QStringLiteral("Picture"), box);
     auto *stretch = MenuParts::toggle(QStringLiteral("Stretch"), QStringLiteral("off"), false, QStringLiteral("on"),
                                       true, !settings.value(QStringLiteral("Stretch")).toBool(), box);
     grid->addWidget(MenuParts::label(QStringLiteral("File or URL"), box), 0, 0);

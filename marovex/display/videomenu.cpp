@@ -24,10 +24,7 @@ VideoMenu::VideoMenu(int monitorNr, int presetNr, int elementNr, const QVariantM
     grid->setSpacing(20);
     auto *edit = new QPushButton(QStringLiteral("Edit Playlist"), m_box);
     edit->setObjectName(QStringLiteral("Edit Playlist"));
-    m_entries = MenuParts::label(QString(), m_box);
-    m_entries->setObjectName(QStringLiteral("Playlist entries"));
-    m_entries->setWordWrap(true);
-    m_entries->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_entries = MenuParts::textBlock(QStringLiteral("Playlist entries"), m_box);
     grid->addWidget(MenuParts::label(QStringLiteral("Playlist"), m_box), 0, 0);
     grid->addWidget(edit, 0, 1);
     grid->addWidget(m_entries, 1, 0, 10, 2);
