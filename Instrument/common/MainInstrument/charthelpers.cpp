@@ -117,16 +117,8 @@ double foldStatistic(double value, int valueType)
 
 ChartColours chartColours(int mode, const QColor &nightColour, const QColor &dayColour)
 {
-    switch (mode) {
-    case Day:
-        return {adaptColorDay(dayColour), Qt::white};
-    case MonoDay:
-        return {Qt::black, Qt::white};
-    case MonoNight:
-        return {Qt::white, Qt::black};
-    default:
-        return {adaptColorNight(nightColour), Qt::black};
-    }
+    const bool whiteFill = mode == Day || mode == MonoDay;
+    return {colorForMode(mode, nightColour, dayColour), whiteFill ? Qt::white : Qt::black};
 }
 
 double chartNumber(const QVariant &value)
