@@ -1,7 +1,9 @@
 #include "charthelpers.h"
 
+#include "angleunwrapper.h"
 #include "background.h"
 #include "displayhelpers.h"
+#include "unit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +65,49 @@ ChartSampling chartSampling(int length, int timespanMs)
     return sampling;
 }
 
+bool isAngleType(int valueType)
+{
+    return valueType == 3 || valueType == 4;
+}
+
+void appendChartSample(std::deque<double> &history, AngleUnwrapper &unwrapper, double value, bool unwrap,
+                       int count)
+{
+    history.push_back(unwrapper.unwrap(value, unwrap));
+    while (history.size() > std::size_t(count))
+        history.pop_front();
+}
+
+void replaceChartHistory(std::deque<double> &history, AngleUnwrapper &unwrapper,
+                         const QVector<double> &values, bool unwrap, std::uint8_t unit)
+{
+    history.clear();
+    for (const double value : values)
+        history.push_back(convertUnit(unwrapper.unwrap(value, unwrap), unit));
+}
+
+ChartStatistics chartStatistics(const std::deque<double> &history, int valueType)
+{
+    ChartStatistics statistics;
+    double sum = 0.0;
+    for (const double v : history) {
+        statistics.largest = std::max(statistics.largest, v);
+        statistics.smallest = std::min(statistics.smallest, v);
+        sum += v;
+    }
+    if (history.empty())
+        return statistics;
+    statistics.average = sum / double(history.size());
+    statistics.shownMax = foldStatistic(statistics.largest, valueType);
+    statistics.shownMin = foldStatistic(statistics.smallest, valueType);
+    if (statistics.shownMin > statistics.shownMax)
+        std::swap(statistics.shownMin, statistics.shownMax);
+    return statistics;
+}
+
 double foldStatistic(double value, int valueType)
 {
-    if (valueType != 3 && valueType != 4)
+    if (!isAngleType(valueType))
         return value;
     double folded = value - std::floor(value / 360.0) * 360.0;
     if (valueType == 4 && folded > 180.0)
@@ -75,16 +117,8 @@ double foldStatistic(double value, int valueType)
 
 ChartColours chartColours(int mode, const QColor &nightColour, const QColor &dayColour)
 {
-    switch (mode) {
-    case Day:
-        return {adaptColorDay(dayColour), Qt::white};
-    case MonoDay:
-        return {Qt::black, Qt::white};
-    case MonoNight:
-        return {Qt::white, Qt::black};
-    default:
-        return {adaptColorNight(nightColour), Qt::black};
-    }
+    const bool whiteFill = mode == Day || mode == MonoDay;
+    return {colorForMode(mode, nightColour, dayColour), whiteFill ? Qt::white : Qt::black};
 }
 
 double chartNumber(const QVariant &value)

@@ -1,5 +1,7 @@
 #include "displayhelpers.h"
 
+#include "background.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -88,6 +90,20 @@ QColor adaptColorDay(const QColor &color)
         return QColor(scaledChannel(r, divisor), scaledChannel(g, divisor), scaledChannel(b, divisor));
     }
     return color;
+}
+
+QColor colorForMode(int mode, const QColor &nightColor, const QColor &dayColor)
+{
+    switch (mode) {
+    case Day:
+        return adaptColorDay(dayColor);
+    case MonoNight:
+        return Qt::white;
+    case MonoDay:
+        return Qt::black;
+    default:
+        return adaptColorNight(nightColor);
+    }
 }
 
 QSize screenModelSize(const QString &name)

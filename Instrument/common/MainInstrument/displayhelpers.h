@@ -24,6 +24,15 @@ QString formatByValueConfig(double value, const QVariantMap &valueConfig);
 QColor adaptColorNight(const QColor &color);
 QColor adaptColorDay(const QColor &color);
 
+// A value's colour in a display mode: the day colour adapted to white in Day,
+// pure white in MonoNight and black in MonoDay, and the night colour adapted
+// to black in any other mode.
+QColor colorForMode(int mode, const QColor &nightColor, const QColor &dayColor);
+inline QColor colorForMode(int mode, const QColor &color)
+{
+    return colorForMode(mode, color, color);
+}
+
 // Pixel size of a display model ("KR508", "ZA36") or layout type ("KR508L",
 // "ZA36P"); (-1, -1) for an unknown model.
 QSize screenModelSize(const QString &name);

@@ -62,7 +62,7 @@ PlotArea *Plot2D::findPlotArea()
 
 bool Plot2D::unwrapping() const
 {
-    return (m_valueType == 3 || m_valueType == 4) && m_autoscale;
+    return isAngleType(m_valueType) && m_autoscale;
 }
 
 void Plot2D::configure(const ElementConfig &config, double textSizeFactor)
@@ -155,31 +155,20 @@ void Plot2D::readValToHistory()
 {
     if (!std::isfinite(m_currentValue))
         return;
-    m_history.push_back(m_unwrapper.unwrap(m_currentValue, unwrapping()));
-    while (m_history.size() > std::size_t(m_pointCount))
-        m_history.pop_front();
+    appendChartSample(m_history, m_unwrapper, m_currentValue, unwrapping(), m_pointCount);
     Plot();
 }
 
 void Plot2D::Plot()
 {
-    double largest = -std::numeric_limits<double>::infinity();
-    double smallest = std::numeric_limits<double>::infinity();
-    for (const double v : m_history) {
-        largest = std::max(largest, v);
-        smallest = std::min(smallest, v);
-    }
+    const ChartStatistics statistics = chartStatistics(m_history, m_valueType);
     if (m_autoscale) {
-        m_scaleMax = largest;
-        m_scaleMin = smallest;
+        m_scaleMax = statistics.largest;
+        m_scaleMin = statistics.smallest;
     }
     // An empty history leaves the statistics unknown (shown as placeholders).
-    m_shownMax
-        = m_history.empty() ? std::numeric_limits<double>::quiet_NaN() : foldStatistic(largest, m_valueType);
-    m_shownMin
-        = m_history.empty() ? std::numeric_limits<double>::quiet_NaN() : foldStatistic(smallest, m_valueType);
-    if (m_shownMin > m_shownMax)
-        std::swap(m_shownMin, m_shownMax);
+    m_shownMax = statistics.shownMax;
+    m_shownMin = statistics.shownMin;
 
     setFaceProperty("minScale", m_scaleMin);
     setFaceProperty("maxScale", m_scaleMax);
@@ -194,9 +183,6 @@ void Plot2D::populateHistory()
     if (!m_item || !m_item->isVisible())
         return;
 
-    m_history.clear();
-    const bool unwrap = unwrapping();
-    for (const double value : values)
-        m_history.push_back(convertUnit(m_unwrapper.unwrap(value, unwrap), m_value.request().unit));
+    replaceChartHistory(m_history, m_unwrapper, values, unwrapping(), m_value.request().unit);
     Plot();
 }

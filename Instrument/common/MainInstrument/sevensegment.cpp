@@ -33,22 +33,7 @@ void SevenSegment::setBackground(int mode)
     const int shown = m_inverted ? swapScheme(mode) : mode;
     AbstractElement::setBackground(shown);
 
-    QColor digits;
-    switch (shown) {
-    case Day:
-        digits = adaptColorDay(m_color);
-        break;
-    case MonoNight:
-        digits = Qt::white;
-        break;
-    case MonoDay:
-        digits = Qt::black;
-        break;
-    default:
-        digits = adaptColorNight(m_color);
-        break;
-    }
-    setFaceProperty("valuecolor", digits);
+    setFaceProperty("valuecolor", colorForMode(shown, m_color));
     setFaceProperty("alarm", m_alarm && !monochrome());
 }
 

@@ -74,22 +74,7 @@ void Value::setBackground(int mode)
     const int shown = m_inverted ? swapScheme(mode) : mode;
     AbstractElement::setBackground(shown);
 
-    QColor valueColor;
-    switch (shown) {
-    case MonoNight:
-        valueColor = Qt::white;
-        break;
-    case MonoDay:
-        valueColor = Qt::black;
-        break;
-    case Day:
-        valueColor = adaptColorDay(m_color);
-        break;
-    default:
-        valueColor = adaptColorNight(m_color);
-        break;
-    }
-    setFaceProperty("valuecolor", valueColor);
+    setFaceProperty("valuecolor", colorForMode(shown, m_color));
     setFaceProperty("alarm", m_alarm && !monochrome());
 }
 

@@ -3,7 +3,6 @@
 #include "charthelpers.h"
 #include "displayhelpers.h"
 #include "serverinterface.h"
-#include "unit.h"
 
 #include <QPainter>
 #include <QPen>
@@ -97,9 +96,7 @@ void WindProfilePlotArea::appendSample()
 {
     if (!std::isfinite(m_currentValue))
         return;
-    m_history.push_back(m_unwrapper.unwrap(m_currentValue, m_valueType == 3 || m_valueType == 4));
-    while (m_history.size() > std::size_t(m_pointCount))
-        m_history.pop_front();
+    appendChartSample(m_history, m_unwrapper, m_currentValue, isAngleType(m_valueType), m_pointCount);
     Plot();
 }
 
@@ -107,36 +104,20 @@ void WindProfilePlotArea::loadHistory()
 {
     const QVector<double> values
         = ServerInterface::getHistoryData(m_request.dataId, m_pointCount, m_sampleInterval);
-    m_history.clear();
-    const bool unwrap = m_valueType == 3 || m_valueType == 4;
-    for (const double value : values)
-        m_history.push_back(convertUnit(m_unwrapper.unwrap(value, unwrap), m_request.unit));
+    replaceChartHistory(m_history, m_unwrapper, values, isAngleType(m_valueType), m_request.unit);
     Plot();
 }
 
 void WindProfilePlotArea::Plot()
 {
-    double largest = -std::numeric_limits<double>::infinity();
-    double smallest = std::numeric_limits<double>::infinity();
-    double sum = 0.0;
-    for (const double v : m_history) {
-        largest = std::max(largest, v);
-        smallest = std::min(smallest, v);
-        sum += v;
-    }
-    m_scaleMax = largest;
-    m_scaleMin = smallest;
-    if (m_history.empty()) {
-        // Nothing to tell yet: the texts show placeholders.
-        m_average = m_shownMax = m_shownMin = m_shownAverage = NaN;
-    } else {
-        m_average = sum / double(m_history.size());
-        m_shownMax = foldStatistic(largest, m_valueType);
-        m_shownMin = foldStatistic(smallest, m_valueType);
-        m_shownAverage = foldStatistic(m_average, m_valueType);
-        if (m_shownMin > m_shownMax)
-            std::swap(m_shownMin, m_shownMax);
-    }
+    const ChartStatistics statistics = chartStatistics(m_history, m_valueType);
+    m_scaleMax = statistics.largest;
+    m_scaleMin = statistics.smallest;
+    // An empty history tells nothing yet: the texts show placeholders.
+    m_average = statistics.average;
+    m_shownMax = statistics.shownMax;
+    m_shownMin = statistics.shownMin;
+    m_shownAverage = m_history.empty() ? NaN : foldStatistic(m_average, m_valueType);
     update();
 }
 
