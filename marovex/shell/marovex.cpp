@@ -328,28 +328,24 @@ void Marovex::initSetup()
     QTimer::singleShot(0, this, &Marovex::reloadDashboard);
 }
 
-bool Marovex::dashboardReady() const
+void Marovex::callDashboard(const char *function, const char *logLine)
 {
-    return ConfigManager::isConnected() && m_dashboard->status() == QQuickWidget::Ready
-        && m_dashboard->rootObject();
+    if (!ConfigManager::isConnected() || m_dashboard->status() != QQuickWidget::Ready
+        || !m_dashboard->rootObject())
+        return;
+    qDebug() << logLine;
+    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), function))
+        qWarning().nospace() << "Marovex: the dashboard has no " << function << "()";
 }
 
 void Marovex::reloadDashboard()
 {
-    if (!dashboardReady())
-        return;
-    qDebug() << "Reloading Marovex dashboard";
-    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadConfig"))
-        qWarning() << "Marovex: the dashboard has no reloadConfig()";
+    callDashboard("reloadConfig", "Reloading Marovex dashboard");
 }
 
 void Marovex::reloadEvents()
 {
-    if (!dashboardReady())
-        return;
-    qDebug() << "Reloading Marovex events";
-    if (!QMetaObject::invokeMethod(m_dashboard->rootObject(), "reloadEvents"))
-        qWarning() << "Marovex: the dashboard has no reloadEvents()";
+    callDashboard("reloadEvents", "Reloading Marovex events");
 }
 
 void Marovex::keyPressEvent(QKeyEvent *event)

@@ -94,7 +94,9 @@ private:
     // Opens the update page over the dashboard (the device list's own start
     // comes with the page).
     void openUpdatePage(const char *logLine);
-    bool dashboardReady() const;
+    // Invokes the dashboard's QML function once the link is up and the
+    // dashboard has loaded.
+    void callDashboard(const char *function, const char *logLine);
 
     State m_state = Searching;
     QPalette m_palette;

@@ -33,7 +33,8 @@ UpdateInfo entryFrom(const QVariantMap &map, const QString &type, bool withFirmw
     return info;
 }
 
-// The fields the Q9 and the Tilo records share; neither has a light sensor.
+// The fields every device record of the heartbeat client shares; the light
+// sensor is left to the records that have one.
 template<typename Device>
 UpdateInfo beaconEntry(const Device &device, const QString &type)
 {
@@ -171,16 +172,9 @@ void UpdateChecker::updateScreens()
         return;
     const QList<ScreenDevice> screens = m_client->screenList();
     for (const ScreenDevice &screen : screens) {
-        UpdateInfo info;
-        info.host = screen.address;
-        info.serial = screen.serial;
-        info.type = screen.type;
-        info.applicationVer = screen.applicationVersion;
-        info.systemVer = screen.systemVersion;
+        UpdateInfo info = beaconEntry(screen, screen.type);
         info.firmwareVer = screen.firmwareVersion;
-        info.supplyVoltage = screen.supplyVoltage;
         info.ambientLux = screen.ambientLight;
-        info.lastSeen = screen.lastSeen;
         insertList(info);
     }
     updateState();

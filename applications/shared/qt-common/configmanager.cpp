@@ -186,11 +186,8 @@ bool ConfigManager::checkVersion()
     if (!guard.acquired())
         return false;
 
-    beginRequest(CheckVersion);
-    if (!sendRequest())
-        return false;
     QByteArray payload;
-    if (!readResponse(payload))
+    if (!exchange(CheckVersion, nullptr, payload))
         return false;
 
     if (payload.size() < 2)
@@ -215,12 +212,8 @@ bool ConfigManager::rpcCall(const QByteArray &request, QByteArray &reply)
     if (!guard.acquired())
         return false;
 
-    beginRequest(JsonRpc);
-    link().writeStream << request;
-    if (!sendRequest())
-        return false;
     QByteArray payload;
-    if (!readResponse(payload))
+    if (!exchange(JsonRpc, &request, payload))
         return false;
 
     QByteArray text;
@@ -381,6 +374,14 @@ bool ConfigManager::sendRequest()
     state.buffer->seek(1);
     state.writeStream << quint16(payloadSize);
     return state.socket->write(state.sendBuffer) == state.sendBuffer.size();
+}
+
+bool ConfigManager::exchange(quint8 command, const QByteArray *argument, QByteArray &payload)
+{
+    beginRequest(command);
+    if (argument)
+        link().writeStream << *argument;
+    return sendRequest() && readResponse(payload);
 }
 
 bool ConfigManager::readResponse(QByteArray &payload)

@@ -68,6 +68,9 @@ private:
     static void beginRequest(quint8 command);
     static bool sendRequest();
     static bool readResponse(QByteArray &payload);
+    // One request (with its argument, if any) and its response; the caller
+    // holds the exchange.
+    static bool exchange(quint8 command, const QByteArray *argument, QByteArray &payload);
 
     static bool waitForBytes(qint64 count, const char *timeoutMessage, int size = -1);
     static FrontFrame takeNotifications();

@@ -35,16 +35,24 @@ QHostAddress &lastFilteredQ9Sender()
     return address;
 }
 
+// The sender, the time heard and the identity every device record takes
+// from an accepted heartbeat.
+template<typename Device>
+void takeIdentity(Device &device, const Heartbeat &heartbeat, const QHostAddress &from)
+{
+    device.address = from;
+    device.lastSeen.start();
+    device.serial = heartbeat.serial;
+    device.systemVersion = heartbeat.systemVersion;
+    device.applicationVersion = heartbeat.applicationVersion;
+}
+
 // The fields every display and e-paper heartbeat carries.
 ScreenDevice screenFrom(const Heartbeat &heartbeat, const QHostAddress &from, const QString &type)
 {
     ScreenDevice screen;
-    screen.address = from;
-    screen.lastSeen.start();
-    screen.serial = heartbeat.serial;
+    takeIdentity(screen, heartbeat, from);
     screen.type = type;
-    screen.systemVersion = heartbeat.systemVersion;
-    screen.applicationVersion = heartbeat.applicationVersion;
     screen.ambientLight = heartbeat.ambientLight;
     screen.landscape = heartbeat.landscape;
     return screen;
@@ -335,16 +343,12 @@ void udpHBClient::processQ9(const Heartbeat &heartbeat, const QHostAddress &send
         return;
     }
 
-    m_q9.address = sender;
-    m_q9.lastSeen.start();
+    takeIdentity(m_q9, heartbeat, sender);
     m_q9.present = true;
     m_q9.modelCode = heartbeat.modelCode;
     m_q9.port1Mode = heartbeat.port1Mode;
     m_q9.port2Mode = heartbeat.port2Mode;
-    m_q9.serial = heartbeat.serial;
     m_q9.firmwareVersion = heartbeat.firmwareVersion;
-    m_q9.systemVersion = heartbeat.systemVersion;
-    m_q9.applicationVersion = heartbeat.applicationVersion;
     m_q9.supplyVoltage = heartbeat.supplyVoltage;
 
     QPointer<udpHBClient> self(this);
@@ -357,12 +361,8 @@ void udpHBClient::processTilo(const Heartbeat &heartbeat, const QHostAddress &se
 {
     if (!m_tilo.present)
         qDebug().noquote() << "udpHB: Tilo IP" << sender.toString();
-    m_tilo.address = sender;
-    m_tilo.lastSeen.start();
+    takeIdentity(m_tilo, heartbeat, sender);
     m_tilo.present = true;
-    m_tilo.serial = heartbeat.serial;
-    m_tilo.systemVersion = heartbeat.systemVersion;
-    m_tilo.applicationVersion = heartbeat.applicationVersion;
     m_tilo.supplyVoltage = heartbeat.supplyVoltage;
     emit tiloBeaconReceived();
 }
