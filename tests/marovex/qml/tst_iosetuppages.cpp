@@ -64,6 +64,14 @@ private:
     void click(const QString &name, qreal atX = 0.5);
     void settle() { QTRY_COMPARE(m_webApi.pending(), 0); }
     QStringList writes();
+    // The writes in a fixed order: the page sends each write on a request of
+    // its own, and the box may take two of them in either order.
+    QStringList sortedWrites()
+    {
+        QStringList result = writes();
+        result.sort();
+        return result;
+    }
     json config(const char *member)
     {
         return m_sim.get<json>([member](ServerBoxSim &sim) { return sim.rpc()->config()[member]; });
@@ -340,7 +348,7 @@ void tst_IoSetupPages::portAndAddress()
         return;
     }
     const int number = port.toInt();
-    QCOMPARE(writes(), (QStringList {
+    QCOMPARE(sortedWrites(), (QStringList {
                            QStringLiteral(R"(writeInputConfig {"interface":"NMEA0183-TCP","name":"Address","value":"%1"})")
                                .arg(address),
                            QStringLiteral(R"(writeInputConfig {"interface":"NMEA0183-TCP","name":"Port","value":%1})")
@@ -436,8 +444,9 @@ void tst_IoSetupPages::valueMapping()
     QCOMPARE(picker->property("selectedValueID").toInt(), 103);
     picker->setProperty("selectedValueID", 112);
     QMetaObject::invokeMethod(picker, "close");
-    QCOMPARE(writes(), (QStringList {R"(writeOutputMap {"id":"Middle","interface":"Display-Values","value":null})",
-                                     R"(writeOutputMap {"id":"Top","interface":"Display-Values","value":112})"}));
+    QCOMPARE(sortedWrites(),
+             (QStringList {R"(writeOutputMap {"id":"Middle","interface":"Display-Values","value":null})",
+                           R"(writeOutputMap {"id":"Top","interface":"Display-Values","value":112})"}));
     QCOMPARE(config("outputConfig")["Display-Values"]["Mapping"]["Top"], json(112));
 }
 
