@@ -1,14 +1,17 @@
 #pragma once
 
-// Follows every QObject made and destroyed from follow() to stop(), through
-// Qt's hooks for tools (the table debuggers and inspectors use). It finds
-// objects no test holds a pointer to: the ones Qt makes for itself.
+// Follows every QObject made on the main thread and destroyed from follow()
+// to stop(), through Qt's hooks for tools (the table debuggers and inspectors
+// use). It finds objects no test holds a pointer to: the ones Qt makes for
+// itself. Objects of other threads (the simulated box's, say) are not
+// followed: their classes cannot be asked while they are still being made.
 
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QSet>
+#include <QThread>
 
 #include <QtGlobal>
 
@@ -21,11 +24,13 @@ extern Q_CORE_EXPORT quintptr qtHookData[];
 class QtObjectTracker
 {
 public:
-    // From now on, objects are followed (a second call changes nothing).
+    // From now on, objects made on the calling (main) thread are followed (a
+    // second call changes nothing).
     static void follow()
     {
         if (qtHookData[HookVersion] < 1 || qtHookData[AddHook] == reinterpret_cast<quintptr>(&added))
             return;
+        s_mainThread = QThread::currentThread();
         s_previousAdd = reinterpret_cast<Hook>(qtHookData[AddHook]);
         s_previousRemove = reinterpret_cast<Hook>(qtHookData[RemoveHook]);
         qtHookData[AddHook] = reinterpret_cast<quintptr>(&added);
@@ -75,7 +80,7 @@ private:
     // Runs inside QObject's constructor: the object is not whole yet.
     static void added(QObject *object)
     {
-        {
+        if (QThread::currentThread() == s_mainThread) {
             QMutexLocker locker(&s_mutex);
             s_objects.insert(object);
         }
@@ -95,6 +100,7 @@ private:
 
     static inline QMutex s_mutex;
     static inline QSet<QObject *> s_objects;
+    static inline QThread *s_mainThread = nullptr;
     static inline Hook s_previousAdd = nullptr;
     static inline Hook s_previousRemove = nullptr;
 };
