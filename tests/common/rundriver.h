@@ -88,27 +88,13 @@ public:
     // is not a valid run).
     bool load(const QString &fileName)
     {
-        QString error;
-        const bool ok
-            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->loadFile(fileName, &error); });
-        if (!ok)
-            qWarning().noquote() << error;
-        m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
-        m_next = 0;
-        return ok;
+        return loadWith([&](RunPlayer *player, QString *error) { return player->loadFile(fileName, error); });
     }
 
     // The same with the run's text.
     bool loadRun(const QByteArray &json)
     {
-        QString error;
-        const bool ok
-            = m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.runPlayer()->load(json, &error); });
-        if (!ok)
-            qWarning().noquote() << error;
-        m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
-        m_next = 0;
-        return ok;
+        return loadWith([&](RunPlayer *player, QString *error) { return player->load(json, error); });
     }
 
     // The time of the next sample, in seconds.
@@ -157,6 +143,17 @@ public:
     }
 
 private:
+    bool loadWith(const std::function<bool(RunPlayer *, QString *)> &load)
+    {
+        QString error;
+        const bool ok = m_sim.get<bool>([&](ServerBoxSim &sim) { return load(sim.runPlayer(), &error); });
+        if (!ok)
+            qWarning().noquote() << error;
+        m_stepMs = m_sim.get<int>([](ServerBoxSim &sim) { return sim.runPlayer()->stepMs(); });
+        m_next = 0;
+        return ok;
+    }
+
     struct Client
     {
         QPointer<smallDataClient> client;

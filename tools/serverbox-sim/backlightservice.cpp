@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "boundedrecord.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 
 #include <QJsonDocument>
 
@@ -13,11 +14,10 @@ namespace {
 // "monitorNr": a display position of 1 or more.
 int positionParam(const json &params)
 {
-    const auto it = params.is_object() ? params.find("monitorNr") : params.end();
-    if (!params.is_object() || it == params.end() || !it->is_number_integer() || it->get<long long>() < 1
-        || it->get<long long>() > 1000)
-        throw RpcDispatcher::Error {-32602, "Invalid params", "\"monitorNr\" must be a display position"};
-    return int(it->get<long long>());
+    const int position = RpcParams::intParam(params, "monitorNr");
+    if (position < 1 || position > 1000)
+        RpcParams::invalidParams("\"monitorNr\" must be a display position");
+    return position;
 }
 
 json toJson(const QJsonValue &value)
@@ -56,11 +56,10 @@ void BacklightService::registerMethods(RpcDispatcher *dispatcher)
     });
     dispatcher->registerMethod(QStringLiteral("writeBacklightMonitorGroup"), [this](const json &params) {
         const QString position = QString::number(positionParam(params));
-        const auto group = params.find("group");
-        if (group == params.end() || !group->is_number_integer() || group->get<long long>() < 1
-            || group->get<long long>() > 6)
-            throw RpcDispatcher::Error {-32602, "Invalid params", "\"group\" must be a number from 1 to 6"};
-        m_monitors.insert(position, int(group->get<long long>()));
+        const int group = RpcParams::intParam(params, "group");
+        if (group < 1 || group > 6)
+            RpcParams::invalidParams("\"group\" must be a number from 1 to 6");
+        m_monitors.insert(position, group);
         return json();
     });
 }

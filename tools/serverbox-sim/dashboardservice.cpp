@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "jsonnumbers.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 
 #include <QJsonDocument>
 
@@ -45,27 +46,24 @@ std::string key(int number)
     return std::to_string(number);
 }
 
-[[noreturn]] void invalidParams(const std::string &why)
-{
-    throw RpcDispatcher::Error {-32602, "Invalid params", why};
-}
+using RpcParams::invalidParams;
 
 // A text parameter that is not empty.
 std::string textParam(const json &params, const char *name)
 {
-    const auto it = params.find(name);
-    if (it == params.end() || !it->is_string() || it->get<std::string>().empty())
+    std::string text = RpcParams::stringParam(params, name);
+    if (text.empty())
         invalidParams(std::string("\"") + name + "\" must be a text that is not empty");
-    return it->get<std::string>();
+    return text;
 }
 
 // A display, preset or layout number: an integer of 1 or more.
 int positiveParam(const json &params, const char *name)
 {
-    const auto it = params.find(name);
-    if (it == params.end() || !it->is_number_integer() || !fitsInt(*it) || it->get<int>() < 1)
+    const int number = RpcParams::intParam(params, name);
+    if (number < 1)
         invalidParams(std::string("\"") + name + "\" must be an integer of 1 or more");
-    return it->get<int>();
+    return number;
 }
 
 } // namespace

@@ -16,6 +16,8 @@ namespace {
 
 constexpr double Knot = 0.51444444; // metres per second
 constexpr double Rad = M_PI / 180.0;
+// Longer runs would count their milliseconds beyond an int.
+constexpr double MaxRunSeconds = 7 * 24 * 3600.0;
 
 double wrap360(double degrees)
 {
@@ -23,6 +25,19 @@ double wrap360(double degrees)
     if (a < 0.0)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
+}
+
+struct Velocity
+{
+    double north = 0.0; // kn
+    double east = 0.0;
+};
+
+// Over ground: through the water on the heading, plus the current.
+Velocity overGround(double stw, double heading, double set, double drift)
+{
+    return {stw * std::cos(heading * Rad) + drift * std::cos(set * Rad),
+            stw * std::sin(heading * Rad) + drift * std::sin(set * Rad)};
 }
 
 double wrap180(double degrees)
@@ -51,6 +66,18 @@ public:
             return false;
         }
         *out = v.toDouble();
+        return true;
+    }
+
+    // A member that must be an object when it is there (empty when not).
+    bool object(const QJsonObject &o, const char *key, QJsonObject *out, const QString &where)
+    {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isObject()) {
+            error = QStringLiteral("%1: \"%2\" must be an object").arg(where, QLatin1String(key));
+            return false;
+        }
+        *out = v.toObject();
         return true;
     }
 
@@ -174,22 +201,29 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
     if (!range.isUndefined() && range.toDouble() != 180 && range.toDouble() != 360)
         return fail(QStringLiteral("\"awaRange\" must be 180 or 360"));
 
-    const QJsonObject sensors = run.value(QLatin1String("sensors")).toObject();
+    RunReader reader;
+    const QString top = QStringLiteral("the run");
+    QJsonObject sensors;
+    if (!reader.object(run, "sensors", &sensors, top))
+        return fail(reader.error);
     const int wind = sensors.value(QLatin1String("wind")).toInt(0);
     if (wind < 1)
         return fail(QStringLiteral("\"sensors\" needs a \"wind\" sensor id above 0"));
+    const QJsonValue boatspeedIds = sensors.value(QLatin1String("boatspeed"));
+    if (!boatspeedIds.isUndefined() && !boatspeedIds.isArray())
+        return fail(QStringLiteral("\"sensors\": \"boatspeed\" must be an array of ids"));
     QVector<int> boatspeed;
-    for (const QJsonValue &id : sensors.value(QLatin1String("boatspeed")).toArray()) {
+    for (const QJsonValue &id : boatspeedIds.toArray()) {
         if (id.toInt(0) < 1)
             return fail(QStringLiteral("\"sensors\": \"boatspeed\" ids must be above 0"));
         boatspeed << id.toInt();
     }
 
-    RunReader reader;
     double startLat = 54.3187;
     double startLon = 10.1408;
-    const QJsonObject start = run.value(QLatin1String("start")).toObject();
-    if (!reader.number(start, "lat", &startLat, QStringLiteral("\"start\""))
+    QJsonObject start;
+    if (!reader.object(run, "start", &start, top)
+        || !reader.number(start, "lat", &startLat, QStringLiteral("\"start\""))
         || !reader.number(start, "lon", &startLon, QStringLiteral("\"start\"")))
         return fail(reader.error);
 
@@ -207,10 +241,17 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             return fail(where + QStringLiteral(" must be an object"));
         const QJsonObject o = legList.at(i).toObject();
         Leg leg = previous;
-        leg.status.clear();
-        leg.rawGap = o.value(QLatin1String("rawGap")).toBool(false);
-        leg.sampleValues.clear();
-        leg.sampleStatus.clear();
+        static_cast<Own &>(leg) = Own();
+        const QJsonValue rawGap = o.value(QLatin1String("rawGap"));
+        if (!rawGap.isUndefined() && !rawGap.isBool())
+            return fail(where + QStringLiteral(": \"rawGap\" must be true or false"));
+        leg.rawGap = rawGap.toBool(false);
+        QJsonObject current;
+        QJsonObject noise;
+        QJsonObject errors;
+        if (!reader.object(o, "current", &current, where) || !reader.object(o, "noise", &noise, where)
+            || !reader.object(o, "errors", &errors, where))
+            return fail(reader.error);
         if (!reader.number(o, "twd", &leg.twd, where) || !reader.number(o, "tws", &leg.tws, where)
             || !reader.number(o, "stw", &leg.stw, where) || !reader.number(o, "heel", &leg.heel, where))
             return fail(reader.error);
@@ -234,12 +275,10 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
         if (leg.tws < 0 || leg.stw < 0)
             return fail(where + QStringLiteral(": \"tws\" and \"stw\" must not be negative"));
         if (o.contains(QLatin1String("current"))) {
-            const QJsonObject current = o.value(QLatin1String("current")).toObject();
-            leg.currentSet = 0.0;
-            leg.currentDrift = 0.0;
-            if (!reader.number(current, "set", &leg.currentSet, where + QStringLiteral(" \"current\""))
-                || !reader.number(current, "drift", &leg.currentDrift,
-                                  where + QStringLiteral(" \"current\"")))
+            leg.current = Current();
+            const QString at = where + QStringLiteral(" \"current\"");
+            if (!reader.number(current, "set", &leg.current.set, at)
+                || !reader.number(current, "drift", &leg.current.drift, at))
                 return fail(reader.error);
         }
         if (o.contains(QLatin1String("optimumTwa"))) {
@@ -248,27 +287,26 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             leg.hasOptimum = true;
         }
         if (o.contains(QLatin1String("noise"))) {
-            const QJsonObject noise = o.value(QLatin1String("noise")).toObject();
             double seed = 0.0;
-            leg.noiseTwd = leg.noiseTws = leg.noiseStw = 0.0;
+            leg.noise = Noise();
             const QString at = where + QStringLiteral(" \"noise\"");
-            if (!reader.number(noise, "seed", &seed, at) || !reader.number(noise, "twd", &leg.noiseTwd, at)
-                || !reader.number(noise, "tws", &leg.noiseTws, at)
-                || !reader.number(noise, "stw", &leg.noiseStw, at))
+            if (!reader.number(noise, "seed", &seed, at) || !reader.number(noise, "twd", &leg.noise.twd, at)
+                || !reader.number(noise, "tws", &leg.noise.tws, at)
+                || !reader.number(noise, "stw", &leg.noise.stw, at))
                 return fail(reader.error);
-            if (leg.noiseTwd < 0 || leg.noiseTws < 0 || leg.noiseStw < 0)
+            if (leg.noise.twd < 0 || leg.noise.tws < 0 || leg.noise.stw < 0)
                 return fail(at + QStringLiteral(": deviations must not be negative"));
-            leg.seed = unsigned(std::fabs(seed));
+            if (!(std::fabs(seed) <= std::numeric_limits<unsigned>::max()))
+                return fail(at + QStringLiteral(": \"seed\" is out of range"));
+            leg.noise.seed = unsigned(std::fabs(seed));
         }
         if (o.contains(QLatin1String("errors"))) {
-            const QJsonObject errors = o.value(QLatin1String("errors")).toObject();
             const QString at = where + QStringLiteral(" \"errors\"");
-            leg.mhuError = leg.twaError = leg.twsError = 0.0;
-            leg.bsFactors.clear();
-            if (!reader.number(errors, "mhu", &leg.mhuError, at)
-                || !reader.number(errors, "twa", &leg.twaError, at)
-                || !reader.number(errors, "tws", &leg.twsError, at)
-                || !reader.idMap(errors.value(QLatin1String("bs")), &leg.bsFactors,
+            leg.errors = Errors();
+            if (!reader.number(errors, "mhu", &leg.errors.mhu, at)
+                || !reader.number(errors, "twa", &leg.errors.twa, at)
+                || !reader.number(errors, "tws", &leg.errors.tws, at)
+                || !reader.idMap(errors.value(QLatin1String("bs")), &leg.errors.bsFactors,
                                  at + QStringLiteral(" \"bs\""), toFactor))
                 return fail(reader.error);
         }
@@ -302,11 +340,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
             if (!reader.number(o, "distance", &distance, where))
                 return fail(reader.error);
             const double heading = leg.holdsTwa ? wrap360(leg.twd - leg.twa) : leg.heading;
-            const double north
-                = leg.stw * std::cos(heading * Rad) + leg.currentDrift * std::cos(leg.currentSet * Rad);
-            const double east
-                = leg.stw * std::sin(heading * Rad) + leg.currentDrift * std::sin(leg.currentSet * Rad);
-            const double sog = std::hypot(north, east);
+            const Velocity v = overGround(leg.stw, heading, leg.current.set, leg.current.drift);
+            const double sog = std::hypot(v.north, v.east);
             if (distance <= 0 || sog <= 0)
                 return fail(
                     where + QStringLiteral(": \"distance\" needs a positive distance and speed over ground"));
@@ -319,6 +354,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
                     where
                     + QStringLiteral(": \"duration\" (or \"distance\" or \"samples\") must be positive"));
         }
+        if (!(leg.duration <= MaxRunSeconds - t))
+            return fail(where + QStringLiteral(": the run must not last longer than a week"));
         leg.start = t;
         t += leg.duration;
         legs << leg;
@@ -407,12 +444,12 @@ void RunPlayer::playStep(int index)
     const Leg &leg = m_legs.at(legIndex);
     if (legIndex != m_noiseLeg) {
         m_noiseLeg = legIndex;
-        m_random.seed(leg.seed);
+        m_random.seed(leg.noise.seed);
     }
     std::normal_distribution<double> gauss(0.0, 1.0);
-    const double twdNoise = leg.noiseTwd > 0 ? leg.noiseTwd * gauss(m_random) : 0.0;
-    const double twsNoise = leg.noiseTws > 0 ? leg.noiseTws * gauss(m_random) : 0.0;
-    const double stwNoise = leg.noiseStw > 0 ? leg.noiseStw * gauss(m_random) : 0.0;
+    const double twdNoise = leg.noise.twd > 0 ? leg.noise.twd * gauss(m_random) : 0.0;
+    const double twsNoise = leg.noise.tws > 0 ? leg.noise.tws * gauss(m_random) : 0.0;
+    const double stwNoise = leg.noise.stw > 0 ? leg.noise.stw * gauss(m_random) : 0.0;
 
     // The position moves with the velocity over ground since the last sample.
     if (index > 0) {
@@ -437,18 +474,17 @@ void RunPlayer::playStep(int index)
     // In a calm of the boat's own making there is no apparent angle.
     const double awa = aws < 1e-9 ? 0.0 : std::atan2(y, x) / Rad;
 
-    const double north = stw * std::cos(heading * Rad) + leg.currentDrift * std::cos(leg.currentSet * Rad);
-    const double east = stw * std::sin(heading * Rad) + leg.currentDrift * std::sin(leg.currentSet * Rad);
-    m_velocityNorth = north;
-    m_velocityEast = east;
-    const double sog = std::hypot(north, east);
+    const Velocity v = overGround(stw, heading, leg.current.set, leg.current.drift);
+    m_velocityNorth = v.north;
+    m_velocityEast = v.east;
+    const double sog = std::hypot(v.north, v.east);
     // A boat lying still keeps her heading as course.
-    const double cog = sog < 1e-9 ? heading : wrap360(std::atan2(east, north) / Rad);
+    const double cog = sog < 1e-9 ? heading : wrap360(std::atan2(v.east, v.north) / Rad);
 
     const bool upwind = std::fabs(twa) < 90.0;
-    const double measuredTws = std::max(0.0, tws + (upwind ? leg.twsError : 0.0));
+    const double measuredTws = std::max(0.0, tws + (upwind ? leg.errors.tws : 0.0));
     const double tack = twa > 0 ? 1.0 : twa < 0 ? -1.0 : 0.0;
-    const double uncorrectedTwd = wrap360(twd + tack * leg.twaError);
+    const double uncorrectedTwd = wrap360(twd + tack * leg.errors.twa);
 
     QHash<int, QVariant> values = {
         {101, heading},    {103, stw * Knot},         {104, sog * Knot},   {105, cog},
@@ -479,13 +515,13 @@ void RunPlayer::playStep(int index)
 
     if (leg.rawGap)
         return;
-    const double rawAwa = m_awa360 ? wrap360(awa + leg.mhuError) : wrap180(awa + leg.mhuError);
+    const double rawAwa = m_awa360 ? wrap360(awa + leg.errors.mhu) : wrap180(awa + leg.errors.mhu);
     m_bus->setRawValue(m_windSensor, 31, rawAwa);
     m_bus->publishRawValue(m_windSensor, 31);
     m_bus->setRawValue(m_windSensor, 29, aws * Knot);
     m_bus->publishRawValue(m_windSensor, 29);
     for (const int sensor : qAsConst(m_boatspeedSensors)) {
-        m_bus->setRawValue(sensor, 13, stw * Knot * leg.bsFactors.value(sensor, 1.0));
+        m_bus->setRawValue(sensor, 13, stw * Knot * leg.errors.bsFactors.value(sensor, 1.0));
         m_bus->publishRawValue(sensor, 13);
     }
 }

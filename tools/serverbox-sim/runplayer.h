@@ -19,7 +19,8 @@ class QTimer;
 // once each on the message bus, as a sailing boat's server box would.
 //
 // A run file is a JSON object:
-//   "stepMs"   the time between two samples (1 to 60000)
+//   "stepMs"   the time between two samples (1 to 60000); a run lasts at
+//              most a week
 //   "awaRange" 360 for a wind sensor sending its raw angle as 0..360
 //              (default: -180..180)
 //   "sensors"  {"wind": sensor id, "boatspeed": [sensor ids]}
@@ -79,10 +80,37 @@ signals:
     void finished();
 
 private:
-    struct Leg
+    struct Current
+    {
+        double set = 0.0;
+        double drift = 0.0;
+    };
+    struct Noise
+    {
+        unsigned seed = 0;
+        double twd = 0.0;
+        double tws = 0.0;
+        double stw = 0.0;
+    };
+    struct Errors
+    {
+        double mhu = 0.0;
+        double twa = 0.0;
+        double tws = 0.0;
+        QHash<int, double> bsFactors;
+    };
+    // What a leg never takes from the leg before it.
+    struct Own
+    {
+        double duration = 0.0;
+        QHash<int, int> status;
+        bool rawGap = false;
+        QVector<QHash<int, QVariant>> sampleValues;
+        QVector<QHash<int, int>> sampleStatus;
+    };
+    struct Leg : Own
     {
         double start = 0.0;
-        double duration = 0.0;
         double twd = 0.0;
         double tws = 0.0;
         bool holdsTwa = false;
@@ -90,27 +118,16 @@ private:
         double twa = 0.0;
         double stw = 0.0;
         double heel = 0.0;
-        double currentSet = 0.0;
-        double currentDrift = 0.0;
+        Current current;
         bool hasOptimum = false;
         double optimumTwa = 0.0;
-        unsigned seed = 0;
-        double noiseTwd = 0.0;
-        double noiseTws = 0.0;
-        double noiseStw = 0.0;
-        double mhuError = 0.0;
-        double twaError = 0.0;
-        double twsError = 0.0;
-        QHash<int, double> bsFactors;
-        QHash<int, int> status;
-        bool rawGap = false;
-        QVector<QHash<int, QVariant>> sampleValues;
-        QVector<QHash<int, int>> sampleStatus;
+        Noise noise;
+        Errors errors;
     };
 
     void playStep(int index);
     int legAt(double seconds) const;
-    double sampleTime(int index) const { return index * m_stepMs / 1000.0; }
+    double sampleTime(int index) const { return double(index) * m_stepMs / 1000.0; }
     int sampleCount() const;
 
     BoatState *m_boat;

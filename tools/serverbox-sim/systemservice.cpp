@@ -5,6 +5,7 @@
 #include "jsonrpcservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 #include "serverboxsim.h"
 #include "setuppagesservice.h"
 #include "valueeditservice.h"
@@ -29,11 +30,6 @@ const char *const formatName = "veltora-server-settings";
 constexpr int Block = 512;
 // An archive larger than this is not one of ours.
 constexpr qint64 MaxArchive = 16 * 1024 * 1024;
-
-[[noreturn]] void invalid(const std::string &why)
-{
-    throw RpcDispatcher::Error {-32602, "Invalid params", why};
-}
 
 [[noreturn]] void failed(const std::string &why)
 {
@@ -145,12 +141,10 @@ QString SystemService::mediaFile(const std::string &path) const
 
 json SystemService::removeMediaFile(const json &params)
 {
-    const auto it = params.is_object() ? params.find("filename") : params.end();
-    if (it == params.end() || !it->is_string())
-        invalid("\"filename\" must be a string");
-    const QString local = mediaFile(it->get<std::string>());
+    const std::string filename = RpcParams::stringParam(params, "filename");
+    const QString local = mediaFile(filename);
     if (local.isEmpty())
-        invalid("not a file of /media/: " + it->get<std::string>());
+        RpcParams::invalidParams("not a file of /media/: " + filename);
     QFile::remove(local);
     m_sim->media()->removeFile(QFileInfo(local).fileName());
     return true;
@@ -230,11 +224,8 @@ json SystemService::restore()
 
 json SystemService::factoryReset(const json &params)
 {
-    const auto it = params.is_object() ? params.find("serial") : params.end();
-    if (it == params.end() || !it->is_string())
-        invalid("\"serial\" must be a string");
-    if (it->get<std::string>() != m_sim->setupPages()->serialNumber())
-        invalid("wrong serial number");
+    if (RpcParams::stringParam(params, "serial") != m_sim->setupPages()->serialNumber())
+        RpcParams::invalidParams("wrong serial number");
     m_sim->rpc()->loadConfig(JsonRpcService::defaultConfig());
     // Reloading the scenario brings back everything the services take from it.
     m_sim->boat()->loadScenario(QJsonDocument(m_sim->boat()->scenario()).toJson(QJsonDocument::Compact));

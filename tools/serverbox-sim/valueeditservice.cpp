@@ -2,6 +2,7 @@
 
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
+#include "rpcparams.h"
 #include "valuecatalogueservice.h"
 
 #include <algorithm>
@@ -71,10 +72,7 @@ json ValueEditService::defaultDataTypes()
 
 std::string ValueEditService::typeKey(const json &params) const
 {
-    const auto it = params.is_object() ? params.find("typeID") : params.end();
-    if (!params.is_object() || it == params.end() || !it->is_number_integer())
-        invalidParams("\"typeID\" must be an integer");
-    const std::string id = std::to_string(it->get<long long>());
+    const std::string id = std::to_string(RpcParams::intParam(params, "typeID"));
     if (!m_dataTypes.contains(id))
         invalidParams("unknown data type " + id);
     return id;

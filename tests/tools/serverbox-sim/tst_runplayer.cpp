@@ -282,6 +282,20 @@ void tst_RunPlayer::badRuns_data()
     QTest::newRow("bad range") << oneLeg("\"duration\": 5, \"twd\": 0, \"tws\": 5, \"twa\": 40",
                                          "\"stepMs\": 100, \"awaRange\": 90")
                                << "\"awaRange\"";
+    const QByteArray course = "\"twd\": 0, \"tws\": 5, \"twa\": 40, ";
+    QTest::newRow("a later leg without duration")
+        << QByteArray(R"({"stepMs": 100, "sensors": {"wind": 1}, "legs": [{"duration": 5, "twd": 0, "tws": 5,
+                         "twa": 40}, {"twa": -40}]})")
+        << "leg 2: \"duration\"";
+    QTest::newRow("longer than a week") << oneLeg(course + "\"duration\": 1e300") << "a week";
+    QTest::newRow("far too many miles") << oneLeg(course + "\"stw\": 5, \"distance\": 1e12") << "a week";
+    QTest::newRow("current not an object")
+        << oneLeg(course + "\"duration\": 5, \"current\": 3") << "leg 1: \"current\" must be an object";
+    QTest::newRow("sensors not an object") << QByteArray(R"({"stepMs": 100, "sensors": [1], "legs": [{}]})")
+                                           << "\"sensors\" must be an object";
+    QTest::newRow("seed out of range")
+        << oneLeg(course + "\"duration\": 5, \"noise\": {\"seed\": 1e20}") << "\"seed\" is out of range";
+    QTest::newRow("rawGap not a bool") << oneLeg(course + "\"duration\": 5, \"rawGap\": 1") << "\"rawGap\"";
 }
 
 void tst_RunPlayer::badRuns()
