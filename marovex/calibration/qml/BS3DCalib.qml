@@ -14,9 +14,9 @@ Rectangle {
     property var calPointList: []
     property string lastSort: "x"
     property bool lastDir: true
-    readonly property real _diffValue: _sog - _boatSpeed
-    property real _sog: DataManager.getValue(104)
-    property real _boatSpeed: DataManager.getValue(1349)
+    // Set once per update: both values read together, so that the chart
+    // never gets a difference of one new and one old value.
+    property real _diffValue: DataManager.getValue(104) - DataManager.getValue(1349)
     readonly property var speedConfig: DataManager.getConfig(103)
     // The text of the last failed write, empty once a write got through.
     property string writeError: ""
@@ -30,8 +30,7 @@ Rectangle {
     Connections {
         target: DataManager
         function onUpdateData() {
-            page._sog = DataManager.getValue(104)
-            page._boatSpeed = DataManager.getValue(1349)
+            page._diffValue = DataManager.getValue(104) - DataManager.getValue(1349)
         }
     }
 
@@ -49,15 +48,22 @@ Rectangle {
         tableLink.reload()
     }
 
+    // A point whose speed, heel or correction is no number can be neither
+    // drawn nor edited: it is left out of the list too.
+    function _isPoint(p) {
+        return typeof p.x === "number" && typeof p.y === "number" && typeof p.z === "number"
+                && isFinite(p.x) && isFinite(p.y) && isFinite(p.z)
+    }
+
     function _showPoints(result) {
-        calPointList = result
+        calPointList = result.filter(_isPoint)
+        if (calPointList.length !== result.length)
+            console.log("BS points: " + (result.length - calPointList.length)
+                        + " points skipped (boat speed, heel and correction must be numbers)")
         surfaceInterpolator.clear()
         var speedMin = 0, speedMax = 0, heelMin = -15, heelMax = 15
-        for (var i = 0; i < result.length; i++) {
-            var p = result[i]
-            if (!isFinite(p.x) || !isFinite(p.y) || !isFinite(p.z) || typeof p.x !== "number"
-                    || typeof p.y !== "number" || typeof p.z !== "number")
-                continue
+        for (var i = 0; i < calPointList.length; i++) {
+            var p = calPointList[i]
             surfaceInterpolator.addPoint(Qt.vector3d(p.x, p.y, p.z))
             speedMin = Math.min(speedMin, p.x)
             speedMax = Math.max(speedMax, p.x)

@@ -42,20 +42,17 @@ PointTablePage {
             var points = []
             var offset = 0.0
             for (var key in result) {
-                if (key === "k" || key === "d" || key === "r")
-                    continue
-                var value = result[key]
-                if (typeof value !== "number" || !isFinite(value))
+                var x = pointKey(key, result[key])
+                if (isNaN(x))
                     continue
                 if (key === "-360") {
-                    offset = value
+                    offset = result[key]
                     continue
                 }
-                var x = Number(key)
                 var at = angles.indexOf(x)
-                if (String(key).trim() !== "" && at >= 0) {
+                if (at >= 0) {
                     angles.splice(at, 1)
-                    points.push({ "x": x, "y": round3(value) })
+                    points.push({ "x": x, "y": round3(result[key]) })
                 }
             }
             for (var i = 0; i < angles.length; ++i)

@@ -35,7 +35,8 @@ Rectangle {
     }
 
     // Asks for the stored table; toPoints(result) gives the editor's points.
-    // Until an answer came, nothing can be added or saved.
+    // Until an answer holding a table (or null, no table) came, nothing can
+    // be added or saved.
     function readCorrection(logPrefix, toPoints) {
         var params = { "sensorID": sensorID, "rawID": rawID }
         WebAPI.request("getSensorCorrection", params, function (result) {
@@ -43,8 +44,12 @@ Rectangle {
             if (!page || page._alive !== true)
                 return
             console.log(logPrefix + JSON.stringify(params) + "\n" + JSON.stringify(result, null, 4))
-            var stored = result !== null && typeof result === "object" ? result : ({})
-            editor.calPointList = toPoints(stored)
+            if (result !== null && (typeof result !== "object" || Array.isArray(result))) {
+                // Taken as empty, a save would replace the stored table.
+                console.log("Point table: the reply holds no table, the table stays unread")
+                return
+            }
+            editor.calPointList = toPoints(result !== null ? result : ({}))
             editor.makePointList()
             editor.tableRead = true
         })

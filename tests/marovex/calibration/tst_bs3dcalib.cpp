@@ -43,6 +43,7 @@ private slots:
 
     void loadsAndRanges_data();
     void loadsAndRanges();
+    void pointsThatAreNoNumbersSkipped();
     void headerSorting();
     void addPoint_data();
     void addPoint();
@@ -204,6 +205,17 @@ void tst_BS3DCalib::loadsAndRanges()
     }
     QCOMPARE(calls(QStringLiteral("getCorrectionPoints")).size(), 1);
     QCOMPARE(calls(QStringLiteral("getCorrectionPoints")).first().params, json::parse(R"({"type": "BS"})"));
+}
+
+void tst_BS3DCalib::pointsThatAreNoNumbersSkipped()
+{
+    setPoints(json::parse(R"([{"x": 4, "y": 5, "z": 0.1}, {"x": "6", "y": 5, "z": 0.3},
+                             {"x": 7, "z": 0.2}, {"x": 8, "y": 2, "z": null}])"));
+    LogCapture log;
+    QVERIFY(open());
+    QTRY_COMPARE(rows().size(), 1);
+    QVERIFY(rows().first().startsWith(QLatin1String("4|5|0.1|")));
+    QCOMPARE(log.lines().filter(QStringLiteral("BS points: 3 points skipped")).size(), 1);
 }
 
 void tst_BS3DCalib::headerSorting()
@@ -380,6 +392,17 @@ void tst_BS3DCalib::proposedPoint()
     QCOMPARE(popupItem(QStringLiteral("inputX"))->property("text").toString(), QStringLiteral("5.8"));
     QCOMPARE(popupItem(QStringLiteral("inputY"))->property("text").toString(), QStringLiteral("12"));
     QCOMPARE(popupItem(QStringLiteral("inputZ"))->property("text").toString(), QStringLiteral("0.39"));
+    // Both values change in one update: the chart gets the new difference
+    // only, never one of a new and an old value.
+    const int before = chart->property("graphPoints").toList().size();
+    m_sim.run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(104, 4.0);
+        sim.boat()->setValue(1349, 3.5);
+    });
+    QTRY_COMPARE(button->property("text").toString(), QStringLiteral("0.97"));
+    const QVariantList points = chart->property("graphPoints").toList();
+    QCOMPARE(points.size(), before + 1);
+    QVERIFY(std::abs(points.last().toDouble() - 0.5 * 3600.0 / 1852.0) < 1e-6);
 }
 
 void tst_BS3DCalib::staleLoadIgnored()

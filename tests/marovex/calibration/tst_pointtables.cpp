@@ -33,6 +33,7 @@ private slots:
     void savesLandAsTables_data();
     void savesLandAsTables();
     void readFaultDisablesSaving();
+    void replyWithoutTable();
     void saveDoneOnlyWhenAnswered_data();
     void saveDoneOnlyWhenAnswered();
     void mountingOffset();
@@ -111,7 +112,7 @@ void tst_PointTables::storedTableShown_data()
                                << QStringList {"0:0", "1.5:2"};
     QTest::newRow("load cell without table") << LoadCell << 41 << R"({"k": 1, "d": 0})" << QStringList {};
     QTest::newRow("compass with offset")
-        << Compass << 17 << R"({"-360": 2, "90": 93.5, "45": 50, "360": 400, "k": 1})"
+        << Compass << 17 << R"({"-360": 2, "90": 93.5, "45": 50, "360": 400, "k": 1, "60": "x"})"
         << QStringList {"0:-2", "30:28", "60:58", "90:91.5", "120:118", "150:148", "180:178", "210:208",
                         "240:238", "270:268", "300:298", "330:328"};
 }
@@ -212,6 +213,22 @@ void tst_PointTables::readFaultDisablesSaving()
     }
     QVERIFY(m_pages.settledWrites().isEmpty());
     QCOMPARE(stored("30:457"), (json {{"k", 1.0}, {"d", 0.0}, {"0", 1}, {"5000", 2}}));
+}
+
+// A reply that holds no table leaves the table unread, as a missing reply
+// does: taken as empty, a save would replace the stored table.
+void tst_PointTables::replyWithoutTable()
+{
+    store("30:457", json::array({1, 2}));
+    LogCapture log;
+    auto table = open(Linear, 30, 457);
+    QVERIFY(table);
+    QTRY_VERIFY(!log.lines().filter(QStringLiteral("the reply holds no table")).isEmpty());
+    QVERIFY(!table->editor()->property("tableRead").toBool());
+    QVERIFY(!table->find(QStringLiteral("addPoint"))->isEnabled());
+    QVERIFY(table->points().isEmpty());
+    table->save();
+    QVERIFY(m_pages.settledWrites().isEmpty());
 }
 
 void tst_PointTables::saveDoneOnlyWhenAnswered_data()
