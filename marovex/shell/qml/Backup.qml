@@ -117,6 +117,10 @@ Rectangle {
     }
     function factoryReset() {
         WebAPI.request("getSerialNumber", {}, function (serial) {
+            if (typeof serial !== "string" || serial === "") {
+                console.log("Backup: no factory reset, the serial number is no text: " + JSON.stringify(serial))
+                return
+            }
             console.log("Resetting server to factory defaults: " + serial)
             WebAPI.request("systemFactoryReset", { "serial": serial }, function (result) {
                 console.log("Reset factory done")

@@ -470,6 +470,27 @@ void tst_LoggingBackupPages::factoryReset()
     QTRY_COMPARE(m_pages.calls(QStringLiteral("getSerialNumber")).size(), 1);
     QVERIFY(m_pages.settle());
     QCOMPARE(m_pages.changes(), QStringList());
+
+    // Nor with an answer that is no serial number.
+    std::vector<json> badAnswers;
+    badAnswers.push_back(json(42));
+    badAnswers.push_back(json::object());
+    badAnswers.push_back(json(std::string()));
+    for (const json &bad : badAnswers) {
+        fault.kind = RpcDispatcher::Fault::Result;
+        fault.result = bad;
+        m_pages.sim().run([&](ServerBoxSim &sim) {
+            sim.rpc()->dispatcher()->setFault(QStringLiteral("getSerialNumber"), fault);
+            sim.rpc()->dispatcher()->clearCalls();
+        });
+        log.clear();
+        m_pages.click(QStringLiteral("resetButton"));
+        QTRY_VERIFY(popupOpen("resetPopup"));
+        clickPopupButton("resetYes");
+        QTRY_VERIFY(!log.startingWith(QStringLiteral("Backup: no factory reset")).isEmpty());
+        QVERIFY(m_pages.settle());
+        QCOMPARE(m_pages.changes(), QStringList());
+    }
 }
 
 void tst_LoggingBackupPages::buttonsWithoutFileDialogs()
