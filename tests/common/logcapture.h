@@ -9,20 +9,24 @@
 #include <algorithm>
 #include <initializer_list>
 
-// Collects the Qt log messages of every thread while it lives (one at a
-// time), and passes them on to the handler before it.
+// Collects the Qt log messages of every thread while it lives, and passes
+// them on to the handler before it. Captures nest: a capture made while
+// another lives collects too, and the outer one goes on collecting.
 class LogCapture
 {
 public:
     LogCapture()
+        : m_outer(current())
     {
         current() = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
+        if (!m_outer)
+            m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture()
     {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
+        current() = m_outer;
+        if (!m_outer)
+            qInstallMessageHandler(m_previous);
     }
 
     LogCapture(const LogCapture &) = delete;
@@ -77,17 +81,22 @@ private:
         LogCapture *capture = current();
         if (!capture)
             return;
-        {
-            QMutexLocker lock(&capture->m_mutex);
-            capture->m_lines << message;
-            capture->m_types << type;
-        }
+        for (; capture->m_outer; capture = capture->m_outer)
+            capture->add(type, message);
+        capture->add(type, message);
         if (capture->m_previous)
             capture->m_previous(type, context, message);
+    }
+    void add(QtMsgType type, const QString &message)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << message;
+        m_types << type;
     }
 
     mutable QMutex m_mutex;
     QStringList m_lines;
     QVector<QtMsgType> m_types;
+    LogCapture *m_outer = nullptr;
     QtMessageHandler m_previous = nullptr;
 };
