@@ -1,5 +1,6 @@
 #include "displaysetup.h"
 
+#include "applicationfonts.h"
 #include "backlightclient.h"
 #include "configwin.h"
 #include "displaycall.h"
@@ -11,7 +12,6 @@
 #include "serverinterface.h"
 
 #include <QDebug>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMap>
 #include <QStackedWidget>
@@ -25,22 +25,6 @@ namespace {
 
 const QString defaultFamily = QStringLiteral("DejaVuSans");
 const QString userFontPath = QStringLiteral("/media/instrument.ttf");
-
-// The user font last added to the application's fonts. Every opening of the
-// menu downloads it again: the same bytes are not added twice, and a new font
-// replaces the old one.
-struct UserFont
-{
-    QByteArray bytes;
-    int id = -1;
-    QString family;
-};
-
-UserFont &userFont()
-{
-    static UserFont font;
-    return font;
-}
 
 } // namespace
 
@@ -65,7 +49,7 @@ void DisplaySetup::registerQmlType()
 
 int DisplaySetup::userFontId()
 {
-    return userFont().id;
+    return UserFont::currentId();
 }
 
 void DisplaySetup::setDisplayList(const QVariant &list)
@@ -202,20 +186,11 @@ void DisplaySetup::applyFont()
         qDebug() << "DisplaySetup: no user font on the server";
         return;
     }
-    UserFont &font = userFont();
-    if (font.id < 0 || data != font.bytes) {
-        const int id = QFontDatabase::addApplicationFontFromData(data);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            if (id >= 0)
-                QFontDatabase::removeApplicationFont(id);
-            qWarning() << "Error while loading user font";
-            return;
-        }
-        if (font.id >= 0)
-            QFontDatabase::removeApplicationFont(font.id);
-        font = UserFont {data, id, families.first()};
-    }
-    m_fontFamily = font.family;
+    // Every opening of the menu downloads the font again: the same bytes
+    // are not added twice, and a new font replaces the old one.
+    const QString family = UserFont::apply(data);
+    if (family.isEmpty())
+        return;
+    m_fontFamily = family;
     qDebug().noquote() << "User font family loaded from server:" << m_fontFamily;
 }

@@ -1,5 +1,7 @@
 #include "marovexresources.h"
 
+#include "applicationfonts.h"
+
 #include <QtGlobal>
 
 #include <mutex>
@@ -9,7 +11,7 @@ void initMarovexShellResources()
     static std::once_flag once;
     std::call_once(once, [] {
         Q_INIT_RESOURCE(marovexshell);
-        Q_INIT_RESOURCE(marovexshell_fonts);
         Q_INIT_RESOURCE(marovexshell_images);
+        initApplicationFontResources();
     });
 }
