@@ -153,14 +153,28 @@ void FtpClient::beginTransfer(const QString &localName)
 
 void FtpClient::refuseStart(void (FtpClient::*failSignal)())
 {
+    m_error = QNetworkReply::UnknownContentError;
     delete m_file.data();
     // After the call has returned, so that a caller connected afterwards hears it too.
     QMetaObject::invokeMethod(this, failSignal, Qt::QueuedConnection);
 }
 
+bool FtpClient::refuseWhileBusy(void (FtpClient::*failSignal)())
+{
+    if (!m_reply)
+        return false;
+    // The running transfer keeps its own error code and text.
+    const QString reason = QStringLiteral("another transfer is running");
+    if (m_error == QNetworkReply::NoError)
+        m_errorText = reason;
+    qWarning().noquote() << "FtpClient: request refused:" << reason;
+    QMetaObject::invokeMethod(this, failSignal, Qt::QueuedConnection);
+    return true;
+}
+
 void FtpClient::uploadFile(QString fileName, QString targetName)
 {
-    if (m_reply)
+    if (refuseWhileBusy(&FtpClient::uploadFail))
         return;
     const QString local = localPath(fileName);
     qDebug() << "Sending file:" << local << "to:" << targetName;
@@ -215,7 +229,7 @@ void FtpClient::uploadFinished()
 
 void FtpClient::downloadFile(QString sourceName, QString fileName)
 {
-    if (m_reply)
+    if (refuseWhileBusy(&FtpClient::downloadFail))
         return;
     const QString partName = localPath(fileName) + QStringLiteral(".part");
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
@@ -318,6 +332,13 @@ void FtpClient::downloadFinished()
         delete m_file.data();
     }
     finishReply();
+    if (m_error == QNetworkReply::NoError && m_partCheck) {
+        QString reason;
+        if (!m_partCheck(partName, &reason)) {
+            m_error = QNetworkReply::UnknownContentError;
+            m_errorText = QStringLiteral("The received file is not usable: ") + reason;
+        }
+    }
     if (m_error == QNetworkReply::NoError && !replaceWithPart(partName, finalName)) {
         m_error = QNetworkReply::UnknownContentError;
         m_errorText = QStringLiteral("Could not replace ") + finalName;

@@ -6,13 +6,17 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QTimer;
 
 // Moves one file at a time between a local file and a URL: FTP PUT and GET
 // to the instruments' FTP service (user "ftp"), or an HTTPS GET once the URL
 // is set to one. A download is written to the final name + ".part" and takes
-// the final name only when every byte has arrived.
+// the final name only when every byte has arrived (and, with a part check,
+// when the whole part file passed it). A request while a transfer runs fails
+// at once through its fail signal: the running transfer goes on.
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -33,6 +37,15 @@ public:
     bool isBusy() const { return !m_reply.isNull(); }
     // The last failure's text, with no URL or password in it.
     QString errorText() const { return m_errorText; }
+    // The network error of the last transfer (NoError after a success):
+    // ContentNotFoundError, for one, when the remote file is not there.
+    QNetworkReply::NetworkError errorCode() const { return m_error; }
+
+    // Checks a whole download before it takes the final name: true when the
+    // file at path is good, else false with the reason. A failed check fails
+    // the download; the final name stays untouched and no part file is left.
+    using PartCheck = std::function<bool(const QString &path, QString *reason)>;
+    void setPartCheck(PartCheck check) { m_partCheck = std::move(check); }
 
     // file:// URLs become local paths; other texts are taken as paths.
     static QString localPath(const QString &name);
@@ -64,6 +77,7 @@ private:
     QUrl transferUrl(const QString &remotePath) const;
     void beginTransfer(const QString &localName);
     void refuseStart(void (FtpClient::*failSignal)());
+    bool refuseWhileBusy(void (FtpClient::*failSignal)());
     bool writeAvailable();
     void startWatchdog();
     bool replaceWithPart(const QString &partName, const QString &finalName);
@@ -77,4 +91,5 @@ private:
     QString m_errorText;
     qint64 m_received = 0;
     QTimer *m_watchdog;
+    PartCheck m_partCheck;
 };

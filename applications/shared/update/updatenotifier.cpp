@@ -289,7 +289,7 @@ void UpdateNotifier::startDeviceUpdate()
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("Marovex.exe");
 #else
-    const QString name = QStringLiteral("Marovex");
+    const QString name = QStringLiteral("marovex");
 #endif
     startSuccessor(QDir(folder).absolutePath() + QLatin1Char('/') + name, QStringLiteral("--update"));
 }

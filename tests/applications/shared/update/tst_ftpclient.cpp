@@ -62,7 +62,9 @@ private slots:
     void awkwardFileUrls_data();
     void awkwardFileUrls();
     void partFileWhileRunning();
-    void secondCallIgnored();
+    void secondRequestRefused();
+    void partCheck_data();
+    void partCheck();
     void emptyHostKept();
     void abortDownload();
     void missingFile();
@@ -195,29 +197,81 @@ void tst_FtpClient::partFileWhileRunning()
     QVERIFY(!QFile::exists(target + ".part"));
 }
 
-void tst_FtpClient::secondCallIgnored()
+void tst_FtpClient::secondRequestRefused()
 {
-    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(50000)));
+    LogCapture log;
+    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(200000)));
     QVERIFY(writeAll(m_local.filePath("up.bin"), pattern(1000)));
+    QVERIFY(throttle(200000));
     auto ftp = client();
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy failed(ftp.get(), &FtpClient::downloadFail);
     QSignalSpy uploaded(ftp.get(), &FtpClient::uploadOk);
     QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
     ftp->downloadFile("/log/raw_log.db", m_local.filePath("first.db"));
     ftp->downloadFile("/log/raw_log.db", m_local.filePath("second.db"));
     ftp->uploadFile(m_local.filePath("up.bin"), "/media/up.bin");
-    QVERIFY(ok.wait(10000));
-    QVERIFY(!ftp->isBusy());
-    QTest::qWait(0);
+    // Each refusal comes at once, while the first transfer still runs.
+    QVERIFY(failed.wait(5000));
+    QTRY_COMPARE(uploadFailed.count(), 1);
+    QVERIFY(ftp->isBusy());
+    QCOMPARE(ftp->errorText(), QStringLiteral("another transfer is running"));
+    QCOMPARE(log.startingWith("FtpClient: request refused: another transfer is running").size(), 2);
+
+    QVERIFY(ok.wait(20000));
     QCOMPARE(ok.count(), 1);
-    QCOMPARE(uploaded.count() + uploadFailed.count(), 0);
-    QVERIFY(QFile::exists(m_local.filePath("first.db")));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(ftp->errorCode(), QNetworkReply::NoError);
+    QCOMPARE(readAll(m_local.filePath("first.db")), pattern(200000));
+    QVERIFY(!QFile::exists(m_local.filePath("second.db")));
     QVERIFY(!QFile::exists(m_local.filePath("second.db.part")));
     QVERIFY(!QFile::exists(m_ftp.path("/media/up.bin")));
+    QCOMPARE(uploaded.count(), 0);
 
+    // Once idle, the next request runs.
     ftp->downloadFile("/log/raw_log.db", m_local.filePath("second.db"));
-    QVERIFY(ok.wait(10000));
+    QVERIFY(ok.wait(20000));
     QVERIFY(QFile::exists(m_local.filePath("second.db")));
+}
+
+void tst_FtpClient::partCheck_data()
+{
+    QTest::addColumn<bool>("good");
+    QTest::newRow("refused") << false;
+    QTest::newRow("passed") << true;
+}
+
+void tst_FtpClient::partCheck()
+{
+    QFETCH(bool, good);
+    LogCapture log;
+    const QByteArray data = pattern(70000);
+    QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
+    const QString target = m_local.filePath("polars.pol");
+    QVERIFY(writeAll(target, "the old file"));
+    auto ftp = client();
+    QByteArray checked;
+    ftp->setPartCheck([&](const QString &path, QString *reason) {
+        checked = readAll(path);
+        if (!good)
+            *reason = QStringLiteral("no table Sail");
+        return good;
+    });
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    ftp->downloadFile("/settings/polars.pol", target);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 10000);
+    QCOMPARE(checked, data); // the whole file, before it takes the name
+    QVERIFY(!QFile::exists(target + ".part"));
+    if (good) {
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(readAll(target), data);
+        return;
+    }
+    QCOMPARE(fail.count(), 1);
+    QCOMPARE(readAll(target), QByteArray("the old file"));
+    QVERIFY(ftp->errorCode() != QNetworkReply::NoError);
+    QVERIFY(ftp->errorText().contains(QStringLiteral("no table Sail")));
 }
 
 void tst_FtpClient::emptyHostKept()
@@ -264,6 +318,7 @@ void tst_FtpClient::missingFile()
         QVERIFY(fail.wait(10000));
         QCOMPARE(readAll(target), QByteArray("keep me"));
         QVERIFY(!QFile::exists(target + ".part"));
+        QCOMPARE(ftp->errorCode(), QNetworkReply::ContentNotFoundError);
     }
     QCOMPARE(log.startingWith("FTP download error: ContentNotFoundError").size(), 2);
 }

@@ -453,7 +453,7 @@ void tst_UpdateNotifier::deviceUpdateAnswers()
 #ifdef Q_OS_WIN
     const QString marovex = m_install.path() + "/bin/Marovex.exe";
 #else
-    const QString marovex = m_install.path() + "/bin/Marovex";
+    const QString marovex = m_install.path() + "/bin/marovex";
 #endif
     QCOMPARE(m_started, (restart ? QList<QStringList> {{marovex, "--update"}} : QList<QStringList> {}));
 }
