@@ -15,6 +15,7 @@
 #include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
+#include "configlinkprotocol.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
@@ -69,6 +70,9 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     m_dashboard->setPresetTable([this] { return m_setupPages->presets(); });
+    // The box tells the displays of a new screen mode at once.
+    connect(m_setupPages, &SetupPagesService::screenModeChanged, m_configLink,
+            [this] { m_configLink->pushNotification(ConfigLinkProtocol::ChangeScreenMode); });
     connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
