@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -52,4 +55,19 @@ inline Stalls runEventLoopMeasuringStalls(int milliseconds)
         stalls.p99Ms = gapsUs[gapsUs.size() * 99 / 100] / 1000.0;
     }
     return stalls;
+}
+
+// Runs the event loop, deferred deletions included, until the condition holds
+// (false after 10 s).
+template<typename Condition>
+bool waitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
