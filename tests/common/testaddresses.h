@@ -187,6 +187,16 @@
     X(DisplayListBox, 1, 70)                                                       \
     X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
+    /* Glassel, the screen viewer (127.0.1.100 - 127.0.1.109) */                   \
+    X(GlasselPagesBox, 1, 100)                                                     \
+    X(GlasselBox, 1, 101)                                                          \
+    X(GlasselClient, 1, 102) /* the window's discovery */                          \
+    X(GlasselSecondServer, 1, 103) /* the second server of two */                  \
+    X(GlasselRunBox, 1, 104) /* the executable's simulator */                      \
+    X(GlasselRunClient, 1, 105) /* the in-process window of that suite */          \
+    X(BenchGlassel, 1, 106)                                                        \
+    X(BenchGlasselClient, 1, 107)                                                  \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
