@@ -2,9 +2,9 @@
 // beside a bare prepared insert of the same rows in one transaction; the
 // point reader's reload of 50,000 points beside a bare QSqlQuery loop that
 // fills the same map, and beside the fit of those points; a Seatrack export
-// of a 30 kn polar beside as many bare getValue calls as it makes. The files
-// lie in /dev/shm when there is one, so that the disk's flush times (the
-// same on both sides of the import) do not drown the work measured.
+// of a 30 kn polar beside the bare getValue calls it makes. The files lie in
+// /dev/shm when there is one, so that the disk's flush times (the same on
+// both sides of the import) do not drown the work measured.
 #include "common/ratioreporter.h"
 #include "orcimport.h"
 #include "polarexport.h"
@@ -252,10 +252,12 @@ public:
     }
     double getValue(double x, double y) const override
     {
-        ++calls;
+        if (recording)
+            calls.emplace_back(x, y);
         return PolarInterpolator::getValue(x, y);
     }
-    mutable long calls = 0;
+    bool recording = false;
+    mutable std::vector<std::pair<double, double>> calls;
 };
 
 void BM_SeatrackExport(benchmark::State &state)
@@ -266,23 +268,24 @@ void BM_SeatrackExport(benchmark::State &state)
         if (writeSeatrackPolar(&polar, path) != 17 * 16)
             state.SkipWithError("export failed");
     }
-    state.counters["getValue calls"] = double(polar.calls) / double(state.iterations());
 }
 BENCHMARK(BM_SeatrackExport)->Unit(benchmark::kMillisecond);
 
-// As many getValue calls as one export makes, over the same grid.
+// The getValue calls one export makes (the grid and the optimum searches),
+// with the same arguments, and nothing else.
 void BM_BareGetValue(benchmark::State &state)
 {
-    const BenchPolar polar;
+    BenchPolar polar;
+    polar.recording = true;
     writeSeatrackPolar(&polar, folder->filePath("count.Pol"));
-    const long calls = polar.calls;
+    polar.recording = false;
     for (auto _ : state) {
         double sum = 0.0;
-        for (long i = 0; i < calls; ++i)
-            sum += polar.PolarInterpolator::getValue(2 + 2 * (i % 16), 20 + 10 * ((i / 16) % 17));
+        for (const auto &call : polar.calls)
+            sum += polar.getValue(call.first, call.second);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["getValue calls"] = double(calls);
+    state.counters["getValue calls"] = double(polar.calls.size());
 }
 BENCHMARK(BM_BareGetValue)->Unit(benchmark::kMillisecond);
 
@@ -293,7 +296,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     folder = QDir("/dev/shm").exists() ? std::make_unique<QTemporaryDir>("/dev/shm/bench_polar-XXXXXX")
                                        : std::make_unique<QTemporaryDir>();
-    RatioReporter reporter;
+    // Processor time: the machine may be shared, and on /dev/shm the files
+    // cost processor time only.
+    RatioReporter reporter(RatioReporter::Clock::Cpu);
     runBenchmarks(argc, argv, reporter);
     reporter.printRatio("ORC import / bare insert, 7,000 rows", "BM_OrcImport", "BM_BareInsert", 2.0);
     reporter.printRatio("reload / bare query loop, 50,000 points", "BM_ReaderReload", "BM_BareQueryLoop", 1.5);

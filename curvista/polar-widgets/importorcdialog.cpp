@@ -45,7 +45,7 @@ bool importOthers(QWidget *parent, const QString &title, const OrcSpeedGuide &gu
                     QStringLiteral("%1 rows of the speed guide can not be imported:\n%2\n\nImport the other %3 rows?")
                         .arg(guide.refused.size())
                         .arg(refusalList(guide.refused, listedRefusals))
-                        .arg(guide.records.size()),
+                        .arg(guide.points.size()),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setDetailedText(refusalList(guide.refused, guide.refused.size()));
@@ -75,7 +75,7 @@ void importOrcDialog(QSqlTableModel *model, const QString &title, const QString 
     const QString boxTitle = title + QStringLiteral(" Import");
 
     const OrcSpeedGuide guide = readOrcSpeedGuideFile(path);
-    if (!guide.failure.isEmpty() || guide.records.isEmpty()) {
+    if (!guide.failure.isEmpty() || guide.points.isEmpty()) {
         showFailure(parent, boxTitle,
                     guide.failure.isEmpty() ? QStringLiteral("No row of the speed guide can be imported.")
                                             : guide.failure,
@@ -96,7 +96,7 @@ void importOrcDialog(QSqlTableModel *model, const QString &title, const QString 
         return;
 
     OrcPolarWriter writer(&db);
-    const bool written = writer.writeDatabase(guide.records);
+    const bool written = writer.writeDatabase(guide.points);
     model->select();
     if (written) {
         QMessageBox::information(

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "orcinterpreter.h"
+#include "orcpoint.h"
 
-#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -18,12 +18,13 @@ struct OrcRefusal
     QString reason;
 };
 
-// What a speed guide offers: the rows that can be written, in row order, and
-// the rows refused. failure says why the file gives no row at all (it cannot
-// be read, or holds no speed guide row); it is empty otherwise.
+// What a speed guide offers: the rows that can be written, converted and in
+// row order, and the rows refused. failure says why the file gives no row at
+// all (it cannot be read, or holds no speed guide row); it is empty
+// otherwise.
 struct OrcSpeedGuide
 {
-    QList<OrcRecord> records;
+    QVector<OrcPoint> points;
     QVector<OrcRefusal> refused;
     QString failure;
 };

@@ -26,38 +26,39 @@ QString OrcRecord::*fieldOf(const QString &heading)
 
 } // namespace
 
-QList<OrcRecord> ORC_Interpreter::records() const
+QVector<OrcRecord> ORC_Interpreter::records() const
 {
-    return m_records.values();
-}
-
-QVector<ORC_Interpreter::Source> ORC_Interpreter::sources() const
-{
-    QVector<Source> result;
+    QVector<OrcRecord> result;
     result.reserve(m_records.size());
-    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
-        result.append({it.key(), m_lines.value(it.key())});
+    for (const OrcRecord &record : m_records)
+        result.append(record);
     return result;
 }
 
-void ORC_Interpreter::addData(unsigned row, unsigned col, QVariant data)
+void ORC_Interpreter::addData(unsigned row, unsigned col, const QVariant &data)
 {
-    const QString text = data.toString().trimmed();
+    QString text = data.toString().trimmed();
     if (row == 1) {
-        m_columnNames.insert(col, text.toLower());
+        const QString name = text.toLower();
+        m_columnNames.insert(col, name);
+        if (QString OrcRecord::*field = fieldOf(name))
+            m_columnFields.insert(col, field);
+        else
+            m_columnFields.remove(col);
         return;
     }
-    const auto name = m_columnNames.constFind(col);
-    if (name == m_columnNames.constEnd())
-        return;
-    QString OrcRecord::*field = fieldOf(*name);
+    QString OrcRecord::*field = m_columnFields.value(col, nullptr);
     if (!field)
         return;
-    auto record = m_records.find(row);
-    if (record == m_records.end()) {
-        record = m_records.insert(row, OrcRecord());
-        const auto *parser = qobject_cast<const SYLK_Parser *>(sender());
-        m_lines.insert(row, parser ? parser->lineNumber() : 0);
+    if (!m_current || m_currentRow != row) {
+        auto record = m_records.find(row);
+        if (record == m_records.end()) {
+            record = m_records.insert(row, OrcRecord());
+            const auto *parser = qobject_cast<const SYLK_Parser *>(sender());
+            m_lines.insert(row, parser ? parser->lineNumber() : 0);
+        }
+        m_currentRow = row;
+        m_current = &record.value();
     }
-    (*record).*field = text;
+    m_current->*field = std::move(text);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -33,25 +32,24 @@ class ORC_Interpreter : public QObject
 {
     Q_OBJECT
 public:
-    // Where a record came from: its sheet row and the SYLK line of its
-    // first cell (0 when the cell did not come from a SYLK_Parser).
-    struct Source
-    {
-        unsigned row = 0;
-        int line = 0;
-    };
-
     // The records in ascending row order.
-    QList<OrcRecord> records() const;
-    // The source of each record, in the same order.
-    QVector<Source> sources() const;
+    QVector<OrcRecord> records() const;
+    // The same by sheet row.
+    const QMap<unsigned, OrcRecord> &recordsByRow() const { return m_records; }
+    // The SYLK line of the first cell of a row's record (0 when the cell
+    // did not come from a SYLK_Parser).
+    int lineOf(unsigned row) const { return m_lines.value(row); }
     const QMap<unsigned, QString> &columnNames() const { return m_columnNames; }
 
 public slots:
-    void addData(unsigned row, unsigned col, QVariant data);
+    void addData(unsigned row, unsigned col, const QVariant &data);
 
 private:
     QMap<unsigned, QString> m_columnNames;
+    QMap<unsigned, QString OrcRecord::*> m_columnFields; // the field each named column fills
     QMap<unsigned, OrcRecord> m_records;
     QMap<unsigned, int> m_lines;
+    // The record of the row read last (cells come row by row).
+    unsigned m_currentRow = 0;
+    OrcRecord *m_current = nullptr;
 };

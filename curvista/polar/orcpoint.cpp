@@ -2,18 +2,36 @@
 
 #include "orcinterpreter.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-// The cell as a finite number; false for a missing cell or any other text.
+// The cell as a finite number in C notation (blanks around it and a leading
+// '+' allowed); false for a missing cell or any other text.
 bool toNumber(const QString &cell, double &value)
 {
-    if (cell.isNull())
+    const QChar *begin = cell.constData();
+    const QChar *end = begin + cell.size();
+    while (begin < end && begin->isSpace())
+        ++begin;
+    while (end > begin && end[-1].isSpace())
+        --end;
+    if (begin == end || end - begin > 64)
         return false;
-    bool ok = false;
-    value = cell.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    char latin1[64];
+    int length = 0;
+    for (const QChar *c = begin; c < end; ++c) {
+        if (c->unicode() > 0x7f)
+            return false;
+        latin1[length++] = char(c->unicode());
+    }
+    const char *first = latin1;
+    const char *last = latin1 + length;
+    if (*first == '+' && length > 1 && first[1] != '-')
+        ++first;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
 double twoDecimals(double value)
@@ -64,6 +82,7 @@ bool OrcPoint::fromRecord(const OrcRecord &record, OrcPoint *point, QString *rea
     bool ok = required(record.tws, "TWS", p.tws, &why) && required(record.twa, "TWA", p.twa, &why)
         && required(record.btv, "boat speed", p.boatspeed, &why);
     if (ok) {
+        p.sail = record.sail.isNull() ? QStringLiteral("") : record.sail;
         p.twa = twoDecimals(p.twa);
         p.heeling = optional(record.heel);
         p.reef = optional(record.reef);

@@ -10,6 +10,7 @@ struct OrcRecord;
 // reef and flat are a null QVariant (NULL) when absent or not a number.
 struct OrcPoint
 {
+    QString sail; // the set's name: the sail cell, "" when there is none
     double tws = 0.0;
     double twa = 0.0;
     double boatspeed = 0.0;

@@ -24,7 +24,7 @@ public:
     int lineNumber() const { return m_lineNumber; }
 
 signals:
-    void dataItem(unsigned row, unsigned col, QVariant data);
+    void dataItem(unsigned row, unsigned col, const QVariant &data);
 
 public slots:
     // Reads the stream to its end; a line end may be LF or CR LF.

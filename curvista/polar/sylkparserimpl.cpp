@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -66,7 +65,12 @@ void START::onExit(SYLK_ParserImpl &context)
 void POS::handle(SYLK_ParserImpl &context)
 {
     const std::string &line = context.line;
-    const auto letter = std::min(line.find('X', context.pos), line.find('Y', context.pos));
+    // The earlier of the first X and the first Y.
+    auto letter = context.pos;
+    while (letter < line.size() && line[letter] != 'X' && line[letter] != 'Y')
+        ++letter;
+    if (letter == line.size())
+        letter = std::string::npos;
     const auto semicolon = line.find(';', context.pos);
     if (letter == std::string::npos || semicolon == std::string::npos || semicolon < letter) {
         transit<DATA>(context);
@@ -95,13 +99,14 @@ void DATA::handle(SYLK_ParserImpl &context)
     const auto first = k + 1;
     const auto open = line.find('"', first);
     const auto close = line.rfind('"');
-    std::string text;
-    if (open == std::string::npos || close == std::string::npos)
-        text = line.substr(first);
-    else if (open == close)
-        return; // opened, never closed
-    else
-        text = line.substr(open + 1, close - open - 1);
-    context.value = QString::fromUtf8(text.data(), int(text.size()));
+    std::string::size_type start = first;
+    std::string::size_type end = line.size();
+    if (open != std::string::npos && close != std::string::npos) {
+        if (open == close)
+            return; // opened, never closed
+        start = open + 1;
+        end = close;
+    }
+    context.value = QString::fromUtf8(line.data() + start, int(end - start));
     context.pending = false;
 }
