@@ -84,7 +84,12 @@ PolarManager::PolarManager(QSqlDatabase *db, QWidget *parent)
     reloadSails();
 }
 
-PolarManager::~PolarManager() = default;
+PolarManager::~PolarManager()
+{
+    // Destroying the window takes the focus from the name field: that must
+    // not finish an edit on a window half gone. (Closing it first does.)
+    disconnect(nameEdit, nullptr, this, nullptr);
+}
 
 bool PolarManager::reloadSails(const QVariant &selectId)
 {

@@ -82,14 +82,20 @@ public:
             input->accept();
         };
     }
+    // No, Cancel or Ok of a message box (the first it has); Cancel of any
+    // other dialog.
     static Answer cancel()
     {
         return [](QWidget *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                box->button(box->standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok)
-                    ->click();
-            else
-                qobject_cast<QDialog *>(dialog)->reject();
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                for (QMessageBox::StandardButton which : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+                    if (QAbstractButton *button = box->button(which)) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+            qobject_cast<QDialog *>(dialog)->reject();
         };
     }
 
