@@ -107,7 +107,9 @@ bool isPlausiblePolar(const QList<PolarPoint> &points, QString *reason)
 TextPolarReading readTextPolar(const QByteArray &text)
 {
     TextPolarReading reading;
-    const std::string bytes(text.constData(), std::size_t(text.size()));
+    // A byte order mark (Windows editors write one) is no part of line 1.
+    const int start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const std::string bytes(text.constData() + start, std::size_t(text.size() - start));
     for (const Layout &layout : layouts()) {
         std::istringstream stream(bytes);
         QList<PolarPoint> points;

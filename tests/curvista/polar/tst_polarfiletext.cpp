@@ -102,6 +102,8 @@ void tst_PolarFileText::layouts_data()
     QTest::newRow("(TWA, speed) pairs") << fileBytes(polarFixture("twa-speed.txt")) << angleSpeed << table << true;
     QTest::newRow("(speed, TWA) pairs") << fileBytes(polarFixture("speed-twa.d")) << speedAngle << table << true;
     QTest::newRow("headerless table") << tableRows.join('\n').toUtf8() << angleSpeed << table << true;
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + tableRows.join("\r\n").toUtf8() << angleSpeed << table
+                                     << false;
     // The pair (40, 4.61) comes twice in the 6 kn row: one point.
     QTest::newRow("Expedition") << fileBytes(polarFixture("expedition.txt")) << angleSpeed
                                 << expectedPoints({{6, 40, 4.61}, {6, 90, 6.85}, {6, 150, 5.02}, {12, 38.5, 6.12},
