@@ -46,7 +46,9 @@ bool required(const QString &cell, const char *name, double &value, QString *rea
         return false;
     }
     if (!toNumber(cell, value)) {
-        *reason = QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(name), cell);
+        // A long cell is cut: the reason is shown in a message box.
+        const QString shown = cell.size() > 40 ? cell.left(40) + QStringLiteral("...") : cell;
+        *reason = QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(name), shown);
         return false;
     }
     return true;

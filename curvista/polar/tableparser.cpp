@@ -78,8 +78,10 @@ void Table_Parser::parse(std::istream &text_stream, FileFormat format)
         for (int t = 1; t < tokens.size(); ++t) {
             double number = 0.0;
             if (!PolarText::toNumber(tokens.at(t), number)) {
-                emit refused(lineNumber,
-                             QStringLiteral("\"%1\" is not a number").arg(QString::fromUtf8(tokens.at(t))));
+                // A long token is cut: the reason is shown in a message box.
+                const QByteArray &token = tokens.at(t);
+                const QString shown = QString::fromUtf8(token.left(40)) + (token.size() > 40 ? "..." : "");
+                emit refused(lineNumber, QStringLiteral("\"%1\" is not a number").arg(shown));
                 return;
             }
             numbers << number;
