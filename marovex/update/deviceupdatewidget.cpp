@@ -121,8 +121,9 @@ void DeviceUpdateWidget::startUpdate()
         qDebug().noquote() << "DeviceUpdateWidget: the update of" << m_serial << "is already under way";
         return;
     }
-    // Only a regular file that holds a whole archive is sent; the check reads
-    // all of it, on a thread of its own.
+    // Only a regular file that holds a whole archive is sent. The check reads
+    // all of it, on a thread of its own, as the first step of the sending: a
+    // broken archive ends the update of this device with "File not found.".
     const QFileInfo file(m_image);
     if (file.isSymLink() || !file.isFile() || file.size() <= minimumFirmwareArchiveSize) {
         m_stateLabel->setText(QStringLiteral("File not found."));
@@ -130,11 +131,13 @@ void DeviceUpdateWidget::startUpdate()
         return;
     }
     m_phase = Phase::Checking;
+    m_stateLabel->setText(QStringLiteral("Sending..."));
     m_checkBox->setEnabled(false);
     const QString path = m_image;
     m_imageCheck->start([path](QString *reason, const std::atomic_bool &cancel) {
         return verifyFirmwareArchive(path, reason, &cancel);
     });
+    emit updateStarted(m_serial);
 }
 
 void DeviceUpdateWidget::imageChecked(bool good, const QString &reason)
@@ -143,9 +146,9 @@ void DeviceUpdateWidget::imageChecked(bool good, const QString &reason)
         return;
     if (!good) {
         qWarning().noquote() << "DeviceUpdateWidget: the update archive for" << m_serial << "is not usable:" << reason;
-        m_phase = Phase::Idle;
-        m_checkBox->setEnabled(true);
         m_stateLabel->setText(QStringLiteral("File not found."));
+        toIdle();
+        emit updateComplete(m_serial);
         return;
     }
     sendImage();
@@ -159,11 +162,8 @@ void DeviceUpdateWidget::sendImage()
     connect(m_ftp, &FtpClient::uploadProgress, this, &DeviceUpdateWidget::updateDataTransferProgress);
     connect(m_ftp, &FtpClient::uploadFail, this, &DeviceUpdateWidget::uploadFailed);
     m_phase = Phase::Sending;
-    m_stateLabel->setText(QStringLiteral("Sending..."));
     m_ftp->setHost(m_address.toString());
     m_ftp->uploadFile(m_image, imageTarget);
-    m_checkBox->setEnabled(false);
-    emit updateStarted(m_serial);
 }
 
 void DeviceUpdateWidget::abortUpdate()
