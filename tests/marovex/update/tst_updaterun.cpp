@@ -1,4 +1,5 @@
 #include "discoveryservice.h"
+#include "marovexprocess.h"
 #include "updatecloud.h"
 #include "updatepagefixture.h"
 
@@ -56,17 +57,14 @@ void tst_UpdateRun::initTestCase()
 
 void tst_UpdateRun::cleanupTestCase()
 {
-    if (m_marovex.state() != QProcess::NotRunning) {
-        m_marovex.kill();
-        m_marovex.waitForFinished(5000);
-    }
+    MarovexProcess::stop(m_marovex);
     m_sim.run([](ServerBoxSim &box) { box.removeDevicePeers(); });
 }
 
 void tst_UpdateRun::updatesTheOlderDevice()
 {
-    const QString config = m_home.filePath(QStringLiteral("config"));
-    const QString data = m_home.filePath(QStringLiteral("data"));
+    const QString config = MarovexProcess::configFolder(m_home.path());
+    const QString data = MarovexProcess::dataFolder(m_home.path());
     {
         QSettings settings(config + QStringLiteral("/Veltora/Marovex.conf"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Network/DemoServerHost"), QStringLiteral("localhost"));
@@ -92,16 +90,7 @@ void tst_UpdateRun::updatesTheOlderDevice()
     const QByteArray archive = UpdateCloud::makeArchive(1500000, 98);
     QVERIFY(writeAll(folder + QStringLiteral("/veltora-panola2-update-") + version + QStringLiteral(".tar.gz"), archive));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    m_marovex.setProcessEnvironment(environment);
-    m_marovex.setProcessChannelMode(QProcess::MergedChannels);
-    m_marovex.start(QStringLiteral(MAROVEX_EXECUTABLE), {QStringLiteral("--update")});
+    MarovexProcess::start(m_marovex, QStringLiteral(MAROVEX_EXECUTABLE), m_home.path(), {QStringLiteral("--update")});
     QVERIFY2(m_marovex.waitForStarted(10000), qPrintable(m_marovex.errorString()));
 
     QByteArray output;
@@ -124,9 +113,7 @@ void tst_UpdateRun::updatesTheOlderDevice()
     QVERIFY(output.contains("Updates started:"));
     QVERIFY(m_marovex.state() == QProcess::Running);
 
-    m_marovex.terminate();
-    if (!m_marovex.waitForFinished(5000))
-        m_marovex.kill();
+    MarovexProcess::stop(m_marovex);
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateRun)
