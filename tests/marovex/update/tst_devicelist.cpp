@@ -431,7 +431,8 @@ void tst_DeviceList::updateTwoPeers()
     QVERIFY(!GlobalState::instance()->updateMode());
     QCOMPARE(mode.count(), 2);
     QVERIFY(closing.wait(5000));
-    QVERIFY2(sinceLast.elapsed() >= 1900, qPrintable(QString::number(sinceLast.elapsed())));
+    // 2000 ms on a coarse timer (which may fire 5 % early).
+    QVERIFY2(sinceLast.elapsed() >= 1850, qPrintable(QString::number(sinceLast.elapsed())));
 
     // Both images arrived whole; the bars went to the archive's size, then to 60.
     QCOMPARE(images(serialA).size(), 1);

@@ -59,6 +59,8 @@ private slots:
     void leavesNothing_data();
     void leavesNothing();
     void wholeWithoutLength();
+    void unwritableTarget();
+    void unsafeNamesFetchNothing();
     void continueRebuildsRows();
 
 private:
@@ -127,11 +129,16 @@ void tst_DownloadWidget::threeInOrder()
                                               {q9, UpdateCloud::makeArchive(3200000, 3)}};
     for (auto it = archives.cbegin(); it != archives.cend(); ++it)
         m_cloud.setArchive(it.key(), it.value());
-    // A stale archive of an older version goes when the window opens.
+    // A stale archive of an older version goes when the window opens; what
+    // lies beside the firmware folder stays.
     QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz"),
                      UpdateCloud::makeArchive(1200000)));
+    const QString beside = firmwareFolder().absoluteFilePath(QStringLiteral("../beside-the-firmware.txt"));
+    QVERIFY(writeAll(beside, "kept"));
     auto download = window();
     QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz")));
+    QCOMPARE(readAll(beside), QByteArray("kept"));
+    QFile::remove(beside);
     QCOMPARE(download->queue(), (QStringList {muro, panola2, q9}));
     QCOMPARE(text(download.get(), "titleLabel"),
              QStringLiteral("Downloading files necessary to update your Veltora devices:"));
@@ -208,6 +215,7 @@ void tst_DownloadWidget::leavesNothing_data()
                                            << QString::fromLatin1(TestAddress::DeviceUpdateCloud) + ":"
                                                   + QString::number(rogueCloudPort);
     QTest::newRow("no cloud host") << archive << serve << QString();
+    QTest::newRow("plain http cloud host") << archive << serve << "http://" + cloud;
 }
 
 void tst_DownloadWidget::leavesNothing()
@@ -249,6 +257,33 @@ void tst_DownloadWidget::wholeWithoutLength()
     QCOMPARE(shown.constLast(), panola2 + " (1MB)");
     // The bar never got a negative maximum.
     QVERIFY(download.findChild<QProgressBar *>()->maximum() >= 0);
+}
+
+void tst_DownloadWidget::unwritableTarget()
+{
+    UpdateChecker only(nullptr);
+    only.setVersions({{"PANOLA2", "3.6.0"}});
+    m_cloud.setArchive(panola2, UpdateCloud::makeArchive(1200000, 12));
+    // The part file cannot be made: a folder has its name.
+    QVERIFY(firmwareFolder().mkdir(panola2 + ".part"));
+    DownloadWidget download(&only, m_parent.get());
+    QVERIFY(waitForEnd(&download));
+    QCOMPARE(text(&download, "fileLabel"), QStringLiteral("File download failed."));
+    QVERIFY(!firmwareFolder().exists(panola2));
+    QVERIFY(m_cloud.requests().isEmpty());
+    firmwareFolder().rmdir(panola2 + ".part");
+}
+
+void tst_DownloadWidget::unsafeNamesFetchNothing()
+{
+    // A versions document whose texts would leave the folder or the cloud's path.
+    UpdateChecker unsafe(nullptr);
+    unsafe.setVersions({{"PANOLA2", "3.6.0/../../../x"}, {"../MURO", "3.5.5"}, {"Q9", "3.6.1?x=1"}});
+    DownloadWidget download(&unsafe, m_parent.get());
+    QVERIFY(download.queue().isEmpty());
+    QTest::qWait(100);
+    QVERIFY(m_cloud.requests().isEmpty());
+    QCOMPARE(text(&download, "button"), QStringLiteral("Cancel"));
 }
 
 void tst_DownloadWidget::continueRebuildsRows()

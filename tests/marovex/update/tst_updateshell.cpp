@@ -17,6 +17,7 @@
 #include "quickitems.h"
 #include "serverports.h"
 #include "updatecloud.h"
+#include "updatenotifier.h"
 #include "updatepagefixture.h"
 
 #include <QLabel>
@@ -63,10 +64,11 @@ private slots:
     void downloadOfferAccepted();
     void deviceOfferAccepted();
     void runningPageLeftAlone();
+    void failedRestartReported();
 
 private:
     Marovex::Options options() const;
-    std::unique_ptr<Marovex> window(bool connect);
+    std::unique_ptr<Marovex> window(bool connect, int versionsTimeoutMs = 2000);
 
     SimThread m_sim;
     UpdateCloud m_cloud;
@@ -87,16 +89,12 @@ void tst_UpdateShell::initTestCase()
     DeviceList::registerPage(pageOptions);
 
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::DeviceUpdateShellBox), TestServerBox::options()));
-    const bool peer = m_sim.get<bool>([](ServerBoxSim &box) {
+    m_sim.run([](ServerBoxSim &box) {
         DiscoveryService::Device server = DiscoveryService::serverDisplay();
         server.applicationVersion = "3.6.0";
         box.discovery()->setDevices({server});
         box.deviceList()->setDevices(nlohmann::json::object());
-        return box.addDevicePeer(display(QStringLiteral("PANOLA2"), peerSerial, TestAddress::DeviceUpdateShellPeer,
-                                         QStringLiteral("3.5.9"), QStringLiteral("3.6.0")))
-            != nullptr;
     });
-    QVERIFY(peer);
 
     const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);
     QVERIFY(m_cloud.start(TestAddress::host(TestAddress::DeviceUpdateCloud), cloudPort, certs + "/cloud-cert.pem",
@@ -122,6 +120,14 @@ void tst_UpdateShell::init()
     settings.setValue(QStringLiteral("Update/cloudHost"), m_cloud.hostSetting());
     settings.sync();
     clearFirmwareFolder();
+    // A device that still runs the older version (an earlier case updated it).
+    const bool peer = m_sim.get<bool>([](ServerBoxSim &box) {
+        box.removeDevicePeers();
+        return box.addDevicePeer(display(QStringLiteral("PANOLA2"), peerSerial, TestAddress::DeviceUpdateShellPeer,
+                                         QStringLiteral("3.5.9"), QStringLiteral("3.6.0")))
+            != nullptr;
+    });
+    QVERIFY(peer);
     const QHostAddress client = m_client;
     m_sim.run([client](ServerBoxSim &box) {
         box.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
@@ -153,9 +159,11 @@ Marovex::Options tst_UpdateShell::options() const
     return options;
 }
 
-std::unique_ptr<Marovex> tst_UpdateShell::window(bool connect)
+std::unique_ptr<Marovex> tst_UpdateShell::window(bool connect, int versionsTimeoutMs)
 {
-    auto result = std::make_unique<Marovex>(options());
+    Marovex::Options windowOptions = options();
+    windowOptions.notifier.timeoutMs = versionsTimeoutMs;
+    auto result = std::make_unique<Marovex>(windowOptions);
     result->resize(1200, 800);
     result->show();
     NetworkInfo::Configuration ethernet;
@@ -218,15 +226,13 @@ void tst_UpdateShell::deviceOfferAccepted()
     LogCapture log;
     auto marovex = window(false);
     QTRY_VERIFY_WITH_TIMEOUT(marovex->updateNotifier()->filesReady(), 10000);
-    const int before = m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); });
     m_sim.run([](ServerBoxSim &box) { box.discovery()->setSilent(false); });
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 15000);
     QCOMPARE(boxes.boxes.constFirst().title, QStringLiteral("Veltora device updates"));
     QTRY_VERIFY(log.contains(QStringLiteral("Starting automatic device update!")));
     QVERIFY(updatePage());
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); }), before + 1,
-        15000);
+        m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); }), 1, 15000);
     const QByteArray received = m_sim.get<QByteArray>(
         [](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().constLast().data; });
     QCOMPARE(received, m_archive);
@@ -253,6 +259,29 @@ void tst_UpdateShell::runningPageLeftAlone()
     QVERIFY(download);
     QCOMPARE(page->running(), QStringList {QStringLiteral("download")});
     m_cloud.setArchive(archiveName, m_archive);
+}
+
+void tst_UpdateShell::failedRestartReported()
+{
+    // The cloud does not answer (given up before the download check at 2 s):
+    // the built-in versions name an archive the folder lacks, so an accepted
+    // device offer restarts the program, which cannot be started here.
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Nothing);
+    MessageBoxCatcher boxes {QMessageBox::Yes};
+    LogCapture log;
+    auto marovex = window(true, 300);
+    QVERIFY(marovex);
+    QSignalSpy closing(marovex->updateNotifier(), &UpdateNotifier::closeApplication);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, 15000);
+    QVERIFY(!marovex->updateNotifier()->filesReady());
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, R"({"veltora": {"PANOLA2": "3.6.0"}})");
+    QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Veltora device updates"));
+    QCOMPARE(boxes.boxes.at(1).title, QStringLiteral("Update"));
+    QVERIFY(boxes.boxes.at(1).text.startsWith(QStringLiteral("The update could not be started:")));
+    QCOMPARE(log.startingWith(QStringLiteral("UpdateNotifier: could not start")).size(), 1);
+    QCOMPARE(closing.count(), 0);
+    QVERIFY(marovex->isVisible());
+    QVERIFY(!GlobalState::instance()->updateMode());
 }
 
 QTEST_MAIN(tst_UpdateShell)
