@@ -114,6 +114,9 @@ private:
 void tst_DeviceList::initTestCase()
 {
     QtObjectTracker::follow();
+    // The firmware folder lies under the organisation's name: one of its own,
+    // so that no other suite cleans or fills it meanwhile.
+    QCoreApplication::setOrganizationName(QStringLiteral("tst_devicelist"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_devicelist"));
     TestServerBox::useTestPorts();
     QVERIFY(m_sim.start(TestAddress::host(TestAddress::DeviceUpdateBox), TestServerBox::options()));

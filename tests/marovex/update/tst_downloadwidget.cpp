@@ -77,6 +77,9 @@ private:
 void tst_DownloadWidget::initTestCase()
 {
     QtObjectTracker::follow();
+    // The firmware folder lies under the organisation's name: one of its own,
+    // so that no other suite cleans or fills it meanwhile.
+    QCoreApplication::setOrganizationName(QStringLiteral("tst_downloadwidget"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_downloadwidget"));
     TestServerBox::useTestPorts();
     const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);

@@ -80,7 +80,9 @@ void tst_UpdateShell::initTestCase()
 {
     QtObjectTracker::follow();
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    // The firmware folder lies under the organisation's name: one of its own,
+    // so that no other suite cleans or fills it meanwhile.
+    QCoreApplication::setOrganizationName(QStringLiteral("tst_updateshell"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_updateshell"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
     initMarovexShellResources();
