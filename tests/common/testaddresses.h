@@ -197,6 +197,17 @@
     X(BenchGlassel, 1, 106)                                                        \
     X(BenchGlasselClient, 1, 107)                                                  \
                                                                                    \
+    /* device update page and firmware download (127.0.1.90 - 127.0.1.99) */       \
+    X(DeviceUpdateBox, 1, 90)                                                      \
+    X(DeviceUpdatePeerA, 1, 91) /* a display beside the box */                     \
+    X(DeviceUpdatePeerB, 1, 92) /* a second one */                                 \
+    X(DeviceUpdateCloud, 1, 93) /* the update cloud of the download */             \
+    X(DeviceUpdateShellBox, 1, 94)                                                 \
+    X(DeviceUpdateShellClient, 1, 95) /* the window's discovery */                 \
+    X(DeviceUpdateShellPeer, 1, 96)                                                \
+    X(DeviceUpdateRunBox, 1, 97) /* the executable's simulator */                  \
+    X(DeviceUpdateRunPeer, 1, 98)                                                  \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
