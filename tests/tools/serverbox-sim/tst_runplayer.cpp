@@ -25,6 +25,37 @@ QByteArray oneLeg(const QByteArray &leg, const QByteArray &head = "\"stepMs\": 1
     return "{" + head + ", \"sensors\": {\"wind\": 1, \"boatspeed\": [2]}, \"legs\": [{" + leg + "}]}";
 }
 
+// The simulator on the suite's address with a receiver of its message bus:
+// markers sent through the box tell where in what arrived a moment lies.
+class BusWatch
+{
+public:
+    bool start()
+    {
+        if (!sim.start(TestAddress::host(TestAddress::RunPlayer), TestServerBox::options()))
+            return false;
+        bus.start(QString::fromLatin1(TestAddress::RunPlayer));
+        return markers.waitUntilLive();
+    }
+
+    SimThread sim;
+    BusReceiver bus;
+    BusMarkers markers {[this](int marker) {
+                            sim.run([marker](ServerBoxSim &s) {
+                                s.bus()->publishRaw(
+                                    QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
+                            });
+                        },
+                        [this](int marker) {
+                            for (int i = 0; i < bus.received.size(); ++i) {
+                                if (bus.received[i].value(QLatin1String("source")).toInt() == 250
+                                    && bus.received[i].value(QLatin1String("value")).toInt() == marker)
+                                    return i;
+                            }
+                            return -1;
+                        }};
+};
+
 } // namespace
 
 // The simulator's run player: the boat it computes from a run's legs, the
@@ -47,6 +78,7 @@ private slots:
     void shippedRuns_data();
     void shippedRuns();
     void rawValuesOncePerStepInOrder();
+    void timedPublishingLeavesTheRunsSensors();
 
 private:
     BoatState m_boat;
@@ -321,6 +353,8 @@ void tst_RunPlayer::shippedRuns_data()
     QTest::newRow("two-tacks") << "two-tacks.json" << false;
     QTest::newRow("north-wind-tacks") << "north-wind-tacks.json" << true;
     QTest::newRow("upwind-downwind") << "upwind-downwind.json" << false;
+    QTest::newRow("reacher-tacks") << "reacher-tacks.json" << false;
+    QTest::newRow("downwind-gybes") << "downwind-gybes.json" << false;
 }
 
 void tst_RunPlayer::shippedRuns()
@@ -353,27 +387,11 @@ void tst_RunPlayer::shippedRuns()
 
 void tst_RunPlayer::rawValuesOncePerStepInOrder()
 {
-    SimThread sim;
-    QVERIFY(sim.start(TestAddress::host(TestAddress::RunPlayer), TestServerBox::options()));
-    BusReceiver bus;
-    bus.start(QString::fromLatin1(TestAddress::RunPlayer));
-    auto markerAt = [&bus](int marker) {
-        for (int i = 0; i < bus.received.size(); ++i) {
-            if (bus.received[i].value(QLatin1String("source")).toInt() == 250
-                && bus.received[i].value(QLatin1String("value")).toInt() == marker)
-                return i;
-        }
-        return -1;
-    };
-    BusMarkers markers(
-        [&sim](int marker) {
-            sim.run([marker](ServerBoxSim &s) {
-                s.bus()->publishRaw(
-                    QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
-            });
-        },
-        markerAt);
-    QVERIFY(markers.waitUntilLive());
+    BusWatch watch;
+    QVERIFY(watch.start());
+    SimThread &sim = watch.sim;
+    BusReceiver &bus = watch.bus;
+    BusMarkers &markers = watch.markers;
 
     const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2, 11]}, "legs": [
         {"duration": 0.4, "twd": 0, "tws": 10, "twa": 40, "stw": 5, "errors": {"bs": {"11": 1.1}}},
@@ -402,6 +420,43 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     const double second = bus.received[from + 4].value(QLatin1String("value")).toDouble();
     QVERIFY(std::fabs(stw - 5 * Knot) < 1e-9);
     QVERIFY(std::fabs(second - 5 * Knot * 1.1) < 1e-9);
+}
+
+void tst_RunPlayer::timedPublishingLeavesTheRunsSensors()
+{
+    // The box republishes its raw values every few milliseconds (as it does
+    // when live): not those of the run's sensors, whose gaps stay gaps.
+    BusWatch watch;
+    QVERIFY(watch.start());
+    SimThread &sim = watch.sim;
+    BusReceiver &bus = watch.bus;
+    BusMarkers &markers = watch.markers;
+
+    const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2]}, "legs": [
+        {"duration": 0.2, "twd": 0, "tws": 10, "twa": 40, "stw": 5},
+        {"duration": 10, "rawGap": true}]})";
+    QString error;
+    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }),
+             qPrintable(error));
+    sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(0.2); });
+    const int from = markers.sync();
+    QVERIFY(from >= 0);
+    sim.run([](ServerBoxSim &s) { s.bus()->setPublishInterval(10); });
+    // Three rounds of the scenario's own sensors (the wind vane of sensor 13).
+    const auto rounds = [&] {
+        int count = 0;
+        for (int i = from + 1; i < bus.received.size(); ++i)
+            count += bus.received[i].value(QLatin1String("source")).toInt() == 13 ? 1 : 0;
+        return count;
+    };
+    QTRY_VERIFY(rounds() >= 6);
+    sim.run([](ServerBoxSim &s) { s.bus()->setPublishInterval(0); });
+    const int to = markers.sync();
+    QVERIFY(to >= 0);
+    for (int i = from + 1; i < to; ++i) {
+        const int source = bus.received[i].value(QLatin1String("source")).toInt();
+        QVERIFY2(source != 4 && source != 2, qPrintable(QString::number(source)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RunPlayer)
