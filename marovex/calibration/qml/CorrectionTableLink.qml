@@ -15,9 +15,10 @@ QtObject {
     // True once a reload succeeded: until then there is nothing to edit.
     property bool loaded: false
     readonly property bool writing: _queue.length > 0 || _waiting
+    // Writing, or a reload not answered yet: pointList may not be what the
+    // server holds, so an edit that builds on it has to wait.
+    readonly property bool busy: writing || _reloading
     signal pointsLoaded(var points)
-    // A reload answered with a null result: the table holds no points.
-    signal noPoints()
     // A write that was dropped, failed or got no reply.
     signal writeFailed(string why)
 
@@ -26,6 +27,7 @@ QtObject {
     Component.onDestruction: _life.alive = false
 
     property int _reloadSerial: 0
+    property bool _reloading: false
     property int _chainSerial: 0
     property var _queue: []
     property bool _waiting: false
@@ -50,6 +52,7 @@ QtObject {
     function reload() {
         var serial = ++_reloadSerial
         var life = _life
+        _reloading = true
         WebAPI.request("getCorrectionPoints", { "type": type }, function (result) {
             if (!life.alive)
                 return
@@ -57,10 +60,10 @@ QtObject {
                 console.log("Correction points: an older reload's reply ignored")
                 return
             }
-            if (result === null) {
-                link.noPoints()
-                return
-            }
+            link._reloading = false
+            // Null: nothing is stored yet, an empty table to start from.
+            if (result === null)
+                result = []
             if (!Array.isArray(result)) {
                 console.log("Correction points: no point list in the reply: " + JSON.stringify(result))
                 return
@@ -72,6 +75,9 @@ QtObject {
             link.pointList = points
             link.loaded = true
             link.pointsLoaded(points)
+        }, true, function () {
+            if (life.alive && serial === link._reloadSerial)
+                link._reloading = false
         })
     }
 
