@@ -47,6 +47,13 @@ QByteArray steadyRun(double stw, double sensorFactor, double drift, double secon
         .toUtf8();
 }
 
+// The two-sensor window for two sensors, else the one-sensor window.
+std::unique_ptr<BSFactor> factorWindow(const QList<int> &sensors)
+{
+    return sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
+                               : std::make_unique<BSFactor>(sensors[0], nullptr);
+}
+
 // Three runs of 0.5 nm between the marks at 5 kn through still water, one
 // raw value a second from each of the sensors; `lastSilence` seconds at the
 // end of run 3 without one.
@@ -145,8 +152,7 @@ void tst_BSFactor::sogRun()
     QFETCH(double, starboard);
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    auto window = sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
-                                      : std::make_unique<BSFactor>(sensors[0], nullptr);
+    const auto window = factorWindow(sensors);
     SOGRun *run = window->sogRun();
     QVERIFY(driver.attach(window.get()));
     QVERIFY(driver.load(runFile("sog-run.json")));
@@ -466,8 +472,7 @@ void tst_BSFactor::distanceRunEnds()
     QFETCH(QString, text);
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    auto window = sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
-                                      : std::make_unique<BSFactor>(sensors[0], nullptr);
+    const auto window = factorWindow(sensors);
     DistanceRun *run = window->distanceRun();
     QVERIFY(driver.attach(window.get()));
     QVERIFY(driver.loadRun(markRuns(sensors, lastSilence)));

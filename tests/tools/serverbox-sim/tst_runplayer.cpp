@@ -38,6 +38,16 @@ public:
         return markers.waitUntilLive();
     }
 
+    // Loads the run into the box's player; false (and why) when it is no run.
+    bool load(const QByteArray &run)
+    {
+        QString error;
+        const bool loaded = sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); });
+        if (!loaded)
+            qWarning().noquote() << error;
+        return loaded;
+    }
+
     SimThread sim;
     BusReceiver bus;
     BusMarkers markers {[this](int marker) {
@@ -390,7 +400,7 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     BusWatch watch;
     QVERIFY(watch.start());
     SimThread &sim = watch.sim;
-    BusReceiver &bus = watch.bus;
+    const QVector<QJsonObject> &bus = watch.bus.received;
     BusMarkers &markers = watch.markers;
 
     const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2, 11]}, "legs": [
@@ -399,16 +409,14 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
         {"duration": 0.2}]})";
     const int from = markers.sync();
     QVERIFY(from >= 0);
-    QString error;
-    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }),
-             qPrintable(error));
+    QVERIFY(watch.load(run));
     sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(10); });
     const int to = markers.sync();
     QVERIFY(to >= 0);
 
     QStringList seen;
     for (int i = from + 1; i < to; ++i) {
-        const QJsonObject &msg = bus.received[i];
+        const QJsonObject &msg = bus[i];
         seen << QStringLiteral("%1:%2")
                     .arg(msg.value(QLatin1String("source")).toInt())
                     .arg(msg.value(QLatin1String("id")).toInt());
@@ -416,8 +424,8 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     // Samples at 0 and 0.2 s, none in the gap at 0.4 s, one at 0.6 s.
     const QStringList step {"4:31", "4:29", "2:13", "11:13"};
     QCOMPARE(seen, step + step + step);
-    const double stw = bus.received[from + 3].value(QLatin1String("value")).toDouble();
-    const double second = bus.received[from + 4].value(QLatin1String("value")).toDouble();
+    const double stw = bus[from + 3].value(QLatin1String("value")).toDouble();
+    const double second = bus[from + 4].value(QLatin1String("value")).toDouble();
     QVERIFY(std::fabs(stw - 5 * Knot) < 1e-9);
     QVERIFY(std::fabs(second - 5 * Knot * 1.1) < 1e-9);
 }
@@ -429,24 +437,22 @@ void tst_RunPlayer::timedPublishingLeavesTheRunsSensors()
     BusWatch watch;
     QVERIFY(watch.start());
     SimThread &sim = watch.sim;
-    BusReceiver &bus = watch.bus;
+    const QVector<QJsonObject> &bus = watch.bus.received;
     BusMarkers &markers = watch.markers;
 
     const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2]}, "legs": [
         {"duration": 0.2, "twd": 0, "tws": 10, "twa": 40, "stw": 5},
         {"duration": 10, "rawGap": true}]})";
-    QString error;
-    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }),
-             qPrintable(error));
+    QVERIFY(watch.load(run));
     sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(0.2); });
     const int from = markers.sync();
     QVERIFY(from >= 0);
     sim.run([](ServerBoxSim &s) { s.bus()->setPublishInterval(10); });
-    // Three rounds of the scenario's own sensors (the wind vane of sensor 13).
+    // Three rounds of the scenario's own raw values (two of sensor 13 in each).
     const auto rounds = [&] {
         int count = 0;
-        for (int i = from + 1; i < bus.received.size(); ++i)
-            count += bus.received[i].value(QLatin1String("source")).toInt() == 13 ? 1 : 0;
+        for (int i = from + 1; i < bus.size(); ++i)
+            count += bus[i].value(QLatin1String("source")).toInt() == 13 ? 1 : 0;
         return count;
     };
     QTRY_VERIFY(rounds() >= 6);
@@ -454,7 +460,7 @@ void tst_RunPlayer::timedPublishingLeavesTheRunsSensors()
     const int to = markers.sync();
     QVERIFY(to >= 0);
     for (int i = from + 1; i < to; ++i) {
-        const int source = bus.received[i].value(QLatin1String("source")).toInt();
+        const int source = bus[i].value(QLatin1String("source")).toInt();
         QVERIFY2(source != 4 && source != 2, qPrintable(QString::number(source)));
     }
 }
