@@ -115,6 +115,8 @@ void tst_BSFactor::initTestCase()
 void tst_BSFactor::init()
 {
     m_pages.link().reset();
+    // Live values answered again after a case that silenced them.
+    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.liveValues()->setFault(LiveValueService::Fault()); });
 }
 
 void tst_BSFactor::cleanupTestCase()
@@ -325,14 +327,11 @@ void tst_BSFactor::sogRepliesStop()
     QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5, 40)));
     QVERIFY(driver.runTo(16));
     QVERIFY(run->acceptButton()->isEnabled());
-    const auto silence = [this](LiveValueService::Fault::Kind kind) {
-        m_pages.link().sim().run([kind](ServerBoxSim &sim) {
-            LiveValueService::Fault fault;
-            fault.kind = kind;
-            sim.liveValues()->setFault(fault);
-        });
-    };
-    silence(LiveValueService::Fault::Silence);
+    m_pages.link().sim().run([](ServerBoxSim &sim) {
+        LiveValueService::Fault silence;
+        silence.kind = LiveValueService::Fault::Silence;
+        sim.liveValues()->setFault(silence);
+    });
     driver.setRepliesExpected(false);
     QVERIFY(driver.runTo(30));
     QVERIFY(run->acceptButton()->isEnabled()); // 14 s old: still within the window's span
@@ -341,8 +340,6 @@ void tst_BSFactor::sogRepliesStop()
     QCOMPARE(run->valueLabel(3)->text(), QStringLiteral("Calculated factor for this sensor: - -"));
     run->writeFactors();
     QVERIFY(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).isEmpty());
-    silence(LiveValueService::Fault::None);
-    driver.setRepliesExpected(true);
 }
 
 void tst_BSFactor::closedWithTimersDue()
