@@ -19,6 +19,8 @@ QtObject {
     // server holds, so an edit that builds on it has to wait.
     readonly property bool busy: writing || _reloading
     signal pointsLoaded(var points)
+    // The latest reload failed or brought no point list: pointList stays.
+    signal reloadFailed()
     // A write that was dropped, failed or got no reply.
     signal writeFailed(string why)
 
@@ -66,6 +68,7 @@ QtObject {
                 result = []
             if (!Array.isArray(result)) {
                 console.log("Correction points: no point list in the reply: " + JSON.stringify(result))
+                link.reloadFailed()
                 return
             }
             console.log("Correction points " + link.type + ": " + JSON.stringify(result))
@@ -76,8 +79,10 @@ QtObject {
             link.loaded = true
             link.pointsLoaded(points)
         }, true, function () {
-            if (life.alive && serial === link._reloadSerial)
-                link._reloading = false
+            if (!life.alive || serial !== link._reloadSerial)
+                return
+            link._reloading = false
+            link.reloadFailed()
         })
     }
 

@@ -61,6 +61,18 @@ CorrectionTablePage {
         _applyHeld()
     }
 
+    Connections {
+        target: page.link
+        // Without the table as the server holds it, held edits cannot be
+        // worked out: they are dropped, and the grid shows the last points.
+        function onReloadFailed() {
+            if (Object.keys(page._held).length > 0)
+                console.log("TWS table: the table was not reloaded, held edits dropped")
+            page._held = ({})
+            page.showPoints()
+        }
+    }
+
     VtTableEdit {
         id: table
         objectName: "table"

@@ -44,6 +44,7 @@ private slots:
     void twsEdits_data();
     void twsEdits();
     void twsMoveWithTheFirstReplyHeld();
+    void twsTwoQuickEditsOfOneColumn_data();
     void twsTwoQuickEditsOfOneColumn();
     void firstPointOnNullTable_data();
     void firstPointOnNullTable();
@@ -297,10 +298,24 @@ void tst_WindTables::twsMoveWithTheFirstReplyHeld()
     QTRY_COMPARE(cellText(1, 2), QStringLiteral("0.7"));
 }
 
+void tst_WindTables::twsTwoQuickEditsOfOneColumn_data()
+{
+    QTest::addColumn<bool>("reloadFails");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shown"); // the angle of 10 kn afterwards
+    QTest::newRow("reloaded") << false << R"([{"x": 10, "y": 150, "z": 0.5}])" << "150";
+    // Without the table as the box holds it the second edit is dropped; the
+    // grid keeps the points it had.
+    QTest::newRow("reload failed") << true << R"([{"x": 10, "y": 120, "z": 0.5}])" << "90";
+}
+
 void tst_WindTables::twsTwoQuickEditsOfOneColumn()
 {
     // The second angle of 10 kn is typed while the first one is still being
     // written: it builds on the table as reloaded, so 10 kn keeps one point.
+    QFETCH(bool, reloadFails);
+    QFETCH(QString, expected);
+    QFETCH(QString, shown);
     setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
     QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
     clearCalls();
@@ -308,10 +323,12 @@ void tst_WindTables::twsTwoQuickEditsOfOneColumn()
     editCell(2, 2, QStringLiteral("120"));
     QTRY_COMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 1);
     editCell(2, 2, QStringLiteral("150"));
+    if (reloadFails)
+        failNext(QStringLiteral("getCorrectionPoints"), 1);
     holdHttp(false);
     QVERIFY(settled());
-    QCOMPARE(points("TWS"), json::parse(R"([{"x": 10, "y": 150, "z": 0.5}])"));
-    QTRY_COMPARE(cellText(2, 2), QStringLiteral("150"));
+    QCOMPARE(points("TWS"), json::parse(expected.toStdString()));
+    QTRY_COMPARE(cellText(2, 2), shown);
     QCOMPARE(cellText(1, 2), QStringLiteral("0.5"));
 }
 
