@@ -19,6 +19,9 @@ QtObject {
     // server holds, so an edit that builds on it has to wait.
     readonly property bool busy: writing || _reloading
     signal pointsLoaded(var points)
+    // A reload answered with null: nothing is stored yet. pointList is
+    // empty and the table counts as loaded, so the first point can be entered.
+    signal noPoints()
     // The latest reload failed or brought no point list: pointList stays.
     signal reloadFailed()
     // A write that was dropped, failed or got no reply.
@@ -63,9 +66,12 @@ QtObject {
                 return
             }
             link._reloading = false
-            // Null: nothing is stored yet, an empty table to start from.
-            if (result === null)
-                result = []
+            if (result === null) {
+                link.pointList = []
+                link.loaded = true
+                link.noPoints()
+                return
+            }
             if (!Array.isArray(result)) {
                 console.log("Correction points: no point list in the reply: " + JSON.stringify(result))
                 link.reloadFailed()

@@ -56,10 +56,15 @@ CorrectionTablePage {
             link.write(writes)
     }
 
-    onPointsLoaded: {
+    // The table as reloaded (no points after a null answer), with the edits
+    // held meanwhile.
+    function _showReloaded() {
         showPoints()
         _applyHeld()
     }
+
+    onPointsLoaded: _showReloaded()
+    onNoPoints: _showReloaded()
 
     Connections {
         target: page.link
