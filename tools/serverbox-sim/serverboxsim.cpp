@@ -29,6 +29,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QtNumeric>
 #include <QTimer>
 
 ServerBoxSim::ServerBoxSim(QObject *parent)
@@ -56,6 +57,19 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // Derived values (depth below keel: below surface minus "draft") follow
+    // the settings as the configuration holds them.
+    m_boat->setSettingReader([this](int configId, const QString &key) {
+        const nlohmann::json &config = m_rpc->config();
+        const auto settings = config.find("settings");
+        if (settings == config.end() || !settings->is_object())
+            return qQNaN();
+        const auto group = settings->find(std::to_string(configId));
+        if (group == settings->end() || !group->is_object())
+            return qQNaN();
+        const auto value = group->find(key.toStdString());
+        return value != group->end() && value->is_number() ? value->get<double>() : qQNaN();
+    });
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
     m_configLink->setRpcHandler(
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
