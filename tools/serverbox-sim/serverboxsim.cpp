@@ -17,6 +17,7 @@
 #include "busservice.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
+#include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "setuppagesservice.h"
@@ -50,6 +51,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_eventLog(new EventLogService(m_boat, this))
     , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
@@ -74,6 +76,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
+    m_racing->registerMethods(m_rpc->dispatcher());
+    m_liveValues->setBeforeReply([this] { m_racing->refresh(); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         const QDateTime now = QDateTime::currentDateTime();
         const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
@@ -160,6 +164,7 @@ void ServerBoxSim::setLive(bool live, int tickMs)
     } else {
         m_liveTimer->stop();
     }
+    m_racing->useWallClock(live);
 }
 
 bool ServerBoxSim::isLive() const

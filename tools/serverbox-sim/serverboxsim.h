@@ -21,6 +21,7 @@ class LiveValueService;
 class TileService;
 class MediaService;
 class QTimer;
+class RacingService;
 class RunPlayer;
 class SetupPagesService;
 class SystemService;
@@ -85,6 +86,8 @@ public:
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
+    // The start timer, start line marks and start line values.
+    RacingService *racing() const { return m_racing; }
     // Plays a boat under sail from a run file (runplayer.h).
     RunPlayer *runPlayer() const { return m_runPlayer; }
 
@@ -112,6 +115,7 @@ private:
     EventLogService *m_eventLog;
     TileService *m_tiles;
     RunPlayer *m_runPlayer;
+    RacingService *m_racing;
     SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
