@@ -9,6 +9,7 @@
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
 #include "pindialog.h"
+#include "racingpages.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 #include "windwizardpages.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     registerInstallationPages();
     registerSetupPages();
     registerWindWizardPages();
+    registerRacingPages();
     PINDialog::registerLockPage();
     buttonMMList::registerPage();
     DisplaySetup::registerQmlType();
