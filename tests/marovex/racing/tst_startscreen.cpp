@@ -172,15 +172,19 @@ void tst_StartScreen::throughTheMenu()
     QCOMPARE(page->elements().size(), 16);
     QVERIFY(page->header()->isPlaced());
     QVERIFY(page->header()->isVisible());
-    // The scene is drawn at the page's size: cell 168 shows its text.
-    const QImage image = page->grab().toImage();
-    QCOMPARE(image.size(), QSize(1024, 768));
-    int red = 0;
-    for (int y = 1; y < 138; ++y) {
-        for (int x = 1; x < 341; ++x)
-            red += qRed(image.pixel(x, y)) > 150 && qGreen(image.pixel(x, y)) < 80;
-    }
-    QVERIFY2(red > 100, "the scene shows nothing");
+    // The scene is drawn at the page's size (on its next frame): cell 168
+    // shows its text.
+    const auto redInCell168 = [page] {
+        const QImage image = page->grab().toImage();
+        int red = 0;
+        for (int y = 1; y < 138 && y < image.height(); ++y) {
+            for (int x = 1; x < 341 && x < image.width(); ++x)
+                red += qRed(image.pixel(x, y)) > 150 && qGreen(image.pixel(x, y)) < 80;
+        }
+        return red;
+    };
+    QTRY_VERIFY2(redInCell168() > 100, "the scene shows nothing");
+    QCOMPARE(page->grab().size(), QSize(1024, 768));
 }
 
 void tst_StartScreen::pushedTwice()
