@@ -19,6 +19,7 @@
 #include "configlinkprotocol.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
+#include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "setuppagesservice.h"
@@ -54,6 +55,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_eventLog(new EventLogService(m_boat, this))
     , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
@@ -94,6 +96,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
+    m_racing->registerMethods(m_rpc->dispatcher());
+    m_liveValues->setBeforeReply([this] { m_racing->refresh(); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         const QDateTime now = QDateTime::currentDateTime();
         const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
@@ -247,6 +251,7 @@ void ServerBoxSim::setLive(bool live, int tickMs)
     } else {
         m_liveTimer->stop();
     }
+    m_racing->useWallClock(live);
 }
 
 bool ServerBoxSim::isLive() const
