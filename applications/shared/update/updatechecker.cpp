@@ -124,13 +124,8 @@ void UpdateChecker::setVersions(const QVariantMap &versions)
 void UpdateChecker::updateState()
 {
     bool required = false;
-    for (UpdateInfo &info : m_list) {
-        const auto it = m_versions.constFind(info.type);
-        if (it == m_versions.cend())
-            continue;
-        info.updateNeeded = isOlderVersion(info.applicationVer, it.value());
-        required = required || info.updateNeeded;
-    }
+    for (UpdateInfo &info : m_list)
+        required = markUpdateNeeded(info) || required;
     UpdateState state = CheckRunning;
     if (!m_running)
         state = required ? UpdatesRequired : m_list.isEmpty() ? NoDevicesFound : SystemUpToDate;
@@ -140,8 +135,20 @@ void UpdateChecker::updateState()
     emit stateChanged();
 }
 
+bool UpdateChecker::markUpdateNeeded(UpdateInfo &info) const
+{
+    const auto it = m_versions.constFind(info.type);
+    if (it == m_versions.cend())
+        return false;
+    info.updateNeeded = isOlderVersion(info.applicationVer, it.value());
+    return info.updateNeeded;
+}
+
 void UpdateChecker::insertList(UpdateInfo info)
 {
+    // The flag is set as the entry is merged: the update page builds its rows,
+    // and takes their ticks, on listChanged, before the state is recomputed.
+    markUpdateNeeded(info);
     for (UpdateInfo &entry : m_list) {
         if (entry.serial == info.serial) {
             entry = info;

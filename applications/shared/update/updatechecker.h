@@ -70,6 +70,9 @@ private:
     void runningTimeout();
     // The Q9 or Tilo record: merged while present, else removed.
     void mergeBeacon(bool present, const UpdateInfo &info);
+    // Sets the entry's flag from the versions table; false when its type has
+    // no table entry (the flag is then left as it is).
+    bool markUpdateNeeded(UpdateInfo &info) const;
 
     udpHBClient *m_client;
     QTimer *m_runningTimer;

@@ -94,6 +94,7 @@ private slots:
     void versionsTable();
     void runningPhase();
     void stateTable();
+    void flagOnArrival();
     void heartbeatsAndServerList();
     void removal();
     void archiveNames();
@@ -232,6 +233,30 @@ void tst_UpdateChecker::stateTable()
     QCOMPARE(changed.count(), changes); // no change, no signal
     checker.setVersions({{"Q9", "3.6.0"}});
     QCOMPARE(checker.state(), UpdateChecker::SystemUpToDate);
+}
+
+// The update page builds its rows on listChanged and ticks each from its
+// entry's flag: a device that needs an update has it set by then, whichever
+// entries were merged before it in the same source.
+void tst_UpdateChecker::flagOnArrival()
+{
+    Settled settled;
+    UpdateChecker &checker = settled.checker;
+    checker.setVersions({{"PANOLA2", "3.6.0-beta7"}});
+    QList<QList<bool>> flagsAtChange;
+    connect(&checker, &UpdateChecker::listChanged, this, [&] {
+        QList<bool> flags;
+        for (const UpdateInfo &info : checker.updateInfo())
+            flags << info.updateNeeded;
+        flagsAtChange << flags;
+    });
+
+    insert(checker, device("PN2-R0098", "PANOLA2", "3.6.0-beta6"));
+    // The heartbeat again (every source delivers the flag false), then a new device.
+    insert(checker, device("PN2-R0098", "PANOLA2", "3.6.0-beta6"));
+    insert(checker, device("PN2-000117", "PANOLA2", "3.6.0-beta7"));
+    QCOMPARE(flagsAtChange, (QList<QList<bool>> {{true}, {false, true}}));
+    QVERIFY(checker.updateInfo().at(1).updateNeeded);
 }
 
 void tst_UpdateChecker::heartbeatsAndServerList()
