@@ -187,6 +187,9 @@
     X(DisplayListBox, 1, 70)                                                       \
     X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
+    /* transfers that never drop silently (127.0.1.150 - 127.0.1.159) */           \
+    X(FileLoaderSilentHost, 1, 150) /* accepts and never answers */                \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \
