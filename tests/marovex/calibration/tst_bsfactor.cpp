@@ -18,7 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

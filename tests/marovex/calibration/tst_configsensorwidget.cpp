@@ -2,6 +2,7 @@
 
 #include "busservice.h"
 #include "configdoublespinbox2.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "pagefixture.h"
 #include "rawdataclient.h"
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -3,6 +3,7 @@
 #include "depthdualwidget.h"
 #include "depthsinglewidget.h"
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "pagefixture.h"
 #include "sensorconfigcombobox2.h"
 #include "testaddresses.h"
@@ -10,7 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPixmap>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

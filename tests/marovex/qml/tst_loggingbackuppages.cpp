@@ -1,4 +1,5 @@
 #include "globalstate.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "qmlpagefixture.h"
 #include "rpcfaults.h"

@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "mediaservice.h"
 #include "qmlpagefixture.h"

@@ -30,7 +30,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 
