@@ -1,3 +1,4 @@
+#include "ftpclient.h"
 #include "globalstate.h"
 #include "jsoncompare.h"
 #include "logcapture.h"
@@ -47,6 +48,7 @@ private slots:
     void factoryReset();
     void buttonsWithoutFileDialogs();
     void oneTransferAtATime();
+    void restoreRunsAlone();
 
 private:
     QString text(const QString &name, const char *property = "text")
@@ -79,6 +81,16 @@ private:
     bool throttleFtp(int bytesPerSecond = 100000)
     {
         return m_pages.sim().get<bool>([=](ServerBoxSim &sim) { return sim.ftp()->setThrottle(bytesPerSecond); });
+    }
+    // The backup page's buttons that can be pressed.
+    QStringList enabledButtons()
+    {
+        QStringList names;
+        for (const char *name : {"backupButton", "restoreButton", "resetButton"}) {
+            if (enabled(name))
+                names << QLatin1String(name);
+        }
+        return names;
     }
     bool popupOpen(const char *name)
     {
@@ -586,7 +598,54 @@ void tst_LoggingBackupPages::oneTransferAtATime()
     m_pages.ftpFile(QStringLiteral("media/veltora-server-settings.tar.gz"), &uploaded);
     QVERIFY(!uploaded);
     QVERIFY(log.startingWith(QStringLiteral("Backup failed")).isEmpty());
+    // One file saved, and only that one named.
+    QCOMPARE(log.startingWith(QStringLiteral("Backup saved")),
+             QStringList {QStringLiteral("Backup saved in file: ") + url(first)});
     QVERIFY(enabled("backupButton") && enabled("restoreButton") && enabled("resetButton"));
+}
+
+// A restore runs from its upload to the box's answer: meanwhile no backup
+// and no second restore starts, each is refused in words, and no backup
+// file is named.
+void tst_LoggingBackupPages::restoreRunsAlone()
+{
+    const QString archive = writeFile(QStringLiteral("good.tar.gz"), simArchive());
+    const QString backup = m_dir->filePath(QStringLiteral("meanwhile"));
+    // The box answers the restore late (well inside the page's 2 s).
+    RpcFaults::set(m_pages.sim(), QStringLiteral("systemRestore"), RpcFaults::delay(1000));
+    QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
+    auto *ftp = m_pages.root()->findChild<FtpClient *>();
+    QVERIFY(ftp);
+    QSignalSpy uploaded(ftp, &FtpClient::uploadOk);
+    const QStringList all {"backupButton", "restoreButton", "resetButton"};
+    QCOMPARE(enabledButtons(), all);
+
+    LogCapture log;
+    m_pages.call("restoreFrom", url(archive));
+    QTRY_VERIFY(popupOpen("restoreQuestion"));
+    clickPopupButton("restoreYes");
+    QCOMPARE(status(), QStringLiteral("Restore running"));
+    QCOMPARE(enabledButtons(), QStringList());
+    m_pages.call("backupTo", url(backup));
+    QCOMPARE(status(), QStringLiteral("Backup refused: another transfer is running"));
+
+    // The file is on the box and the page waits for its answer: still alone.
+    QVERIFY(uploaded.wait(20000));
+    QCOMPARE(enabledButtons(), QStringList());
+    m_pages.call("backupTo", url(backup));
+    QCOMPARE(status(), QStringLiteral("Backup refused: another transfer is running"));
+    m_pages.call("restoreFrom", url(archive));
+    QCOMPARE(status(), QStringLiteral("Restore refused: another transfer is running"));
+    QVERIFY(!popupOpen("restoreQuestion"));
+
+    QTRY_COMPARE(status(), QStringLiteral("Settings restored"));
+    QCOMPARE(enabledButtons(), all);
+    QCOMPARE(uploaded.count(), 1);
+    QCOMPARE(m_pages.calls(QStringLiteral("systemRestore")).size(), 1);
+    QVERIFY(m_pages.calls(QStringLiteral("systemBackup")).isEmpty());
+    QVERIFY(!QFile::exists(backup + QStringLiteral(".tar.gz")));
+    QVERIFY(log.startingWith(QStringLiteral("Backup saved")).isEmpty());
+    QCOMPARE(log.startingWith(QStringLiteral("Backup refused")).size(), 2);
 }
 
 QTEST_MAIN(tst_LoggingBackupPages)
