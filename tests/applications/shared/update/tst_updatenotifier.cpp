@@ -304,7 +304,11 @@ void tst_UpdateNotifier::noAnswer()
     QFETCH(QString, logLine);
     LogCapture log;
     User user;
-    m_timeoutMs = 300;
+    // Only the cloud that never answers waits out the (shortened) time-out;
+    // the others keep the whole one, so that a slow run (a sanitizer build
+    // on a busy machine) still sees their answers.
+    if (answer == int(UpdateCloud::VersionsAnswer::Nothing))
+        m_timeoutMs = 300;
     m_cloud.setVersions(UpdateCloud::VersionsAnswer(answer), document("9.0.0"));
     QSettings settings;
     if (!hostSet)
