@@ -3,7 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 // Finds an item by objectName along the visual tree: list delegates and
 // repeated items are no QObject children of their view.

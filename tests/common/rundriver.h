@@ -15,7 +15,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -217,6 +217,9 @@
     X(RacingServiceBox, 1, 85)                                                     \
     X(BenchRacing, 1, 89)                                                          \
                                                                                    \
+    /* transfers that never drop silently (127.0.1.150 - 127.0.1.159) */           \
+    X(FileLoaderSilentHost, 1, 150) /* accepts and never answers */                \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \

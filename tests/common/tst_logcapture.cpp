@@ -1,6 +1,6 @@
 #include "logcapture.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_LogCapture : public QObject
 {

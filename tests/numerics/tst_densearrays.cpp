@@ -3,7 +3,7 @@
 #include "matrix.h"
 #include "vector.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <new>

@@ -7,7 +7,7 @@ Q_DECLARE_METATYPE(PointMap)
 #include "twa_interpolator.h"
 #include "tws_interpolator.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "ippointreader.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "shepardfit.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,10 @@
 #include "vtinterpolator.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+
+#include <cmath>
 
 using TableType = VtInterpolator::TableType;
 

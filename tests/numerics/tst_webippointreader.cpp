@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 #include <QMetaType>
 Q_DECLARE_METATYPE(nlohmann::json)
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 #include "serverinterface.h"
@@ -11,7 +12,7 @@ Q_DECLARE_METATYPE(nlohmann::json)
 #include "twa_interpolator.h"
 #include "webippointreader.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -6,18 +6,31 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 FileLoader::FileLoader(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
+    , m_watchdog(new QTimer(this))
 {
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(defaultStallTimeoutMs);
+    connect(m_watchdog, &QTimer::timeout, this, &FileLoader::stalled);
+}
+
+void FileLoader::setStallTimeout(int ms)
+{
+    m_watchdog->setInterval(ms);
 }
 
 void FileLoader::download(QString host, QString path)
 {
-    if (m_reply)
+    if (m_reply) {
+        // The running download goes on and ends with its own finished.
+        qDebug().noquote() << "FileLoader: request ignored, a download is running:" << path;
         return;
+    }
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(host, QUrl::DecodedMode);
@@ -45,6 +58,18 @@ void FileLoader::get(const QUrl &url)
     connect(m_reply, &QNetworkReply::finished, this, &FileLoader::downloadFinished);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileLoader::downloadReadyRead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FileLoader::downloadError);
+    m_watchdog->start();
+}
+
+void FileLoader::stalled()
+{
+    if (!m_reply)
+        return;
+    qDebug() << "FileLoader: no data for" << m_watchdog->interval() << "ms, download given up";
+    if (m_error == QNetworkReply::NoError)
+        m_error = QNetworkReply::TimeoutError;
+    // The reply finishes with OperationCanceledError: downloadFinished ends it.
+    m_reply->abort();
 }
 
 bool FileLoader::followRedirect()
@@ -72,6 +97,7 @@ void FileLoader::downloadReadyRead()
 {
     if (!m_reply)
         return;
+    m_watchdog->start();
     if (m_data.size() + m_reply->bytesAvailable() > maximumSize) {
         qDebug() << "FileLoader: the file is larger than" << maximumSize << "bytes";
         m_error = QNetworkReply::UnknownContentError;
@@ -107,6 +133,7 @@ void FileLoader::downloadFinished()
     }
     if (m_error != QNetworkReply::NoError)
         m_data.clear();
+    m_watchdog->stop();
     m_reply->disconnect(this);
     m_reply->deleteLater();
     m_reply = nullptr;

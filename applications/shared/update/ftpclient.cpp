@@ -218,6 +218,7 @@ void FtpClient::uploadFile(QString fileName, QString targetName)
     connect(m_reply, &QNetworkReply::uploadProgress, this, &FtpClient::uploadProgress);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &FtpClient::startWatchdog);
     startWatchdog();
+    emit busyChanged();
 }
 
 void FtpClient::uploadError(QNetworkReply::NetworkError code)
@@ -237,13 +238,14 @@ void FtpClient::uploadFinished()
     m_watchdog->stop();
     delete m_file.data();
     finishReply();
-    if (m_error != QNetworkReply::NoError) {
-        qDebug() << "FTP Upload failed!";
+    const bool failed = m_error != QNetworkReply::NoError;
+    qDebug() << (failed ? "FTP Upload failed!" : "FTP Upload complete!");
+    // Idle before the result, whose handler may start the next transfer.
+    emit busyChanged();
+    if (failed)
         emit uploadFail();
-    } else {
-        qDebug() << "FTP Upload complete!";
+    else
         emit uploadOk();
-    }
 }
 
 void FtpClient::downloadFile(QString sourceName, QString fileName)
@@ -278,6 +280,7 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FtpClient::downloadError);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &FtpClient::downloadProgress);
     startWatchdog();
+    emit busyChanged();
 }
 
 void FtpClient::downloadReadyRead()
@@ -387,14 +390,18 @@ void FtpClient::completeDownload(const QString &partName, const QString &finalNa
         m_error = QNetworkReply::UnknownContentError;
         m_errorText = QStringLiteral("Could not replace ") + finalName;
     }
-    if (m_error != QNetworkReply::NoError) {
+    const bool failed = m_error != QNetworkReply::NoError;
+    if (failed) {
         QFile::remove(partName);
         qDebug().noquote() << "FTP download failed!" << m_errorText;
-        emit downloadFail();
-        return;
+    } else {
+        qDebug() << "FTP download complete.";
     }
-    qDebug() << "FTP download complete.";
-    emit downloadOk();
+    emit busyChanged();
+    if (failed)
+        emit downloadFail();
+    else
+        emit downloadOk();
 }
 
 bool FtpClient::replaceWithPart(const QString &partName, const QString &finalName)
@@ -422,10 +429,10 @@ bool FtpClient::replaceWithPart(const QString &partName, const QString &finalNam
 
 void FtpClient::finishReply()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->deleteLater();
-    }
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
     m_reply = nullptr;
 }
 

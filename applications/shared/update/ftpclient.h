@@ -24,6 +24,9 @@ class FtpClient : public QObject
     Q_OBJECT
     Q_PROPERTY(QString host READ host WRITE setHost)
     Q_PROPERTY(QUrl url READ url WRITE setUrl)
+    // True from the start of a transfer to its ok or fail signal: pages
+    // disable what would start another one.
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 public:
     explicit FtpClient(QObject *parent = nullptr);
     ~FtpClient() override;
@@ -73,6 +76,7 @@ signals:
     void downloadOk();
     void downloadFail();
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void busyChanged();
 
 private slots:
     void uploadFinished();

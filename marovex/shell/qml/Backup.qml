@@ -26,6 +26,10 @@ Rectangle {
     property string status: ""
     property string _backupFile: ""
     property string _restoreFile: ""
+    // The backup or restore under way ("" when none), from its first request
+    // to the server until its end; no second one starts meanwhile.
+    property string transfer: ""
+    readonly property bool busy: transfer !== "" || ftp.busy
 
     LocateServer {
         id: locator
@@ -33,24 +37,25 @@ Rectangle {
     FtpClient {
         id: ftp
         host: locator.serverAddress
+        // Only the file that arrived is named as saved.
         onDownloadOk: {
-            page.status = "Backup saved in " + paths.display(page._backupFile)
+            page.finish("Backup saved in " + paths.display(page._backupFile))
             console.log("Backup saved in file: " + page._backupFile)
         }
         onDownloadFail: {
-            page.status = "Backup failed: the settings could not be downloaded"
+            page.finish("Backup failed: the settings could not be downloaded")
             console.log("Backup failed: download of the settings failed")
         }
         onUploadOk: {
             WebAPI.request("systemRestore", null, function (result) {
                 console.log("System restore done")
-                page.status = "Settings restored"
+                page.finish("Settings restored")
             }, true, function (reason) {
-                page.status = "Restore failed: the server did not take the settings"
+                page.finish("Restore failed: the server did not take the settings")
             })
         }
         onUploadFail: {
-            page.status = "Restore failed: the file could not be uploaded"
+            page.finish("Restore failed: the file could not be uploaded")
             console.log("Restore failed: upload failed")
         }
     }
@@ -62,9 +67,25 @@ Rectangle {
         }
     }
 
+    function finish(text) {
+        transfer = ""
+        status = text
+    }
+    // True (with the refusal shown) while a backup or restore runs: the
+    // running one goes on, and its file stays the one named when it ends.
+    function refusedWhileBusy(what) {
+        if (!busy)
+            return false
+        console.log(what + " refused: another transfer is running")
+        status = what + " refused: another transfer is running"
+        return true
+    }
+
     // The chosen backup file: ".tar.gz" is added when missing; a name so
     // completed that exists already is only overwritten on a yes.
     function backupTo(fileUrl) {
+        if (refusedWhileBusy("Backup"))
+            return
         var file = String(fileUrl)
         console.log("Backup to: " + file)
         if (file.substring(file.length - archiveEnding.length) !== archiveEnding) {
@@ -78,29 +99,34 @@ Rectangle {
         startBackup(file)
     }
     function startBackup(file) {
+        if (refusedWhileBusy("Backup"))
+            return
         _backupFile = file
+        transfer = "backup"
         status = "Backup running"
         WebAPI.request("systemBackup", null, function (path) {
             console.log("Backup ready in file: " + path)
             if (typeof path !== "string" || path === "") {
-                status = "Backup failed: the server made no backup"
+                finish("Backup failed: the server made no backup")
                 return
             }
             // The server names a path of its own file system, never anything else
             // (and nothing that would end the FTP command early).
             if (path.charAt(0) !== "/" || path.split("/").indexOf("..") >= 0 || /[\x00-\x1f\x7f]/.test(path)) {
                 console.log("Backup: refused the server's backup path " + JSON.stringify(path))
-                status = "Backup failed: the server named no usable file"
+                finish("Backup failed: the server named no usable file")
                 return
             }
             ftp.downloadFile(path, file)
             console.log("Download started to file: " + file)
         }, true, function (reason) {
-            status = "Backup failed: the server made no backup"
+            finish("Backup failed: the server made no backup")
         })
     }
     // The chosen restore file: only a gzip file, and only after a yes.
     function restoreFrom(fileUrl) {
+        if (refusedWhileBusy("Restore"))
+            return
         var file = String(fileUrl)
         console.log("Restore from: " + file)
         if (!LocalFiles.isGzip(file)) {
@@ -112,6 +138,9 @@ Rectangle {
         restoreQuestion.open()
     }
     function startRestore() {
+        if (refusedWhileBusy("Restore"))
+            return
+        transfer = "restore"
         status = "Restore running"
         ftp.uploadFile(_restoreFile, restorePath)
     }
@@ -169,7 +198,7 @@ Rectangle {
                 width: 300
                 height: 40
                 text: "Backup"
-                enabled: page.fileDialogs
+                enabled: page.fileDialogs && !page.busy
                 onClicked: backupDialog.open()
             }
             VtButton {
@@ -177,7 +206,7 @@ Rectangle {
                 width: 300
                 height: 40
                 text: "Restore"
-                enabled: page.fileDialogs
+                enabled: page.fileDialogs && !page.busy
                 onClicked: restoreDialog.open()
             }
             VtButton {
@@ -185,6 +214,7 @@ Rectangle {
                 width: 300
                 height: 40
                 text: "Reset to factory defaults"
+                enabled: !page.busy
                 onClicked: resetPopup.open()
             }
         }
@@ -203,17 +233,11 @@ Rectangle {
               + "version.\n\nResetting to factory defaults will remove all settings and bring the Q9 into it's "
               + "original state."
     }
-    Text {
+    StatusText {
         objectName: "statusText"
         x: box.x
         y: explanation.y + explanation.height + 15
         width: box.width
-        wrapMode: Text.WordWrap
-        font.pixelSize: 18
-        font.bold: true
-        textFormat: Text.PlainText
-        color: page.status.indexOf("failed") >= 0 || page.status.indexOf("refused") >= 0 ? "red"
-                                                                                      : MXStyle.textColor
         text: page.status
     }
 

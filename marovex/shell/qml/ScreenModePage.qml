@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import Qt.labs.platform 1.1 as Platform
-import FtpClient 1.0
 import LocateServer 1.0
 import "utils"
 
@@ -33,11 +32,10 @@ Rectangle {
     LocateServer {
         id: locator
     }
-    FtpClient {
-        id: ftp
+    MediaUpload {
+        id: upload
         host: locator.serverAddress
-        onUploadOk: console.log("ScreenModePage: upload Ok")
-        onUploadFail: console.log("ScreenModePage: upload failed")
+        logName: "ScreenModePage"
     }
 
     // Minutes as shown for a number of seconds; "" when the server sent none.
@@ -89,11 +87,11 @@ Rectangle {
     }
     function uploadStandbyImage(fileUrl) {
         console.log("You chose: " + fileUrl)
-        ftp.uploadFile(String(fileUrl), standbyImagePath)
+        upload.send(fileUrl, standbyImagePath, "Standby picture")
     }
     function uploadFont(fileUrl) {
         console.log("You chose: " + fileUrl)
-        ftp.uploadFile(String(fileUrl), fontPath)
+        upload.send(fileUrl, fontPath, "Font")
     }
     function resetImage() {
         WebAPI.request("removeMediaFile", { "filename": standbyImagePath })
@@ -214,7 +212,7 @@ Rectangle {
                     width: 150
                     height: 40
                     text: "Pick image"
-                    enabled: page.fileDialogs
+                    enabled: page.fileDialogs && !upload.busy
                     onClicked: imageDialog.open()
                 }
                 VtButton {
@@ -240,7 +238,7 @@ Rectangle {
                     width: 150
                     height: 40
                     text: "Pick font"
-                    enabled: page.fileDialogs
+                    enabled: page.fileDialogs && !upload.busy
                     onClicked: fontDialog.open()
                 }
                 VtButton {
@@ -254,6 +252,7 @@ Rectangle {
         }
     }
     Text {
+        id: explanation
         x: box.x
         y: box.y + box.height + 20
         width: box.width
@@ -265,5 +264,12 @@ Rectangle {
               + "\n\nWhen the mode is set to Standby or Sleep manually, it stays until the ship starts traveling "
               + "or when Marovex is used again. In Standby mode the custom screensaver image is shown, while "
               + "in Sleep mode the display turns off."
+    }
+    StatusText {
+        objectName: "uploadStatus"
+        x: box.x
+        y: explanation.y + explanation.height + 15
+        width: box.width
+        text: upload.status
     }
 }

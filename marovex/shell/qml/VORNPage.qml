@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
-import FtpClient 1.0
 import GlobalState 1.0
 import LocateServer 1.0
 import "utils"
@@ -30,14 +29,11 @@ Rectangle {
     LocateServer {
         id: locator
     }
-    FtpClient {
-        id: ftp
+    MediaUpload {
+        id: upload
         host: locator.serverAddress
-        onUploadOk: {
-            console.log("VORNPage: upload Ok")
-            MXLogin.loadBoatImage()
-        }
-        onUploadFail: console.log("VORNPage: upload failed")
+        logName: "VORNPage"
+        onOk: MXLogin.loadBoatImage()
     }
 
     // Letters 13 places further in the alphabet, within their case.
@@ -92,7 +88,7 @@ Rectangle {
     }
     function uploadBoatImage(fileUrl) {
         console.log("You chose: " + fileUrl)
-        ftp.uploadFile(String(fileUrl), boatImagePath)
+        upload.send(fileUrl, boatImagePath, "Boat picture")
     }
 
     Component.onCompleted: {
@@ -161,8 +157,9 @@ Rectangle {
             cache: false
             source: MXLogin.boatImageSource
             MouseArea {
+                objectName: "boatImageArea"
                 anchors.fill: parent
-                enabled: page.fileDialogs
+                enabled: page.fileDialogs && !upload.busy
                 onClicked: boatDialog.open()
             }
         }
@@ -179,12 +176,21 @@ Rectangle {
             onEditingFinished: page.setBoatName(text)
         }
         Text {
+            id: pictureHint
             x: boatImage.x + boatImage.paintedWidth + 40
             y: boatImage.y + boatImage.height / 2 + 10
             visible: page.fileDialogs
             text: "( Click on the boat image to change it )"
             font.pixelSize: 16
             color: MXStyle.textColor
+        }
+        StatusText {
+            objectName: "uploadStatus"
+            x: pictureHint.x
+            y: pictureHint.y + pictureHint.height + 4
+            width: identityBox.width - x - 10
+            font.pixelSize: 16
+            text: upload.status
         }
     }
 

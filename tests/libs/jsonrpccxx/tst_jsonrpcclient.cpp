@@ -1,6 +1,6 @@
 #include <jsonrpccxx/client.h>
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

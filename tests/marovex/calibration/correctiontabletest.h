@@ -18,7 +18,7 @@
 #include <QQuickWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

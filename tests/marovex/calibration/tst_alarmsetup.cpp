@@ -1,5 +1,6 @@
 #include "alarmsetup.h"
 #include "configcombobox2.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "pagefixture.h"
 #include "testaddresses.h"
@@ -7,7 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,6 +1,7 @@
 #include "attitudecalibration.h"
 #include "globalstate.h"
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "livelines.h"
 #include "logcapture.h"
 #include "pagefixture.h"
@@ -11,7 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -2,6 +2,7 @@
 #include "configmanager.h"
 #include "correctiontabletest.h"
 #include "httpservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "marovexqmltypes.h"
@@ -19,7 +20,7 @@
 #include <QQuickWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

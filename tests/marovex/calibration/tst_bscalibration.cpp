@@ -5,6 +5,7 @@
 #include "configcombobox2.h"
 #include "dualwidget.h"
 #include "globalstate.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "multiplewidget.h"
 #include "pagefixture.h"
@@ -20,7 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

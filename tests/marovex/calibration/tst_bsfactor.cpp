@@ -4,6 +4,7 @@
 #include "livevalueservice.h"
 #include "distancerun.h"
 
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "manualcalibrationclock.h"
 #include "messageboxcatcher.h"
@@ -19,7 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

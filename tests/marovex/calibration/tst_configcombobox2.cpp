@@ -6,7 +6,7 @@
 #include <QAbstractItemView>
 #include <QWheelEvent>
 #include <QSignalBlocker>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

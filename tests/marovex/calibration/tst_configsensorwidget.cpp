@@ -3,6 +3,7 @@
 #include "boatstate.h"
 #include "busservice.h"
 #include "configdoublespinbox2.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "pagefixture.h"
 #include "rawdataclient.h"
@@ -18,7 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,5 +1,6 @@
 #include "configcombobox2.h"
 #include "contextcalibration.h"
+#include "jsoncompare.h"
 #include "pagefixture.h"
 #include "testaddresses.h"
 
@@ -7,7 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -4,6 +4,7 @@
 #include "depthdualwidget.h"
 #include "depthsinglewidget.h"
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "pagefixture.h"
 #include "sensorconfigcombobox2.h"
 #include "testaddresses.h"
@@ -11,7 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPixmap>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

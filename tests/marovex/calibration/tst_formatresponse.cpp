@@ -1,6 +1,6 @@
 #include "formatresponse.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The text of a live reading on the calibration pages.
 class tst_FormatResponse : public QObject

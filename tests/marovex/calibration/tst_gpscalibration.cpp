@@ -1,5 +1,6 @@
 #include "gpscalibration.h"
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "livelines.h"
 #include "logcapture.h"
 #include "pagefixture.h"
@@ -10,7 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,4 +1,5 @@
 #include "headingcalibration.h"
+#include "jsoncompare.h"
 #include "sensorconfigcombobox2.h"
 #include "tablefixture.h"
 #include "testaddresses.h"
@@ -8,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,4 +1,5 @@
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "leewaycalibration.h"
 #include "livelines.h"
 #include "pagefixture.h"
@@ -9,7 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPixmap>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,5 +1,6 @@
 #include "busservice.h"
 #include "configcombobox2.h"
+#include "jsoncompare.h"
 #include "linearcalibration.h"
 #include "linearwizard.h"
 #include "sensorconfigcombobox2.h"
@@ -13,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,4 +1,5 @@
 #include "busservice.h"
+#include "jsoncompare.h"
 #include "loadcellcalibration.h"
 #include "sensorconfigcombobox2.h"
 #include "tablefixture.h"
@@ -10,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -5,7 +5,7 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QQuickWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

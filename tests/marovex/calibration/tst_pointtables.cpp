@@ -1,11 +1,12 @@
 #include "busservice.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "pointtablepage.h"
 #include "rpcfaults.h"
 #include "tablefixture.h"
 #include "testaddresses.h"
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 using Fault = RpcDispatcher::Fault;

@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "sensorconfigcombobox2.h"
 
 #include "logcapture.h"
@@ -6,7 +7,7 @@
 #include "testaddresses.h"
 
 #include <QSignalBlocker>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -2,6 +2,7 @@
 #include "configdoublespinbox2.h"
 #include "configsensorwidget.h"
 #include "envcalibration.h"
+#include "jsoncompare.h"
 #include "pagefixture.h"
 #include "rawdatareader.h"
 #include "sensorcalibration.h"
@@ -12,7 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

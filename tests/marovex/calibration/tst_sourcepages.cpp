@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "enginecalibration.h"
 #include "externalprocessor.h"
+#include "jsoncompare.h"
 #include "pagefixture.h"
 #include "sensorconfigcombobox2.h"
 #include "testaddresses.h"
@@ -10,7 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

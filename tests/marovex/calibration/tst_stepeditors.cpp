@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "boatstate.h"
 #include "busservice.h"
 #include "installationpages.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "pagefixture.h"
 #include "rawdatareader.h"
@@ -17,7 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

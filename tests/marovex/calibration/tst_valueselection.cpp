@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "valueselection.h"
 
 #include "logcapture.h"
@@ -9,7 +10,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using nlohmann::json;
 using Fault = RpcDispatcher::Fault;

@@ -1,5 +1,6 @@
 #include "busservice.h"
 #include "globalstate.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "mhuoffsetwizard.h"
 #include "pagefixture.h"
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

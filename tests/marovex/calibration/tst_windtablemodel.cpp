@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The grid model of the wind correction tables on its own: geometry, the
 // points it shows, and the point changes each edit reports.

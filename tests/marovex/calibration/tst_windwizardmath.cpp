@@ -1,6 +1,6 @@
 #include "windwizardmath.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

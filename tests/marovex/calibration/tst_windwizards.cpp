@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "manualcalibrationclock.h"
 #include "messageboxcatcher.h"
@@ -13,7 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -22,7 +22,7 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

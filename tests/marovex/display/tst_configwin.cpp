@@ -6,17 +6,19 @@
 #include "configspinbox2.h"
 #include "configwinfixture.h"
 #include "elementmenu.h"
+#include "jsoncompare.h"
 #include "layoutbutton.h"
 #include "logcapture.h"
 #include "maininstrumentview.h"
 #include "quickitems.h"
 
 #include <QGridLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

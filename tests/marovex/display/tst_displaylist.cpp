@@ -4,6 +4,7 @@
 #include "configcombobox2.h"
 #include "displayfixture.h"
 #include "elementmenu.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -4,6 +4,7 @@
 #include "configwin.h"
 #include "displayfixture.h"
 #include "elementmenu.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "maininstrumentview.h"
 #include "mediaservice.h"
@@ -14,7 +15,7 @@
 #include <QLayout>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

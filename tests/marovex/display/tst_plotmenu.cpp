@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "plotmenu.h"
 
 #include "configcombobox2.h"
@@ -10,7 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

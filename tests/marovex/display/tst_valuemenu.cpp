@@ -7,7 +7,7 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

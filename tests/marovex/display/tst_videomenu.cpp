@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "videomenu.h"
 
 #include "askmedialocation.h"
@@ -11,7 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

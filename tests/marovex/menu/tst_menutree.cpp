@@ -19,7 +19,7 @@
 #include <QQuickWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "configmanager.h"
 #include "elementsettingsservice.h"
 #include "httpservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "marovexqmltypes.h"
@@ -22,7 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

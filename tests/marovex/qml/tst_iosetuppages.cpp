@@ -2,6 +2,7 @@
 #include "configmanager.h"
 #include "globalstate.h"
 #include "httpservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "marovexqmltypes.h"
@@ -21,7 +22,7 @@
 #include <QQuickWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

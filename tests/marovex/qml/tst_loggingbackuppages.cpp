@@ -1,4 +1,6 @@
+#include "ftpclient.h"
 #include "globalstate.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "qmlpagefixture.h"
 #include "rpcfaults.h"
@@ -31,6 +33,7 @@ private slots:
     void loggingStatusAndSwitch();
     void boatName();
     void boatPicture();
+    void boatPictureOneAtATime();
     void pairingCode();
     void noPairingKeyNoCode();
 
@@ -44,6 +47,8 @@ private slots:
     void restoreFailuresShown();
     void factoryReset();
     void buttonsWithoutFileDialogs();
+    void oneTransferAtATime();
+    void restoreRunsAlone();
 
 private:
     QString text(const QString &name, const char *property = "text")
@@ -64,6 +69,28 @@ private:
     QByteArray simArchive()
     {
         return m_pages.sim().get<QByteArray>([](ServerBoxSim &sim) { return sim.system()->archive(); });
+    }
+    // The property, not QQuickItem::isEnabled(): a MouseArea has an "enabled" of its own.
+    bool enabled(const char *name)
+    {
+        QQuickItem *item = m_pages.find(QLatin1String(name));
+        return item && item->property("enabled").toBool();
+    }
+    // Transfers of the box's FTP service move at most this many bytes a
+    // second: a file of 400 kB takes some seconds.
+    bool throttleFtp(int bytesPerSecond = 100000)
+    {
+        return m_pages.sim().get<bool>([=](ServerBoxSim &sim) { return sim.ftp()->setThrottle(bytesPerSecond); });
+    }
+    // The backup page's buttons that can be pressed.
+    QStringList enabledButtons()
+    {
+        QStringList names;
+        for (const char *name : {"backupButton", "restoreButton", "resetButton"}) {
+            if (enabled(name))
+                names << QLatin1String(name);
+        }
+        return names;
     }
     bool popupOpen(const char *name)
     {
@@ -185,6 +212,28 @@ void tst_LoggingBackupPages::boatPicture()
     // A fresh address, so the picture is fetched anew.
     QTRY_VERIFY(text(QStringLiteral("boatImage"), "source").contains(QLatin1String("/media/boat.png#")));
     QVERIFY(text(QStringLiteral("boatImage"), "source") != before);
+}
+
+void tst_LoggingBackupPages::boatPictureOneAtATime()
+{
+    const QByteArray big(400000, 'b');
+    const QString first = writeFile(QStringLiteral("big boat.png"), big);
+    const QString second = writeFile(QStringLiteral("other boat.png"), "other");
+    QVERIFY(throttleFtp());
+    QVERIFY(m_pages.open(QStringLiteral("VORNPage.qml")));
+    QVERIFY(enabled("boatImageArea"));
+    LogCapture log;
+    m_pages.call("uploadBoatImage", url(first));
+    QCOMPARE(text(QStringLiteral("uploadStatus")), QStringLiteral("Boat picture uploading"));
+    QVERIFY(!enabled("boatImageArea"));
+    m_pages.call("uploadBoatImage", url(second));
+    QCOMPARE(text(QStringLiteral("uploadStatus")),
+             QStringLiteral("Boat picture refused: another transfer is running"));
+    QVERIFY(log.contains(QStringLiteral("VORNPage: Boat picture refused: another transfer is running")));
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("uploadStatus")), QStringLiteral("Boat picture uploaded"), 20000);
+    QVERIFY(enabled("boatImageArea"));
+    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/boat.png")), big);
+    QCOMPARE(log.startingWith(QStringLiteral("VORNPage: upload")), QStringList {"VORNPage: upload Ok"});
 }
 
 namespace {
@@ -501,6 +550,102 @@ void tst_LoggingBackupPages::buttonsWithoutFileDialogs()
     QVERIFY(!m_pages.find(QStringLiteral("backupButton"))->isEnabled());
     QVERIFY(!m_pages.find(QStringLiteral("restoreButton"))->isEnabled());
     QVERIFY(m_pages.find(QStringLiteral("resetButton"))->isEnabled());
+}
+
+// A backup running on a slow link: nothing else starts meanwhile, each
+// attempt is refused in words, and only the file that arrived is named saved.
+void tst_LoggingBackupPages::oneTransferAtATime()
+{
+    const QByteArray big(400000, 'a');
+    QVERIFY(m_pages.sim().get<bool>([&](ServerBoxSim &sim) {
+        QFile file(sim.ftp()->path(QStringLiteral("media/slow-backup.tar.gz")));
+        return file.open(QIODevice::WriteOnly) && file.write(big) == big.size();
+    }));
+    RpcDispatcher::Fault fault;
+    fault.kind = RpcDispatcher::Fault::Result;
+    fault.result = "/media/slow-backup.tar.gz";
+    RpcFaults::set(m_pages.sim(), QStringLiteral("systemBackup"), fault);
+    const QString archive = writeFile(QStringLiteral("good.tar.gz"), simArchive());
+    QVERIFY(throttleFtp());
+    QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
+    QVERIFY(enabled("backupButton") && enabled("restoreButton") && enabled("resetButton"));
+
+    LogCapture log;
+    m_pages.call("backupTo", url(m_dir->filePath(QStringLiteral("first"))));
+    QCOMPARE(status(), QStringLiteral("Backup running"));
+    // From the request for the backup on, through the download.
+    QVERIFY(!enabled("backupButton") && !enabled("restoreButton") && !enabled("resetButton"));
+    QTRY_VERIFY(!log.startingWith(QStringLiteral("Download started")).isEmpty());
+    QVERIFY(!enabled("backupButton") && !enabled("restoreButton") && !enabled("resetButton"));
+
+    m_pages.call("backupTo", url(m_dir->filePath(QStringLiteral("second"))));
+    QCOMPARE(status(), QStringLiteral("Backup refused: another transfer is running"));
+    m_pages.call("restoreFrom", url(archive));
+    QCOMPARE(status(), QStringLiteral("Restore refused: another transfer is running"));
+    QVERIFY(!popupOpen("restoreQuestion"));
+    m_pages.call("startRestore"); // as if a question had been answered
+    QCOMPARE(status(), QStringLiteral("Restore refused: another transfer is running"));
+
+    const QString first = m_dir->filePath(QStringLiteral("first.tar.gz"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Backup saved in ") + first, 20000);
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), big);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("second.tar.gz"))));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("second.tar.gz.part"))));
+    QCOMPARE(m_pages.calls(QStringLiteral("systemBackup")).size(), 1);
+    bool uploaded = true;
+    m_pages.ftpFile(QStringLiteral("media/veltora-server-settings.tar.gz"), &uploaded);
+    QVERIFY(!uploaded);
+    QVERIFY(log.startingWith(QStringLiteral("Backup failed")).isEmpty());
+    // One file saved, and only that one named.
+    QCOMPARE(log.startingWith(QStringLiteral("Backup saved")),
+             QStringList {QStringLiteral("Backup saved in file: ") + url(first)});
+    QVERIFY(enabled("backupButton") && enabled("restoreButton") && enabled("resetButton"));
+}
+
+// A restore runs from its upload to the box's answer: meanwhile no backup
+// and no second restore starts, each is refused in words, and no backup
+// file is named.
+void tst_LoggingBackupPages::restoreRunsAlone()
+{
+    const QString archive = writeFile(QStringLiteral("good.tar.gz"), simArchive());
+    const QString backup = m_dir->filePath(QStringLiteral("meanwhile"));
+    // The box answers the restore late (well inside the page's 2 s).
+    RpcFaults::set(m_pages.sim(), QStringLiteral("systemRestore"), RpcFaults::delay(1000));
+    QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
+    auto *ftp = m_pages.root()->findChild<FtpClient *>();
+    QVERIFY(ftp);
+    QSignalSpy uploaded(ftp, &FtpClient::uploadOk);
+    const QStringList all {"backupButton", "restoreButton", "resetButton"};
+    QCOMPARE(enabledButtons(), all);
+
+    LogCapture log;
+    m_pages.call("restoreFrom", url(archive));
+    QTRY_VERIFY(popupOpen("restoreQuestion"));
+    clickPopupButton("restoreYes");
+    QCOMPARE(status(), QStringLiteral("Restore running"));
+    QCOMPARE(enabledButtons(), QStringList());
+    m_pages.call("backupTo", url(backup));
+    QCOMPARE(status(), QStringLiteral("Backup refused: another transfer is running"));
+
+    // The file is on the box and the page waits for its answer: still alone.
+    QVERIFY(uploaded.wait(20000));
+    QCOMPARE(enabledButtons(), QStringList());
+    m_pages.call("backupTo", url(backup));
+    QCOMPARE(status(), QStringLiteral("Backup refused: another transfer is running"));
+    m_pages.call("restoreFrom", url(archive));
+    QCOMPARE(status(), QStringLiteral("Restore refused: another transfer is running"));
+    QVERIFY(!popupOpen("restoreQuestion"));
+
+    QTRY_COMPARE(status(), QStringLiteral("Settings restored"));
+    QCOMPARE(enabledButtons(), all);
+    QCOMPARE(uploaded.count(), 1);
+    QCOMPARE(m_pages.calls(QStringLiteral("systemRestore")).size(), 1);
+    QVERIFY(m_pages.calls(QStringLiteral("systemBackup")).isEmpty());
+    QVERIFY(!QFile::exists(backup + QStringLiteral(".tar.gz")));
+    QVERIFY(log.startingWith(QStringLiteral("Backup saved")).isEmpty());
+    QCOMPARE(log.startingWith(QStringLiteral("Backup refused")).size(), 2);
 }
 
 QTEST_MAIN(tst_LoggingBackupPages)

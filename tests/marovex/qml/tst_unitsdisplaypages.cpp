@@ -1,3 +1,4 @@
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "mediaservice.h"
 #include "qmlpagefixture.h"
@@ -30,6 +31,7 @@ private slots:
     void idleTimes();
     void uploadsAndResets();
     void pickButtonsWithoutFileDialogs();
+    void oneUploadAtATime();
 
 private:
     json dataType(int type)
@@ -247,6 +249,49 @@ void tst_UnitsDisplayPages::pickButtonsWithoutFileDialogs()
     QVERIFY(m_pages.find(QStringLiteral("resetImage"))->isEnabled());
     m_pages.click(QStringLiteral("resetImage"));
     QTRY_COMPARE(m_pages.changes(), QStringList({R"(removeMediaFile {"filename":"/media/standby.png"})"}));
+}
+
+void tst_UnitsDisplayPages::oneUploadAtATime()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("standby.png"));
+    const QString font = dir.filePath(QStringLiteral("font.ttf"));
+    const QByteArray big(400000, 'p');
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(big) == big.size());
+    file.close();
+    file.setFileName(font);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("font") == 4);
+    file.close();
+    // Transfers move at most 100 kB a second: the picture takes some seconds.
+    QVERIFY(m_pages.sim().get<bool>([](ServerBoxSim &sim) { return sim.ftp()->setThrottle(100000); }));
+    QVERIFY(m_pages.open(QStringLiteral("ScreenModePage.qml")));
+    auto status = [this] { return m_pages.find(QStringLiteral("uploadStatus"))->property("text").toString(); };
+    LogCapture log;
+    m_pages.call("uploadStandbyImage", QUrl::fromLocalFile(picture).toString());
+    QCOMPARE(status(), QStringLiteral("Standby picture uploading"));
+    QVERIFY(!m_pages.find(QStringLiteral("pickImage"))->isEnabled());
+    QVERIFY(!m_pages.find(QStringLiteral("pickFont"))->isEnabled());
+    QVERIFY(m_pages.find(QStringLiteral("resetFont"))->isEnabled());
+
+    m_pages.call("uploadFont", QUrl::fromLocalFile(font).toString());
+    QCOMPARE(status(), QStringLiteral("Font refused: another transfer is running"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Standby picture uploaded"), 20000);
+    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/standby.png")), big);
+    bool exists = true;
+    m_pages.ftpFile(QStringLiteral("media/instrument.ttf"), &exists);
+    QVERIFY(!exists);
+    QVERIFY(m_pages.find(QStringLiteral("pickImage"))->isEnabled());
+    QVERIFY(m_pages.find(QStringLiteral("pickFont"))->isEnabled());
+    QCOMPARE(log.startingWith(QStringLiteral("ScreenModePage: upload")), QStringList {"ScreenModePage: upload Ok"});
+
+    // Then the font goes; a failed one is shown as failed.
+    m_pages.call("uploadFont", QUrl::fromLocalFile(font).toString());
+    QTRY_COMPARE(status(), QStringLiteral("Font uploaded"));
+    QCOMPARE(m_pages.ftpFile(QStringLiteral("media/instrument.ttf")), QByteArray("font"));
+    m_pages.call("uploadFont", QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.ttf"))).toString());
+    QTRY_COMPARE(status(), QStringLiteral("Font upload failed"));
 }
 
 QTEST_MAIN(tst_UnitsDisplayPages)

@@ -1,5 +1,6 @@
 #include "configlink.h"
 #include "configmanager.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "marovexqmltypes.h"
@@ -22,7 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "busservice.h"
 #include "diagnosiswidget.h"
+#include "jsoncompare.h"
 #include "logcapture.h"
 #include "rawdatareader.h"
 #include "setuppagefixture.h"
@@ -12,7 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -32,7 +32,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The built program, started as scripts/run starts it: headless, with a
 // settings folder of its own that keeps every outside host on loopback. It

@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The review tool renders every element face to PNG files, headless.
 class tst_ElementGallery : public QObject

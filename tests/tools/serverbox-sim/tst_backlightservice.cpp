@@ -1,9 +1,10 @@
 #include "backlightservice.h"
 #include "boatstate.h"
+#include "jsoncompare.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,8 +1,9 @@
 #include "boatstate.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_BoatState : public QObject
 {

@@ -7,7 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 // The simulator's message bus on its test address: the scripted publishing of its
 // raw values and its refusal to start on a taken address.

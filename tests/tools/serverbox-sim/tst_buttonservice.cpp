@@ -1,9 +1,10 @@
 #include "boatstate.h"
 #include "buttonservice.h"
+#include "jsoncompare.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

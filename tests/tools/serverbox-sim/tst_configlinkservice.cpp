@@ -7,8 +7,9 @@
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 using namespace ConfigLinkProtocol;
 

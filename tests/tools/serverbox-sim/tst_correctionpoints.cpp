@@ -1,11 +1,12 @@
 #include "boatstate.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

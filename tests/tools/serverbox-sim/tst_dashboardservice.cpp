@@ -1,11 +1,12 @@
 #include "boatstate.h"
 #include "dashboardservice.h"
+#include "jsoncompare.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -4,10 +4,11 @@
 #include "testserverbox.h"
 
 #include <QNetworkDatagram>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 using Device = DiscoveryService::Device;
 

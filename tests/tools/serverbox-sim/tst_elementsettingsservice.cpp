@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "elementsettingsservice.h"
+#include "jsoncompare.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "testaddresses.h"
@@ -7,7 +8,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -1,10 +1,11 @@
 #include "boatstate.h"
 #include "eventlogservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

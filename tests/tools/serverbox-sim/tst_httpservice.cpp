@@ -3,7 +3,7 @@
 #include "testserverbox.h"
 
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 // The simulator's web server fed byte streams over a real socket.
 class tst_HttpService : public QObject

@@ -7,7 +7,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

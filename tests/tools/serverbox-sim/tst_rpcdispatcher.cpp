@@ -1,6 +1,7 @@
+#include "jsoncompare.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 using Fault = RpcDispatcher::Fault;

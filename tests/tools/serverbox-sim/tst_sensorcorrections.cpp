@@ -1,9 +1,10 @@
 #include "boatstate.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

@@ -1,12 +1,14 @@
 #include "backlightservice.h"
 #include "boatstate.h"
 #include "buttonservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "setuppagesservice.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

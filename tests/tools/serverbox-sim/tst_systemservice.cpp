@@ -1,4 +1,5 @@
 #include "ftpservice.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "mediaservice.h"
 #include "rpccall.h"
@@ -9,7 +10,7 @@
 #include "valueeditservice.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using nlohmann::json;
 

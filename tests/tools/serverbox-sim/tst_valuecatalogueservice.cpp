@@ -1,10 +1,11 @@
 #include "boatstate.h"
 #include "dashboardservice.h"
+#include "jsoncompare.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "valuecatalogueservice.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

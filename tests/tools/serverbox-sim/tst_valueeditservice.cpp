@@ -1,10 +1,11 @@
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "rpccall.h"
 #include "rpcdispatcher.h"
 #include "serverboxsim.h"
 #include "valueeditservice.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 #include <QQuickWidget>
 #include <QSize>
 #include <QtMath>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QSize>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

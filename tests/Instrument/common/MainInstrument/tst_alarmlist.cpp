@@ -14,7 +14,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlProperty>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 // The build rasterises the project's SVG drawings into the resources.
 class tst_Artwork : public QObject

@@ -11,7 +11,7 @@
 
 #include <QJSValue>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

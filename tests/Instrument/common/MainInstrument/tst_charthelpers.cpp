@@ -1,7 +1,7 @@
 #include "angleunwrapper.h"
 #include "charthelpers.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

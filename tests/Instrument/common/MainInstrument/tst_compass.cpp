@@ -9,7 +9,7 @@
 #include "testserverbox.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include "testserverbox.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

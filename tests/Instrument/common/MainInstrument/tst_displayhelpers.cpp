@@ -1,6 +1,6 @@
 #include "displayhelpers.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "value.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "abstractelement.h"
 #include "backgroundmode.h"
 #include "boatstate.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "maininstrumentresources.h"
@@ -20,7 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

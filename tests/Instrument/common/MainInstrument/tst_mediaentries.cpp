@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 // Where the picture and video elements fetch what their settings name.
 class tst_MediaEntries : public QObject

@@ -9,7 +9,7 @@
 #include "testserverbox.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "testserverbox.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 #include <memory>

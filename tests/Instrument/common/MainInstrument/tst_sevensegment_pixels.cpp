@@ -3,7 +3,7 @@
 #include "sevensegment.h"
 #include "smalldataclient.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -14,7 +14,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 

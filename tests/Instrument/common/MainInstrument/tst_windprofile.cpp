@@ -2,6 +2,7 @@
 #include "elementfactory.h"
 #include "elementfixture.h"
 #include "historyserver.h"
+#include "jsoncompare.h"
 #include "testaddresses.h"
 #include "windprofile.h"
 #include "windprofileplotarea.h"
@@ -11,7 +12,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <deque>

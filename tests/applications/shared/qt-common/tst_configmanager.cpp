@@ -8,10 +8,11 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

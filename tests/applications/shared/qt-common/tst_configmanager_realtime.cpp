@@ -7,7 +7,7 @@
 #include "testserverbox.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace ConfigLinkProtocol;
 using Fault = ConfigLinkService::Fault;

@@ -2,7 +2,7 @@
 #include "udphbclient.h"
 
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "httpreplyparser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using State = HttpReplyParser::State;
 using Error = HttpReplyParser::Error;

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 using jsonrpccxx::json;
 

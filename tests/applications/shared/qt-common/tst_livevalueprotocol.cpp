@@ -1,7 +1,7 @@
 #include "livevalueprotocol.h"
 
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 #include "testserverbox.h"
 
 #include <QDate>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

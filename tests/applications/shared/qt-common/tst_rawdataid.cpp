@@ -1,7 +1,7 @@
 #include "rawdataid.h"
 #include "stderrcapture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

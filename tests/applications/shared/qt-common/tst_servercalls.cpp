@@ -1,5 +1,6 @@
 #include "boatstate.h"
 #include "dataid.h"
+#include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "rawdataid.h"
@@ -11,7 +12,7 @@
 #include "testaddresses.h"
 #include "testserverbox.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

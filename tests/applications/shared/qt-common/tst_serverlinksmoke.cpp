@@ -13,7 +13,7 @@
 #include "udphbclient.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include <QNetworkInterface>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The multicast path of discovery, with the network's group and ports. Runs
 // inside a network namespace of its own (tests/common/run-in-netns): the

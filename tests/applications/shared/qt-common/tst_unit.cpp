@@ -1,7 +1,7 @@
 #include "unit.h"
 
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

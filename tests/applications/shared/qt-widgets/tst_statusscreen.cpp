@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The status screen's pages, texts and sizes, and the overlay box that embeds
 // its warnings.

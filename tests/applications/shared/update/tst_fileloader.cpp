@@ -8,7 +8,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 
 namespace {
 
@@ -40,6 +42,7 @@ private slots:
     void emptyWhileRunning();
     void invalidHost();
     void busyIgnored();
+    void silentHostTimesOut();
 
 private:
     HttpService m_box;
@@ -165,6 +168,34 @@ void tst_FileLoader::busyIgnored()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(loader.data(), QByteArray("slow bytes"));
     QCOMPARE(m_paths, QStringList {"/media/slow.ttf"});
+}
+
+void tst_FileLoader::silentHostTimesOut()
+{
+    // A host that takes the connection and never sends a byte.
+    QTcpServer silent;
+    QVERIFY(silent.listen(TestAddress::host(TestAddress::FileLoaderSilentHost), httpPort));
+    QList<QTcpSocket *> held;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    LogCapture log;
+    FileLoader loader;
+    loader.setStallTimeout(300);
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.download(QString::fromLatin1(TestAddress::FileLoaderSilentHost), "/media/instrument.ttf");
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(held.size(), 1); // it did connect
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(loader.data().isEmpty());
+    QVERIFY(!loader.isBusy());
+    QCOMPARE(log.startingWith("FileLoader: no data for 300 ms").size(), 1);
+
+    // The loader is free again: the next download works.
+    loader.download(QString::fromLatin1(TestAddress::FileLoaderBox), "/media/instrument.ttf");
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(loader.data(), QByteArray("font bytes"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileLoader)

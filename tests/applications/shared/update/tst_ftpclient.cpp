@@ -15,7 +15,7 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -208,7 +208,9 @@ void tst_FtpClient::secondRequestRefused()
     QSignalSpy failed(ftp.get(), &FtpClient::downloadFail);
     QSignalSpy uploaded(ftp.get(), &FtpClient::uploadOk);
     QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
+    QSignalSpy busy(ftp.get(), &FtpClient::busyChanged);
     ftp->downloadFile("/log/raw_log.db", m_local.filePath("first.db"));
+    QCOMPARE(busy.count(), 1);
     ftp->downloadFile("/log/raw_log.db", m_local.filePath("second.db"));
     ftp->uploadFile(m_local.filePath("up.bin"), "/media/up.bin");
     // Each refusal comes at once, while the first transfer still runs.
@@ -221,6 +223,9 @@ void tst_FtpClient::secondRequestRefused()
     QVERIFY(ok.wait(20000));
     QCOMPARE(ok.count(), 1);
     QCOMPARE(failed.count(), 1);
+    // The refusals left the busy state alone; it ended with the first transfer.
+    QCOMPARE(busy.count(), 2);
+    QVERIFY(!ftp->isBusy());
     QCOMPARE(ftp->errorCode(), QNetworkReply::NoError);
     QCOMPARE(readAll(m_local.filePath("first.db")), pattern(200000));
     QVERIFY(!QFile::exists(m_local.filePath("second.db")));

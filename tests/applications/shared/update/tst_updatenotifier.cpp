@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -118,6 +118,8 @@ private slots:
     void deviceUpdateAnswers();
     void programUpdateYes();
     void failedStart();
+    void startsMarovexBesideItself_data();
+    void startsMarovexBesideItself();
     void escapedTexts();
 
 private:
@@ -126,8 +128,11 @@ private:
         std::unique_ptr<UpdateChecker> checker;
         std::unique_ptr<UpdateNotifier> notifier;
     };
-    // A checker that knows a Q9 at the given version, and a notifier on it.
+    // A checker that knows a Q9 at the given version, and a notifier on it
+    // that starts programs through the test's starter, in m_install's "bin".
     Run start(const QString &q9Version = "3.6.1", bool supportFirst = false);
+    // The same with the notifier's own process starter, in programFolder.
+    Run startWithOwnStarter(const QString &q9Version, const QString &programFolder);
     void waitForChecked(const Run &run);
     void fillFirmwareFolder(const QStringList &names);
 
@@ -168,14 +173,24 @@ void tst_UpdateNotifier::init()
     m_timeoutMs = 5000;
 }
 
+namespace {
+
+std::unique_ptr<UpdateChecker> checkerWithQ9(const QString &q9Version)
+{
+    auto checker = std::make_unique<UpdateChecker>(nullptr, UpdateChecker::Options {0});
+    if (!QTest::qWaitFor([&] { return !checker->running(); }, 5000))
+        qWarning() << "the checker's running phase did not end";
+    if (!q9Version.isEmpty())
+        checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", q9Version}}}});
+    return checker;
+}
+
+} // namespace
+
 tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool supportFirst)
 {
     Run run;
-    run.checker = std::make_unique<UpdateChecker>(nullptr, UpdateChecker::Options {0});
-    if (!QTest::qWaitFor([&] { return !run.checker->running(); }, 5000))
-        qWarning() << "the checker's running phase did not end";
-    if (!q9Version.isEmpty())
-        run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", q9Version}}}});
+    run.checker = checkerWithQ9(q9Version);
     UpdateNotifier::Options options;
     options.now = [this] { return m_now; };
     options.startDetached = [this](const QString &program, const QStringList &arguments) {
@@ -190,11 +205,25 @@ tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool
     return run;
 }
 
+tst_UpdateNotifier::Run tst_UpdateNotifier::startWithOwnStarter(const QString &q9Version,
+                                                                const QString &programFolder)
+{
+    Run run;
+    run.checker = checkerWithQ9(q9Version);
+    UpdateNotifier::Options options;
+    options.now = [this] { return m_now; };
+    options.timeoutMs = m_timeoutMs;
+    options.programFolder = programFolder;
+    run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
+    return run;
+}
+
 void tst_UpdateNotifier::waitForChecked(const Run &run)
 {
-    // checkVersions always hands a table to the checker; the built-in one is never empty.
+    // checkVersions always hands a table to the checker (the built-in one is
+    // never empty), and runs to its end before the test sees it: the boxes it
+    // opens are modal, answered and acted on within it.
     QTRY_VERIFY_WITH_TIMEOUT(!run.notifier->deviceVersions().isEmpty(), 10000);
-    QTest::qWait(50); // let queued box answers and their consequences run
 }
 
 void tst_UpdateNotifier::fillFirmwareFolder(const QStringList &names)
@@ -275,7 +304,11 @@ void tst_UpdateNotifier::noAnswer()
     QFETCH(QString, logLine);
     LogCapture log;
     User user;
-    m_timeoutMs = 300;
+    // Only the cloud that never answers waits out the (shortened) time-out;
+    // the others keep the whole one, so that a slow run (a sanitizer build
+    // on a busy machine) still sees their answers.
+    if (answer == int(UpdateCloud::VersionsAnswer::Nothing))
+        m_timeoutMs = 300;
     m_cloud.setVersions(UpdateCloud::VersionsAnswer(answer), document("9.0.0"));
     QSettings settings;
     if (!hostSet)
@@ -385,8 +418,7 @@ void tst_UpdateNotifier::startOrders()
         QVERIFY(run.notifier->filesReady()); // the table is still empty: nothing is missing
     waitForChecked(run);
     if (!supportFirst)
-        run.notifier->supportDeviceUpdates();
-    QTest::qWait(50);
+        run.notifier->supportDeviceUpdates(); // the box opens and is answered within
     QCOMPARE(user.titles(), QStringList {"Veltora update download"});
     QVERIFY(run.notifier->downloadPrompted());
     QCOMPARE(run.notifier->filesReady(), supportFirst); // never cleared once set
@@ -405,7 +437,6 @@ void tst_UpdateNotifier::boxExclusions()
         Run run = start("3.6.0");
         waitForChecked(run);
         run.notifier->supportDeviceUpdates();
-        QTest::qWait(50);
         QCOMPARE(user.titles(), QStringList {"Marovex update available"});
     }
     // The download offered: no device box for the rest of the run.
@@ -418,8 +449,8 @@ void tst_UpdateNotifier::boxExclusions()
         run.notifier->supportDeviceUpdates();
         QCOMPARE(user.titles(), QStringList {"Veltora update download"});
         run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.0"}}}});
+        // The state change ran handleDevices at once: no box from it.
         QCOMPARE(run.checker->state(), UpdateChecker::UpdatesRequired);
-        QTest::qWait(50);
         QCOMPARE(user.boxes.size(), 1);
     }
 }
@@ -484,6 +515,56 @@ void tst_UpdateNotifier::failedStart()
     QVERIFY(user.boxes.at(1).text.contains("setup.exe"));
     QCOMPARE(close.count(), 0); // the program stays open
     QCOMPARE(log.startingWith("UpdateNotifier: could not start").size(), 1);
+}
+
+void tst_UpdateNotifier::startsMarovexBesideItself_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("marovex in the program folder") << true;
+    QTest::newRow("no program there") << false;
+}
+
+// The device update accepted without the archives restarts Marovex from the
+// running program's folder through a real process start: a stand-in script
+// under the platform's file name records its arguments.
+void tst_UpdateNotifier::startsMarovexBesideItself()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the stand-in is a shell script; Windows starts Marovex.exe");
+#endif
+    QFETCH(bool, present);
+    QTemporaryDir install;
+    QVERIFY(QDir(install.path()).mkpath("bin"));
+    const QString folder = install.path() + "/bin";
+    const QString recorded = install.path() + "/arguments";
+    if (present) {
+        QFile script(folder + "/marovex");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // Written aside and renamed, so that the test never reads half a file.
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/../arguments\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    LogCapture log;
+    User user;
+    Run run = startWithOwnStarter("3.6.0", folder);
+    QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
+    waitForChecked(run);
+    if (present) {
+        QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
+        QCOMPARE(close.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 10000);
+        QFile arguments(recorded);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(arguments.readAll(), QByteArray("--update\n"));
+        return;
+    }
+    // The box says so, and the program stays open.
+    QCOMPARE(user.titles(), (QStringList {"Veltora device updates", "Update"}));
+    QVERIFY(user.boxes.at(1).text.contains(folder + "/marovex"));
+    QCOMPARE(close.count(), 0);
+    QCOMPARE(log.startingWith("UpdateNotifier: could not start").size(), 1);
+    QVERIFY(!QFile::exists(recorded));
 }
 
 void tst_UpdateNotifier::escapedTexts()
