@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -45,6 +46,9 @@ buttonMM::buttonMM(const QString &serial, const QVariantMap &instrument, const Q
     m_positionBox->setWrapping(true);
     m_positionBox->setRange(0, 32);
     m_positionBox->setValue(m_position >= 1 ? m_position : 0);
+    // A typed number is one position: written once when the editing ends,
+    // not once per keystroke (the arrows still write at once).
+    m_positionBox->setKeyboardTracking(false);
     m_positionBox->setFixedSize(110, 35);
     row->addWidget(m_positionBox);
 
@@ -81,6 +85,7 @@ buttonMM::buttonMM(const QString &serial, const QVariantMap &instrument, const Q
     m_name->setFixedSize(190, 35);
     m_name->setPlaceholderText(tr("set name"));
     const QString location = instrument.value(QStringLiteral("Location")).toString();
+    m_storedName = location;
     if (!location.isEmpty())
         m_name->setText(location);
     if (m_position < 1 && !m_virtual) {
@@ -144,7 +149,8 @@ void buttonMM::setId(int id)
                        {QStringLiteral("value"), id}});
     if (!self)
         return;
-    if (m_group->isEnabled()) {
+    // Position 0 is no display: it has no backlight group to read or write.
+    if (id > 0 && m_group->isEnabled()) {
         const int group = readGroup();
         if (!self)
             return;
@@ -154,8 +160,15 @@ void buttonMM::setId(int id)
     }
 
     QString name = m_name->text();
-    if (name == notSet)
-        name.clear();
+    if (name == notSet) {
+        // "not set" stands in for the name the box holds for the display:
+        // that name comes back, as it is, without being written again.
+        name = m_storedName;
+        if (!name.isEmpty() && id != 0) {
+            const QSignalBlocker blocker(m_name);
+            m_name->setText(name);
+        }
+    }
     const bool ownName = !name.isEmpty() && !name.startsWith(QLatin1String("Instrument "))
         && !name.startsWith(QLatin1String("Screen "));
     if (!ownName && id != 0) {
@@ -169,6 +182,10 @@ void buttonMM::setId(int id)
 
 void buttonMM::GroupChanged(int index)
 {
+    if (m_position < 1) {
+        qDebug().noquote() << "buttonMM:" << m_serial << "has no position - no backlight group written";
+        return;
+    }
     const int group = index + 1;
     if (!isGroup(group)) {
         qDebug().noquote() << "buttonMM: no backlight group 1 to 6 chosen for" << m_serial
@@ -181,6 +198,7 @@ void buttonMM::GroupChanged(int index)
 
 void buttonMM::changeName()
 {
+    m_storedName = m_name->text();
     DisplayCall::call("writeInstrumentData",
                       {{QStringLiteral("serial"), m_serial},
                        {QStringLiteral("name"), QStringLiteral("Location")},

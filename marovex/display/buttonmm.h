@@ -50,6 +50,8 @@ private:
     int m_position = 0;
     bool m_virtual = false;
     QString m_serial;
+    // The name the box holds for the display, also while "not set" shows.
+    QString m_storedName;
     ConfigComboBox2 *m_group = nullptr;
     QSpinBox *m_positionBox = nullptr;
     QLineEdit *m_name = nullptr;

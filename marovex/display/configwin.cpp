@@ -406,11 +406,23 @@ void ConfigWin::runLoad()
 
 void ConfigWin::load()
 {
+    const QVariant answer = ServerInterface::callServer(
+        "getMonitorConfig",
+        {{QStringLiteral("layoutType"), m_layoutType}, {QStringLiteral("monitorNr"), m_monitorNr}});
+    // A failed reload is no display with preset 1: the window keeps showing
+    // (and editing) what it read last.
+    if (answer.userType() != QMetaType::QVariantMap) {
+        qDebug().noquote() << "ConfigWin: reading the settings of display" << m_monitorNr << "failed"
+                           << (m_configRead ? "- the last ones read stay" : "");
+        if (m_configRead)
+            return;
+    } else {
+        m_configRead = true;
+    }
     const bool blocked[] = {m_contextSwitch->blockSignals(true), m_frame->blockSignals(true),
                             m_dayBackground->blockSignals(true), m_textSize->blockSignals(true)};
 
-    m_config = call("getMonitorConfig",
-                    {{QStringLiteral("layoutType"), m_layoutType}, {QStringLiteral("monitorNr"), m_monitorNr}});
+    m_config = answer.toMap();
     m_currentPreset = std::max(m_config.value(QStringLiteral("Preset")).toInt(), 1);
     const int layoutNr = layoutOf(m_currentPreset);
     fillEditors();

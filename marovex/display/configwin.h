@@ -87,6 +87,8 @@ private:
     int m_width;
     int m_height;
     bool m_available = false;
+    // Once a read of the display's settings succeeded, a failed one keeps them.
+    bool m_configRead = false;
     bool m_ePaper = false;
     int m_monitorNr = 1;
     int m_currentPreset = 1;

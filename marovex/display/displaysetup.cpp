@@ -14,6 +14,8 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QMap>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtQml>
@@ -37,6 +39,20 @@ DisplaySetup::DisplaySetup(QObject *parent)
     m_refresh = new QTimer(this);
     connect(m_refresh, &QTimer::timeout, this, &DisplaySetup::renewList);
     m_refresh->start(RefreshMs);
+    connect(MenuManager::instance(), &MenuManager::hasMenuChanged, this, &DisplaySetup::followMenu);
+}
+
+// The menu manager hides a menu it closes and shows it again when the menu
+// opens: hidden, the menu asks the box for nothing (and cannot hand over to
+// another page over the one the user works on).
+void DisplaySetup::followMenu()
+{
+    QQuickWidget *menu = MenuManager::instance()->menuWidget();
+    const QObject *root = menu ? menu->rootObject() : nullptr;
+    bool mine = false;
+    for (const QObject *o = this; o && !mine; o = o->parent())
+        mine = o == root;
+    setActive(mine && !menu->isHidden());
 }
 
 DisplaySetup::~DisplaySetup() = default;
@@ -58,6 +74,22 @@ void DisplaySetup::setDisplayList(const QVariant &list)
         return;
     m_displayList = list;
     emit displayListChanged();
+}
+
+void DisplaySetup::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (m_active) {
+        m_refresh->start(RefreshMs);
+    } else {
+        m_refresh->stop();
+        qDebug() << "DisplaySetup: menu hidden - the display list is not refreshed";
+    }
+    emit activeChanged();
+    if (m_active)
+        renewList();
 }
 
 void DisplaySetup::renewList()

@@ -18,6 +18,9 @@ class DisplaySetup : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariant displayList READ displayList WRITE setDisplayList NOTIFY displayListChanged)
+    // While false (its menu is hidden) the list is not refreshed; becoming
+    // true reads it at once and refreshes it again every period.
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
 public:
     static constexpr int RefreshMs = 3000;
 
@@ -29,6 +32,7 @@ public:
 
     QVariant displayList() const { return m_displayList; }
     void setDisplayList(const QVariant &list);
+    bool isActive() const { return m_active; }
     QString fontFamily() const { return m_fontFamily; }
     // The id of the user font in the application's fonts; -1 while none was
     // added. One font at a time, for the whole program.
@@ -36,6 +40,7 @@ public:
 
 signals:
     void displayListChanged();
+    void activeChanged();
 
 public slots:
     void renewList();
@@ -45,10 +50,14 @@ public slots:
     void applyFont();
 
 private:
+    void followMenu();
+    void setActive(bool active);
+
     QVariantMap m_instruments;
     QVariant m_displayList;
     QString m_fontFamily;
     QPointer<FileLoader> m_loader;
     QTimer *m_refresh = nullptr;
     bool m_published = false;
+    bool m_active = true;
 };

@@ -4,6 +4,7 @@
 #include "serverinterface.h"
 
 #include <QLabel>
+#include <QUrl>
 
 namespace MenuParts {
 
@@ -16,6 +17,17 @@ QLabel *label(const QString &text, QWidget *parent, bool bold)
     font.setWeight(bold ? 75 : 50);
     label->setFont(font);
     return label;
+}
+
+QString forLog(const QVariant &entry)
+{
+    const QString text = entry.toString();
+    const QUrl url(text);
+    if (url.isValid() && !url.userInfo().isEmpty())
+        return url.adjusted(QUrl::RemoveUserInfo).toString();
+    // Not read as a URL: whatever stands before an "@" may be a user's.
+    const int at = text.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? text : QStringLiteral("...") + text.mid(at);
 }
 
 QLabel *textBlock(const QString &objectName, QWidget *parent)

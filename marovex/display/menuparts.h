@@ -22,6 +22,10 @@ QLabel *textBlock(const QString &objectName, QWidget *parent);
 ConfigComboBox2 *toggle(const QString &key, const QString &first, const QVariant &firstData,
                         const QString &second, const QVariant &secondData, bool firstCurrent, QWidget *parent);
 
+// A playlist entry as a log line may show it: a camera URL without its user
+// name and password.
+QString forLog(const QVariant &entry);
+
 // "writeElementConfig" of one key of the element at that address.
 void writeElementConfig(int monitorNr, int presetNr, int elementNr, const QString &name, const QVariant &value);
 

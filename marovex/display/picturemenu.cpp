@@ -54,7 +54,7 @@ void PictureMenu::Reload()
         m_sourceLabel->setText(QString());
         return;
     }
-    qDebug() << "Playlist entries:" << entries.first();
+    qDebug() << "Playlist entries:" << MenuParts::forLog(entries.first());
     m_source = entries.first().toString();
     m_sourceLabel->setText(m_source.isEmpty() ? QString() : QStringLiteral("  ") + m_source + QLatin1Char('\n'));
 }

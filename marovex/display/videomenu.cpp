@@ -49,7 +49,7 @@ void VideoMenu::Reload()
     int number = 0;
     QString text;
     for (const QVariant &entry : m_settings[QStringLiteral("Video")].toList()) {
-        qDebug() << "Playlist entries:" << entry;
+        qDebug() << "Playlist entries:" << MenuParts::forLog(entry);
         const QString name = entry.toString();
         if (name.isEmpty())
             continue;

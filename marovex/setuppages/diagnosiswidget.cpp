@@ -16,12 +16,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 const int noneChosen = -1;
 const int minimumIntervalMs = 40;
+// Seconds from 1970 within the years a date can hold (about 100,000 years
+// either way).
+const double maximumSeconds = 3.0e12;
 
 template<typename T, typename Key> void sortBy(QVector<T> &list, Key key)
 {
@@ -52,7 +56,7 @@ diagnosisWidget::diagnosisWidget(QWidget *parent)
     connect(m_rawReader, qOverload<QString>(&rawDataReader::newValue), this,
             qOverload<QString>(&diagnosisWidget::newValueReceived));
 
-    m_definitions = ServerInterface::callServer("getInputDataDefinition", QVariantMap()).toList();
+    loadDefinitions();
 
     setStyleSheet(QStringLiteral("QWidget {font:22px bold;}"));
     m_sensorsTitle = label(this, tr("Sensors"), QRect(40, 10, 384, 40));
@@ -99,6 +103,26 @@ diagnosisWidget::diagnosisWidget(QWidget *parent)
     connect(m_refreshTimer, &QTimer::timeout, this, &diagnosisWidget::checkForNew);
     m_refreshTimer->start(2000);
     checkForNew();
+}
+
+// A box need not list its definitions in id order, nor without gaps: each is
+// found by its own "id".
+void diagnosisWidget::loadDefinitions()
+{
+    const QVariantList list = ServerInterface::callServer("getInputDataDefinition", QVariantMap()).toList();
+    int unusable = 0;
+    for (const QVariant &entry : list) {
+        const QVariantMap definition = entry.toMap();
+        bool ok = false;
+        const int id = definition.value(QStringLiteral("id")).toInt(&ok);
+        if (!ok || id < 0) {
+            ++unusable;
+            continue;
+        }
+        m_definitions.insert(id, definition);
+    }
+    if (unusable > 0)
+        qDebug() << "diagnosis:" << unusable << "input data definitions without an id left out";
 }
 
 void diagnosisWidget::setRefreshInterval(int ms)
@@ -152,21 +176,22 @@ void diagnosisWidget::checkForNew()
     }
 }
 
-void diagnosisWidget::checkValues(bool logChange)
+void diagnosisWidget::checkValues(bool logChange, bool rebuild)
 {
     QPointer<diagnosisWidget> self(this);
     QVector<SensorValueInfo> fetched = getSensorValues(m_currentSensorId);
     if (!self)
         return;
     sortBy(fetched, [](const SensorValueInfo &v) { return v.rawId; });
-    // Quantities left out stay different from the fetched list, so they are
-    // looked at (and logged) again at every refresh.
-    const bool same = fetched.size() == m_values.size()
-        && std::equal(fetched.cbegin(), fetched.cend(), m_values.cbegin(),
+    // Compared with what was fetched last, not with what is listed: a
+    // quantity left out would otherwise rebuild the list at every refresh
+    // and move it back to its top.
+    const bool same = fetched.size() == m_fetchedValues.size()
+        && std::equal(fetched.cbegin(), fetched.cend(), m_fetchedValues.cbegin(),
                       [](const SensorValueInfo &a, const SensorValueInfo &b) {
                           return a.rawId == b.rawId && a.active == b.active;
                       });
-    if (same)
+    if (same && !rebuild)
         return;
     rebuildValues(fetched);
     if (logChange)
@@ -175,20 +200,16 @@ void diagnosisWidget::checkValues(bool logChange)
 
 void diagnosisWidget::rebuildValues(const QVector<SensorValueInfo> &fetched)
 {
+    m_fetchedValues = fetched;
     m_values.clear();
     m_valueList->clear();
     for (SensorValueInfo value : fetched) {
-        if (value.rawId < 0 || value.rawId >= m_definitions.size()) {
+        const auto definition = m_definitions.constFind(value.rawId);
+        if (definition == m_definitions.cend()) {
             qDebug() << "Unknown RawDataID in use by server:" << value.rawId;
             continue;
         }
-        const QVariantMap definition = m_definitions.at(value.rawId).toMap();
-        if (definition.value(QStringLiteral("id")).toInt() != value.rawId
-            || !definition.contains(QStringLiteral("id"))) {
-            qDebug() << "Wrong Raw Data Id:" << value.rawId << "!";
-            continue;
-        }
-        value.name = definition.value(QStringLiteral("name")).toString();
+        value.name = definition->value(QStringLiteral("name")).toString();
         m_values << value;
         auto *item = new QListWidgetItem(value.name, m_valueList);
         if (!value.active)
@@ -229,8 +250,7 @@ void diagnosisWidget::clickedOnSensor(QListWidgetItem *item)
     setDetailsVisible(true, false);
 
     qDebug() << "diagnosis: clicked on sensor" << m_currentSensorId;
-    m_values.clear(); // the new sensor's quantities are always listed afresh
-    checkValues(false);
+    checkValues(false, true); // the new sensor's quantities are always listed afresh
 }
 
 void diagnosisWidget::clickedOnValue(QListWidgetItem *item)
@@ -247,7 +267,7 @@ void diagnosisWidget::clickedOnValue(QListWidgetItem *item)
              << "sid" << m_currentSensorId << "id" << m_currentRawId << "active"
              << (m_currentValueActive ? "true" : "false");
 
-    const QVariantMap definition = m_definitions.value(m_currentRawId).toMap();
+    const QVariantMap definition = m_definitions.value(m_currentRawId);
     QPointer<diagnosisWidget> self(this);
     const QVariant types = ServerInterface::callServer(
         "getDataType", {{QStringLiteral("typeID"), definition.value(QStringLiteral("type")).toInt()}});
@@ -292,9 +312,16 @@ void diagnosisWidget::newValueReceived(double val)
     m_lastValue = val;
     QString text;
     if (m_currentRawId == 1) {
-        text = QDateTime::fromSecsSinceEpoch(qint64(val), Qt::UTC)
-                   .toLocalTime()
-                   .toString(QStringLiteral("hh:mm:ss"));
+        // Only a number of seconds a date can hold becomes a time of day; a
+        // wider one would not even fit a 64-bit integer.
+        if (std::isfinite(val) && std::abs(val) <= maximumSeconds) {
+            text = QDateTime::fromSecsSinceEpoch(qint64(val), Qt::UTC)
+                       .toLocalTime()
+                       .toString(QStringLiteral("hh:mm:ss"));
+        } else {
+            qDebug() << "diagnosis: not a time of day:" << val;
+            text = QString::number(val);
+        }
     } else if (m_currentRawId == 4 || m_currentRawId == 5) {
         text = QString::number(val, 'f', 4);
     } else {

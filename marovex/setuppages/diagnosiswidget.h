@@ -2,6 +2,7 @@
 
 #include "sensorinfo.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -46,10 +47,11 @@ public slots:
     void updateList();
 
 private:
-    void checkValues(bool logChange);
+    void checkValues(bool logChange, bool rebuild = false);
     void rebuildValues(const QVector<SensorValueInfo> &fetched);
     void showInterval();
     void setDetailsVisible(bool sensor, bool value);
+    void loadDefinitions();
 
     ConfigLineEdit *m_nameEdit;
     QListWidget *m_sensorList;
@@ -62,9 +64,12 @@ private:
     QString m_currentSerialNumber;
     QVector<SensorInfo> m_sensors;
     QVector<SensorValueInfo> m_values;
-    // The last fetched quantities, as they came (sorted), for the comparison.
+    // The last fetched quantities, as they came (sorted), for the comparison:
+    // a quantity left out for want of a definition does not make every
+    // refresh rebuild the list.
     QVector<SensorValueInfo> m_fetchedValues;
-    QVariantList m_definitions;
+    // The server's input data definitions by their "id".
+    QHash<int, QVariantMap> m_definitions;
     QLabel *m_sensorsTitle;
     QLabel *m_valuesTitle;
     QLabel *m_serialTitle;

@@ -85,14 +85,11 @@ void SettingsDialog::change_Recording()
             tr("Warning: This will delete previously recorded data!\n\nDo you want to continue?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
-            // Unticked, the slot runs again and writes false. A check box
-            // changed while its own click is handled emits nothing, so the
-            // second run is made here.
-            {
-                const QSignalBlocker blocker(ui->checkBox_Recording);
-                ui->checkBox_Recording->setChecked(false);
-            }
-            change_Recording();
+            // Unticked, the slot runs again and writes false. While its own
+            // click is handled, a check box takes a plain setChecked without
+            // noting the state it reported, and would then stay silent at the
+            // next tick; setCheckState notes it and reports the unticking.
+            ui->checkBox_Recording->setCheckState(Qt::Unchecked);
             return;
         }
     } else {

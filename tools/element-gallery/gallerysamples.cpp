@@ -74,7 +74,7 @@ void addValueSamples(QVector<GallerySample> &samples)
     value.live("text", 126, {QStringLiteral("12:34:56"), 1}, {{"Name", "Time"}, {"NoDescription", false}});
     value.live("nodescription", 103, {6.9, 1},
                {{"Name", "Boat Speed"}, {"Unit", 12}, {"TrailingDigits", 1}, {"NoDescription", true}});
-    value.live("nodata", 110, {0.0, 0}, {{"Name", "Barometric Pressure"}, {"Unit", 18}});
+    value.live("nodata", 131, {0.0, 0}, {{"Name", "Barometric Pressure"}, {"Unit", 18}});
 }
 
 // A smooth series of `count` values around `base`, ending at its last value.
@@ -206,7 +206,7 @@ void addGaugeSamples(QVector<GallerySample> &samples)
                 {"lowerLimitValue", 3},
                 {"upperLimitValue", 11}});
     gauge.live(
-        "nodata", 110, {0.0, 0},
+        "nodata", 131, {0.0, 0},
         {{"Name", "Barometric Pressure"}, {"Unit", 18}, {"labelStepSize", 0}, {"NoDescription", true}});
 }
 
@@ -252,7 +252,7 @@ void addBarGaugeSamples(QVector<GallerySample> &samples, const QString &type)
               {"maximumValue", 30},
               {"labelStepSize", 0},
               {"NoDescription", true}});
-    bar.live("nodata", 110, {0.0, 0}, {{"Name", "Barometric Pressure"}, {"Unit", 18}});
+    bar.live("nodata", 131, {0.0, 0}, {{"Name", "Barometric Pressure"}, {"Unit", 18}});
 }
 
 void addSevenSegmentSamples(QVector<GallerySample> &samples)
@@ -261,7 +261,7 @@ void addSevenSegmentSamples(QVector<GallerySample> &samples)
     digits.live("speed", 103, {6.87, 1}, {{"Unit", 12}, {"TrailingDigits", 1}});
     digits.live("negative", 112, {-2.5, 1},
                 {{"Unit", 3}, {"Type", 4}, {"TrailingDigits", 1}, {"Color", "lime"}});
-    digits.live("cut", 110, {1234.5, 1}, {{"Unit", 18}, {"TrailingDigits", 1}, {"Color", "#3060ff"}});
+    digits.live("cut", 131, {1234.5, 1}, {{"Unit", 18}, {"TrailingDigits", 1}, {"Color", "#3060ff"}});
     digits.live("alarm", 106, {2.4, 3}, {{"Unit", 1}, {"TrailingDigits", 1}, {"Color", "orange"}});
     digits.live("inverted", 113, {14.3, 1},
                 {{"Unit", 12}, {"TrailingDigits", 1}, {"Color", "yellow"}, {"Inverted", true}});

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -92,7 +93,31 @@ JsonRpcService::JsonRpcService(BoatState *boat, QObject *parent)
 
 QByteArray JsonRpcService::defaultConfig()
 {
-    return readSimResource(QStringLiteral(":/serverbox-sim/default-config.json"), QByteArrayLiteral("{}"));
+    const QByteArray text
+        = readSimResource(QStringLiteral(":/serverbox-sim/default-config.json"), QByteArrayLiteral("{}"));
+    json document = json::parse(text.cbegin(), text.cend(), nullptr, false);
+    if (!document.is_object() || !document.contains("rawDefinitions"))
+        return text;
+    document["rawDefinitions"] = byIndex(document["rawDefinitions"]);
+    return QByteArray::fromStdString(document.dump());
+}
+
+// A box lists its raw quantities at the index of their id: the ids between
+// the defined ones are listed as reserved.
+json JsonRpcService::byIndex(const json &rawDefinitions)
+{
+    std::map<int, json> byId;
+    for (const json &entry : rawDefinitions) {
+        if (entry.is_object() && entry.value("id", json()).is_number_unsigned())
+            byId.emplace(entry["id"].get<int>(), entry);
+    }
+    json list = json::array();
+    const int count = byId.empty() ? 0 : byId.rbegin()->first + 1;
+    for (int id = 0; id < count; ++id) {
+        const auto it = byId.find(id);
+        list.push_back(it != byId.end() ? it->second : json {{"id", id}, {"name", "Reserved"}, {"type", 0}});
+    }
+    return list;
 }
 
 bool JsonRpcService::loadConfig(const QByteArray &text, QString *error)

@@ -78,7 +78,13 @@ void rawDataClient::handleRawData(QJsonObject msg)
         return;
     }
     if (!RawDataID::isValidId(id.rawID)) {
-        qDebug() << "rawDataClient invalid RawDataID";
+        // Once per raw id, and for a bounded number of ids from one box.
+        constexpr int MaxLogged = 64;
+        if (!m_undefinedLogged.contains(id.rawID) && m_undefinedLogged.size() < MaxLogged) {
+            m_undefinedLogged.insert(id.rawID);
+            qDebug() << "rawDataClient invalid RawDataID" << id.rawID << "of sensor" << id.sensorID
+                     << "- its values are dropped";
+        }
         return;
     }
     if (isTextType(RawDataID(id.rawID).type()) || value.userType() == QMetaType::QString) {

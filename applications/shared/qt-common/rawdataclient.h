@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class NanoReader;
@@ -31,4 +32,7 @@ private slots:
 
 private:
     NanoReader *m_reader;
+    // Undefined raw ids already logged: a sensor sends its values several
+    // times a second, and one line says it all.
+    QSet<int> m_undefinedLogged;
 };

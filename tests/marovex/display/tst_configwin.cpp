@@ -147,6 +147,7 @@ private slots:
     void backlightFollowsLevel();
     void noInstrumentRecord();
     void failedMonitorConfig();
+    void failedReloadKeepsPreset();
     void unknownModel();
     void loadsCoalesce();
     void plainTexts();
@@ -269,9 +270,10 @@ void tst_ConfigWin::stripChangesType()
     QCOMPARE(QString::fromLatin1(window->preview()->placedElements().first()->metaObject()->className()),
              QStringLiteral("Gauge"));
     QCOMPARE(m_box.callCount(QStringLiteral("getMonitorConfig")), 0);
-    // The gauge page beside the gauge, once the element menu holds QML pages.
-    if (auto *page = window->elementMenu()->findChild<QQuickWidget *>())
-        QVERIFY(findQuickItem(page, QStringLiteral("maximumValue")));
+    // The gauge page beside the gauge.
+    auto *page = window->elementMenu()->findChild<QQuickWidget *>();
+    QVERIFY(page);
+    QVERIFY(findQuickItem(page, QStringLiteral("maximumValue")));
 }
 
 void tst_ConfigWin::geometry_data()
@@ -710,6 +712,29 @@ void tst_ConfigWin::failedMonitorConfig()
     QCOMPARE(child<ConfigComboBox2>(window, QStringLiteral("Frame"))->currentText(), QStringLiteral("show"));
     QCOMPARE(child<ConfigSpinBox2>(window, QStringLiteral("TextSizeFactor"))->value(), 100);
     QCOMPARE(window->currentPreset(), 1);
+    QCOMPARE(m_box.displayWrites(), QStringList());
+}
+
+// A failed reload keeps the preset the window shows, so the next tap edits
+// the element of that preset.
+void tst_ConfigWin::failedReloadKeepsPreset()
+{
+    ConfigWin *window = m_box.open(QStringLiteral("VEK-1"));
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("rightArrow")), Qt::LeftButton);
+    QCOMPARE(window->currentPreset(), 2);
+    LogCapture log;
+    m_box.link().failNext(QStringLiteral("getMonitorConfig"), 1);
+    m_box.clearCalls();
+    window->reloadConfig();
+    QTRY_VERIFY(log.contains(
+        QStringLiteral("ConfigWin: reading the settings of display 1 failed - the last ones read stay")));
+    QCOMPARE(m_box.callCount(QStringLiteral("getMonitorConfig")), 1);
+    QCOMPARE(window->currentPreset(), 2);
+    QCOMPARE(child<QLabel>(window, QStringLiteral("presetName"))->text(), QStringLiteral("Race"));
+    tap(window, 1);
+    const auto asked = m_box.link().calls(QStringLiteral("getElementConfig"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().params.value("presetNr", 0), 2);
     QCOMPARE(m_box.displayWrites(), QStringList());
 }
 

@@ -110,6 +110,7 @@ private slots:
     void tileConstruction();
     void tilePosition_data();
     void tilePosition();
+    void typedPosition();
     void groupOutsideTheBox();
     void deleteButton();
     void deleteWarning_data();
@@ -554,6 +555,13 @@ void tst_DisplayList::tilePosition_data()
         << false << 3 << 1 << "Instrument 3" << 0 << QStringList {position.arg(0)} << "Instrument 3" << false;
     QTest::newRow("group 9 writes nothing")
         << false << 3 << 1 << "Mast" << 6 << QStringList {position.arg(6)} << "Mast" << true;
+    // "not set" stands for the stored name; the name comes back unwritten.
+    QTest::newRow("stored name at 0 kept")
+        << false << 0 << 1 << "Mast" << 4 << QStringList {position.arg(4), "writeBacklightMonitorGroup 4=5"}
+        << "Mast" << true;
+    // Position 0 is no display: no group is read or written for it.
+    QTest::newRow("to 0 from another group")
+        << false << 4 << 2 << "Mast" << 0 << QStringList {position.arg(0)} << "Mast" << false;
 }
 
 void tst_DisplayList::tilePosition()
@@ -577,10 +585,35 @@ void tst_DisplayList::tilePosition()
     QCOMPARE(row.position(), to);
     QCOMPARE(part<QLineEdit>(&row, "name")->text(), name);
     QCOMPARE(part<QLineEdit>(&row, "name")->isEnabled(), nameEnabled);
-    // The group box asks the box for the new position's group only when it shows one.
-    QCOMPARE(m_box.link().calls(QStringLiteral("getBacklightMonitorConfig")).size(), isVirtual ? 0 : 1);
+    // The group box asks the box for the new position's group only when it
+    // shows one and the position is a display's.
+    QCOMPARE(m_box.link().calls(QStringLiteral("getBacklightMonitorConfig")).size(),
+             isVirtual || to == 0 ? 0 : 1);
     const json record = m_box.instruments()["VEK-1"];
     QCOMPARE(record["Position"], json(to));
+}
+
+// A typed position is written once, when the editing ends.
+void tst_DisplayList::typedPosition()
+{
+    QWidget holder;
+    buttonMM row(QStringLiteral("VEK-1"), {{"Position", 3}, {"Location", "Mast"}},
+                 QStringLiteral("VEK-1 / Offline"), false, 1, &holder);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    auto *box = part<QSpinBox>(&row, "position");
+    box->setFocus();
+    box->selectAll();
+    m_box.clearCalls();
+    QTest::keyClicks(box, QStringLiteral("12"));
+    QCOMPARE(tileWrites(), QStringList());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(tileWrites(), QStringList {"writeInstrumentData VEK-1 Position=12"});
+    QCOMPARE(row.position(), 12);
+    // The arrows still write at once.
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(tileWrites(),
+             QStringList({"writeInstrumentData VEK-1 Position=12", "writeInstrumentData VEK-1 Position=13"}));
 }
 
 // A group the box cannot show is never written.
@@ -595,6 +628,13 @@ void tst_DisplayList::groupOutsideTheBox()
     row.GroupChanged(6);
     QVERIFY(tileWrites().isEmpty());
     QCOMPARE(log.startingWith(QStringLiteral("buttonMM: no backlight group")).size(), 2);
+    // A display without position has no group to write.
+    m_box.clearCalls();
+    buttonMM unplaced(QStringLiteral("VEK-1"), {{"Position", 0}}, QStringLiteral("VEK-1 / host"), false, 1,
+                      &holder);
+    part<ConfigComboBox2>(&unplaced, "group")->setCurrentIndex(3);
+    QVERIFY(tileWrites().isEmpty());
+    QCOMPARE(log.startingWith(QStringLiteral("buttonMM: VEK-1 has no position")).size(), 1);
     part<ConfigComboBox2>(&row, "group")->setCurrentIndex(5);
     QCOMPARE(tileWrites(), QStringList {"writeBacklightMonitorGroup 2=6"});
     QCOMPARE(row.readGroup(), 6);

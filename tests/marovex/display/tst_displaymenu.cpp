@@ -90,6 +90,7 @@ private slots:
 
     void listing();
     void unchangedAnswerPublishesNothing();
+    void hiddenMenuAsksNothing();
     void handOver_data();
     void handOver();
     void failedCallKeepsList_data();
@@ -241,6 +242,35 @@ void tst_DisplayMenu::unchangedAnswerPublishesNothing()
     setup()->renewList();
     QCOMPARE(published.size(), 1);
     QTRY_COMPARE(lineText(QStringLiteral("VEK-A")), QStringLiteral("Stern"));
+}
+
+// Hidden by the menu manager, the menu stops its refresh; shown again, it
+// reads the list at once and refreshes it again.
+void tst_DisplayMenu::hiddenMenuAsksNothing()
+{
+    QVERIFY(openMenu());
+    QPointer<DisplaySetup> model = setup();
+    QVERIFY(model);
+    QTRY_VERIFY(model->isActive());
+    const auto asked = [this] { return m_box.callCount(QStringLiteral("getInstrumentData")); };
+    m_box.clearCalls();
+    QVERIFY(QTest::qWaitFor([&] { return asked() > 0; }, 2 * DisplaySetup::RefreshMs));
+
+    MenuManager::instance()->closeMenu();
+    QTRY_VERIFY(!model->isActive());
+    m_box.clearCalls();
+    // Every listed display goes meanwhile: nothing hands over to another page.
+    QVERIFY(m_box.load(unlistable, json::array()));
+    QVERIFY(!QTest::qWaitFor([&] { return asked() > 0; }, 10000));
+    QCOMPARE(MenuManager::instance()->pageNames(), QStringList());
+    QVERIFY(model);
+
+    QVERIFY(m_box.load(scenario, json::array()));
+    MenuManager::instance()->openMenu();
+    QCOMPARE(setup(), model.data());
+    QTRY_VERIFY(model->isActive());
+    QCOMPARE(asked(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return asked() > 1; }, 2 * DisplaySetup::RefreshMs));
 }
 
 void tst_DisplayMenu::handOver_data()

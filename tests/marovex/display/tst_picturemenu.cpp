@@ -1,6 +1,7 @@
 #include "picturemenu.h"
 
 #include "configcombobox2.h"
+#include "logcapture.h"
 #include "maininstrumentresources.h"
 #include "maininstrumentview.h"
 #include "mediaservice.h"
@@ -34,6 +35,7 @@ private slots:
 
     void shown_data();
     void shown();
+    void logWithoutUserInfo();
     void cancelSilent();
     void writtenAsTypedAndFetched();
     void refusedEntryWritesNothing();
@@ -154,6 +156,20 @@ void tst_PictureMenu::stretch()
     stretch->setCurrentText("on");
     QCOMPARE(m_box.writes(), QStringList {"writeElementConfig 1/1/1 Stretch=true"});
     QCOMPARE(changed.count(), 1);
+}
+
+// A camera's password in the picture's location never reaches the log.
+void tst_PictureMenu::logWithoutUserInfo()
+{
+    LogCapture log;
+    const QVariantMap settings {
+        {QStringLiteral("Element"), QStringLiteral("Picture")},
+        {QStringLiteral("Picture"), QVariantList {QStringLiteral("http://viewer:s3cret@camera.boat/still.jpg")}}};
+    PictureMenu menu(1, 1, 9, settings);
+    QVERIFY(log.contains(QStringLiteral("Playlist entries: \"http://camera.boat/still.jpg\"")));
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(QLatin1String("s3cret")) && !line.contains(QLatin1String("viewer")),
+                 qPrintable(line));
 }
 
 QTEST_MAIN(tst_PictureMenu)

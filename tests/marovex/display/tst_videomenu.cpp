@@ -59,6 +59,7 @@ private slots:
 
     void menuList_data();
     void menuList();
+    void logWithoutUserInfo();
     void editing_data();
     void editing();
     void entries_data();
@@ -277,6 +278,22 @@ void tst_VideoMenu::windowGoesWithMenu()
     menu.reset();
     QVERIFY(window.isNull());
     QCOMPARE(m_box.writes(), QStringList());
+}
+
+// A camera's password in a playlist entry never reaches the log.
+void tst_VideoMenu::logWithoutUserInfo()
+{
+    LogCapture log;
+    const QVariantMap settings {{QStringLiteral("Element"), QStringLiteral("Video")},
+                                {QStringLiteral("Video"),
+                                 QVariantList {QStringLiteral("rtsp://viewer:s3cret@camera.boat/live"),
+                                               QStringLiteral("Q7424-R Channel 1")}}};
+    VideoMenu menu(1, 1, 9, settings);
+    QVERIFY(log.contains(QStringLiteral("Playlist entries: \"rtsp://camera.boat/live\"")));
+    QVERIFY(log.contains(QStringLiteral("Playlist entries: \"Q7424-R Channel 1\"")));
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(QLatin1String("s3cret")) && !line.contains(QLatin1String("viewer")),
+                 qPrintable(line));
 }
 
 QTEST_MAIN(tst_VideoMenu)

@@ -1,6 +1,7 @@
 #include "busservice.h"
 #include "diagnosiswidget.h"
 #include "jsoncompare.h"
+#include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "rawdatareader.h"
 #include "setuppagefixture.h"
@@ -9,6 +10,7 @@
 #include "valueeditservice.h"
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@ private slots:
     void cleanupTestCase();
 
     void listsSensorsAndQuantities();
+    void refreshKeepsTheList();
+    void defaultBox();
     void valueTexts_data();
     void valueTexts();
     void intervalAndSilence();
@@ -51,12 +55,13 @@ namespace {
 
 const char *const inventory = R"({
     "rawDefinitions": [
+        {"id": 5, "name": "Firmware Build", "type": 3},
         {"id": 0, "name": "GPS Date", "type": 25},
-        {"id": 1, "name": "GPS Time", "type": 3},
+        {"id": 7, "name": "Unused Here", "type": 3},
         {"id": 2, "name": "Paddle Speed", "type": 1},
-        {"id": 7, "name": "Misplaced", "type": 3},
-        {"id": 4, "name": "Supply Voltage", "type": 3},
-        {"id": 5, "name": "Firmware Build", "type": 3}
+        {"name": "Without Id", "type": 3},
+        {"id": 1, "name": "GPS Time", "type": 3},
+        {"id": 4, "name": "Supply Voltage", "type": 3}
     ],
     "sensors": [
         {"sensorId": 21, "name": "GPS Receiver", "snr": "GPS-21-0001", "active": true, "values": [
@@ -148,8 +153,9 @@ void tst_DiagnosisWidget::listsSensorsAndQuantities()
     QCOMPARE(child<QLineEdit>("nameEdit")->text(), QStringLiteral("GPS Receiver"));
     QCOMPARE(child<QLabel>("valueTitle")->text(), QStringLiteral("Select a value"));
     QVERIFY(!child<QLabel>("valueText")->isVisible());
-    // By raw id, with the definitions' names; a raw id past the definitions
-    // and one whose definition names another id are left out with a line each.
+    // By raw id, with the names of the definitions of those ids, wherever
+    // they stand in the definition list; raw ids without a definition are
+    // left out with a line each.
     QStringList names;
     for (int i = 0; i < values->count(); ++i)
         names << values->item(i)->text();
@@ -157,19 +163,16 @@ void tst_DiagnosisWidget::listsSensorsAndQuantities()
              QStringList({"GPS Date", "GPS Time", "Paddle Speed", "Supply Voltage", "Firmware Build"}));
     QCOMPARE(values->item(2)->foreground().color(), QColor(QStringLiteral("#909090")));
     QVERIFY(log.contains(QStringLiteral("Unknown RawDataID in use by server: 6")));
-    QVERIFY(log.contains(QStringLiteral("Wrong Raw Data Id: 3 !")));
+    QVERIFY(log.contains(QStringLiteral("Unknown RawDataID in use by server: 3")));
+    QVERIFY(log.contains(QStringLiteral("diagnosis: 1 input data definitions without an id left out")));
     QVERIFY(log.contains(QStringLiteral("diagnosis: clicked on sensor 21")));
 
-    // The left-out quantities keep the list different, so every refresh
-    // looks again (and says so); a sensor's new name on the server alone
-    // does not change the list.
+    // A sensor's new name on the server alone does not change the list.
     log.clear();
     m_pages.link().sim().run([](ServerBoxSim &sim) {
         sim.setupPages()->writeSensorName({{"sensorID", 9}, {"name", "Renamed Elsewhere"}});
     });
     m_page->checkForNew();
-    QVERIFY(log.contains(QStringLiteral("diagnosis: new value")));
-    QVERIFY(log.contains(QStringLiteral("Unknown RawDataID in use by server: 6")));
     QCOMPARE(sensors->item(0)->text(), QStringLiteral("SNR-09-0042"));
 
     // An inactive quantity can be chosen like any other.
@@ -182,6 +185,65 @@ void tst_DiagnosisWidget::listsSensorsAndQuantities()
     QVERIFY(m_pages.link().calls(QStringLiteral("writeSensorName")).isEmpty());
 }
 
+// Quantities left out do not make every refresh rebuild the list: the
+// user's place in it stays; a changed list is rebuilt.
+void tst_DiagnosisWidget::refreshKeepsTheList()
+{
+    QVERIFY(open());
+    clickRow(child<QListWidget>("sensorList"), QStringLiteral("GPS Receiver"));
+    auto *values = child<QListWidget>("valueList");
+    QCOMPARE(values->count(), 5);
+    values->setFixedHeight(60);
+    values->scrollToBottom();
+    const int scrolled = values->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QListWidgetItem *first = values->item(0);
+    LogCapture log;
+    m_page->checkForNew();
+    m_page->checkForNew();
+    QVERIFY(!log.contains(QStringLiteral("diagnosis: new value")));
+    QVERIFY(log.startingWith(QStringLiteral("Unknown RawDataID")).isEmpty());
+    QCOMPARE(values->item(0), first);
+    QCOMPARE(values->verticalScrollBar()->value(), scrolled);
+
+    // One quantity switched off on the box: listed anew, and said so once.
+    m_pages.link().sim().run([](ServerBoxSim &sim) {
+        for (auto &sensor : sim.rpc()->config()["sensors"]) {
+            if (sensor["sensorId"] == 21)
+                sensor["values"][0]["active"] = false;
+        }
+    });
+    m_page->checkForNew();
+    m_page->checkForNew();
+    QCOMPARE(log.startingWith(QStringLiteral("diagnosis: new value")).size(), 1);
+    QCOMPARE(values->count(), 5);
+    QCOMPARE(values->item(4)->foreground().color(), QColor(QStringLiteral("#909090")));
+}
+
+// The simulator's own boat: its sensors' quantities are all listed by the
+// names of their definitions.
+void tst_DiagnosisWidget::defaultBox()
+{
+    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.rpc()->loadConfig(JsonRpcService::defaultConfig()); });
+    LogCapture log;
+    QVERIFY(open());
+    clickRow(child<QListWidget>("sensorList"), QStringLiteral("Masthead Unit"));
+    auto *values = child<QListWidget>("valueList");
+    QStringList names;
+    for (int i = 0; i < values->count(); ++i)
+        names << values->item(i)->text();
+    QCOMPARE(names, QStringList({"Date", "Time", "MHU Wind Angle", "MHU Wind Speed", "MHU Supply Voltage",
+                                 "MHU Firmware", "MHU Wind Speed Raw", "MHU Wind Angle Raw"}));
+    QVERIFY(log.startingWith(QStringLiteral("Unknown RawDataID")).isEmpty());
+    // Every quantity of every sensor has its definition.
+    for (const QString &sensor : {QStringLiteral("Depth Sounder"), QStringLiteral("Attitude Sensor"),
+                                  QStringLiteral("Angle Sensor Interface"), QStringLiteral("Boatspeed Port")}) {
+        clickRow(child<QListWidget>("sensorList"), sensor);
+        QVERIFY2(values->count() > 0, qPrintable(sensor));
+    }
+    QVERIFY(log.startingWith(QStringLiteral("Unknown RawDataID")).isEmpty());
+}
+
 void tst_DiagnosisWidget::valueTexts_data()
 {
     QTest::addColumn<QString>("quantity");
@@ -191,6 +253,9 @@ void tst_DiagnosisWidget::valueTexts_data()
     QTest::addColumn<QString>("west");
     QTest::newRow("time of day") << "GPS Time" << 1 << QVariant(3600.0) << "01:00:00"
                                  << "20:00:00";
+    // No date holds that many seconds, nor does a 64-bit integer.
+    QTest::newRow("time beyond every date") << "GPS Time" << 1 << QVariant(1e300) << "1e+300"
+                                            << "1e+300";
     QTest::newRow("days since 1970") << "GPS Date" << 0 << QVariant(QStringLiteral("2")) << "1970-01-03"
                                      << "1970-01-02";
     QTest::newRow("four decimals (4)") << "Supply Voltage" << 4 << QVariant(12.345678) << "12.3457"

@@ -21,6 +21,7 @@ private slots:
     void choosingSimulation();
     void tickingRecording_data();
     void tickingRecording();
+    void tickingAgainAfterNo();
     void untickingReloadsOptions();
 
 private:
@@ -143,6 +144,31 @@ void tst_SettingsDialog::tickingRecording()
     QCOMPARE(writes.first(),
              QStringLiteral(R"(writeService {"name":"RawDataLogging","value":%1})")
                  .arg(recording ? "true" : "false"));
+}
+
+void tst_SettingsDialog::tickingAgainAfterNo()
+{
+    QWidget *page = open();
+    QCheckBox *box = check(page);
+    const QString question
+        = QStringLiteral("Warning: This will delete previously recorded data!\n\nDo you want to continue?");
+    {
+        ModalAnswers user({ModalAnswers::No});
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QCOMPARE(user.texts, QStringList {question});
+    }
+    QVERIFY(!box->isChecked());
+    // After No the box is unticked for real: the next tick asks again, and
+    // Yes starts the recording.
+    ModalAnswers user({ModalAnswers::Yes});
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QCOMPARE(user.texts, QStringList {question});
+    QVERIFY(box->isChecked());
+    QVERIFY(!combo(page)->isEnabled());
+    QCOMPARE(m_fixture.writes(),
+             QStringList({R"(writeService {"name":"RawDataLogging","value":false})",
+                          R"(writeService {"name":"RawDataLogging","value":true})"}));
+    QCOMPARE(m_fixture.service("RawDataLogging"), QStringLiteral("true"));
 }
 
 void tst_SettingsDialog::untickingReloadsOptions()

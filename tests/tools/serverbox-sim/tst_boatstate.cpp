@@ -4,12 +4,17 @@
 #include "rpcdispatcher.h"
 
 #include <QTest>
+#include <QJsonArray>
+#include <QJsonObject>
 
 class tst_BoatState : public QObject
 {
     Q_OBJECT
 private slots:
     void defaultBoat();
+    void defaultValueNames_data();
+    void defaultValueNames();
+    void defaultRawDefinitionsByIndex();
     void badScenarioKeepsCatalogue_data();
     void badScenarioKeepsCatalogue();
     void liveMotionWraps();
@@ -17,6 +22,76 @@ private slots:
     void sailing();
     void derivedValues();
 };
+
+// The value ids the program's pages and elements ask for, with the names
+// and value types they read there.
+void tst_BoatState::defaultValueNames_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::newRow("100") << 100 << "Rudder Angle" << 2;
+    QTest::newRow("125") << 125 << "Trimtab Position" << 2;
+    QTest::newRow("131") << 131 << "Barometric Pressure" << 5;
+    QTest::newRow("137") << 137 << "Leeway" << 2;
+    QTest::newRow("138") << 138 << "Canard Angle" << 2;
+    QTest::newRow("140") << 140 << "Trim Fore/Aft" << 2;
+    QTest::newRow("142") << 142 << "Magnetic Variation" << 2;
+    QTest::newRow("150") << 150 << "Apparent Wind Angle Raw" << 2;
+    QTest::newRow("151") << 151 << "Optimum True Wind Angle" << 2;
+    QTest::newRow("152") << 152 << "Keel Angle" << 2;
+    QTest::newRow("170") << 170 << "Distance To Waypoint Great Circle" << 6;
+    QTest::newRow("173") << 173 << "Bearing To Waypoint Rhumb Line" << 2;
+    QTest::newRow("174") << 174 << "Time To Waypoint" << 10;
+    QTest::newRow("177") << 177 << "Start Line Wind Direction" << 2;
+    QTest::newRow("1358") << 1358 << "Waypoint Longitude" << 9;
+    QTest::newRow("1370") << 1370 << "Roll Rate" << 2;
+}
+
+void tst_BoatState::defaultValueNames()
+{
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    BoatState boat;
+    JsonRpcService rpc(&boat);
+    const nlohmann::json definitions = rpc.valueDefinitions();
+    const nlohmann::json definition = definitions.value(std::to_string(id), nlohmann::json::object());
+    QCOMPARE(QString::fromStdString(definition.value("Name", std::string())), name);
+    QCOMPARE(definition.value("Type", 0), type);
+    // No other value goes by that name.
+    for (auto it = definitions.begin(); it != definitions.end(); ++it) {
+        if (it.key() != std::to_string(id))
+            QVERIFY2(it->value("Name", std::string()) != name.toStdString(), it.key().c_str());
+    }
+}
+
+// Entry i of the raw definitions defines raw id i, and every quantity a
+// sensor of the boat reports is defined.
+void tst_BoatState::defaultRawDefinitionsByIndex()
+{
+    BoatState boat;
+    JsonRpcService rpc(&boat);
+    const nlohmann::json &raw = rpc.config()["rawDefinitions"];
+    QVERIFY(raw.size() > 689);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        QCOMPARE(raw[i].value("id", -1), int(i));
+    for (const auto &sensor : rpc.config()["sensors"]) {
+        for (const auto &value : sensor["values"]) {
+            const int id = value["rawId"];
+            QVERIFY2(id >= 0 && id < int(raw.size()), std::to_string(id).c_str());
+            QCOMPARE(raw[std::size_t(id)]["name"], value["name"]);
+        }
+    }
+    for (const QJsonValue &published : boat.scenario().value(QLatin1String("rawValues")).toArray()) {
+        const int id = published.toObject().value(QLatin1String("id")).toInt();
+        QVERIFY2(id < int(raw.size()) && raw[std::size_t(id)]["name"] != "Reserved", std::to_string(id).c_str());
+    }
+    QCOMPARE(raw[0]["name"], "Date");
+    QCOMPARE(raw[1]["name"], "Time");
+    QCOMPARE(raw[31]["name"], "MHU Wind Angle Raw");
+    QCOMPARE(raw[6]["name"], "Reserved");
+}
 
 void tst_BoatState::derivedValues()
 {
@@ -54,7 +129,7 @@ void tst_BoatState::defaultBoat()
     BoatState boat;
     QVERIFY(boat.contains(103));
     QVERIFY(boat.contains(101));
-    QCOMPARE(boat.value(125).format, SimValue::Text);
+    QCOMPARE(boat.value(1359).format, SimValue::Text);
     QCOMPARE(boat.value(124).format, SimValue::Integer);
     QVERIFY(!boat.value(103).name.isEmpty());
 }

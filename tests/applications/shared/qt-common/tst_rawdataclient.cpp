@@ -84,6 +84,7 @@ private slots:
     void messages_data();
     void messages();
     void arrayGivesOneValueEach();
+    void undefinedIdLoggedOnce();
     void readersFilterBySensorAndRawId();
     void readerAttachedByParentOrProperty();
     void sourceChangeClearsValue();
@@ -175,7 +176,7 @@ void tst_RawDataClient::loadDefinitions()
     QVERIFY(m_interface->loadRawDataDefinition());
     for (int id : {60, 61, 40, 21})
         QVERIFY(RawDataID::isValidId(id));
-    QVERIFY(!RawDataID::isValidId(6));
+    QVERIFY(!RawDataID::isValidId(700));
     QCOMPARE(RawDataID(40).type(), 22);
     QCOMPARE(RawDataID(21).type(), 20);
 }
@@ -223,7 +224,7 @@ void tst_RawDataClient::messages_data()
         << QByteArray(R"({"source":1e12,"id":60,"value":4.2})") << QVariant() << badSensor;
     QTest::newRow("no sensor") << QByteArray(R"({"id":60,"value":4.2})") << QVariant() << badSensor;
     QTest::newRow("undefined raw id")
-        << QByteArray(R"({"source":3,"id":6,"value":4.2})") << QVariant() << badRawId;
+        << QByteArray(R"({"source":3,"id":700,"value":4.2})") << QVariant() << badRawId;
     QTest::newRow("negative raw id") << QByteArray(R"({"source":3,"id":-60,"value":4.2})") << QVariant()
                                      << badRawId;
     QTest::newRow("empty element") << QByteArray(R"([5])") << QVariant() << badSensor;
@@ -247,6 +248,19 @@ void tst_RawDataClient::messages()
     QCOMPARE(emitted, expected);
     if (!log.isEmpty())
         QCOMPARE(m_log->startingWith(log).size(), 1);
+}
+
+// A sensor sending an undefined quantity several times a second is said once.
+void tst_RawDataClient::undefinedIdLoggedOnce()
+{
+    startClient();
+    QVERIFY(waitUntilLive());
+    for (int i = 0; i < 3; ++i)
+        publish(R"(RAW|{"source":3,"id":701,"value":4.2})");
+    publish(R"(RAW|{"source":4,"id":702,"value":4.2})");
+    QVERIFY(emittedUpToMarker().isEmpty());
+    QCOMPARE(m_log->startingWith(QStringLiteral("rawDataClient invalid RawDataID 701 of sensor 3")).size(), 1);
+    QCOMPARE(m_log->startingWith(QStringLiteral("rawDataClient invalid RawDataID 702 of sensor 4")).size(), 1);
 }
 
 void tst_RawDataClient::arrayGivesOneValueEach()

@@ -253,7 +253,7 @@ void tst_ServerCalls::liveData()
     const QMap<int, double> values = ServerInterface::getLiveData();
     QCOMPARE(values.value(103), 5.5);
     QVERIFY(values.contains(124)); // an integer value
-    QVERIFY(!values.contains(125)); // a text
+    QVERIFY(!values.contains(1359)); // a text
     QVERIFY(calls().last().params.is_null());
 }
 
@@ -284,7 +284,7 @@ void tst_ServerCalls::definitionsLoad()
     QCOMPARE(DataID(300).name(), QStringLiteral("Analog Input 1"));
     QCOMPARE(DataID(300).configID(), 7);
     QVERIFY(QMetaObject::invokeMethod(m_interface.get(), "loadRawDataDefinition"));
-    QCOMPARE(RawDataID(0).name(), QStringLiteral("MHU Wind Angle"));
+    QCOMPARE(RawDataID(0).name(), QStringLiteral("Date"));
     QCOMPARE(RawDataID(40).type(), 22);
     QCOMPARE(RawDataID(5).timeout(), 4000u);
     QVERIFY(reports.lines().isEmpty());
@@ -308,7 +308,7 @@ void tst_ServerCalls::largeCatalogueLoads()
     QCOMPARE(DataID(3999).configID(), 0);
     QCOMPARE(DataID(3998).configID(), 2);
     QCOMPARE(DataID(3997).configID(), 3997);
-    QCOMPARE(DataID::minId(), 101);
+    QCOMPARE(DataID::minId(), 100); // the boat's rudder angle
     QCOMPARE(DataID::maxId(), 3999);
 }
 
@@ -343,7 +343,7 @@ void tst_ServerCalls::failedReloadKeepsDefinitions()
     QVERIFY(m_log->contains(QStringLiteral("Error reading DataID JSON definitions from server!")));
     QVERIFY(m_log->contains(QStringLiteral("Error reading RawDataID JSON definitions from server!")));
     QCOMPARE(DataID(103).name(), QStringLiteral("Boat Speed"));
-    QCOMPARE(RawDataID(0).name(), QStringLiteral("MHU Wind Angle"));
+    QCOMPARE(RawDataID(0).name(), QStringLiteral("Date"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerCalls)
