@@ -3,9 +3,9 @@
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 
-#include <QTest>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 class tst_BoatState : public QObject
 {
