@@ -419,6 +419,10 @@ void ConfigWin::load()
     } else {
         m_configRead = true;
     }
+    // Until the display's settings were read once, the editors and layouts
+    // would show defaults and write them over what the display holds.
+    m_settingsFrame->setEnabled(m_configRead);
+    m_layoutPanel->setEnabled(m_configRead);
     const bool blocked[] = {m_contextSwitch->blockSignals(true), m_frame->blockSignals(true),
                             m_dayBackground->blockSignals(true), m_textSize->blockSignals(true)};
 

@@ -148,6 +148,7 @@ private slots:
     void noInstrumentRecord();
     void failedMonitorConfig();
     void failedReloadKeepsPreset();
+    void failedFirstReadDisablesEditors();
     void unknownModel();
     void loadsCoalesce();
     void plainTexts();
@@ -736,6 +737,30 @@ void tst_ConfigWin::failedReloadKeepsPreset()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().params.value("presetNr", 0), 2);
     QCOMPARE(m_box.displayWrites(), QStringList());
+}
+
+// A window whose first read failed shows defaults: nothing of it may be edited
+// (a step of the text size would write 110 over the stored factor) until a
+// reload reads the display's settings.
+void tst_ConfigWin::failedFirstReadDisablesEditors()
+{
+    m_box.link().failNext(QStringLiteral("getMonitorConfig"), 1);
+    LogCapture log;
+    ConfigWin *window = m_box.open(QStringLiteral("VEK-1"));
+    QTRY_VERIFY(log.contains(QStringLiteral("ConfigWin: reading the settings of display 1 failed")));
+    QVERIFY(!child<QWidget>(window, QStringLiteral("settingsFrame"))->isEnabled());
+    QVERIFY(!child<QWidget>(window, QStringLiteral("layoutPanel"))->isEnabled());
+    auto *textSize = child<ConfigSpinBox2>(window, QStringLiteral("TextSizeFactor"));
+    QVERIFY(textSize);
+    const QList<QPushButton *> steps = textSize->findChildren<QPushButton *>();
+    QVERIFY(!steps.isEmpty());
+    for (QPushButton *step : steps)
+        QTest::mouseClick(step, Qt::LeftButton);
+    QCOMPARE(m_box.displayWrites(), QStringList());
+
+    window->reloadConfig();
+    QTRY_VERIFY(child<QWidget>(window, QStringLiteral("settingsFrame"))->isEnabled());
+    QVERIFY(child<QWidget>(window, QStringLiteral("layoutPanel"))->isEnabled());
 }
 
 void tst_ConfigWin::unknownModel()
