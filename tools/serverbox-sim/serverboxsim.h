@@ -25,6 +25,7 @@ class TileService;
 class MediaService;
 class QTimer;
 class RunPlayer;
+class ServiceDatagramService;
 class SetupPagesService;
 class SystemService;
 class ValueCatalogueService;
@@ -85,6 +86,8 @@ public:
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
     SystemService *system() const { return m_system; }
+    // UDP 4021 of the box and of every Q9 device peer.
+    ServiceDatagramService *serviceDatagrams() const { return m_serviceDatagrams; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
@@ -104,6 +107,11 @@ private:
     // The discovery devices and the device list: the peers' entries as they
     // are now, every other entry left as it was.
     void syncDevicePeers(const QList<DevicePeer *> &gone = {});
+    // The name a factory reset on the box's own address must carry: the Q9
+    // device's that the box's discovery announces there, else the box's
+    // serial number; and the port modes of that Q9 device.
+    QString boxServerName() const;
+    void setBoxPortMode(int port, int mode);
 
     QHostAddress m_address;
     Options m_options;
@@ -130,6 +138,7 @@ private:
     RunPlayer *m_runPlayer;
     QList<DevicePeer *> m_devicePeers;
     SystemService *m_system;
+    ServiceDatagramService *m_serviceDatagrams;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };
