@@ -11,6 +11,7 @@
 #include "marovexresources.h"
 #include "pindialog.h"
 #include "programstart.h"
+#include "racingpages.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 #include "windwizardpages.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     registerInstallationPages();
     registerSetupPages();
     registerWindWizardPages();
+    registerRacingPages();
     PINDialog::registerLockPage();
     buttonMMList::registerPage();
     DeviceList::registerPage();

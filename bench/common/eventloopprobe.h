@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <ctime>
@@ -70,4 +71,30 @@ bool waitFor(Condition condition)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// How long the live benchmarks run: VELTORA_BENCH_LIVE_SECONDS, 30 s unless set.
+inline int liveBenchSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS");
+    return seconds > 0 ? seconds : 30;
+}
+
+// The GUI thread's load while its event loop runs for the given time: its CPU
+// time as a fraction of one core, and its stalls.
+struct LiveLoad
+{
+    double cpuFraction = 0;
+    Stalls stalls;
+};
+
+inline LiveLoad measureLiveLoad(int milliseconds)
+{
+    const double cpuStart = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    LiveLoad load;
+    load.stalls = runEventLoopMeasuringStalls(milliseconds);
+    load.cpuFraction = (threadCpuSeconds() - cpuStart) / (wall.nsecsElapsed() / 1e9);
+    return load;
 }

@@ -208,6 +208,15 @@
     X(DeviceUpdateRunBox, 1, 97) /* the executable's simulator */                  \
     X(DeviceUpdateRunPeer, 1, 98)                                                  \
                                                                                    \
+    /* racing page and the box's start tools (127.0.1.80 - 127.0.1.89) */          \
+    X(RacingDialogs, 1, 80)                                                        \
+    X(RaceTimerBox, 1, 81)                                                         \
+    X(StartLineBox, 1, 82)                                                         \
+    X(StartScreenBox, 1, 83)                                                       \
+    X(RacingEndToEnd, 1, 84)                                                       \
+    X(RacingServiceBox, 1, 85)                                                     \
+    X(BenchRacing, 1, 89)                                                          \
+                                                                                   \
     /* Servaro, its FTP client, the service datagrams (127.0.1.130 - .149) */      \
     X(QFtpBox, 1, 130) /* the simulator's FTP service */                           \
     X(QFtpScripted, 1, 131) /* the suite's own scripted server */                  \

@@ -19,6 +19,7 @@
 #include "configlinkprotocol.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
+#include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "servicedatagramservice.h"
@@ -30,6 +31,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QtNumeric>
 #include <QTimer>
 
 ServerBoxSim::ServerBoxSim(QObject *parent)
@@ -54,10 +56,24 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_eventLog(new EventLogService(m_boat, this))
     , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
     , m_serviceDatagrams(new ServiceDatagramService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // Derived values (depth below keel: below surface minus "draft") follow
+    // the settings as the configuration holds them.
+    m_boat->setSettingReader([this](int configId, const QString &key) {
+        const nlohmann::json &config = m_rpc->config();
+        const auto settings = config.find("settings");
+        if (settings == config.end() || !settings->is_object())
+            return qQNaN();
+        const auto group = settings->find(std::to_string(configId));
+        if (group == settings->end() || !group->is_object())
+            return qQNaN();
+        const auto value = group->find(key.toStdString());
+        return value != group->end() && value->is_number() ? value->get<double>() : qQNaN();
+    });
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
     m_configLink->setRpcHandler(
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
@@ -82,6 +98,8 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
+    m_racing->registerMethods(m_rpc->dispatcher());
+    m_liveValues->setBeforeReply([this] { m_racing->refresh(); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         const QDateTime now = QDateTime::currentDateTime();
         const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
@@ -279,6 +297,7 @@ void ServerBoxSim::setLive(bool live, int tickMs)
     } else {
         m_liveTimer->stop();
     }
+    m_racing->useWallClock(live);
 }
 
 bool ServerBoxSim::isLive() const
