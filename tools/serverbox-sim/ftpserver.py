@@ -75,6 +75,8 @@ class DataChannel(ThrottledDTPHandler):
             raise RetryError
         if not data:
             self.handle_close()
+        elif self.read_limit:
+            self._throttle_bandwidth(len(data), self.read_limit)
         return data
 
     def handle_read(self):

@@ -70,9 +70,13 @@ void tst_ServiceDatagramService::send(const QByteArray &datagram)
 
 void tst_ServiceDatagramService::settle()
 {
-    const int before = m_sim.serviceDatagrams()->received().size();
-    send("probe");
-    QTRY_COMPARE(m_sim.serviceDatagrams()->received().size(), before + 1);
+    // Datagrams on loopback arrive in order: once this one is in, so is
+    // everything sent before it.
+    static int probes = 0;
+    const QByteArray probe = "probe " + QByteArray::number(++probes);
+    send(probe);
+    QTRY_VERIFY(!m_sim.serviceDatagrams()->received().isEmpty()
+                && m_sim.serviceDatagrams()->received().back().data == probe);
 }
 
 void tst_ServiceDatagramService::parse_data()
