@@ -422,7 +422,7 @@ void ServerWidget::startRestore()
     });
 }
 
-void ServerWidget::restoreChecked(const QString &fileName, bool whole, const QString &reason)
+void ServerWidget::restoreChecked(QString fileName, bool whole, const QString &reason)
 {
     m_partName.clear();
     if (!whole) {

@@ -84,7 +84,7 @@ private:
     void requestBackup();
     void archiveNotReady(const QString &why);
     void partChecked(bool whole, const QString &reason);
-    void restoreChecked(const QString &fileName, bool whole, const QString &reason);
+    void restoreChecked(QString fileName, bool whole, const QString &reason);
     bool askToRestore(const QString &fileName);
     QString serverText() const;
     void restoreDialogState(QFileDialog *dialog) const;

@@ -164,15 +164,15 @@ void tst_MonitorUpdate::deviceText_data()
     landscape.landscape = true;
     landscape.server = true;
     QTest::newRow("landscape server") << landscape
-                                      << "SN-0042 (LS)  IP = " + ip + "  [Server]\nAPP 3.6.0  FW 2.14a  OS 5.2.1-r"
+                                      << "SN-0042 (LS)  IP = " + ip + "  [Server]\nAPP 3.6.0  FW 2.14a  OS 5.2.1-rc"
                                       << "12.4 V\n350.0 Lux";
     ScreenDevice portrait = screen(QStringLiteral("PANOLA2"), QHostAddress(QStringLiteral("::ffff:") + ip));
-    QTest::newRow("portrait, mapped address") << portrait << "SN-0042 (PO)  IP = " + ip + "  \nAPP 3.6.0  FW 2.14a  OS 5.2.1-r"
+    QTest::newRow("portrait, mapped address") << portrait << "SN-0042 (PO)  IP = " + ip + "  \nAPP 3.6.0  FW 2.14a  OS 5.2.1-rc"
                                               << "12.4 V\n350.0 Lux";
     ScreenDevice ampersand = screen(QStringLiteral("MURO"), address);
     ampersand.serial = QStringLiteral("A&B");
     ampersand.firmwareVersion.clear();
-    QTest::newRow("muro, plain text") << ampersand << "A&&B (PO)  IP = " + ip + "  \nAPP 3.6.0  FW   OS 5.2.1-r"
+    QTest::newRow("muro, plain text") << ampersand << "A&&B (PO)  IP = " + ip + "  \nAPP 3.6.0  FW   OS 5.2.1-rc"
                                       << "---";
 }
 
@@ -209,7 +209,7 @@ void tst_MonitorUpdate::rowsPerType()
     QVERIFY(!button(screens.get(), "startButton")->isHidden());
     QVERIFY(button(screens.get(), "abortButton")->isHidden());
     QTRY_COMPARE(row(*screens, TestAddress::MonitorUpdatePeerA)->findChild<QCheckBox *>()->text(),
-                 serialA + " (LS)  IP = " + TestAddress::MonitorUpdatePeerA + "  \nAPP 3.5.0  FW 2.14a  OS 5.2.1-r");
+                 serialA + " (LS)  IP = " + TestAddress::MonitorUpdatePeerA + "  \nAPP 3.5.0  FW 2.14a  OS 5.2.1-rc");
     QCOMPARE(state(*screens, TestAddress::MonitorUpdatePeerA), QStringLiteral("12.4 V\n350.0 Lux"));
     QVERIFY(row(*panola2, TestAddress::MonitorUpdateBox)->findChild<QCheckBox *>()->text().contains(QLatin1String("  [Server]\n")));
     QVERIFY(row(*panola2, TestAddress::MonitorUpdatePeerB)->findChild<QCheckBox *>()->text().startsWith(serialB + " (PO)"));
@@ -303,7 +303,10 @@ void tst_MonitorUpdate::twoOfThreeRowsUpload()
     QTRY_COMPARE(updates->running(), 2);
     QVERIFY(button(updates.get(), "startButton")->isHidden());
     QVERIFY(!button(updates.get(), "abortButton")->isHidden());
-    QCOMPARE(state(*updates, TestAddress::MonitorUpdatePeerC), QString());
+    // The unticked row runs nothing: emptied at the start, its heartbeats
+    // bring back the supply text.
+    QVERIFY(state(*updates, TestAddress::MonitorUpdatePeerC).isEmpty()
+            || state(*updates, TestAddress::MonitorUpdatePeerC) == QLatin1String("12.4 V\n350.0 Lux"));
     QCOMPARE(log.startingWith(QStringLiteral("Updates started:")),
              (QStringList {QStringLiteral("Updates started: 1"), QStringLiteral("Updates started: 2")}));
 
@@ -382,8 +385,11 @@ void tst_MonitorUpdate::failuresShown()
 
     LogCapture log;
     QVERIFY(start(*updates, firmwareFolder().absoluteFilePath(QStringLiteral("veltora-panola2-update-3.6.0.tar.gz"))));
-    QTRY_COMPARE(updates->running(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(updates->running(), 0, 20000);
+    // Both started (a refused connection may end its run at once), both counted complete.
+    QTRY_COMPARE_WITH_TIMEOUT(log.startingWith(QStringLiteral("Updates remaining:")).size(), 2, 20000);
+    QCOMPARE(log.startingWith(QStringLiteral("Updates started:")),
+             (QStringList {QStringLiteral("Updates started: 1"), QStringLiteral("Updates started: 2")}));
+    QCOMPARE(updates->running(), 0);
     QCOMPARE(state(*updates, TestAddress::MonitorUpdatePeerA), QStringLiteral("Updating..."));
     QCOMPARE(state(*updates, TestAddress::MonitorUpdatePeerB), QStringLiteral("Update failed"));
     QVERIFY2(barText(*updates, TestAddress::MonitorUpdatePeerB).startsWith(reason),

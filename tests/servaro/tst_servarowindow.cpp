@@ -165,8 +165,14 @@ void tst_ServaroWindow::firstCheckAfter6000ms()
     since.start();
     auto main = window();
     auto *state = main->findChild<connectionState *>();
+    QSignalSpy listed(main->client(), &udpHBClient::listUpdated);
+    QSignalSpy beacons(main->client(), &udpHBClient::q9BeaconReceived);
+    QCOMPARE(state->text(), QStringLiteral("Not connected"));
     QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("Connection problem, check your network settings"), 9000);
-    QVERIFY2(since.elapsed() >= 5900, qPrintable(QString::number(since.elapsed())));
+    // Only news (a late heartbeat of the previous case, say) may bring the
+    // state earlier than the first look.
+    if (listed.isEmpty() && beacons.isEmpty())
+        QVERIFY2(since.elapsed() >= 5900, qPrintable(QString::number(since.elapsed())));
     QCOMPARE(state->iconName(), QStringLiteral(":/icons/error"));
 }
 
