@@ -21,7 +21,7 @@ inline QByteArray patternBytes(int size)
 {
     QByteArray data(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        data[i] = char((i * 131 + i / 7) & 0xff);
+        data[i] = char((qint64(i) * 131 + i / 7) & 0xff);
     return data;
 }
 
