@@ -220,6 +220,28 @@
     /* transfers that never drop silently (127.0.1.150 - 127.0.1.159) */           \
     X(FileLoaderSilentHost, 1, 150) /* accepts and never answers */                \
                                                                                    \
+    /* Servaro, its FTP client, the service datagrams (127.0.1.130 - .149) */      \
+    X(QFtpBox, 1, 130) /* the simulator's FTP service */                           \
+    X(QFtpScripted, 1, 131) /* the suite's own scripted server */                  \
+    X(ServiceDatagramBox, 1, 132) /* the simulator's UDP 4021 */                   \
+    X(ServaroWindowBox, 1, 133)                                                    \
+    X(ServaroWindowClient, 1, 134) /* the window's discovery */                    \
+    X(ServaroWindowSecond, 1, 135) /* a second device */                           \
+    X(MonitorUpdateBox, 1, 136)                                                    \
+    X(MonitorUpdateClient, 1, 137)                                                 \
+    X(MonitorUpdatePeerA, 1, 138) /* displays beside the box */                    \
+    X(MonitorUpdatePeerB, 1, 139)                                                  \
+    X(MonitorUpdatePeerC, 1, 140)                                                  \
+    X(Q9WidgetBox, 1, 141)                                                         \
+    X(Q9WidgetClient, 1, 142)                                                      \
+    X(Q9WidgetPeer, 1, 143) /* the Q9 device */                                    \
+    X(ServerWidgetBox, 1, 144)                                                     \
+    X(ServerWidgetClient, 1, 145)                                                  \
+    X(ServerWidgetQ9, 1, 146) /* the Q9 device, the server */                      \
+    X(BenchQFtpPeerA, 1, 147)                                                      \
+    X(BenchQFtpPeerB, 1, 148)                                                      \
+    X(BenchQFtpPeerC, 1, 149)                                                      \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \

@@ -15,6 +15,16 @@ inline QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// size bytes of a fixed, uneven pattern: a shifted or cut transfer of it
+// never compares equal.
+inline QByteArray patternBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((qint64(i) * 131 + i / 7) & 0xff);
+    return data;
+}
+
 // Writes the bytes as the file at path (replacing it); returns path.
 inline QString writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -118,6 +118,15 @@ void DevicePeer::restarted()
     emit presenceChanged();
 }
 
+void DevicePeer::setPortMode(int port, int mode)
+{
+    int &field = port == 1 ? m_settings.port1Mode : m_settings.port2Mode;
+    if (field == mode)
+        return;
+    field = mode;
+    emit heartbeatChanged();
+}
+
 DiscoveryService::Device DevicePeer::heartbeat() const
 {
     DiscoveryService::Device device;
@@ -127,6 +136,10 @@ DiscoveryService::Device DevicePeer::heartbeat() const
     device.ambientLight = m_settings.ambientLux;
     device.supplyVoltage = float(m_settings.supplyVoltage);
     device.server = m_settings.server;
+    device.landscape = m_settings.landscape;
+    device.modelCode = qint8(m_settings.modelCode);
+    device.port1Mode = qint8(m_settings.port1Mode);
+    device.port2Mode = qint8(m_settings.port2Mode);
     device.systemVersion = m_settings.systemVer.toUtf8();
     device.applicationVersion = m_settings.applicationVer.toUtf8();
     device.address = m_settings.address;

@@ -28,6 +28,10 @@ struct DevicePeerSettings
     QString nextVersion; // after an installed update; empty: the version stays
     int restartMs = 3000; // silent this long while installing
     bool server = false; // a display that is the server candidate
+    bool landscape = true; // displays: mounted in landscape orientation
+    int modelCode = 1; // Q9: "Q9 White"
+    int port1Mode = 0; // Q9: the protocols of its two ports
+    int port2Mode = 0;
 };
 
 // One of the maker's devices beside the server box (a display, an e-paper
@@ -74,6 +78,10 @@ public:
     // Uploads of "update/image" that were cut or aborted.
     int incompleteUploads() const { return m_incomplete; }
 
+    // A Q9 device's port (1 or 2) takes a mode (a signed byte): its
+    // heartbeat reports it from now on.
+    void setPortMode(int port, int mode);
+
     // The heartbeat and the device list entry of the device as it is now.
     DiscoveryService::Device heartbeat() const;
     nlohmann::json listEntry() const;
@@ -82,6 +90,7 @@ public:
 
 signals:
     void presenceChanged();
+    void heartbeatChanged();
     void imageStored(const QString &serial, bool installed);
 
 private:

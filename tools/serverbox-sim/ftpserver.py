@@ -24,6 +24,7 @@ import threading
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": False, "missing": set(), "throttle": 0, "cut": 0, "cutstore": 0}
@@ -59,6 +60,24 @@ class DataChannel(ThrottledDTPHandler):
                 return 0
             data = data[:left]
         return ThrottledDTPHandler.send(self, data)
+
+    def recv(self, buffer_size):
+        # A reset data connection is a broken upload: the base class takes
+        # it for the end of the file, so that a part would pass as stored.
+        try:
+            data = self.socket.recv(buffer_size)
+        except (ConnectionResetError, ConnectionAbortedError):
+            self.transfer_finished = False
+            self._resp = ("426 Connection reset; transfer aborted.", logging.debug)
+            self.close()
+            return b""
+        except (BlockingIOError, InterruptedError):
+            raise RetryError
+        if not data:
+            self.handle_close()
+        elif self.read_limit:
+            self._throttle_bandwidth(len(data), self.read_limit)
+        return data
 
     def handle_read(self):
         if not self.cut_store_after:

@@ -1,4 +1,5 @@
 #include "boatstate.h"
+#include "devicepeer.h"
 #include "discoveryservice.h"
 #include "busservice.h"
 #include "runplayer.h"
@@ -61,6 +62,12 @@ int main(int argc, char *argv[])
                                          QStringLiteral("factor"), QStringLiteral("1"));
     const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Start the run over at its end."));
     parser.addOptions({runOption, speedOption, loopOption});
+    const QCommandLineOption peerOption(
+        QStringLiteral("device-peer"),
+        QStringLiteral("A device beside the box on an address of its own, with its own FTP service on the FTP "
+                       "port: TYPE@ADDRESS, TYPE one of PANOLA, PANOLA2, MURO, Q9, TILO (may be repeated)."),
+        QStringLiteral("type@address"));
+    parser.addOption(peerOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -119,6 +126,29 @@ int main(int argc, char *argv[])
         err << "serverbox-sim: unknown discovery scenario: " << parser.value(discoveryOption) << Qt::endl;
         return 2;
     }
+    const QStringList peerTypes {QStringLiteral("PANOLA"), QStringLiteral("PANOLA2"), QStringLiteral("MURO"),
+                                 QStringLiteral("Q9"), QStringLiteral("TILO")};
+    int peerCount = 0;
+    for (const QString &value : parser.values(peerOption)) {
+        DevicePeerSettings peer;
+        peer.type = value.section(QLatin1Char('@'), 0, 0).toUpper();
+        peer.address = QHostAddress(value.section(QLatin1Char('@'), 1));
+        if (!peerTypes.contains(peer.type) || peer.address.isNull() || peer.address == address) {
+            err << "serverbox-sim: not a device peer (TYPE@ADDRESS of its own): " << value << Qt::endl;
+            return 2;
+        }
+        peer.serial = QStringLiteral("%1-%2").arg(peer.type).arg(++peerCount, 4, 10, QLatin1Char('0'));
+        peer.applicationVer = QStringLiteral("3.5.0");
+        peer.nextVersion = QStringLiteral("3.6.0");
+        peer.systemVer = QStringLiteral("5.2.1");
+        peer.firmwareVer = peer.type == QLatin1String("TILO") ? QString() : QStringLiteral("2.14a");
+        peer.ftpPort = options.ftpPort;
+        if (!sim.addDevicePeer(peer)) {
+            for (const QString &line : sim.errors())
+                err << "serverbox-sim: " << line << Qt::endl;
+            return 1;
+        }
+    }
     sim.bus()->setPublishInterval(parser.isSet(rawIntervalOption) ? parser.value(rawIntervalOption).toInt()
                                   : sim.isLive()                  ? 250
                                                                   : 0);
@@ -138,5 +168,8 @@ int main(int argc, char *argv[])
         << Qt::endl;
     for (const QString &line : sim.describe())
         out << "  " << line << Qt::endl;
+    for (const DevicePeer *peer : sim.devicePeers())
+        out << "  device peer      " << peer->settings().type << ' ' << peer->serial() << " on "
+            << peer->settings().address.toString() << " (FTP port " << peer->settings().ftpPort << ")" << Qt::endl;
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
+#include "servicedatagramservice.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "tileservice.h"
@@ -57,6 +58,7 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
     , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
+    , m_serviceDatagrams(new ServiceDatagramService(this))
     , m_liveTimer(new QTimer(this))
 {
     // Derived values (depth below keel: below surface minus "draft") follow
@@ -129,6 +131,12 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     m_deviceList->setHost(address);
+    ServiceDatagramService::Target box;
+    box.ftp = m_ftp;
+    box.name = [this] { return boxServerName(); };
+    box.setPortMode = [this](int port, int mode) { setBoxPortMode(port, mode); };
+    if (!m_serviceDatagrams->bind(address, box))
+        m_errors << QStringLiteral("service datagrams: cannot bind UDP %1:4021").arg(address.toString());
     if (options.ftp) {
         if (m_ftp->start(address, options.ftpPort))
             m_media->setFolder(m_ftp->path(QStringLiteral("media")));
@@ -150,8 +158,21 @@ DevicePeer *ServerBoxSim::addDevicePeer(const DevicePeerSettings &settings)
         delete peer;
         return nullptr;
     }
+    if (settings.type == QLatin1String("Q9")) {
+        ServiceDatagramService::Target q9;
+        q9.ftp = peer->ftp();
+        q9.name = [peer] { return peer->serial(); };
+        q9.setPortMode = [peer](int port, int mode) { peer->setPortMode(port, mode); };
+        if (!m_serviceDatagrams->bind(settings.address, q9)) {
+            m_errors << QStringLiteral("device %1: cannot bind UDP %2:4021")
+                            .arg(settings.serial, settings.address.toString());
+            delete peer;
+            return nullptr;
+        }
+    }
     m_devicePeers.append(peer);
     connect(peer, &DevicePeer::presenceChanged, this, [this] { syncDevicePeers(); });
+    connect(peer, &DevicePeer::heartbeatChanged, this, [this] { syncDevicePeers(); });
     syncDevicePeers();
     return peer;
 }
@@ -161,7 +182,30 @@ void ServerBoxSim::removeDevicePeers()
     const QList<DevicePeer *> peers = m_devicePeers;
     m_devicePeers.clear();
     syncDevicePeers(peers);
+    for (const DevicePeer *peer : peers) {
+        if (peer->settings().type == QLatin1String("Q9"))
+            m_serviceDatagrams->unbind(peer->settings().address);
+    }
     qDeleteAll(peers);
+}
+
+QString ServerBoxSim::boxServerName() const
+{
+    for (const DiscoveryService::Device &device : m_discovery->devices()) {
+        if (device.kind == 0xE4 && device.address.isNull())
+            return QString::fromUtf8(device.serial);
+    }
+    return QString::fromStdString(m_setupPages->serialNumber());
+}
+
+void ServerBoxSim::setBoxPortMode(int port, int mode)
+{
+    QVector<DiscoveryService::Device> devices = m_discovery->devices();
+    for (DiscoveryService::Device &device : devices) {
+        if (device.kind == 0xE4 && device.address.isNull())
+            (port == 1 ? device.port1Mode : device.port2Mode) = qint8(mode);
+    }
+    m_discovery->setDevices(devices);
 }
 
 void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)
@@ -217,6 +261,7 @@ void ServerBoxSim::stop()
     m_http->stop();
     m_bus->stop();
     m_ftp->stop();
+    m_serviceDatagrams->unbind(m_address);
 }
 
 QStringList ServerBoxSim::describe() const
@@ -240,6 +285,7 @@ QStringList ServerBoxSim::describe() const
         m_media->describe(web),
         QStringLiteral("chart tiles      HTTP GET http://%1/tiles/<zoom>/<x>/<y>.png").arg(web),
         m_ftp->describe(host),
+        m_serviceDatagrams->describe(),
     };
 }
 

@@ -26,6 +26,7 @@ class MediaService;
 class QTimer;
 class RacingService;
 class RunPlayer;
+class ServiceDatagramService;
 class SetupPagesService;
 class SystemService;
 class ValueCatalogueService;
@@ -86,6 +87,8 @@ public:
     SetupPagesService *setupPages() const { return m_setupPages; }
     ValueEditService *valueEdit() const { return m_valueEdit; }
     SystemService *system() const { return m_system; }
+    // UDP 4021 of the box and of every Q9 device peer.
+    ServiceDatagramService *serviceDatagrams() const { return m_serviceDatagrams; }
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
@@ -107,6 +110,11 @@ private:
     // The discovery devices and the device list: the peers' entries as they
     // are now, every other entry left as it was.
     void syncDevicePeers(const QList<DevicePeer *> &gone = {});
+    // The name a factory reset on the box's own address must carry: the Q9
+    // device's that the box's discovery announces there, else the box's
+    // serial number; and the port modes of that Q9 device.
+    QString boxServerName() const;
+    void setBoxPortMode(int port, int mode);
 
     QHostAddress m_address;
     Options m_options;
@@ -134,6 +142,7 @@ private:
     QList<DevicePeer *> m_devicePeers;
     RacingService *m_racing;
     SystemService *m_system;
+    ServiceDatagramService *m_serviceDatagrams;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;
 };

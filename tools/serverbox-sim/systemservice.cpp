@@ -210,12 +210,21 @@ json SystemService::restore()
     QFile file(mediaFile(restorePath));
     if (!file.open(QIODevice::ReadOnly))
         failed("no settings archive at " + std::string(restorePath));
-    json state;
     QString error;
-    if (!unpack(file.read(MaxArchive + 1), &state, &error))
+    if (!apply(file.read(MaxArchive + 1), &error))
         failed(error.toStdString());
-    if (!m_sim->rpc()->loadConfig(QByteArray::fromStdString(state["config"].dump())))
-        failed("the archive's configuration is not usable");
+    return true;
+}
+
+bool SystemService::apply(const QByteArray &archive, QString *error)
+{
+    json state;
+    if (!unpack(archive, &state, error))
+        return false;
+    if (!m_sim->rpc()->loadConfig(QByteArray::fromStdString(state["config"].dump()))) {
+        *error = QStringLiteral("the archive's configuration is not usable");
+        return false;
+    }
     m_sim->valueEdit()->dataTypes() = state["dataTypes"];
     const json mode = state.value("ScreenMode", json("active"));
     m_sim->setupPages()->setRuntimeData("ScreenMode", mode.is_string() ? mode : json("active"));
@@ -226,8 +235,13 @@ json SystemService::factoryReset(const json &params)
 {
     if (RpcParams::stringParam(params, "serial") != m_sim->setupPages()->serialNumber())
         RpcParams::invalidParams("wrong serial number");
+    resetToFactory();
+    return true;
+}
+
+void SystemService::resetToFactory()
+{
     m_sim->rpc()->loadConfig(JsonRpcService::defaultConfig());
     // Reloading the scenario brings back everything the services take from it.
     m_sim->boat()->loadScenario(QJsonDocument(m_sim->boat()->scenario()).toJson(QJsonDocument::Compact));
-    return true;
 }

@@ -38,6 +38,12 @@ public:
     // for anything else.
     static bool unpack(const QByteArray &archive, nlohmann::json *settings, QString *error);
 
+    // Takes the settings of an archive of archive()'s kind; false (with the
+    // reason) for anything else, and the settings stay as they were.
+    bool apply(const QByteArray &archive, QString *error);
+    // Back to the built-in configuration and the scenario's state.
+    void resetToFactory();
+
     nlohmann::json removeMediaFile(const nlohmann::json &params);
     nlohmann::json backup();
     nlohmann::json restore();

@@ -5,18 +5,28 @@
 
 namespace ProgramStart {
 
-void setEnvironment()
+void setScaleEnvironment()
 {
-    qputenv("QT_OPENGL", "angle");
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
 }
 
-void setIdentity(const QString &name, const QString &version)
+void setEnvironment()
+{
+    qputenv("QT_OPENGL", "angle");
+    setScaleEnvironment();
+}
+
+void setOrganisation(const QString &name, const QString &version)
 {
     QApplication::setOrganizationName(QStringLiteral("Veltora"));
     QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(version);
+}
+
+void setIdentity(const QString &name, const QString &version)
+{
+    setOrganisation(name, version);
 
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

@@ -28,6 +28,13 @@ bool setReason(QString *reason, const QString &text)
     return false;
 }
 
+QString tooSmall(qint64 size, qint64 minimumSize)
+{
+    return minimumSize == minimumFirmwareArchiveSize
+               ? QStringLiteral("%1 bytes, too small for an update archive").arg(size)
+               : QStringLiteral("%1 bytes, too small").arg(size);
+}
+
 } // namespace
 
 GzipStreamCheck::GzipStreamCheck()
@@ -112,11 +119,16 @@ bool GzipStreamCheck::finish()
 
 bool verifyFirmwareArchive(const QString &path, QString *reason, const std::atomic_bool *cancel)
 {
+    return verifyGzipFile(path, minimumFirmwareArchiveSize, reason, cancel);
+}
+
+bool verifyGzipFile(const QString &path, qint64 minimumSize, QString *reason, const std::atomic_bool *cancel)
+{
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
         return setReason(reason, QStringLiteral("not a regular file"));
-    if (info.size() <= minimumFirmwareArchiveSize)
-        return setReason(reason, QStringLiteral("%1 bytes, too small for an update archive").arg(info.size()));
+    if (info.size() <= minimumSize)
+        return setReason(reason, tooSmall(info.size(), minimumSize));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return setReason(reason, file.errorString());
@@ -135,8 +147,8 @@ bool verifyFirmwareArchive(const QString &path, QString *reason, const std::atom
         if (!check.feed(buffer.get(), got))
             return setReason(reason, check.error());
     }
-    if (total <= minimumFirmwareArchiveSize)
-        return setReason(reason, QStringLiteral("%1 bytes, too small for an update archive").arg(total));
+    if (total <= minimumSize)
+        return setReason(reason, tooSmall(total, minimumSize));
     if (!check.finish())
         return setReason(reason, check.error());
     return true;
@@ -145,7 +157,7 @@ bool verifyFirmwareArchive(const QString &path, QString *reason, const std::atom
 bool verifyFirmwareArchive(const QByteArray &data, QString *reason)
 {
     if (data.size() <= minimumFirmwareArchiveSize)
-        return setReason(reason, QStringLiteral("%1 bytes, too small for an update archive").arg(data.size()));
+        return setReason(reason, tooSmall(data.size(), minimumFirmwareArchiveSize));
     GzipStreamCheck check;
     if (!check.feed(data.constData(), data.size()) || !check.finish())
         return setReason(reason, check.error());

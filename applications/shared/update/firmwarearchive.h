@@ -42,10 +42,15 @@ private:
     QString m_error;
 };
 
-// An update archive is usable when it is a regular file (no link) of more
-// than minimumArchiveSize bytes that holds a whole gzip stream. Otherwise
-// false, with the reason when asked. The check reads the whole file: run it
-// off the GUI thread. A set cancel flag ends it early, as a failure.
+// A file is a whole gzip file when it is a regular file (no link) of more
+// than minimumSize bytes that holds a whole gzip stream. Otherwise false,
+// with the reason when asked. The check reads the whole file: run it off the
+// GUI thread. A set cancel flag ends it early, as a failure.
+bool verifyGzipFile(const QString &path, qint64 minimumSize, QString *reason = nullptr,
+                    const std::atomic_bool *cancel = nullptr);
+
+// An update archive is usable when it is a whole gzip file of more than
+// minimumFirmwareArchiveSize bytes.
 constexpr qint64 minimumFirmwareArchiveSize = 1000000;
 bool verifyFirmwareArchive(const QString &path, QString *reason = nullptr,
                            const std::atomic_bool *cancel = nullptr);
