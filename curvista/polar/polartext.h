@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+#include <istream>
+#include <string>
+#include <vector>
+
+// Reading the numbers of text polars: a line is split at white space, and a
+// number is a whole token in C notation ("5,5" and "6.1kn" are none).
+namespace PolarText {
+
+// The lines of the stream without their line ends (LF or CR LF).
+std::vector<std::string> readLines(std::istream &stream);
+QVector<QByteArray> tokens(const std::string &line);
+// A finite number; false for anything else.
+bool toNumber(const QByteArray &token, double &value);
+// A whole number of at least 1.
+bool toCount(const QByteArray &token, unsigned &value);
+
+} // namespace PolarText
