@@ -19,6 +19,7 @@
 #include "mediaservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
+#include "serverrawlog.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "tileservice.h"
@@ -106,10 +107,13 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
     m_deviceList->setHost(address);
     if (options.ftp) {
-        if (m_ftp->start(address, options.ftpPort))
-            m_media->setFolder(m_ftp->path(QStringLiteral("media")));
-        else
+        QString rawLogError;
+        if (!m_ftp->start(address, options.ftpPort))
             m_errors << QStringLiteral("ftp: %1").arg(m_ftp->errorString());
+        else if (!ServerRawLog::write(m_ftp->path(QStringLiteral("log/raw_log.db")), {}, &rawLogError))
+            m_errors << QStringLiteral("ftp: the raw log: %1").arg(rawLogError);
+        else
+            m_media->setFolder(m_ftp->path(QStringLiteral("media")));
     }
     if (!m_errors.isEmpty()) {
         stop();
