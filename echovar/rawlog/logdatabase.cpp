@@ -136,8 +136,10 @@ double LogDatabase::storedValue(const QVariant &value)
     return ok && std::isfinite(number) ? number : 0.0;
 }
 
-quint32 LogDatabase::rowCount()
+quint32 LogDatabase::rowCount(bool *ok)
 {
+    if (ok)
+        *ok = false;
     if (!db.isOpen())
         return 0;
     QSqlQuery query(db);
@@ -145,6 +147,8 @@ quint32 LogDatabase::rowCount()
         qDebug() << "LogDatabase: rows not counted" << query.lastError().text();
         return 0;
     }
+    if (ok)
+        *ok = true;
     return query.value(0).toUInt();
 }
 

@@ -27,8 +27,8 @@ public:
     explicit LogDatabase(const QString &fileName);
     ~LogDatabase() override;
 
-    // Rows of LogData; 0 when closed.
-    quint32 rowCount();
+    // Rows of LogData; 0 when closed or not counted (then *ok is false).
+    quint32 rowCount(bool *ok = nullptr);
 
     // Appends one row: sensorId, rawId, type 1, the value as a double (see
     // storedValue), the time in whole milliseconds (truncated toward zero).
