@@ -610,7 +610,7 @@ void Echovar::play()
     m_readByPosition = true;
     m_replayClock = 0;
     m_replayQueue.clear();
-    m_replayStart = nowMs();
+    m_connectWait.start();
     m_replayTimer->start(m_options.tickMs);
     fetchAndSend();
 }
@@ -639,7 +639,7 @@ void Echovar::fetchAndSend()
 
     // What goes out before the connection to the server is up reaches
     // nobody: the clock starts with it (or when it does not come).
-    if (m_replayClock == 0 && !m_writer->isConnected() && nowMs() - m_replayStart < connectWaitMs)
+    if (m_replayClock == 0 && !m_writer->isConnected() && m_connectWait.elapsed() < connectWaitMs)
         return;
 
     while (!m_replayQueue.isEmpty()) {
@@ -732,13 +732,12 @@ void Echovar::stop()
         else
             recordingFailed(tr("The last values could not be stored (disk full or file locked)."));
     }
-    if (wasRecording) {
-        // The whole recording shows: its count and its last lines.
-        if (!m_pendingText.isEmpty())
-            ui->debugEdit->appendPlainText(lastLines(m_pendingText, shownLines));
-        m_pendingText.clear();
+    // The last lines show, and the whole count of a recording.
+    if (!m_pendingText.isEmpty())
+        ui->debugEdit->appendPlainText(lastLines(m_pendingText, shownLines));
+    m_pendingText.clear();
+    if (wasRecording)
         updateCount(m_pointCount);
-    }
     setIdleControls();
 }
 

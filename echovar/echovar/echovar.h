@@ -3,6 +3,7 @@
 #include "logrecord.h"
 #include "udphbclient.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -142,7 +143,7 @@ private:
     qint64 m_lastRowId = 0; // ROWID of the last row read
     bool m_readByPosition = true; // at the start and after a jump
     qint64 m_replayClock = 0;
-    qint64 m_replayStart = 0; // when the replay started (its connection is awaited)
+    QElapsedTimer m_connectWait; // since the replay started (its connection is awaited)
     QList<LogRecord> m_replayQueue;
     QString m_pendingText;
 };

@@ -10,6 +10,7 @@
 #include "logdatabase.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
+#include "sqlfiles.h"
 #include "testserverbox.h"
 
 #include <QCoreApplication>
@@ -118,26 +119,8 @@ inline QList<LogRecord> numberedRecords(int count, double firstTime = 100.0, int
     return records;
 }
 
-// Runs a statement on a connection of the test's own (the window's is its own).
-inline QVariant queryValue(const QString &path, const QString &statement)
-{
-    static int connections = 0;
-    const QString name = QStringLiteral("echovar-fixture-%1").arg(++connections);
-    QVariant result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(statement) && query.next())
-                result = query.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
+using SqlFiles::execute;
+using SqlFiles::queryValue;
 
 inline int rowsIn(const QString &path)
 {

@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "logdatabase.h"
 #include "rawmessage.h"
+#include "sqlfiles.h"
 #include "sqlitedatabase.h"
 #include "testfiles.h"
 
@@ -34,39 +35,7 @@ public:
     QSqlDatabase &connection() { return db; }
 };
 
-// Runs statements on a plain connection of the test's own.
-bool execute(const QString &path, const QStringList &statements)
-{
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
-        db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery query(db);
-        for (const QString &statement : statements)
-            ok = ok && query.exec(statement);
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
-    return ok;
-}
-
-QVariant scalar(const QString &path, const QString &statement)
-{
-    QVariant result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scalar"));
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(statement) && query.next())
-            result = query.value(0);
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("scalar"));
-    return result;
-}
+using SqlFiles::execute;
 
 LogRecord record(int sensor, int raw, const QVariant &value, double time)
 {
@@ -312,7 +281,7 @@ void tst_EchovarRawLog::conversions()
     QCOMPARE(rows.first().value.userType(), readValue.userType());
     QCOMPARE(rows.first().value, readValue);
     QCOMPARE(rows.first().time, double(logTime) / 1000.0);
-    QCOMPARE(scalar(file, QStringLiteral("SELECT log_time FROM LogData;")).toLongLong(), logTime);
+    QCOMPARE(SqlFiles::queryValue(file, QStringLiteral("SELECT log_time FROM LogData;")).toLongLong(), logTime);
 }
 
 void tst_EchovarRawLog::readsInRowIdOrder()

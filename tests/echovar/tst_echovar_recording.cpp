@@ -138,9 +138,14 @@ std::unique_ptr<Echovar> tst_EchovarRecording::recordingWindow(Echovar::Options 
 
 bool tst_EchovarRecording::waitUntilLive()
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // One marker at a time, each awaited longer than the last: a marker that
+    // arrives after this returns would be taken by sync() for its own. Those
+    // sent before the subscription is live are lost, not late.
+    QElapsedTimer waited;
+    waited.start();
+    for (int waitMs = 50; waited.elapsed() < 15000; waitMs = qMin(2 * waitMs, 2000)) {
         m_box.run([](ServerBoxSim &box) { box.bus()->publish(marker); });
-        if (QTest::qWaitFor([&] { return m_log->contains(invalidLine); }, 50))
+        if (QTest::qWaitFor([&] { return m_log->contains(invalidLine); }, waitMs))
             return true;
     }
     return false;
