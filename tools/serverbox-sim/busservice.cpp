@@ -30,7 +30,7 @@ BusService::BusService(BoatState *boat, QObject *parent)
     , m_publishTimer(new QTimer(this))
     , m_numberedTimer(new QTimer(this))
 {
-    connect(m_publishTimer, &QTimer::timeout, this, &BusService::publishAllRawValues);
+    connect(m_publishTimer, &QTimer::timeout, this, &BusService::publishTick);
     m_numberedTimer->setTimerType(Qt::PreciseTimer);
     connect(m_numberedTimer, &QTimer::timeout, this, &BusService::sendNumbered);
     connect(m_boat, &BoatState::scenarioLoaded, this, &BusService::loadRawValues);
@@ -136,6 +136,18 @@ bool BusService::publishAllRawValues()
     for (const RawValue &raw : qAsConst(m_rawValues))
         array.append(rawObject(raw, t));
     return publishRaw(array);
+}
+
+void BusService::publishTick()
+{
+    const double t = tref();
+    QJsonArray array;
+    for (const RawValue &raw : qAsConst(m_rawValues)) {
+        if (!m_drivenSources.contains(raw.source))
+            array.append(rawObject(raw, t));
+    }
+    if (!array.isEmpty())
+        publishRaw(array);
 }
 
 void BusService::setPublishInterval(int intervalMs)

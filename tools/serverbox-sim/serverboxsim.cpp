@@ -8,6 +8,7 @@
 #include "dashboardservice.h"
 #include "eventlogservice.h"
 #include "devicelistservice.h"
+#include "devicepeer.h"
 #include "elementsettingsservice.h"
 #include "ftpservice.h"
 #include "httpservice.h"
@@ -15,8 +16,10 @@
 #include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
+#include "configlinkprotocol.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
+#include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "serverrawlog.h"
@@ -27,6 +30,8 @@
 #include "valueeditservice.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QtNumeric>
 #include <QTimer>
 
 ServerBoxSim::ServerBoxSim(QObject *parent)
@@ -51,9 +56,23 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_eventLog(new EventLogService(m_boat, this))
     , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // Derived values (depth below keel: below surface minus "draft") follow
+    // the settings as the configuration holds them.
+    m_boat->setSettingReader([this](int configId, const QString &key) {
+        const nlohmann::json &config = m_rpc->config();
+        const auto settings = config.find("settings");
+        if (settings == config.end() || !settings->is_object())
+            return qQNaN();
+        const auto group = settings->find(std::to_string(configId));
+        if (group == settings->end() || !group->is_object())
+            return qQNaN();
+        const auto value = group->find(key.toStdString());
+        return value != group->end() && value->is_number() ? value->get<double>() : qQNaN();
+    });
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
     m_configLink->setRpcHandler(
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
@@ -70,11 +89,16 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     m_dashboard->setPresetTable([this] { return m_setupPages->presets(); });
+    // The box tells the displays of a new screen mode at once.
+    connect(m_setupPages, &SetupPagesService::screenModeChanged, m_configLink,
+            [this] { m_configLink->pushNotification(ConfigLinkProtocol::ChangeScreenMode); });
     connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
+    m_racing->registerMethods(m_rpc->dispatcher());
+    m_liveValues->setBeforeReply([this] { m_racing->refresh(); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         const QDateTime now = QDateTime::currentDateTime();
         const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
@@ -122,6 +146,73 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     return true;
 }
 
+DevicePeer *ServerBoxSim::addDevicePeer(const DevicePeerSettings &settings)
+{
+    auto *peer = new DevicePeer(settings, this);
+    if (!peer->start()) {
+        m_errors << QStringLiteral("device %1: %2").arg(settings.serial, peer->errorString());
+        delete peer;
+        return nullptr;
+    }
+    m_devicePeers.append(peer);
+    connect(peer, &DevicePeer::presenceChanged, this, [this] { syncDevicePeers(); });
+    syncDevicePeers();
+    return peer;
+}
+
+void ServerBoxSim::removeDevicePeers()
+{
+    const QList<DevicePeer *> peers = m_devicePeers;
+    m_devicePeers.clear();
+    syncDevicePeers(peers);
+    qDeleteAll(peers);
+}
+
+void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)
+{
+    QSet<QString> serials;
+    for (const QList<DevicePeer *> &peers : {m_devicePeers, gone}) {
+        for (const DevicePeer *peer : peers)
+            serials.insert(peer->serial());
+    }
+
+    QVector<DiscoveryService::Device> heard;
+    for (const DiscoveryService::Device &device : m_discovery->devices()) {
+        if (!serials.contains(QString::fromUtf8(device.serial)))
+            heard.append(device);
+    }
+    nlohmann::json listed = m_deviceList->configuredDevices();
+    if (!listed.is_object())
+        listed = nlohmann::json::object();
+    for (const char *group : {"Q9", "TILO"}) {
+        if (listed.contains(group) && listed[group].is_object()
+            && serials.contains(QString::fromStdString(listed[group].value("Serial", std::string()))))
+            listed.erase(group);
+    }
+    if (!listed.contains("PANOLA") || !listed["PANOLA"].is_array())
+        listed["PANOLA"] = nlohmann::json::array();
+    nlohmann::json displays = nlohmann::json::array();
+    for (const nlohmann::json &display : listed["PANOLA"]) {
+        if (!display.is_object() || !serials.contains(QString::fromStdString(display.value("Serial", std::string()))))
+            displays.push_back(display);
+    }
+
+    for (const DevicePeer *peer : qAsConst(m_devicePeers)) {
+        if (!peer->isPresent())
+            continue;
+        heard.append(peer->heartbeat());
+        const std::string group = DevicePeer::listGroup(peer->settings().type);
+        if (group == "PANOLA")
+            displays.push_back(peer->listEntry());
+        else
+            listed[group] = peer->listEntry();
+    }
+    listed["PANOLA"] = displays;
+    if (!m_discovery->setDevices(heard))
+        m_errors << QStringLiteral("discovery: a device peer's address cannot be bound");
+    m_deviceList->setDevices(listed);
+}
+
 void ServerBoxSim::stop()
 {
     m_liveValues->stop();
@@ -164,6 +255,7 @@ void ServerBoxSim::setLive(bool live, int tickMs)
     } else {
         m_liveTimer->stop();
     }
+    m_racing->useWallClock(live);
 }
 
 bool ServerBoxSim::isLive() const

@@ -7,8 +7,10 @@
 #include "locateserver.h"
 #include "logcapture.h"
 #include "marovex.h"
+#include "marovexoptions.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "modalcloser.h"
 #include "networkinfo.h"
 #include "serverinterface.h"
 #include "simthread.h"
@@ -39,29 +41,6 @@ namespace {
 const QString connectingText = QStringLiteral("Connecting...\n");
 const QString timeoutText = QStringLiteral("Connecting...<br /><br /><span style=\"color:#f66\">No Veltora "
                                            "server found.</span><br />Check the network you are in.");
-
-// Answers every modal box (the update offers) with its escape button, so a
-// prompt never holds a test.
-class ModalCloser : public QObject
-{
-public:
-    ModalCloser()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                ++m_closed;
-                modal->close();
-            }
-        });
-        m_timer.start();
-    }
-    int closed() const { return m_closed; }
-
-private:
-    QTimer m_timer;
-    int m_closed = 0;
-};
 
 // Keys that QTest cannot type.
 void pressKey(QWidget *widget, int key)
@@ -177,18 +156,11 @@ void tst_Marovex::cleanupTestCase()
 
 Marovex::Options tst_Marovex::options() const
 {
-    Marovex::Options options;
-    options.discovery.bindAddress = m_client;
-    options.discovery.multicastGroup = QHostAddress();
-    options.discovery.tickMs = 100;
-    options.discovery.pollAfterMs = 300;
+    Marovex::Options options = marovexTestOptions(m_client);
     options.discovery.removeAfterMs = 600;
     options.networkCheckMs = 700;
     options.demoOfferMs = 300;
-    options.link.retryIntervalMs = 60000; // a lost link stays lost within a case
-    options.notifier.startDetached = [](const QString &, const QStringList &) { return false; };
     options.notifier.timeoutMs = 500;
-    options.followSystemNetwork = false; // the cases feed the network state themselves
     return options;
 }
 
@@ -580,8 +552,8 @@ void tst_Marovex::deviceUpdatePage()
     window.startDeviceUpdate();
     QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
     QVERIFY(log.contains(QStringLiteral("Starting automatic device update!")));
-    // The device list page registers itself when it is built; until then
-    // the name opens nothing.
+    // The program fills the row "update" (main.cpp); in the shell alone the
+    // name opens nothing.
     QVERIFY(log.contains(QStringLiteral("MenuManager: no page for update")));
     window.startUpdateDownload();
     QVERIFY(log.contains(QStringLiteral("Starting update download!")));
