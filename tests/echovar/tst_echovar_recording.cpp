@@ -278,8 +278,9 @@ void tst_EchovarRecording::invalidMessages()
               R"(RAW|{"source":3,"id":4,"tref":5.25,"value":"12.5"})"})
             box.bus()->publish(message);
     });
-    QVERIFY(sync());
-    QCOMPARE(m_log->lines().count(invalidLine) - before, 6 + 1); // and the marker
+    // Each is logged with the marker's line: sync() cannot tell them apart, the count can.
+    m_box.run([](ServerBoxSim &box) { box.bus()->publish(marker); });
+    QTRY_COMPARE(m_log->lines().count(invalidLine) - before, 6 + 1);
     child<QPushButton>(window.get(), "stopButton")->click();
     QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("1 points stored"));
     QCOMPARE(queryValue(m_path, QStringLiteral("SELECT value FROM LogData;")).toDouble(), 12.5);
