@@ -242,6 +242,18 @@
     X(BenchQFtpPeerB, 1, 148)                                                      \
     X(BenchQFtpPeerC, 1, 149)                                                      \
                                                                                    \
+    /* Echovar (127.0.1.120 - 127.0.1.129) */                                      \
+    X(EchovarBox, 1, 120) /* window and recording suites, one at a time */         \
+    X(EchovarClient, 1, 121) /* their window's discovery */                        \
+    X(EchovarOtherBox, 1, 122) /* the server they move to */                       \
+    X(EchovarRecorderChild, 1, 123) /* a recorder process of its own */            \
+    X(EchovarReplayBox, 1, 124)                                                    \
+    X(EchovarReplayClient, 1, 125)                                                 \
+    X(EchovarTransferBox, 1, 126)                                                  \
+    X(EchovarTransferClient, 1, 127)                                               \
+    X(BenchEchovarBox, 1, 128)                                                     \
+    X(BenchEchovarClient, 1, 129)                                                  \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \

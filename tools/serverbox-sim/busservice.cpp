@@ -28,8 +28,11 @@ BusService::BusService(BoatState *boat, QObject *parent)
     : QObject(parent)
     , m_boat(boat)
     , m_publishTimer(new QTimer(this))
+    , m_numberedTimer(new QTimer(this))
 {
     connect(m_publishTimer, &QTimer::timeout, this, &BusService::publishTick);
+    m_numberedTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_numberedTimer, &QTimer::timeout, this, &BusService::sendNumbered);
     connect(m_boat, &BoatState::scenarioLoaded, this, &BusService::loadRawValues);
     loadRawValues();
 }
@@ -83,6 +86,7 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
 void BusService::stop()
 {
     m_publishTimer->stop();
+    m_numberedTimer->stop();
     delete m_notifier;
     m_notifier = nullptr;
     if (m_publisher >= 0)
@@ -157,6 +161,54 @@ void BusService::setPublishInterval(int intervalMs)
 int BusService::publishInterval() const
 {
     return m_publishTimer->isActive() ? m_publishTimer->interval() : 0;
+}
+
+bool BusService::startNumberedStream(const NumberedStream &stream)
+{
+    stopNumberedStream();
+    if (m_publisher < 0 || stream.count <= 0 || stream.perSecond < 0 || stream.burst < 1)
+        return false;
+    m_numbered = stream;
+    m_numberedSent = 0;
+    m_numberedClock.start();
+    sendNumbered();
+    if (m_numberedSent < m_numbered.count)
+        m_numberedTimer->start(1);
+    return true;
+}
+
+void BusService::stopNumberedStream()
+{
+    m_numberedTimer->stop();
+}
+
+QByteArray BusService::numberedMessage(const NumberedStream &stream, int n)
+{
+    double tref = stream.firstTref + double(n - 1) * stream.trefStep;
+    if (stream.jumpAt > 0 && n >= stream.jumpAt)
+        tref += stream.jumpBy;
+    return "RAW|"
+        + QJsonDocument(rawObject({stream.source, stream.id, QVariant(double(n))}, tref))
+              .toJson(QJsonDocument::Compact);
+}
+
+void BusService::sendNumbered()
+{
+    // Those due by now, whole bursts at a time.
+    qint64 due = m_numbered.count;
+    if (m_numbered.perSecond > 0) {
+        const qint64 byTime = m_numberedClock.elapsed() * m_numbered.perSecond / 1000 + 1;
+        due = qMin<qint64>(due, (byTime + m_numbered.burst - 1) / m_numbered.burst * m_numbered.burst);
+    }
+    while (m_numberedSent < due) {
+        if (!publish(numberedMessage(m_numbered, m_numberedSent + 1)))
+            break;
+        ++m_numberedSent;
+    }
+    if (m_numberedSent >= m_numbered.count) {
+        m_numberedTimer->stop();
+        emit numberedStreamFinished(m_numberedSent);
+    }
 }
 
 void BusService::setRawValue(int source, int id, const QVariant &value)

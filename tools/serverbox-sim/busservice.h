@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,6 +59,30 @@ public:
     void setDrivenSources(const QVector<int> &sources) { m_drivenSources = sources; }
     QVector<int> drivenSources() const { return m_drivenSources; }
 
+    // A numbered stream for counting what arrives: count "RAW" messages of
+    // one object each, the n-th (from 1) with the value n and "tref"
+    // firstTref + (n - 1) * trefStep seconds, moved by jumpBy from message
+    // jumpAt on (0: no jump). perSecond paces them (0: all at once), in
+    // bursts of burst messages.
+    struct NumberedStream
+    {
+        int count = 0;
+        int perSecond = 0;
+        int burst = 1;
+        int source = 1;
+        int id = 2;
+        double firstTref = 1.0;
+        double trefStep = 0.001;
+        int jumpAt = 0;
+        double jumpBy = 0.0;
+    };
+    // Starts a stream (one at a time: a running one is replaced).
+    bool startNumberedStream(const NumberedStream &stream);
+    void stopNumberedStream();
+    int numberedSent() const { return m_numberedSent; }
+    // The message of number n, as sent.
+    static QByteArray numberedMessage(const NumberedStream &stream, int n);
+
     void setRawValue(int source, int id, const QVariant &value);
     QVector<RawValue> rawValues() const { return m_rawValues; }
     static QJsonObject rawObject(const RawValue &raw, double tref);
@@ -71,12 +96,15 @@ public:
 
 signals:
     void messageReceived(const QByteArray &bytes);
+    // The last message of a numbered stream went out.
+    void numberedStreamFinished(int sent);
 
 private:
     void loadRawValues();
     void readPending();
     void publishTick();
     double tref() const;
+    void sendNumbered();
 
     BoatState *m_boat;
     QVector<RawValue> m_rawValues;
@@ -85,6 +113,10 @@ private:
     int m_subscriber = -1;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_publishTimer;
+    QTimer *m_numberedTimer;
+    NumberedStream m_numbered;
+    int m_numberedSent = 0;
+    QElapsedTimer m_numberedClock;
     qint64 m_startMs = 0;
     QString m_error;
     std::deque<QByteArray> m_received;

@@ -58,9 +58,59 @@ json &interfaceOf(json &table, const json &params)
     return *it;
 }
 
+const char *const simulationInterface = "simulation";
+
+json &playback(json &config)
+{
+    json &state = table(config, "dataPlayback");
+    const json defaults = IoSetupService::playbackState(json::object());
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        if (!state.contains(it.key()))
+            state[it.key()] = it.value();
+    }
+    return state;
+}
+
 } // namespace
 
 namespace IoSetupService {
+
+json playbackState(const json &config)
+{
+    json state = {{"mode", nullptr}, {"dataTimeout", true}, {"inputResets", 0}, {"outputResets", 0}};
+    const auto it = config.find("dataPlayback");
+    if (it != config.end() && it->is_object())
+        state.update(*it);
+    return state;
+}
+
+void writeSimulationMode(json &config, const json &params)
+{
+    const std::string name = textParam(params, "name");
+    if (name != "mode")
+        invalidParams("the interface \"simulation\" has no setting \"" + name + "\"");
+    const json &value = member(params, "value");
+    if (!value.is_string() && !value.is_null())
+        invalidParams("\"value\" must be a text or null");
+    playback(config)["mode"] = value;
+}
+
+json setDataTimeout(json &config, const json &params)
+{
+    const json &enabled = member(params, "enabled");
+    if (!enabled.is_boolean())
+        invalidParams("\"enabled\" must be a boolean");
+    playback(config)["dataTimeout"] = enabled;
+    return true;
+}
+
+void resetData(json &config, const json &params, const char *counter)
+{
+    if (!params.is_null() && !(params.is_object() && params.empty()))
+        invalidParams("no parameters expected");
+    json &count = playback(config)[counter];
+    count = count.is_number_integer() ? count.get<int>() + 1 : 1;
+}
 
 json q9PortMode(const json &config, const json &params)
 {
@@ -131,7 +181,20 @@ void registerMethods(JsonRpcService *rpc, RpcDispatcher *dispatcher)
     dispatcher->registerMethod(QStringLiteral("getOutputConfig"),
                                [rpc](const json &) { return table(rpc->config(), "outputConfig"); });
     dispatcher->registerMethod(QStringLiteral("writeInputConfig"), [rpc](const json &params) {
-        writeInterfaceSetting(table(rpc->config(), "inputConfig"), params, true);
+        if (params.is_object() && params.value("interface", json()) == simulationInterface)
+            writeSimulationMode(rpc->config(), params);
+        else
+            writeInterfaceSetting(table(rpc->config(), "inputConfig"), params, true);
+        return json();
+    });
+    dispatcher->registerMethod(QStringLiteral("setDataTimeout"),
+                               [rpc](const json &params) { return setDataTimeout(rpc->config(), params); });
+    dispatcher->registerMethod(QStringLiteral("resetDataInput"), [rpc](const json &params) {
+        resetData(rpc->config(), params, "inputResets");
+        return json();
+    });
+    dispatcher->registerMethod(QStringLiteral("resetDataOutput"), [rpc](const json &params) {
+        resetData(rpc->config(), params, "outputResets");
         return json();
     });
     dispatcher->registerMethod(QStringLiteral("writeOutputConfig"), [rpc](const json &params) {

@@ -22,6 +22,7 @@
 #include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
+#include "serverrawlog.h"
 #include "servicedatagramservice.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
@@ -138,10 +139,13 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     if (!m_serviceDatagrams->bind(address, box))
         m_errors << QStringLiteral("service datagrams: cannot bind UDP %1:4021").arg(address.toString());
     if (options.ftp) {
-        if (m_ftp->start(address, options.ftpPort))
-            m_media->setFolder(m_ftp->path(QStringLiteral("media")));
-        else
+        QString rawLogError;
+        if (!m_ftp->start(address, options.ftpPort))
             m_errors << QStringLiteral("ftp: %1").arg(m_ftp->errorString());
+        else if (!ServerRawLog::write(m_ftp->path(QStringLiteral("log/raw_log.db")), {}, &rawLogError))
+            m_errors << QStringLiteral("ftp: the raw log: %1").arg(rawLogError);
+        else
+            m_media->setFolder(m_ftp->path(QStringLiteral("media")));
     }
     if (!m_errors.isEmpty()) {
         stop();

@@ -7,6 +7,8 @@
 #include <nng/compat/nanomsg/tcp.h>
 #include <nng/nng.h>
 
+#include <utility>
+
 int createNanoSocket(int protocol, int timeoutOption, int timeoutMs, const char *owner)
 {
     const int socket = nn_socket(AF_SP, protocol);
@@ -60,15 +62,21 @@ bool isValidBusHost(const QString &host)
     return true;
 }
 
-void logDroppedConnections(int socket, const char *owner)
+void watchConnections(int socket, ConnectionWatch *watch)
 {
     nng_socket handle;
     handle.id = uint32_t(socket);
-    // Called on one of nng's threads: the owner's name is a literal.
-    const auto dropped = [](nng_pipe, nng_pipe_ev, void *name) {
-        qDebug() << static_cast<const char *>(name) << "- connection dropped";
+    // Called on one of nng's threads.
+    const auto added = [](nng_pipe, nng_pipe_ev, void *arg) { ++static_cast<ConnectionWatch *>(arg)->connections; };
+    const auto dropped = [](nng_pipe, nng_pipe_ev, void *arg) {
+        auto *watch = static_cast<ConnectionWatch *>(arg);
+        --watch->connections;
+        qDebug() << watch->owner << "- connection dropped";
     };
-    const int result = nng_pipe_notify(handle, NNG_PIPE_EV_REM_POST, dropped, const_cast<char *>(owner));
-    if (result != 0)
-        qDebug() << owner << "- Socket option error:" << nng_strerror(result);
+    for (const auto &[event, callback] : {std::pair<nng_pipe_ev, nng_pipe_cb>(NNG_PIPE_EV_ADD_POST, added),
+                                          std::pair<nng_pipe_ev, nng_pipe_cb>(NNG_PIPE_EV_REM_POST, dropped)}) {
+        const int result = nng_pipe_notify(handle, event, callback, watch);
+        if (result != 0)
+            qDebug() << watch->owner << "- Socket option error:" << nng_strerror(result);
+    }
 }

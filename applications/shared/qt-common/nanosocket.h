@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // A nanomsg socket of family AF_SP with the given protocol, the given time-out
 // option (NN_RCVTIMEO or NN_SNDTIMEO), TCP no-delay off and the bus queues of
 // setBusQueues. Failures are logged with the owner's prefix; a socket that
@@ -20,8 +22,14 @@ bool setBusQueues(int socket);
 // once, as a connect error.
 bool isValidBusHost(const QString &host);
 
-// Logs "<owner> - connection dropped" whenever the bus library closes one of
-// the socket's connections (the peer went away, or sent what the socket's
-// protocol does not take, as a server that talks back to a publisher); the
-// library connects again by itself.
-void logDroppedConnections(int socket, const char *owner);
+// The connections of a socket: how many are up, and "<owner> - connection
+// dropped" logged whenever the bus library closes one (the peer went away, or
+// sent what the socket's protocol does not take, as a server that talks back
+// to a publisher); the library connects again by itself. The watch must
+// outlive the socket.
+struct ConnectionWatch
+{
+    const char *owner = ""; // a literal: read on one of the library's threads
+    std::atomic<int> connections {0};
+};
+void watchConnections(int socket, ConnectionWatch *watch);

@@ -28,9 +28,10 @@ std::string compact(const json &object)
 NanoWriter::NanoWriter(QObject *parent)
     : QObject(parent)
 {
+    m_watch.owner = "NanoWriter";
     m_socket = createNanoSocket(NN_PUB, NN_SNDTIMEO, SendTimeoutMs, "NanoWriter");
     if (m_socket >= 0)
-        logDroppedConnections(m_socket, "NanoWriter");
+        watchConnections(m_socket, &m_watch);
 }
 
 NanoWriter::~NanoWriter()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nanosocket.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -20,6 +22,9 @@ public:
     void connectToHost(const QString &host, quint16 port);
     void closeEndpoint();
     bool isOpen() const { return m_endpoint > 0; }
+    // True while a connection to a subscriber is up: what is sent before
+    // that (a connect takes a moment) reaches nobody.
+    bool isConnected() const { return m_watch.connections > 0; }
 
     static constexpr int SendTimeoutMs = 1000;
 
@@ -31,6 +36,7 @@ private:
     void open(const QString &address, bool bind, bool validHost = true);
     void send(const char *channel, const std::string &json);
 
+    ConnectionWatch m_watch;
     int m_socket = -1;
     int m_endpoint = 0;
 };

@@ -19,6 +19,8 @@ private slots:
     void rawValuesFromScenario();
     void scriptedRatePublishesEveryRawValue();
     void publishOneRawValueOnCommand();
+    void numberedStream_data();
+    void numberedStream();
     void secondSimulatorOnSameAddressFails();
 
 private:
@@ -93,6 +95,59 @@ void tst_BusService::publishOneRawValueOnCommand()
     QCOMPARE(received[0].value(QLatin1String("source")).toInt(), 9);
     QCOMPARE(received[0].value(QLatin1String("value")).toString(), QStringLiteral("text"));
     QVERIFY(!m_sim.get<bool>([](ServerBoxSim &sim) { return sim.bus()->publishRawValue(9, 99); }));
+}
+
+void tst_BusService::numberedStream_data()
+{
+    QTest::addColumn<int>("perSecond");
+    QTest::addColumn<int>("burst");
+    QTest::newRow("all at once") << 0 << 1;
+    QTest::newRow("paced") << 3000 << 1;
+    QTest::newRow("in bursts") << 3000 << 50;
+}
+
+void tst_BusService::numberedStream()
+{
+    QFETCH(int, perSecond);
+    QFETCH(int, burst);
+    BusReceiver bus;
+    bus.start(m_address.toString());
+    QVector<QJsonObject> &received = bus.received;
+    // Live once a value published on command arrives.
+    m_sim.run([](ServerBoxSim &sim) { sim.bus()->setRawValue(9, 61, 1.0); });
+    QVERIFY(QTest::qWaitFor([&] {
+        m_sim.run([](ServerBoxSim &sim) { sim.bus()->publishRawValue(9, 61); });
+        return QTest::qWaitFor([&] { return !received.isEmpty(); }, 50);
+    }));
+
+    BusService::NumberedStream stream;
+    stream.count = 300;
+    stream.perSecond = perSecond;
+    stream.burst = burst;
+    stream.source = 4;
+    stream.id = 5;
+    stream.firstTref = 10.0;
+    stream.trefStep = 0.01;
+    stream.jumpAt = 200;
+    stream.jumpBy = -100.0;
+    QSignalSpy finished(m_sim.sim()->bus(), &BusService::numberedStreamFinished);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.bus()->startNumberedStream(stream); }));
+    QTRY_COMPARE(finished.size(), 1);
+    // Paced: 300 at 3000 a second take some 100 ms.
+    if (perSecond > 0)
+        QVERIFY(clock.elapsed() >= 80);
+    QTRY_COMPARE(received.size() - 1, 300);
+    for (int n = 1; n <= 300; ++n) {
+        const QJsonObject &message = received.at(n);
+        QCOMPARE(message.value("source").toInt(), 4);
+        QCOMPARE(message.value("id").toInt(), 5);
+        QCOMPARE(message.value("value").toInt(), n);
+        const double tref = 10.0 + (n - 1) * 0.01 + (n >= 200 ? -100.0 : 0.0);
+        QVERIFY(qAbs(message.value("tref").toDouble() - tref) < 1e-9);
+    }
+    QCOMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.bus()->numberedSent(); }), 300);
 }
 
 void tst_BusService::secondSimulatorOnSameAddressFails()

@@ -1,6 +1,7 @@
 #include "devicelistservice.h"
 #include "ftpservice.h"
 #include "mediaservice.h"
+#include "serverrawlog.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -12,6 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -34,6 +38,7 @@ private slots:
     void initTestCase();
     void foldersAndMedia();
     void uploadServedOverHttp();
+    void serverRawLog();
     void password_data();
     void password();
     void deviceList();
@@ -104,6 +109,55 @@ void tst_FtpService::uploadServedOverHttp()
     QSignalSpy getDone(get.get(), &QNetworkReply::finished);
     QVERIFY(getDone.wait(10000));
     QCOMPARE(get->readAll(), font);
+}
+
+void tst_FtpService::serverRawLog()
+{
+    const QString path = m_sim.get<QString>([](ServerBoxSim &sim) { return sim.ftp()->path("log/raw_log.db"); });
+    auto reply = ftpGet("/log/raw_log.db");
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("raw_log.db");
+    {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reply->readAll());
+    }
+    QCOMPARE(QFileInfo(copy).size(), QFileInfo(path).size());
+    // The box's log: its first rows dropped, 50 ROWIDs lost after the 150th row.
+    QVector<qint64> rowIds;
+    QVector<int> values;
+    int pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA page_size;") && query.next());
+        pageSize = query.value(0).toInt();
+        QVERIFY(query.exec("SELECT ROWID, value, log_time FROM LogData ORDER BY ROWID;"));
+        while (query.next()) {
+            rowIds << query.value(0).toLongLong();
+            values << query.value(1).toInt();
+        }
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("copy");
+    QCOMPARE(pageSize, 4096);
+    const ServerRawLog::Layout layout;
+    QCOMPARE(values.size(), layout.rows);
+    QCOMPARE(rowIds.first(), 1001);
+    QCOMPARE(rowIds.at(150) - rowIds.at(149), 51);
+    for (int n = 1; n <= layout.rows; ++n) {
+        QCOMPARE(values.at(n - 1), n);
+        QCOMPARE(rowIds.at(n - 1), ServerRawLog::rowIdOf(layout, n));
+    }
+
+    // None: 550, which the client hears as content not found.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(ftpGet("/log/raw_log.db")->error(), QNetworkReply::ContentNotFoundError);
+    QVERIFY(m_sim.get<bool>([&](ServerBoxSim &) { return ServerRawLog::write(path); }));
 }
 
 void tst_FtpService::password_data()

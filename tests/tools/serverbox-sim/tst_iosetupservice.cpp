@@ -23,6 +23,8 @@ private slots:
     void interfaceWrites();
     void outputMap_data();
     void outputMap();
+    void dataPlayback_data();
+    void dataPlayback();
 
 private:
     json call(const char *method, const json &params);
@@ -191,6 +193,65 @@ void tst_IoSetupService::outputMap()
                  p["value"]);
     else
         QCOMPARE(m_rpc->config(), before);
+}
+
+void tst_IoSetupService::dataPlayback_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("params");
+    QTest::addColumn<QByteArray>("result"); // empty: refused with -32602
+    QTest::addColumn<QByteArray>("state");
+
+    const QByteArray untouched = R"({"mode":null,"dataTimeout":true,"inputResets":0,"outputResets":0})";
+    QTest::newRow("mode network") << QByteArray("writeInputConfig")
+                                  << QByteArray(R"({"interface":"simulation","name":"mode","value":"network"})")
+                                  << QByteArray("null")
+                                  << QByteArray(R"({"mode":"network","dataTimeout":true,"inputResets":0,"outputResets":0})");
+    QTest::newRow("mode off") << QByteArray("writeInputConfig")
+                              << QByteArray(R"({"interface":"simulation","name":"mode","value":null})")
+                              << QByteArray("null") << untouched;
+    QTest::newRow("mode as number") << QByteArray("writeInputConfig")
+                                    << QByteArray(R"({"interface":"simulation","name":"mode","value":1})")
+                                    << QByteArray() << untouched;
+    QTest::newRow("other setting") << QByteArray("writeInputConfig")
+                                   << QByteArray(R"({"interface":"simulation","name":"Enabled","value":true})")
+                                   << QByteArray() << untouched;
+    QTest::newRow("no value") << QByteArray("writeInputConfig")
+                              << QByteArray(R"({"interface":"simulation","name":"mode"})") << QByteArray()
+                              << untouched;
+    QTest::newRow("timeout off") << QByteArray("setDataTimeout") << QByteArray(R"({"enabled":false})")
+                                 << QByteArray("true")
+                                 << QByteArray(R"({"mode":null,"dataTimeout":false,"inputResets":0,"outputResets":0})");
+    QTest::newRow("timeout as number") << QByteArray("setDataTimeout") << QByteArray(R"({"enabled":0})")
+                                       << QByteArray() << untouched;
+    QTest::newRow("timeout without params") << QByteArray("setDataTimeout") << QByteArray("null") << QByteArray()
+                                            << untouched;
+    QTest::newRow("reset input") << QByteArray("resetDataInput") << QByteArray("{}") << QByteArray("null")
+                                 << QByteArray(R"({"mode":null,"dataTimeout":true,"inputResets":1,"outputResets":0})");
+    QTest::newRow("reset output, no params") << QByteArray("resetDataOutput") << QByteArray("null")
+                                             << QByteArray("null")
+                                             << QByteArray(R"({"mode":null,"dataTimeout":true,"inputResets":0,"outputResets":1})");
+    QTest::newRow("reset with params") << QByteArray("resetDataInput") << QByteArray(R"({"all":true})")
+                                       << QByteArray() << untouched;
+    QTest::newRow("reset with a list") << QByteArray("resetDataOutput") << QByteArray("[]") << QByteArray()
+                                       << untouched;
+}
+
+void tst_IoSetupService::dataPlayback()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, params);
+    QFETCH(QByteArray, result);
+    QFETCH(QByteArray, state);
+
+    const json inputs = m_rpc->config()["inputConfig"];
+    const json reply = call(method.constData(), json::parse(params.toStdString()));
+    if (result.isEmpty())
+        QCOMPARE(reply["error"]["code"], json(-32602));
+    else
+        QCOMPARE(reply["result"], json::parse(result.toStdString()));
+    QCOMPARE(IoSetupService::playbackState(m_rpc->config()), json::parse(state.toStdString()));
+    QCOMPARE(m_rpc->config()["inputConfig"], inputs);
 }
 
 QTEST_GUILESS_MAIN(tst_IoSetupService)
