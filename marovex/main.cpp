@@ -1,4 +1,5 @@
 #include "buttonmmlist.h"
+#include "devicelist.h"
 #include "displayhelpers.h"
 #include "displaysetup.h"
 #include "elementfactory.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     registerWindWizardPages();
     PINDialog::registerLockPage();
     buttonMMList::registerPage();
+    DeviceList::registerPage();
     DisplaySetup::registerQmlType();
     setDistanceFieldFontEnv();
 

@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -205,23 +206,36 @@ void Marovex::aboutToQuit()
     MenuManager::instance()->closeAll();
 }
 
-void Marovex::openUpdatePage(const char *logLine)
+void Marovex::openUpdatePage(const char *slot, const char *logLine)
 {
-    // The device list page is built through the page table ("update"); it
-    // starts the update or the download itself once it exists.
-    MenuManager::instance()->pushPage(QStringLiteral("update"));
+    if (GlobalState::instance()->updateMode()) {
+        qDebug().nospace() << "Marovex: an update is under way; the update page is left as it is (not " << slot
+                           << ")";
+        return;
+    }
+    MenuManager *menus = MenuManager::instance();
+    menus->pushPage(QStringLiteral("update"));
     m_mainLayout->setCurrentIndex(ApplicationIndex);
+    QWidget *page = nullptr;
+    if (menus->pageStack() && !menus->pageNames().isEmpty() && menus->pageNames().constLast() == QLatin1String("update")) {
+        // Widget pages stand in a scroll area of the page stack.
+        QWidget *current = menus->pageStack()->currentWidget();
+        auto *area = qobject_cast<QScrollArea *>(current);
+        page = area ? area->widget() : current;
+    }
+    if (!page || !QMetaObject::invokeMethod(page, slot))
+        qWarning().noquote() << "Marovex: no update page to call" << slot << "on";
     qDebug() << logLine;
 }
 
 void Marovex::startDeviceUpdate()
 {
-    openUpdatePage("Starting automatic device update!");
+    openUpdatePage("startClicked", "Starting automatic device update!");
 }
 
 void Marovex::startUpdateDownload()
 {
-    openUpdatePage("Starting update download!");
+    openUpdatePage("startDownload", "Starting update download!");
 }
 
 void Marovex::foundServer(const QHostAddress &address)

@@ -91,9 +91,10 @@ private slots:
 private:
     void showWarning(void (StatusScreen::*display)());
     void restoreGeometrySettings();
-    // Opens the update page over the dashboard (the device list's own start
-    // comes with the page).
-    void openUpdatePage(const char *logLine);
+    // Opens the update page over the dashboard and calls the page's slot
+    // (by name: the shell does not link the page). While an update or a
+    // download runs, the running page is left alone.
+    void openUpdatePage(const char *slot, const char *logLine);
     // Invokes the dashboard's QML function once the link is up and the
     // dashboard has loaded.
     void callDashboard(const char *function, const char *logLine);

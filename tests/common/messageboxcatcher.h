@@ -7,8 +7,8 @@
 #include <QVector>
 
 // Catches the message boxes a page opens (modal, without parent), records
-// what they say and answers them with their first button, so that a test
-// can press a button whose slot shows a box.
+// what they say and answers them with their first button (or the one given),
+// so that a test can press a button whose slot shows a box.
 class MessageBoxCatcher : public QObject
 {
 public:
@@ -20,7 +20,8 @@ public:
         QMessageBox::StandardButtons buttons;
     };
 
-    MessageBoxCatcher()
+    explicit MessageBoxCatcher(QMessageBox::StandardButton answer = QMessageBox::NoButton)
+        : m_answer(answer)
     {
         connect(&m_poll, &QTimer::timeout, this, &MessageBoxCatcher::answer);
         m_poll.start(5);
@@ -41,7 +42,9 @@ private:
             m_answered << box;
             boxes.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons()});
             const auto buttons = box->buttons();
-            if (!buttons.isEmpty())
+            if (QAbstractButton *chosen = box->button(m_answer))
+                chosen->click();
+            else if (!buttons.isEmpty())
                 buttons.first()->click();
             else
                 box->reject();
@@ -53,6 +56,7 @@ private:
         }
     }
 
+    QMessageBox::StandardButton m_answer;
     QTimer m_poll;
     QVector<QPointer<QMessageBox>> m_answered;
 };

@@ -187,6 +187,17 @@
     X(DisplayListBox, 1, 70)                                                       \
     X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
+    /* device update page and firmware download (127.0.1.90 - 127.0.1.99) */       \
+    X(DeviceUpdateBox, 1, 90)                                                      \
+    X(DeviceUpdatePeerA, 1, 91) /* a display beside the box */                     \
+    X(DeviceUpdatePeerB, 1, 92) /* a second one */                                 \
+    X(DeviceUpdateCloud, 1, 93) /* the update cloud of the download */             \
+    X(DeviceUpdateShellBox, 1, 94)                                                 \
+    X(DeviceUpdateShellClient, 1, 95) /* the window's discovery */                 \
+    X(DeviceUpdateShellPeer, 1, 96)                                                \
+    X(DeviceUpdateRunBox, 1, 97) /* the executable's simulator */                  \
+    X(DeviceUpdateRunPeer, 1, 98)                                                  \
+                                                                                   \
     /* Curvista (127.0.1.110 - 127.0.1.119) */                                     \
     X(CurvistaClient, 1, 110) /* the window's discovery; no server */              \
     X(CurvistaBox, 1, 111) /* the transfer suite's server box */                   \

@@ -25,7 +25,10 @@ public:
     // The devices' "Host" where a device has none of its own.
     void setHost(const QHostAddress &host) { m_host = host; }
     void setDevices(const nlohmann::json &devices) { m_devices = devices; }
+    // What is answered, with "Host" filled in where a device has none.
     nlohmann::json devices() const;
+    // What was set, as it was set.
+    nlohmann::json configuredDevices() const { return m_devices; }
 
     static nlohmann::json defaultDevices();
 

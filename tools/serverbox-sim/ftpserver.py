@@ -8,10 +8,16 @@ one a line, and answers each with "ok":
   missing PATH     SIZE, MDTM and RETR of PATH answer 550
   throttle N       transfers move at most N bytes a second (0: off)
   cut N            a download's data connection is cut after N bytes (0: off)
+  cutstore N       an upload's data connection is cut after N bytes (0: off):
+                   N bytes are written, the client hears 426
   clear            no faults
-Ends when standard input closes.
+Ends when standard input closes. Besides, each upload that ended prints
+"stored PATH SIZE" (the client closed the data connection: for FTP that is
+the end of the file) or "incomplete PATH SIZE" (cut or aborted), PATH as the
+client sees it.
 """
 
+import logging
 import os
 import sys
 import threading
@@ -20,7 +26,14 @@ from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-faults = {"refuse": False, "missing": set(), "throttle": 0, "cut": 0}
+faults = {"refuse": False, "missing": set(), "throttle": 0, "cut": 0, "cutstore": 0}
+output = threading.Lock()
+
+
+def say(line):
+    with output:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
 
 
 class Authorizer(DummyAuthorizer):
@@ -36,6 +49,7 @@ class DataChannel(ThrottledDTPHandler):
         self.read_limit = faults["throttle"]
         self.write_limit = faults["throttle"]
         self.cut_after = faults["cut"]
+        self.cut_store_after = faults["cutstore"]
 
     def send(self, data):
         if self.cut_after and not self.receive:
@@ -45,6 +59,27 @@ class DataChannel(ThrottledDTPHandler):
                 return 0
             data = data[:left]
         return ThrottledDTPHandler.send(self, data)
+
+    def handle_read(self):
+        if not self.cut_store_after:
+            return ThrottledDTPHandler.handle_read(self)
+        try:
+            chunk = self.recv(self.ac_in_buffer_size)
+        except Exception:
+            return ThrottledDTPHandler.handle_error(self)
+        if not chunk:
+            self.transfer_finished = True
+            return
+        left = self.cut_store_after - self.tot_bytes_received
+        self.tot_bytes_received += len(chunk)
+        if left > 0:
+            self.file_obj.write(chunk[:left])
+        if self.tot_bytes_received >= self.cut_store_after:
+            self.transfer_finished = False
+            self._resp = ("426 Connection cut; transfer aborted.", logging.debug)
+            self.close()
+
+    handle_read_event = handle_read  # the base class binds its own under this name
 
 
 class Handler(FTPHandler):
@@ -70,6 +105,19 @@ class Handler(FTPHandler):
         if not self._missing(file):
             return FTPHandler.ftp_RETR(self, file)
 
+    def _report(self, word, file):
+        try:
+            size = os.path.getsize(file)
+        except OSError:
+            size = -1
+        say("%s %s %d" % (word, self.fs.fs2ftp(file), size))
+
+    def on_file_received(self, file):
+        self._report("stored", file)
+
+    def on_incomplete_file_received(self, file):
+        self._report("incomplete", file)
+
 
 def commands():
     for line in sys.stdin:
@@ -85,10 +133,11 @@ def commands():
             faults["throttle"] = int(arg or 0)
         elif name == "cut":
             faults["cut"] = int(arg or 0)
+        elif name == "cutstore":
+            faults["cutstore"] = int(arg or 0)
         elif name == "clear":
-            faults.update(refuse=False, missing=set(), throttle=0, cut=0)
-        sys.stdout.write("ok\n")
-        sys.stdout.flush()
+            faults.update(refuse=False, missing=set(), throttle=0, cut=0, cutstore=0)
+        say("ok")
     os._exit(0)
 
 
@@ -101,13 +150,11 @@ def main():
     Handler.masquerade_address = None
     server = FTPServer((address, port), Handler)
     server.max_cons = 64
-    sys.stdout.write("ready %d\n" % server.address[1])
-    sys.stdout.flush()
+    say("ready %d" % server.address[1])
     threading.Thread(target=commands, daemon=True).start()
     server.serve_forever(handle_exit=False)
 
 
 if __name__ == "__main__":
-    import logging
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     main()

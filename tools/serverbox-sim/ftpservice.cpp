@@ -73,7 +73,30 @@ bool FtpService::start(const QHostAddress &address, quint16 port)
         return false;
     }
     m_port = quint16(line.mid(6).trimmed().toUInt());
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &FtpService::readReports);
     return true;
+}
+
+void FtpService::readReports()
+{
+    while (m_process && m_process->canReadLine()) {
+        const QByteArray line = m_process->readLine().trimmed();
+        if (line == "ok") {
+            ++m_answers;
+            continue;
+        }
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 3)
+            continue;
+        // The path may hold blanks: the size is the last word.
+        const qint64 size = words.last().toLongLong();
+        const QString remotePath = QString::fromUtf8(line.mid(words.first().size() + 1))
+                                       .chopped(words.last().size() + 1);
+        if (words.first() == "stored")
+            emit fileStored(remotePath, size);
+        else if (words.first() == "incomplete")
+            emit fileIncomplete(remotePath, size);
+    }
 }
 
 void FtpService::stop()
@@ -112,9 +135,19 @@ bool FtpService::command(const QByteArray &line)
 {
     if (!isRunning())
         return false;
+    const int awaited = m_answers + 1;
     m_process->write(line + '\n');
-    QByteArray answer;
-    return readLine(&answer, commandTimeoutMs) && answer.trimmed() == "ok";
+    QElapsedTimer timer;
+    timer.start();
+    // Reports of uploads may come before the answer; readReports takes both.
+    while (m_answers < awaited) {
+        const qint64 left = commandTimeoutMs - timer.elapsed();
+        if (left <= 0 || m_process->state() != QProcess::Running)
+            return false;
+        m_process->waitForReadyRead(int(left));
+        readReports();
+    }
+    return true;
 }
 
 bool FtpService::setRefuseLogin(bool refuse)
@@ -135,6 +168,11 @@ bool FtpService::setThrottle(int bytesPerSecond)
 bool FtpService::setCutAfter(qint64 bytes)
 {
     return command("cut " + QByteArray::number(bytes));
+}
+
+bool FtpService::setStoreCutAfter(qint64 bytes)
+{
+    return command("cutstore " + QByteArray::number(bytes));
 }
 
 bool FtpService::clearFaults()

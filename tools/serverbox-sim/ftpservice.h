@@ -13,7 +13,9 @@ class QProcess;
 // as a child of the simulator, user "ftp" with its password, its root a folder
 // holding "media/", "settings/", "log/" and "update/". Faults are scripted on
 // the running server: a refused login, a file answered with 550, a throttled
-// transfer and a download whose data connection is cut after a number of bytes.
+// transfer, and a download or an upload whose data connection is cut after a
+// number of bytes. Every upload that ended is reported (fileStored,
+// fileIncomplete).
 class FtpService : public QObject
 {
     Q_OBJECT
@@ -43,14 +45,26 @@ public:
     bool addMissingFile(const QString &remotePath);
     bool setThrottle(int bytesPerSecond);
     bool setCutAfter(qint64 bytes);
+    // An upload is cut after this many bytes (0: off); they stay in the file.
+    bool setStoreCutAfter(qint64 bytes);
     bool clearFaults();
 
     QString describe(const QString &host) const;
 
+signals:
+    // An upload ended with the client closing the data connection, which
+    // for FTP is the end of the file: remotePath as the client named it
+    // ("/update/image"), size as stored.
+    void fileStored(const QString &remotePath, qint64 size);
+    // An upload was cut or aborted; what arrived stays in the file.
+    void fileIncomplete(const QString &remotePath, qint64 size);
+
 private:
     bool command(const QByteArray &line);
     bool readLine(QByteArray *line, int timeoutMs);
+    void readReports();
 
+    int m_answers = 0;
     QTemporaryDir m_root;
     QTemporaryDir m_scriptDir;
     QString m_password = QStringLiteral("jxq");

@@ -8,6 +8,7 @@
 #include "dashboardservice.h"
 #include "eventlogservice.h"
 #include "devicelistservice.h"
+#include "devicepeer.h"
 #include "elementsettingsservice.h"
 #include "ftpservice.h"
 #include "httpservice.h"
@@ -26,6 +27,7 @@
 #include "valueeditservice.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimer>
 
 ServerBoxSim::ServerBoxSim(QObject *parent)
@@ -116,6 +118,73 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
         return false;
     }
     return true;
+}
+
+DevicePeer *ServerBoxSim::addDevicePeer(const DevicePeerSettings &settings)
+{
+    auto *peer = new DevicePeer(settings, this);
+    if (!peer->start()) {
+        m_errors << QStringLiteral("device %1: %2").arg(settings.serial, peer->errorString());
+        delete peer;
+        return nullptr;
+    }
+    m_devicePeers.append(peer);
+    connect(peer, &DevicePeer::presenceChanged, this, [this] { syncDevicePeers(); });
+    syncDevicePeers();
+    return peer;
+}
+
+void ServerBoxSim::removeDevicePeers()
+{
+    const QList<DevicePeer *> peers = m_devicePeers;
+    m_devicePeers.clear();
+    syncDevicePeers(peers);
+    qDeleteAll(peers);
+}
+
+void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)
+{
+    QSet<QString> serials;
+    for (const QList<DevicePeer *> &peers : {m_devicePeers, gone}) {
+        for (const DevicePeer *peer : peers)
+            serials.insert(peer->serial());
+    }
+
+    QVector<DiscoveryService::Device> heard;
+    for (const DiscoveryService::Device &device : m_discovery->devices()) {
+        if (!serials.contains(QString::fromUtf8(device.serial)))
+            heard.append(device);
+    }
+    nlohmann::json listed = m_deviceList->configuredDevices();
+    if (!listed.is_object())
+        listed = nlohmann::json::object();
+    for (const char *group : {"Q9", "TILO"}) {
+        if (listed.contains(group) && listed[group].is_object()
+            && serials.contains(QString::fromStdString(listed[group].value("Serial", std::string()))))
+            listed.erase(group);
+    }
+    if (!listed.contains("PANOLA") || !listed["PANOLA"].is_array())
+        listed["PANOLA"] = nlohmann::json::array();
+    nlohmann::json displays = nlohmann::json::array();
+    for (const nlohmann::json &display : listed["PANOLA"]) {
+        if (!display.is_object() || !serials.contains(QString::fromStdString(display.value("Serial", std::string()))))
+            displays.push_back(display);
+    }
+
+    for (const DevicePeer *peer : qAsConst(m_devicePeers)) {
+        if (!peer->isPresent())
+            continue;
+        heard.append(peer->heartbeat());
+        const std::string group = DevicePeer::listGroup(peer->settings().type);
+        if (group == "PANOLA")
+            displays.push_back(peer->listEntry());
+        else
+            listed[group] = peer->listEntry();
+    }
+    listed["PANOLA"] = displays;
+    if (!m_discovery->setDevices(heard))
+        m_errors << QStringLiteral("discovery: a device peer's address cannot be bound");
+    m_deviceList->setDevices(listed);
 }
 
 void ServerBoxSim::stop()

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QList>
 #include <QStringList>
 
 class BacklightService;
@@ -12,6 +13,8 @@ class ConfigLinkService;
 class DashboardService;
 class EventLogService;
 class DeviceListService;
+class DevicePeer;
+struct DevicePeerSettings;
 class ElementSettingsService;
 class FtpService;
 class HttpService;
@@ -85,10 +88,23 @@ public:
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
+
+    // A device beside the box on an address of its own (devicepeer.h), heard
+    // on the box's discovery surface and listed by "getVeltoraDevices" while
+    // it is present; started at once (its FTP service). Null, with the reason
+    // in errors(), when it cannot start. The box owns it.
+    DevicePeer *addDevicePeer(const DevicePeerSettings &settings);
+    QList<DevicePeer *> devicePeers() const { return m_devicePeers; }
+    // Removes every peer from the box's surfaces and deletes it.
+    void removeDevicePeers();
     // Plays a boat under sail from a run file (runplayer.h).
     RunPlayer *runPlayer() const { return m_runPlayer; }
 
 private:
+    // The discovery devices and the device list: the peers' entries as they
+    // are now, every other entry left as it was.
+    void syncDevicePeers(const QList<DevicePeer *> &gone = {});
+
     QHostAddress m_address;
     Options m_options;
     QStringList m_errors;
@@ -112,6 +128,7 @@ private:
     EventLogService *m_eventLog;
     TileService *m_tiles;
     RunPlayer *m_runPlayer;
+    QList<DevicePeer *> m_devicePeers;
     SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;

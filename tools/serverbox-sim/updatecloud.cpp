@@ -7,10 +7,19 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int maxRequestSize = 16 * 1024;
+constexpr qint64 gzipHeaderSize = 10;
+constexpr qint64 gzipTrailerSize = 8;
+constexpr qint64 storedBlockHeader = 5;
+constexpr qint64 storedBlockMax = 65535;
 
 } // namespace
 
@@ -89,15 +98,39 @@ void UpdateCloud::setArchive(const QString &name, const QByteArray &data, Archiv
 
 QByteArray UpdateCloud::makeArchive(qint64 size, quint32 seed)
 {
-    QByteArray data(int(size), Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (int i = 0; i < data.size(); ++i)
-        data[i] = char(generator.generate() & 0xff);
-    if (data.size() >= 2) {
-        data[0] = char(0x1f);
-        data[1] = char(0x8b);
+    // size = header + trailer + blocks * (block header) + data, each block
+    // holding at most 65535 bytes of data.
+    const qint64 body = std::max<qint64>(size - gzipHeaderSize - gzipTrailerSize, storedBlockHeader);
+    const qint64 blocks = std::max<qint64>(1, (body + storedBlockHeader + storedBlockMax - 1)
+                                                  / (storedBlockHeader + storedBlockMax));
+    const qint64 payload = body - blocks * storedBlockHeader;
+
+    QByteArray noise(int(payload + 3) & ~3, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    noise.truncate(int(payload));
+
+    QByteArray archive;
+    archive.reserve(int(gzipHeaderSize + body + gzipTrailerSize));
+    // ID1 ID2, deflate, no flags, no time, no extra flags, OS unknown.
+    archive.append("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", int(gzipHeaderSize));
+    qint64 at = 0;
+    for (qint64 block = 0; block < blocks; ++block) {
+        const quint16 length = quint16(std::min<qint64>(storedBlockMax, payload - at));
+        const bool last = block == blocks - 1;
+        char head[5];
+        head[0] = char(last ? 1 : 0); // BFINAL, BTYPE 00 (stored)
+        qToLittleEndian<quint16>(length, head + 1);
+        qToLittleEndian<quint16>(quint16(~length), head + 3);
+        archive.append(head, 5);
+        archive.append(noise.constData() + at, length);
+        at += length;
     }
-    return data;
+    char trailer[8];
+    qToLittleEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(noise.constData()), uInt(payload))),
+                             trailer);
+    qToLittleEndian<quint32>(quint32(payload), trailer + 4);
+    archive.append(trailer, 8);
+    return archive;
 }
 
 void UpdateCloud::accept(qintptr descriptor)
@@ -191,6 +224,9 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
                 send(socket, 200, it->data.left(it->data.size() / 2), {"Content-Type: application/gzip"},
                      it->data.size());
                 return;
+            case ArchiveAnswer::NoContentLength:
+                send(socket, 200, it->data, {"Content-Type: application/gzip"}, noLength);
+                return;
             }
         }
     }
@@ -203,7 +239,8 @@ void UpdateCloud::send(QSslSocket *socket, int status, const QByteArray &body, c
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
     for (const QByteArray &header : headers)
         head += header + "\r\n";
-    head += "Content-Length: " + QByteArray::number(announced >= 0 ? announced : body.size()) + "\r\n";
+    if (announced != noLength)
+        head += "Content-Length: " + QByteArray::number(announced >= 0 ? announced : body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     socket->write(body);

@@ -17,13 +17,14 @@ class QTcpServer;
 // query and User-Agent and answers a scripted versions document (or a body
 // that is no JSON, a 500, a document padded past 2 MB, or nothing at all); GET "/firmware/<archive>"
 // serves the archives set, or a redirect to plain HTTP, or a body shorter
-// than announced. One request per connection.
+// than announced, or a body without Content-Length that ends when the
+// connection closes. One request per connection.
 class UpdateCloud : public QObject
 {
     Q_OBJECT
 public:
     enum class VersionsAnswer { Document, NotJson, ServerError, Nothing, Oversized };
-    enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody };
+    enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody, NoContentLength };
 
     struct Request
     {
@@ -44,7 +45,9 @@ public:
 
     void setVersions(VersionsAnswer answer, const QByteArray &document = QByteArray());
     void setArchive(const QString &name, const QByteArray &data, ArchiveAnswer answer = ArchiveAnswer::Serve);
-    // An archive as the cloud holds them: the gzip signature, then size - 2 bytes.
+    // An archive as the cloud holds them: one whole gzip member of exactly
+    // size bytes (at least 23), its data (seeded noise) in stored deflate
+    // blocks, so that any size can be made at once.
     static QByteArray makeArchive(qint64 size, quint32 seed = 1);
 
     QVector<Request> requests() const { return m_requests; }
@@ -57,6 +60,7 @@ private:
     void accept(qintptr descriptor);
     void readRequest(QSslSocket *socket);
     void answer(QSslSocket *socket, const Request &request);
+    static constexpr qint64 noLength = -2; // the body ends with the connection
     static void send(QSslSocket *socket, int status, const QByteArray &body,
                      const QList<QByteArray> &headers = {}, qint64 announced = -1);
 

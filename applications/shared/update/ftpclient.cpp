@@ -1,5 +1,6 @@
 #include "ftpclient.h"
 
+#include "backgroundcheck.h"
 #include "serverports.h"
 #include "updatesettings.h"
 
@@ -51,6 +52,7 @@ FtpClient::FtpClient(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
     , m_watchdog(new QTimer(this))
+    , m_check(new BackgroundCheck(this))
 {
     m_url.setScheme(QStringLiteral("ftp"));
     m_url.setUserName(QStringLiteral("ftp"), QUrl::DecodedMode);
@@ -74,6 +76,12 @@ FtpClient::FtpClient(QObject *parent)
 
 FtpClient::~FtpClient()
 {
+    if (m_check->isRunning()) {
+        // The file under check is a part file: it goes with the client.
+        m_check->disconnect(this);
+        delete m_check;
+        QFile::remove(m_checkedPart);
+    }
     if (!m_reply)
         return;
     const bool download = m_reply->operation() == QNetworkAccessManager::GetOperation;
@@ -108,6 +116,17 @@ QUrl FtpClient::url() const
 void FtpClient::setUrl(const QUrl &url)
 {
     m_url = url;
+}
+
+void FtpClient::setPartCheck(PartCheck check)
+{
+    if (!check) {
+        m_partCheck = nullptr;
+        return;
+    }
+    m_partCheck = [check](const QString &path, QString *reason, const std::atomic_bool &) {
+        return check(path, reason);
+    };
 }
 
 void FtpClient::setStallTimeout(int ms)
@@ -161,7 +180,7 @@ void FtpClient::refuseStart(void (FtpClient::*failSignal)())
 
 bool FtpClient::refuseWhileBusy(void (FtpClient::*failSignal)())
 {
-    if (!m_reply)
+    if (!isBusy())
         return false;
     // The running transfer keeps its own error code and text.
     const QString reason = QStringLiteral("another transfer is running");
@@ -333,12 +352,37 @@ void FtpClient::downloadFinished()
     }
     finishReply();
     if (m_error == QNetworkReply::NoError && m_partCheck) {
-        QString reason;
-        if (!m_partCheck(partName, &reason)) {
-            m_error = QNetworkReply::UnknownContentError;
-            m_errorText = QStringLiteral("The received file is not usable: ") + reason;
-        }
+        startPartCheck(partName, finalName);
+        return;
     }
+    completeDownload(partName, finalName);
+}
+
+void FtpClient::startPartCheck(const QString &partName, const QString &finalName)
+{
+    m_checkedPart = partName;
+    const CancellablePartCheck check = m_partCheck;
+    m_check->start([check, partName](QString *reason, const std::atomic_bool &cancel) {
+        return check(partName, reason, cancel);
+    });
+    connect(
+        m_check, &BackgroundCheck::finished, this,
+        [this, partName, finalName](bool good, const QString &reason, bool canceled) {
+            m_check->disconnect(this);
+            m_checkedPart.clear();
+            if (canceled) {
+                m_error = QNetworkReply::OperationCanceledError;
+                m_errorText = QStringLiteral("Operation canceled");
+            } else if (!good) {
+                m_error = QNetworkReply::UnknownContentError;
+                m_errorText = QStringLiteral("The received file is not usable: ") + reason;
+            }
+            completeDownload(partName, finalName);
+        });
+}
+
+void FtpClient::completeDownload(const QString &partName, const QString &finalName)
+{
     if (m_error == QNetworkReply::NoError && !replaceWithPart(partName, finalName)) {
         m_error = QNetworkReply::UnknownContentError;
         m_errorText = QStringLiteral("Could not replace ") + finalName;
@@ -389,4 +433,11 @@ void FtpClient::abort()
 {
     if (m_reply)
         m_reply->abort();
+    else
+        m_check->cancel();
+}
+
+bool FtpClient::isBusy() const
+{
+    return !m_reply.isNull() || m_check->isRunning();
 }

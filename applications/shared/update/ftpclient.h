@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
+class BackgroundCheck;
 class QNetworkAccessManager;
 class QTimer;
 
@@ -34,7 +36,8 @@ public:
 
     // A transfer that moves no byte this long fails (30 s).
     void setStallTimeout(int ms);
-    bool isBusy() const { return !m_reply.isNull(); }
+    // A transfer runs, or its file is being checked.
+    bool isBusy() const;
     // The last failure's text, with no URL or password in it.
     QString errorText() const { return m_errorText; }
     // The network error of the last transfer (NoError after a success):
@@ -44,8 +47,13 @@ public:
     // Checks a whole download before it takes the final name: true when the
     // file at path is good, else false with the reason. A failed check fails
     // the download; the final name stays untouched and no part file is left.
+    // The check runs on a thread of its own (it may read a large file); it
+    // should end early once cancel is set (by abort or the client's end).
+    using CancellablePartCheck
+        = std::function<bool(const QString &path, QString *reason, const std::atomic_bool &cancel)>;
     using PartCheck = std::function<bool(const QString &path, QString *reason)>;
-    void setPartCheck(PartCheck check) { m_partCheck = std::move(check); }
+    void setPartCheck(CancellablePartCheck check) { m_partCheck = std::move(check); }
+    void setPartCheck(PartCheck check);
 
     // file:// URLs become local paths; other texts are taken as paths.
     static QString localPath(const QString &name);
@@ -82,6 +90,8 @@ private:
     void startWatchdog();
     bool replaceWithPart(const QString &partName, const QString &finalName);
     void finishReply();
+    void startPartCheck(const QString &partName, const QString &finalName);
+    void completeDownload(const QString &partName, const QString &finalName);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
@@ -91,5 +101,7 @@ private:
     QString m_errorText;
     qint64 m_received = 0;
     QTimer *m_watchdog;
-    PartCheck m_partCheck;
+    CancellablePartCheck m_partCheck;
+    BackgroundCheck *m_check;
+    QString m_checkedPart; // the part file under check
 };

@@ -7,6 +7,7 @@
 #include "locateserver.h"
 #include "logcapture.h"
 #include "marovex.h"
+#include "marovexoptions.h"
 #include "marovexresources.h"
 #include "menumanager.h"
 #include "networkinfo.h"
@@ -177,18 +178,11 @@ void tst_Marovex::cleanupTestCase()
 
 Marovex::Options tst_Marovex::options() const
 {
-    Marovex::Options options;
-    options.discovery.bindAddress = m_client;
-    options.discovery.multicastGroup = QHostAddress();
-    options.discovery.tickMs = 100;
-    options.discovery.pollAfterMs = 300;
+    Marovex::Options options = marovexTestOptions(m_client);
     options.discovery.removeAfterMs = 600;
     options.networkCheckMs = 700;
     options.demoOfferMs = 300;
-    options.link.retryIntervalMs = 60000; // a lost link stays lost within a case
-    options.notifier.startDetached = [](const QString &, const QStringList &) { return false; };
     options.notifier.timeoutMs = 500;
-    options.followSystemNetwork = false; // the cases feed the network state themselves
     return options;
 }
 
@@ -580,8 +574,8 @@ void tst_Marovex::deviceUpdatePage()
     window.startDeviceUpdate();
     QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
     QVERIFY(log.contains(QStringLiteral("Starting automatic device update!")));
-    // The device list page registers itself when it is built; until then
-    // the name opens nothing.
+    // The program fills the row "update" (main.cpp); in the shell alone the
+    // name opens nothing.
     QVERIFY(log.contains(QStringLiteral("MenuManager: no page for update")));
     window.startUpdateDownload();
     QVERIFY(log.contains(QStringLiteral("Starting update download!")));

@@ -1,4 +1,5 @@
 #include "configlinkservice.h"
+#include "marovexprocess.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -36,15 +37,12 @@ void tst_MarovexRun::initTestCase()
 
 void tst_MarovexRun::cleanupTestCase()
 {
-    if (m_marovex.state() != QProcess::NotRunning) {
-        m_marovex.kill();
-        m_marovex.waitForFinished(5000);
-    }
+    MarovexProcess::stop(m_marovex);
 }
 
 void tst_MarovexRun::findsConnectsAndLoads()
 {
-    const QString config = m_home.filePath(QStringLiteral("config"));
+    const QString config = MarovexProcess::configFolder(m_home.path());
     {
         QSettings settings(config + QStringLiteral("/Veltora/Marovex.conf"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Network/DemoServerHost"), QStringLiteral("localhost"));
@@ -56,16 +54,7 @@ void tst_MarovexRun::findsConnectsAndLoads()
         QCOMPARE(settings.status(), QSettings::NoError);
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    m_marovex.setProcessEnvironment(environment);
-    m_marovex.setProcessChannelMode(QProcess::MergedChannels);
-    m_marovex.start(QStringLiteral(MAROVEX_EXECUTABLE), {});
+    MarovexProcess::start(m_marovex, QStringLiteral(MAROVEX_EXECUTABLE), m_home.path(), {});
     QVERIFY2(m_marovex.waitForStarted(10000), qPrintable(m_marovex.errorString()));
 
     QByteArray output;
@@ -82,9 +71,7 @@ void tst_MarovexRun::findsConnectsAndLoads()
     // The window stored nothing outside its own folder.
     QVERIFY(QFile::exists(config + QStringLiteral("/Veltora/Marovex.conf")));
 
-    m_marovex.terminate();
-    if (!m_marovex.waitForFinished(5000))
-        m_marovex.kill();
+    MarovexProcess::stop(m_marovex);
 }
 
 QTEST_GUILESS_MAIN(tst_MarovexRun)

@@ -1,0 +1,325 @@
+#include "downloadwidget.h"
+
+#include "devicelist.h"
+#include "deviceupdatewidget.h"
+#include "ftpclient.h"
+#include "globalstate.h"
+#include "logcapture.h"
+#include "qtobjecttracker.h"
+#include "updatecloud.h"
+#include "updatepagefixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QtTest>
+
+#include <memory>
+
+using namespace UpdatePageFixture;
+
+namespace {
+
+constexpr quint16 cloudPort = 8445;
+constexpr quint16 rogueCloudPort = 8446;
+const QString muro = QStringLiteral("veltora-muro-update-3.5.5.tar.gz");
+const QString panola2 = QStringLiteral("veltora-panola2-update-3.6.0.tar.gz");
+const QString q9 = QStringLiteral("veltora-q9-update-3.6.1.tar.gz");
+
+QString text(const QWidget *widget, const char *name)
+{
+    if (auto *label = widget->findChild<QLabel *>(QLatin1String(name)))
+        return label->text();
+    return widget->findChild<QPushButton *>(QLatin1String(name))->text();
+}
+
+QStringList folderFiles()
+{
+    return firmwareFolder().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// The firmware download window against the test update cloud (HTTPS on
+// loopback with a certificate this process alone trusts): the archives the
+// folder lacks, one after the other, each kept only when it is whole.
+class tst_DownloadWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void threeInOrder();
+    void failureEndsTheRun();
+    void leavesNothing_data();
+    void leavesNothing();
+    void wholeWithoutLength();
+    void unwritableTarget();
+    void unsafeNamesFetchNothing();
+    void continueRebuildsRows();
+
+private:
+    std::unique_ptr<DownloadWidget> window(QWidget *parent = nullptr);
+    // Runs until the button reads Close or Continue.
+    bool waitForEnd(DownloadWidget *download);
+
+    UpdateCloud m_cloud;
+    UpdateCloud m_rogueCloud;
+    UpdateChecker m_checker {nullptr};
+    std::unique_ptr<QWidget> m_parent;
+};
+
+void tst_DownloadWidget::initTestCase()
+{
+    QtObjectTracker::follow();
+    // The firmware folder lies under the organisation's name: one of its own,
+    // so that no other suite cleans or fills it meanwhile.
+    QCoreApplication::setOrganizationName(QStringLiteral("tst_downloadwidget"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_downloadwidget"));
+    TestServerBox::useTestPorts();
+    const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);
+    const QHostAddress address = TestAddress::host(TestAddress::DeviceUpdateCloud);
+    QVERIFY(m_cloud.start(address, cloudPort, certs + "/cloud-cert.pem", certs + "/cloud-key.pem"));
+    QVERIFY(m_rogueCloud.start(address, rogueCloudPort, certs + "/rogue-cert.pem", certs + "/rogue-key.pem"));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(certs + "/cloud-cert.pem"));
+    QSslConfiguration::setDefaultConfiguration(ssl);
+    m_checker.setVersions({{"MURO", "3.5.5"}, {"PANOLA2", "3.6.0"}, {"Q9", "3.6.1"}});
+    m_parent = std::make_unique<QWidget>();
+    m_parent->resize(1000, 600);
+}
+
+void tst_DownloadWidget::init()
+{
+    clearFirmwareFolder();
+    QSettings().setValue(QStringLiteral("Update/cloudHost"), m_cloud.hostSetting());
+    m_cloud.clearRequests();
+    for (const QString &name : {muro, panola2, q9})
+        m_cloud.setArchive(name, QByteArray(), UpdateCloud::ArchiveAnswer::Serve);
+}
+
+void tst_DownloadWidget::cleanupTestCase()
+{
+    QSettings().remove(QStringLiteral("Update"));
+    QtObjectTracker::ignoreForLeakCheck(QtObjectTracker::alive("QFtp"));
+    QtObjectTracker::stop();
+}
+
+std::unique_ptr<DownloadWidget> tst_DownloadWidget::window(QWidget *parent)
+{
+    return std::make_unique<DownloadWidget>(&m_checker, parent ? parent : m_parent.get());
+}
+
+bool tst_DownloadWidget::waitForEnd(DownloadWidget *download)
+{
+    return QTest::qWaitFor(
+        [download] {
+            const QString button = text(download, "button");
+            return button == QLatin1String("Close") || button == QLatin1String("Continue");
+        },
+        20000);
+}
+
+void tst_DownloadWidget::threeInOrder()
+{
+    const QMap<QString, QByteArray> archives {{muro, UpdateCloud::makeArchive(1048575, 1)},
+                                              {panola2, UpdateCloud::makeArchive(1048576, 2)},
+                                              {q9, UpdateCloud::makeArchive(3200000, 3)}};
+    for (auto it = archives.cbegin(); it != archives.cend(); ++it)
+        m_cloud.setArchive(it.key(), it.value());
+    // A stale archive of an older version goes when the window opens; what
+    // lies beside the firmware folder stays.
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz"),
+                     UpdateCloud::makeArchive(1200000)));
+    const QString beside = firmwareFolder().absoluteFilePath(QStringLiteral("../beside-the-firmware.txt"));
+    QVERIFY(writeAll(beside, "kept"));
+    auto download = window();
+    QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz")));
+    QCOMPARE(readAll(beside), QByteArray("kept"));
+    QFile::remove(beside);
+    QCOMPARE(download->queue(), (QStringList {muro, panola2, q9}));
+    QCOMPARE(text(download.get(), "titleLabel"),
+             QStringLiteral("Downloading files necessary to update your Veltora devices:"));
+    // What the label shows while each file arrives.
+    QStringList shown;
+    connect(download->findChild<FtpClient *>(), &FtpClient::downloadProgress, this, [&] {
+        const QString now = text(download.get(), "fileLabel");
+        if (shown.isEmpty() || shown.constLast() != now)
+            shown << now;
+    });
+    QVERIFY(waitForEnd(download.get()));
+    QCOMPARE(text(download.get(), "button"), QStringLiteral("Continue"));
+    QCOMPARE(text(download.get(), "fileLabel"), QStringLiteral("Finished."));
+    QVERIFY(shown.contains(muro + " (0MB)"));
+    QVERIFY(shown.contains(panola2 + " (1MB)"));
+    QVERIFY(shown.contains(q9 + " (3MB)"));
+    QStringList order;
+    for (const UpdateCloud::Request &request : m_cloud.requests())
+        order << QString::fromLatin1(request.path);
+    QCOMPARE(order, (QStringList {"/firmware/" + muro, "/firmware/" + panola2, "/firmware/" + q9}));
+    for (auto it = archives.cbegin(); it != archives.cend(); ++it)
+        QCOMPARE(readAll(firmwareFolder().absoluteFilePath(it.key())), it.value());
+    QCOMPARE(folderFiles(), (QStringList {muro, panola2, q9}));
+}
+
+void tst_DownloadWidget::failureEndsTheRun()
+{
+    const QByteArray first = UpdateCloud::makeArchive(1200000, 4);
+    const QByteArray third = UpdateCloud::makeArchive(1200000, 6);
+    m_cloud.setArchive(muro, first);
+    m_cloud.setArchive(q9, third); // the second is not on the cloud
+    auto download = window();
+    QVERIFY(waitForEnd(download.get()));
+    QCOMPARE(text(download.get(), "fileLabel"), QStringLiteral("File download failed."));
+    QCOMPARE(text(download.get(), "button"), QStringLiteral("Close"));
+    QVERIFY(!download->findChild<QProgressBar *>()->isTextVisible());
+    QCOMPARE(m_cloud.requests().size(), 2); // the third was not asked for
+    QCOMPARE(folderFiles(), QStringList {muro});
+    download.reset();
+
+    // The next run fetches what is still missing.
+    const QByteArray second = UpdateCloud::makeArchive(1300000, 5);
+    m_cloud.setArchive(panola2, second);
+    m_cloud.clearRequests();
+    download = window();
+    QCOMPARE(download->queue(), (QStringList {panola2, q9}));
+    QVERIFY(waitForEnd(download.get()));
+    QCOMPARE(text(download.get(), "button"), QStringLiteral("Continue"));
+    QCOMPARE(folderFiles(), (QStringList {muro, panola2, q9}));
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(muro)), first);
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(panola2)), second);
+}
+
+void tst_DownloadWidget::leavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("host");
+    const QString cloud = m_cloud.hostSetting();
+    const QByteArray archive = UpdateCloud::makeArchive(1400000, 7);
+    QByteArray badCrc = archive;
+    badCrc[badCrc.size() - 8] = char(badCrc[badCrc.size() - 8] ^ 1);
+    const int serve = int(UpdateCloud::ArchiveAnswer::Serve);
+    QTest::newRow("bad CRC") << badCrc << serve << cloud;
+    QTest::newRow("truncated") << archive.left(1200000) << serve << cloud;
+    QTest::newRow("HTML") << QByteArray("<html><body>Moved</body></html>").leftJustified(1200000, ' ') << serve
+                          << cloud;
+    QTest::newRow("no length, cut") << archive.left(1200000) << int(UpdateCloud::ArchiveAnswer::NoContentLength)
+                                    << cloud;
+    QTest::newRow("short body") << archive << int(UpdateCloud::ArchiveAnswer::ShortBody) << cloud;
+    QTest::newRow("404") << QByteArray() << serve << cloud;
+    QTest::newRow("redirect to http") << archive << int(UpdateCloud::ArchiveAnswer::RedirectToHttp) << cloud;
+    QTest::newRow("untrusted certificate") << archive << serve
+                                           << QString::fromLatin1(TestAddress::DeviceUpdateCloud) + ":"
+                                                  + QString::number(rogueCloudPort);
+    QTest::newRow("no cloud host") << archive << serve << QString();
+    QTest::newRow("plain http cloud host") << archive << serve << "http://" + cloud;
+}
+
+void tst_DownloadWidget::leavesNothing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, answer);
+    QFETCH(QString, host);
+    QSettings().setValue(QStringLiteral("Update/cloudHost"), host);
+    UpdateChecker only(nullptr);
+    only.setVersions({{"PANOLA2", "3.6.0"}});
+    for (UpdateCloud *cloud : {&m_cloud, &m_rogueCloud})
+        cloud->setArchive(panola2, data, UpdateCloud::ArchiveAnswer(answer));
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath(panola2) + ".part", "left from before"));
+    LogCapture log;
+    DownloadWidget download(&only, m_parent.get());
+    QVERIFY(waitForEnd(&download));
+    QCOMPARE(text(&download, "fileLabel"), QStringLiteral("File download failed."));
+    QCOMPARE(folderFiles(), QStringList());
+    QCOMPARE(log.startingWith(QStringLiteral("Download failed for: ") + panola2).size(), 1);
+}
+
+void tst_DownloadWidget::wholeWithoutLength()
+{
+    UpdateChecker only(nullptr);
+    only.setVersions({{"PANOLA2", "3.6.0"}});
+    const QByteArray archive = UpdateCloud::makeArchive(1400000, 8);
+    m_cloud.setArchive(panola2, archive, UpdateCloud::ArchiveAnswer::NoContentLength);
+    DownloadWidget download(&only, m_parent.get());
+    QStringList shown;
+    connect(download.findChild<FtpClient *>(), &FtpClient::downloadProgress, this,
+            [&] { shown << text(&download, "fileLabel"); });
+    QVERIFY(waitForEnd(&download));
+    QCOMPARE(text(&download, "button"), QStringLiteral("Continue"));
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(panola2)), archive);
+    // No size while none is known; the last report, at the end, knows it.
+    QVERIFY(!shown.isEmpty());
+    for (const QString &label : shown.mid(0, shown.size() - 1))
+        QCOMPARE(label, panola2);
+    QCOMPARE(shown.constLast(), panola2 + " (1MB)");
+    // The bar never got a negative maximum.
+    QVERIFY(download.findChild<QProgressBar *>()->maximum() >= 0);
+}
+
+void tst_DownloadWidget::unwritableTarget()
+{
+    UpdateChecker only(nullptr);
+    only.setVersions({{"PANOLA2", "3.6.0"}});
+    m_cloud.setArchive(panola2, UpdateCloud::makeArchive(1200000, 12));
+    // The part file cannot be made: a folder has its name.
+    QVERIFY(firmwareFolder().mkdir(panola2 + ".part"));
+    DownloadWidget download(&only, m_parent.get());
+    QVERIFY(waitForEnd(&download));
+    QCOMPARE(text(&download, "fileLabel"), QStringLiteral("File download failed."));
+    QVERIFY(!firmwareFolder().exists(panola2));
+    QVERIFY(m_cloud.requests().isEmpty());
+    firmwareFolder().rmdir(panola2 + ".part");
+}
+
+void tst_DownloadWidget::unsafeNamesFetchNothing()
+{
+    // A versions document whose texts would leave the folder or the cloud's path.
+    UpdateChecker unsafe(nullptr);
+    unsafe.setVersions({{"PANOLA2", "3.6.0/../../../x"}, {"../MURO", "3.5.5"}, {"Q9", "3.6.1?x=1"}});
+    DownloadWidget download(&unsafe, m_parent.get());
+    QVERIFY(download.queue().isEmpty());
+    QTest::qWait(100);
+    QVERIFY(m_cloud.requests().isEmpty());
+    QCOMPARE(text(&download, "button"), QStringLiteral("Cancel"));
+}
+
+void tst_DownloadWidget::continueRebuildsRows()
+{
+    m_cloud.setArchive(muro, UpdateCloud::makeArchive(1200000, 9));
+    m_cloud.setArchive(panola2, UpdateCloud::makeArchive(1200000, 10));
+    m_cloud.setArchive(q9, UpdateCloud::makeArchive(1200000, 11));
+    UpdateChecker::Options options;
+    options.runningMs = 10;
+    UpdateChecker devices(nullptr, options);
+    devices.setVersions({{"MURO", "3.5.5"}, {"PANOLA2", "3.6.0"}, {"Q9", "3.6.1"}});
+    devices.loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-0093"}, {"ApplicationVer", "3.6.0"}}}});
+    QTRY_VERIFY(!devices.running());
+    DeviceList page(&devices);
+    page.resize(1000, 600);
+    page.show();
+    QSignalSpy started(&page, &DeviceList::startUpdate);
+    QPointer<DeviceUpdateWidget> before = page.rows().value(0);
+    page.startDownload();
+    QPointer<DownloadWidget> download = page.downloadWindow();
+    QVERIFY(download);
+    QVERIFY(GlobalState::instance()->updateMode());
+    QVERIFY(waitForEnd(download));
+    QCOMPARE(text(download, "button"), QStringLiteral("Continue"));
+    download->findChild<QPushButton *>(QStringLiteral("button"))->click();
+    QTRY_VERIFY(!download);
+    QVERIFY(!GlobalState::instance()->updateMode());
+    QVERIFY(page.running().isEmpty());
+    QTRY_VERIFY(!before); // the rows are made anew, with the archives now there
+    QCOMPARE(page.rows().size(), 1);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(page.rows().constFirst()->image().endsWith(q9));
+}
+
+QTEST_MAIN(tst_DownloadWidget)
+#include "tst_downloadwidget.moc"
