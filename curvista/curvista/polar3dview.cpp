@@ -67,10 +67,19 @@ void Polar3DView::setupPlot()
 
 void Polar3DView::replot()
 {
+    // A hidden surface is drawn when it is shown: no grid, no drawing data.
+    if (!isVisible()) {
+        m_pending = true;
+        return;
+    }
+    m_pending = false;
     // Without points the wind speed span would be 0 to 0: the grid needs a width.
     const double maxTws = m_interpolator ? m_interpolator->maxX() : 0.0;
     const double topTws = std::isfinite(maxTws) && maxTws > 0.0 ? maxTws : 1.0;
     m_function->setDomain(minTwa, maxTwa, 0.0, topTws);
+    // The plot draws itself when it takes new data, before the labels are
+    // set again: it is drawn once, below.
+    m_plot->setUpdatesEnabled(false);
     m_function->create();
 
     Qwt3D::CoordinateSystem *coordinates = m_plot->coordinates();
@@ -78,5 +87,14 @@ void Polar3DView::replot()
     coordinates->axes[Qwt3D::Y1].setLabelString(QStringLiteral("TWS [kn]"));
     for (Qwt3D::AXIS axis : {Qwt3D::Z1, Qwt3D::Z2, Qwt3D::Z3, Qwt3D::Z4})
         coordinates->axes[axis].setLabelString(QStringLiteral("BS [kn]"));
-    m_plot->updateGL();
+    m_plot->setUpdatesEnabled(true);
+    // Drawn once per turn of the event loop, however many replots came.
+    m_plot->update();
+}
+
+void Polar3DView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_pending)
+        replot();
 }

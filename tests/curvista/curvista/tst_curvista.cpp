@@ -626,7 +626,13 @@ void tst_Curvista::sailSwitch()
     QCOMPARE(statusLabel(), QStringLiteral("3 points for the current sail. 0 selected."));
     QVERIFY(!action("actionRestore")->isEnabled());
 
+    // The 3-D surface follows the sail while it is shown.
+    m_window->show();
+    action("action3D_Plot")->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->plotView()));
+    QCOMPARE(m_window->plotView()->plot()->hull().maxVertex.y, 4 * 1.1);
     sails()->setCurrentIndex(1);
+    QCOMPARE(m_window->plotView()->plot()->hull().maxVertex.y, 5 * 1.1);
     QCOMPARE(statusLabel(), QStringLiteral("40 points for the current sail. 0 selected."));
     QVERIFY(action("actionRestore")->isEnabled());
     QVERIFY(m_window->polarInterpolator()->points().contains(5.0, 75.0));

@@ -274,6 +274,10 @@ void tst_CurvistaViews::surfaceSpan()
         fill(interpolator, maxTws);
     Polar3DView view(&interpolator);
     view.replot();
+    QVERIFY(view.isPending()); // hidden: made when shown
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.isPending());
     const Qwt3D::ParallelEpiped hull = view.plot()->hull();
     QCOMPARE(hull.minVertex.x, 25.0);
     QCOMPARE(hull.maxVertex.x, 180.0);
@@ -300,7 +304,8 @@ void tst_CurvistaViews::surfaceNeverBelowZeroNorNaN()
     points.insert(10, 90, 5);
     interpolator.setPoints(points);
     Polar3DView view(&interpolator);
-    view.replot();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     const Qwt3D::ParallelEpiped hull = view.plot()->hull();
     QCOMPARE(hull.minVertex.z, 0.0);
     QCOMPARE(hull.maxVertex.z, 3.0);
