@@ -19,12 +19,11 @@
 #include "smalldataclient.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
+#include "common/eventloopprobe.h"
 #include "common/offscreen.h"
 #include "common/ratioreporter.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QQuickItem>
@@ -49,20 +48,6 @@ constexpr int monitorNr = 1;
 constexpr int twelvePreset = 2;
 
 QStackedWidget *pageStack = nullptr;
-
-// Runs the event loop until the condition holds (false after 10 s).
-template<typename Condition>
-bool waitFor(Condition condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 MonitorConfig monitorConfig()
 {
@@ -132,8 +117,7 @@ BENCHMARK(BM_ElementChangeRoundTrip)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     useOffscreenQuick();
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false;*.warning=false");
+    useQuietLogging();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_configwin"));

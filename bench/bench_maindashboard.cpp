@@ -9,17 +9,15 @@
 #include "marovexresources.h"
 #include "simthread.h"
 #include "testaddresses.h"
-#include "testserverbox.h"
 #include "common/eventloopprobe.h"
+#include "common/livebox.h"
 #include "common/offscreen.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSettings>
-#include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
@@ -33,12 +31,6 @@ SimThread *sim = nullptr;
 QQmlEngine *engine = nullptr;
 double cpuFraction[2] = {0.0, 0.0};
 double longestStallMs[2] = {0.0, 0.0};
-
-int liveSeconds()
-{
-    const int seconds = qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS");
-    return seconds > 0 ? seconds : 30;
-}
 
 // Shows the document in a window-sized view and runs the event loop.
 void runLive(benchmark::State &state, const QUrl &document, int slot)
@@ -56,16 +48,12 @@ void runLive(benchmark::State &state, const QUrl &document, int slot)
     }
     view.show();
     for (auto _ : state) {
-        const double cpuStart = threadCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        const Stalls stalls = runEventLoopMeasuringStalls(liveSeconds() * 1000);
-        const double cpu = (threadCpuSeconds() - cpuStart) / (wall.nsecsElapsed() / 1e9);
-        state.counters["cpu_fraction"] = cpu;
-        state.counters["longest_stall_ms"] = stalls.longestMs;
-        state.counters["p99_stall_ms"] = stalls.p99Ms;
-        cpuFraction[slot] = cpu;
-        longestStallMs[slot] = stalls.longestMs;
+        const LiveLoad load = measureLiveLoad(liveBenchSeconds() * 1000);
+        state.counters["cpu_fraction"] = load.cpuFraction;
+        state.counters["longest_stall_ms"] = load.stalls.longestMs;
+        state.counters["p99_stall_ms"] = load.stalls.p99Ms;
+        cpuFraction[slot] = load.cpuFraction;
+        longestStallMs[slot] = load.stalls.longestMs;
     }
 }
 
@@ -88,27 +76,15 @@ int main(int argc, char **argv)
     useOffscreenQuick();
     qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false");
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
-    QCoreApplication::setApplicationName(QStringLiteral("bench_maindashboard"));
-    TestServerBox::useTestPorts(); // test-mode settings: map tiles off, the box's test ports
+    useBenchSettings("bench_maindashboard");
     initMarovexShellResources();
     registerMarovexQmlTypes();
 
     SimThread simThread;
-    if (!simThread.start(simAddress, TestServerBox::options())) {
-        std::fprintf(stderr, "bench_maindashboard: cannot start the simulator on %s\n",
-                     qPrintable(simAddress.toString()));
-        return 1;
-    }
-    sim = &simThread;
-    sim->run([](ServerBoxSim &s) { s.setLive(true, 100); });
     ConfigManager link;
-    QSignalSpy up(&link, &ConfigManager::connectionToServer);
-    ConfigManager::setServerAddress(simAddress);
-    if (!up.wait(10000)) {
-        std::fprintf(stderr, "bench_maindashboard: no link to the simulator\n");
+    if (!startLiveBox(simThread, link, simAddress, "bench_maindashboard"))
         return 1;
-    }
+    sim = &simThread;
     QQmlEngine qmlEngine;
     engine = &qmlEngine;
 
@@ -116,7 +92,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nmain dashboard, %d s live: GUI thread CPU %.1f %% of one core (empty view %.1f %%), "
                 "longest stall %.1f ms (empty view %.1f ms)\n",
-                liveSeconds(), 100.0 * cpuFraction[0], 100.0 * cpuFraction[1], longestStallMs[0],
+                liveBenchSeconds(), 100.0 * cpuFraction[0], 100.0 * cpuFraction[1], longestStallMs[0],
                 longestStallMs[1]);
     if (cpuFraction[1] > 0.0)
         std::printf("CPU time dashboard / empty view = %.1f\n", cpuFraction[0] / cpuFraction[1]);

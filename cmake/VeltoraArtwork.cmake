@@ -5,7 +5,8 @@
 # at build time (tools/svg-raster) to PNG files of the same relative path and
 # name, e.g. QML/Compass/ring.svg@512x512 becomes qrc:/QML/Compass/ring.png.
 # Without a size the drawing's own size is used; with an alias the PNG is
-# served under that name instead (e.g. "=down_arrow" gives qrc:/down_arrow). The PNGs go into one resource
+# served under that name instead (e.g. "=down_arrow" gives qrc:/down_arrow); a drawing listed again with
+# another alias is served under both names, rasterised once at its first size. The PNGs go into one resource
 # file <resource name>.qrc added to the target; a static library starts it with
 # Q_INIT_RESOURCE(<resource name>) under #ifdef VELTORA_HAS_<RESOURCE NAME>,
 # which is defined once the list holds a drawing.
@@ -34,6 +35,10 @@ function(veltora_add_artwork target name)
             list(GET parts 1 size)
         endif()
         string(REGEX REPLACE "\\.svg$" ".png" png "${svg}")
+        if("${out_dir}/${png}" IN_LIST outputs)
+            string(APPEND entries "        <file alias=\"${alias}\">${png}</file>\n")
+            continue()
+        endif()
         add_custom_command(
             OUTPUT "${out_dir}/${png}"
             COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"

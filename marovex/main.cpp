@@ -10,6 +10,8 @@
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
 #include "pindialog.h"
+#include "programstart.h"
+#include "racingpages.h"
 #include "sensorpages.h"
 #include "setuppages.h"
 #include "windwizardpages.h"
@@ -21,19 +23,10 @@
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_OPENGL", "angle");
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    ProgramStart::setEnvironment();
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Veltora"));
-    QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
-    QApplication::setApplicationName(QStringLiteral("Marovex"));
-    QApplication::setApplicationVersion(QStringLiteral("3.6.0"));
-
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QApplication::setGlobalStrut(QSize(32, 32));
-    QT_WARNING_POP
+    ProgramStart::setIdentity(QStringLiteral("Marovex"), QStringLiteral("3.6.0"));
     // The program always starts with the night sheet.
     app.setStyleSheet(GlobalState::styleSheet(false));
 
@@ -42,6 +35,7 @@ int main(int argc, char *argv[])
     registerInstallationPages();
     registerSetupPages();
     registerWindWizardPages();
+    registerRacingPages();
     PINDialog::registerLockPage();
     buttonMMList::registerPage();
     DeviceList::registerPage();

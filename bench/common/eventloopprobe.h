@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <ctime>
@@ -52,4 +56,45 @@ inline Stalls runEventLoopMeasuringStalls(int milliseconds)
         stalls.p99Ms = gapsUs[gapsUs.size() * 99 / 100] / 1000.0;
     }
     return stalls;
+}
+
+// Runs the event loop, deferred deletions included, until the condition holds
+// (false after 10 s).
+template<typename Condition>
+bool waitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// How long the live benchmarks run: VELTORA_BENCH_LIVE_SECONDS, 30 s unless set.
+inline int liveBenchSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("VELTORA_BENCH_LIVE_SECONDS");
+    return seconds > 0 ? seconds : 30;
+}
+
+// The GUI thread's load while its event loop runs for the given time: its CPU
+// time as a fraction of one core, and its stalls.
+struct LiveLoad
+{
+    double cpuFraction = 0;
+    Stalls stalls;
+};
+
+inline LiveLoad measureLiveLoad(int milliseconds)
+{
+    const double cpuStart = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    LiveLoad load;
+    load.stalls = runEventLoopMeasuringStalls(milliseconds);
+    load.cpuFraction = (threadCpuSeconds() - cpuStart) / (wall.nsecsElapsed() / 1e9);
+    return load;
 }

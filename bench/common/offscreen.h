@@ -19,3 +19,11 @@ inline void useOffscreenQuick()
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 }
+
+// No debug lines and no warnings in the figures' way, unless the environment
+// chooses otherwise; call before the application object exists.
+inline void useQuietLogging()
+{
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false;qml.debug=false;*.warning=false");
+}

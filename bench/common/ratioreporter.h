@@ -22,9 +22,12 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
             m_times[run.benchmark_name()] =
                 m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            for (const auto &counter : run.counters)
+                m_counters[run.benchmark_name() + '#' + counter.first] = counter.second.value;
+        }
     }
 
     // a / b by full benchmark names, or -1 when either is missing.
@@ -35,11 +38,29 @@ public:
                                                                                : ia->second / ib->second;
     }
 
+    // The same for a counter of both benchmarks.
+    double counterRatio(const std::string &a, const std::string &b, const std::string &counter) const
+    {
+        const auto ia = m_counters.find(a + '#' + counter), ib = m_counters.find(b + '#' + counter);
+        return ia == m_counters.end() || ib == m_counters.end() || ib->second == 0.0 ? -1.0
+                                                                                     : ia->second / ib->second;
+    }
+
     // Prints "label = ratio", with "(target < max) ok/MISSED" when max > 0.
     double printRatio(const char *label, const std::string &a, const std::string &b,
                       double max = 0.0, const char *note = nullptr) const
     {
-        const double r = ratio(a, b);
+        return print(label, ratio(a, b), max, note);
+    }
+    double printCounterRatio(const char *label, const std::string &a, const std::string &b,
+                             const std::string &counter, double max = 0.0, const char *note = nullptr) const
+    {
+        return print(label, counterRatio(a, b, counter), max, note);
+    }
+
+private:
+    static double print(const char *label, double r, double max, const char *note)
+    {
         if (r < 0.0)
             std::printf("%-40s = n/a\n", label);
         else if (max > 0.0)
@@ -49,9 +70,9 @@ public:
         return r;
     }
 
-private:
     Clock m_clock;
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_counters; // "benchmark#counter"
 };
 
 // Runs the benchmarks the command line selects through the reporter, then an

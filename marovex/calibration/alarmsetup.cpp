@@ -1,6 +1,7 @@
 #include "alarmsetup.h"
 
 #include "configcombobox2.h"
+#include "pagereads.h"
 #include "serverinterface.h"
 
 #include <QDebug>
@@ -55,9 +56,8 @@ AlarmSetup::AlarmSetup(QWidget *parent)
         Row row;
         row.name = new QLabel(alarmNames.at(i), this);
         row.name->setStyleSheet(QStringLiteral("QLabel{font: 24px;}"));
-        const QVariant result = ServerInterface::callServer(
-            "getConfigSetting", {{QStringLiteral("configID"), alarmConfigIDs.at(i)}});
-        const QVariantMap settings = result.toMap();
+        bool read = false;
+        const QVariantMap settings = PageReads::config(alarmConfigIDs.at(i), &read);
         const bool on = settings.contains(AlarmKey);
 
         row.enabled = new ConfigComboBox2(alarmNames.at(i), this);
@@ -73,7 +73,7 @@ AlarmSetup::AlarmSetup(QWidget *parent)
         row.threshold->setKeyboardTracking(false);
         row.threshold->setValue(on ? settings.value(AlarmKey).toDouble() : t.offValue);
         row.description = new QLabel(QString::fromLatin1(t.description), this);
-        row.read = result.isValid();
+        row.read = read;
         if (!row.read) {
             // Not the server's state: nothing of this row may be written.
             qWarning().noquote() << "AlarmSetup:" << alarmNames.at(i) << "not read from the server";

@@ -9,7 +9,6 @@
 
 namespace {
 
-const int PollMs = 100;
 const int DataIds[3] = {103, 104, 139};
 
 } // namespace
@@ -58,6 +57,7 @@ void AVGValues::readData(Response res)
     values->values[values->position] = value;
     ++values->position;
     values->count = qMin(values->count + 1, int(Slots));
+    values->newestMs = CalibrationClock::nowMs();
 }
 
 double AVGValues::mean(int dataId) const
@@ -74,5 +74,5 @@ double AVGValues::mean(int dataId) const
 bool AVGValues::isFull(int dataId) const
 {
     const Ring *values = ring(dataId);
-    return values && values->count >= Slots;
+    return values && values->count >= Slots && CalibrationClock::nowMs() - values->newestMs <= SpanMs;
 }

@@ -2,14 +2,15 @@
 
 #include "rawdataclient.h"
 #include "rawdatareader.h"
+#include "pagereads.h"
+#include "sensorcorrection.h"
 #include "serverinterface.h"
+#include "windoffsetstore.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QSignalBlocker>
-
-#include <cmath>
 
 // The pictures live in the library's resources.
 static void initBoatspeedArtwork()
@@ -29,10 +30,7 @@ const QString NotRead = QStringLiteral("(not read from the server)");
 
 QVariantMap readConfig(bool *ok)
 {
-    const QVariant result
-        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), ConfigId}});
-    *ok = result.isValid();
-    return result.toMap();
+    return PageReads::config(ConfigId, ok);
 }
 
 void writeWhenTypingEnds(QDoubleSpinBox *editor)
@@ -74,18 +72,12 @@ bool showFactor(QDoubleSpinBox *editor, int sensor, const char *owner)
         showValue(editor, 1.0, false);
         return false;
     }
-    const QVariant result = ServerInterface::callServer(
-        "getSensorCorrection", {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), RawBoatspeed}});
-    if (!result.isValid()) {
+    double k = 1.0;
+    double d = 0.0;
+    if (!readSensorCorrection(sensor, RawBoatspeed, &k, &d)) {
         qWarning().noquote() << QString::fromLatin1(owner) + QLatin1Char(':') << "factor of sensor" << sensor << "not read from the server";
         showNotRead(editor);
         return false;
-    }
-    double k = 1.0;
-    const QVariantMap correction = result.toMap();
-    for (auto it = correction.cbegin(); it != correction.cend(); ++it) {
-        if (it.key().startsWith(QLatin1Char('k')))
-            k = it.value().toDouble();
     }
     showValue(editor, k, true);
     return true;
@@ -108,28 +100,13 @@ void writeFactor(int sensor, double factor)
     ServerInterface::writeSensorCorrection(sensor, RawBoatspeed, factor, 0.0);
 }
 
-namespace {
-
-bool holdsFactor(int sensor, double factor)
-{
-    const QVariant result = ServerInterface::callServer(
-        "getSensorCorrection", {{QStringLiteral("sensorID"), sensor}, {QStringLiteral("rawID"), RawBoatspeed}});
-    const QVariantMap correction = result.toMap();
-    bool kRead = false;
-    bool dRead = false;
-    const double k = correction.value(QStringLiteral("k")).toDouble(&kRead);
-    const double d = correction.value(QStringLiteral("d")).toDouble(&dRead);
-    return kRead && dRead && std::abs(k - factor) < 1e-9 && d == 0.0;
-}
-
-} // namespace
-
 void writeRunFactors(int portSensor, double portFactor, int starboardSensor, double starboardFactor)
 {
     writeFactor(portSensor, portFactor);
     writeFactor(starboardSensor, starboardFactor);
     // The writes are notifications: only the server's answer tells they were stored.
-    if (holdsFactor(portSensor, portFactor) && holdsFactor(starboardSensor, starboardFactor)) {
+    if (WindOffsetStore::sensorCorrectionHeld(portSensor, RawBoatspeed, portFactor, 0.0)
+        && WindOffsetStore::sensorCorrectionHeld(starboardSensor, RawBoatspeed, starboardFactor, 0.0)) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Factors"),
                         QStringLiteral("Factor for boatspeed sensor applied!"), QMessageBox::Ok);
         box.exec();

@@ -5,6 +5,7 @@
 #include "dualwidget.h"
 #include "globalstate.h"
 #include "multiplewidget.h"
+#include "pagereads.h"
 #include "rawdataclient.h"
 #include "sensorconfigcombobox2.h"
 #include "serverinterface.h"
@@ -12,6 +13,7 @@
 #include "smalldataclient.h"
 #include "sogwidget.h"
 
+#include <QCheckBox>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
@@ -103,6 +105,26 @@ BSCalibration::BSCalibration(QWidget *parent)
         connect(m_stack, &QStackedLayout::currentChanged, dual, &DualWidget::refreshSBoardFactors);
     }
     connect(m_stack, &QStackedLayout::currentChanged, m_multiple, &MultipleWidget::refreshFactors);
+    // One "3d_calibration" is ticked on four panels: each shows the server's
+    // state when it comes up, not what the page read when it was made.
+    showSwitches(m_config, read);
+    connect(m_stack, &QStackedLayout::currentChanged, this, &BSCalibration::refreshSwitches);
+}
+
+void BSCalibration::showSwitches(const QVariantMap &config, bool read)
+{
+    const bool on3D = config.value(QStringLiteral("3d_calibration"), false).toBool();
+    for (QCheckBox *box : {m_single->enable3D(), m_dualWind->enable3D(), m_dualHeel->enable3D(),
+                           m_multiple->enable3D()})
+        PageReads::showSetting(box, read, on3D);
+    PageReads::showSetting(m_sog->currentBox(), read, config.value(QStringLiteral("sog_current"), false).toBool());
+}
+
+void BSCalibration::refreshSwitches()
+{
+    bool read = false;
+    const QVariantMap config = BoatspeedSettings::readConfig(&read);
+    showSwitches(config, read);
 }
 
 void BSCalibration::readData(Response res)

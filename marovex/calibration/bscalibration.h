@@ -41,6 +41,13 @@ public slots:
     void changeStackPolicy(int index);
 
 private:
+    // The switches every panel carries ("Enable 3D Correction") or that
+    // stand alone ("sog_current"), shown as the configuration holds them;
+    // disabled when it was not read.
+    void showSwitches(const QVariantMap &config, bool read);
+    // Reads the configuration again for the panel now shown.
+    void refreshSwitches();
+
     rawDataClient *m_client;
     QVariantMap m_config;
     ConfigComboBox2 *m_mode;

@@ -168,9 +168,20 @@ void DistanceRun::startRun()
 
 bool DistanceRun::endRun(int run)
 {
+    // A sensor that fell silent before the end and never came back is a gap
+    // that no later value reveals: its log lacks the distance since.
+    const qint64 now = CalibrationClock::nowMs();
+    bool silent = false;
+    for (const Log *log : {&m_port, &m_starboard}) {
+        if (now - log->sampleMs > GapMs) {
+            qWarning() << "DistanceRun: no boatspeed of sensor" << log->sensor << "for" << now - log->sampleMs
+                       << "ms at the end of a run; the run starts over";
+            silent = true;
+        }
+    }
     m_port.runs[run] = m_port.distance;
     m_starboard.runs[run] = m_starboard.distance;
-    if (m_port.runs[run] >= MinLog && m_starboard.runs[run] >= MinLog)
+    if (!silent && m_port.runs[run] >= MinLog && m_starboard.runs[run] >= MinLog)
         return true;
     BoatspeedSettings::showRunError(QStringLiteral("Error"), QStringLiteral("Port or Starboard log error, check sensors"));
     skipRun();

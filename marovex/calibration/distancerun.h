@@ -20,7 +20,8 @@ class DistanceRun : public QWidget
     Q_OBJECT
 public:
     // A raw value later than this after the one before ends the run with the
-    // log error: the gap is not bridged.
+    // log error: the gap is not bridged. So does a sensor silent this long
+    // when the run ends.
     static constexpr qint64 GapMs = 5000;
 
     DistanceRun(rawDataClient *client, int portSensor, int starboardSensor, QWidget *parent);

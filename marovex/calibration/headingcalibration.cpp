@@ -1,5 +1,6 @@
 #include "headingcalibration.h"
 
+#include "pagereads.h"
 #include "pointtablepage.h"
 #include "sensorconfigcombobox2.h"
 #include "serverinterface.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 
 #include <cmath>
@@ -96,24 +96,23 @@ void HeadingCalibration::readData(Response res)
 
 void HeadingCalibration::refreshOffsets(int sensor)
 {
-    const QVariantMap config
-        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), HeadingConfig}}).toMap();
+    // Without the stored settings the editors stay disabled: their defaults
+    // would be written over the boat's on the first step.
+    bool read = false;
+    const QVariantMap config = PageReads::config(HeadingConfig, &read);
     double variation = config.value(QStringLiteral("variation")).toDouble();
     if (!std::isfinite(variation))
         variation = 0.0;
     variation = std::round(qBound(-180.0, variation, 180.0) * 10.0) / 10.0;
     const bool useCog = config.value(QStringLiteral("use_cog")).toBool();
-    {
-        const QSignalBlocker blocker(m_variation);
-        m_variation->setValue(variation);
-    }
-    {
-        const QSignalBlocker blocker(m_useCog);
-        m_useCog->setChecked(useCog);
-    }
+    PageReads::showSetting(m_variation, read, variation);
+    PageReads::showSetting(m_useCog, read, useCog);
     m_sensor->setEnabled(!useCog && m_sensor->hasSensors());
     m_correction->setVisible(sensor != 0 && !useCog);
-    showEastWest(variation);
+    if (read)
+        showEastWest(variation);
+    else
+        m_eastWest->clear();
 }
 
 void HeadingCalibration::updateVariation(double value)

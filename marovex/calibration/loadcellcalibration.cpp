@@ -3,6 +3,7 @@
 #include "dataid.h"
 #include "formatresponse.h"
 #include "livelines.h"
+#include "pagereads.h"
 #include "pointtablepage.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
@@ -134,19 +135,23 @@ void LoadCellCalibration::refreshOffsets(int sensor)
     m_calibration->setEnabled(false);
     m_reader->setSource(sensor, BridgeRawId);
 
+    // What was not read stays disabled: its default would be written over
+    // the stored setting on the first step or keystroke.
     const int valueId = cellValueId();
-    const QVariantMap config
-        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), valueId}}).toMap();
+    bool read = false;
+    const QVariantMap config = PageReads::config(valueId, &read);
     double rated = config.value(QStringLiteral("rated_load")).toDouble();
     if (!std::isfinite(rated))
         rated = 0.0;
-    m_ratedLoad->setValue(convertUnit(rated, Tonnes));
-    m_ratedLoad->setEnabled(sensor > 0);
+    PageReads::showSetting(m_ratedLoad, read, convertUnit(rated, Tonnes), sensor > 0);
 
     const QVariantMap valueConfig
-        = ServerInterface::callServer("getValueConfig", {{QStringLiteral("valueID"), valueId}}).toMap();
-    m_description->setEnabled(sensor > 0);
+        = PageReads::readMap("getValueConfig", {{QStringLiteral("valueID"), valueId}}, &read);
+    if (!read)
+        qWarning() << "LoadCellCalibration: description of load cell" << valueId << "not read from the server";
+    m_description->setEnabled(sensor > 0 && read);
     m_description->setText(valueConfig.value(QStringLiteral("Name")).toString());
+    m_description->setPlaceholderText(read ? QString() : PageReads::notReadText());
 }
 
 void LoadCellCalibration::refreshSensor()

@@ -1,5 +1,6 @@
 #include "pagereads.h"
 
+#include "sensorcorrection.h"
 #include "serverinterface.h"
 #include "windwizardmath.h"
 
@@ -16,34 +17,37 @@ QString notReadText()
     return QStringLiteral("not read from the server");
 }
 
+QVariantMap readMap(const char *method, const QVariantMap &params, bool *read)
+{
+    bool answered = false;
+    const QVariant result = ServerInterface::callServer(method, params, &answered);
+    if (answered && !result.isValid()) {
+        *read = true;
+        return {};
+    }
+    *read = answered && result.userType() == QMetaType::QVariantMap;
+    if (answered && !*read)
+        qWarning().noquote() << QString::fromLatin1(method) << "answered with no object but"
+                             << QString::fromLatin1(result.typeName());
+    return result.toMap();
+}
+
 QVariantMap config(int configID, bool *read)
 {
-    const QVariant result
-        = ServerInterface::callServer("getConfigSetting", {{QStringLiteral("configID"), configID}});
-    *read = result.isValid();
+    const QVariantMap settings = readMap("getConfigSetting", {{QStringLiteral("configID"), configID}}, read);
     if (!*read)
         qWarning() << "configuration" << configID << "not read from the server";
-    return result.toMap();
+    return settings;
 }
 
 double correctionOffset(int sensorID, int rawID, bool *read)
 {
-    *read = true;
-    if (sensorID < 1)
-        return 0.0;
-    const QVariant result = ServerInterface::callServer(
-        "getSensorCorrection", {{QStringLiteral("sensorID"), sensorID}, {QStringLiteral("rawID"), rawID}});
-    *read = result.isValid();
-    if (!*read) {
+    double k = 1.0;
+    double d = 0.0;
+    *read = readSensorCorrection(sensorID, rawID, &k, &d);
+    if (!*read)
         qWarning() << "correction of sensor" << sensorID << "raw id" << rawID << "not read from the server";
-        return 0.0;
-    }
-    const QVariantMap correction = result.toMap();
-    for (auto it = correction.cbegin(); it != correction.cend(); ++it) {
-        if (it.key().startsWith(QLatin1Char('d')))
-            return it.value().toDouble();
-    }
-    return 0.0;
+    return d;
 }
 
 void showSetting(QCheckBox *box, bool read, bool checked)

@@ -20,8 +20,13 @@ namespace PageReads {
 // The text an editor shows when its setting could not be read.
 QString notReadText();
 
+// A read whose answer is an object, as a map. A null answer means nothing
+// is stored yet: the empty map. *read is false when the call failed or the
+// answer is no object (logged).
+QVariantMap readMap(const char *method, const QVariantMap &params, bool *read);
+
 // "getConfigSetting" of one configuration, as a map; *read is false when the
-// call failed (an empty object is an answer).
+// call failed (an empty object or null is an answer).
 QVariantMap config(int configID, bool *read);
 
 // The offset "d" of a sensor's linear correction (0 when absent). For a

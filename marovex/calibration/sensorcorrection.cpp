@@ -1,8 +1,8 @@
 #include "sensorcorrection.h"
 
-#include "serverinterface.h"
+#include "pagereads.h"
 
-#include <QVariant>
+#include <QVariantMap>
 
 bool readSensorCorrection(int sensorID, int rawID, double *k, double *d)
 {
@@ -12,14 +12,16 @@ bool readSensorCorrection(int sensorID, int rawID, double *k, double *d)
         return true;
     // Asked here rather than through ServerInterface::getSensorCorrection,
     // whose presets cannot be told from an answer.
-    const QVariant result = ServerInterface::callServer(
-        "getSensorCorrection", {{QStringLiteral("sensorID"), sensorID}, {QStringLiteral("rawID"), rawID}});
-    const QVariantMap correction = result.toMap();
+    bool read = false;
+    const QVariantMap correction = PageReads::readMap(
+        "getSensorCorrection", {{QStringLiteral("sensorID"), sensorID}, {QStringLiteral("rawID"), rawID}}, &read);
+    if (!read)
+        return false;
     for (auto it = correction.cbegin(); it != correction.cend(); ++it) {
         if (it.key().startsWith(QLatin1Char('k')))
             *k = it.value().toDouble();
         else if (it.key().startsWith(QLatin1Char('d')))
             *d = it.value().toDouble();
     }
-    return result.isValid();
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "globalstate.h"
 #include "menumanager.h"
 #include "mhuoffsetwizard.h"
+#include "pagereads.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "sensorconfigcombobox2.h"
@@ -133,10 +134,7 @@ WindCalibration::WindCalibration(QWidget *parent)
 
     // A failed read leaves the settings' editors disabled: their defaults
     // (no switch, mast height 0) are not the boat's.
-    const QVariant reply = ServerInterface::callServer(
-        "getConfigSetting", {{QStringLiteral("configID"), ConfigId}});
-    m_settingsRead = reply.type() == QVariant::Map;
-    const QVariantMap settings = reply.toMap();
+    const QVariantMap settings = PageReads::config(ConfigId, &m_settingsRead);
     m_mastHeight->setValue(settings.value(QStringLiteral("mast_height")).toDouble());
     m_mastHeight->setEnabled(m_settingsRead);
 

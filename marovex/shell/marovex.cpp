@@ -272,15 +272,10 @@ void Marovex::updateNetworkInfo()
         return;
     if (!m_networkInfo->hasDemoServer())
         m_statusScreen->showDemoButton(false);
-    if (m_networkInfo->hasLocalNetwork()) {
-        if (m_networkTimer->isActive() || !m_discovery->serverAddress().isNull())
-            m_statusScreen->displayDefault();
-        else
-            m_statusScreen->displayTimeoutWarning();
-    } else {
+    if (!m_networkInfo->hasLocalNetwork())
         m_networkTimer->start();
-        m_statusScreen->displayLocalNetworkWarning();
-    }
+    m_statusScreen->displayNetworkState(m_networkInfo->hasLocalNetwork(),
+                                        m_networkTimer->isActive() || !m_discovery->serverAddress().isNull());
 }
 
 void Marovex::showConnectionStatus()

@@ -100,6 +100,10 @@ public:
     // The time of the next sample, in seconds.
     double time() const { return m_next * m_stepMs / 1000.0; }
 
+    // Whether a poll waits for its reply (off while the box's live values
+    // are silenced on purpose).
+    void setRepliesExpected(bool expected) { m_repliesExpected = expected; }
+
     // Plays one sample and the step's time on the clock; false when a raw
     // value or a reply did not arrive.
     bool step()
@@ -163,6 +167,8 @@ private:
 
     void waitForPolls(CalibrationTimer *timer)
     {
+        if (!m_repliesExpected)
+            return;
         for (Client &c : m_clients) {
             if (!c.client || c.client->parent() != timer->parent() || c.client->valueRequests().isEmpty())
                 continue;
@@ -185,4 +191,5 @@ private:
     int m_stepMs = 1000;
     int m_next = 0;
     bool m_failed = false;
+    bool m_repliesExpected = true;
 };

@@ -187,6 +187,16 @@
     X(DisplayListBox, 1, 70)                                                       \
     X(DisplayMenuBox, 1, 71)                                                       \
                                                                                    \
+    /* Glassel, the screen viewer (127.0.1.100 - 127.0.1.109) */                   \
+    X(GlasselPagesBox, 1, 100)                                                     \
+    X(GlasselBox, 1, 101)                                                          \
+    X(GlasselClient, 1, 102) /* the window's discovery */                          \
+    X(GlasselSecondServer, 1, 103) /* the second server of two */                  \
+    X(GlasselRunBox, 1, 104) /* the executable's simulator */                      \
+    X(GlasselRunClient, 1, 105) /* the in-process window of that suite */          \
+    X(BenchGlassel, 1, 106)                                                        \
+    X(BenchGlasselClient, 1, 107)                                                  \
+                                                                                   \
     /* device update page and firmware download (127.0.1.90 - 127.0.1.99) */       \
     X(DeviceUpdateBox, 1, 90)                                                      \
     X(DeviceUpdatePeerA, 1, 91) /* a display beside the box */                     \
@@ -197,6 +207,15 @@
     X(DeviceUpdateShellPeer, 1, 96)                                                \
     X(DeviceUpdateRunBox, 1, 97) /* the executable's simulator */                  \
     X(DeviceUpdateRunPeer, 1, 98)                                                  \
+                                                                                   \
+    /* racing page and the box's start tools (127.0.1.80 - 127.0.1.89) */          \
+    X(RacingDialogs, 1, 80)                                                        \
+    X(RaceTimerBox, 1, 81)                                                         \
+    X(StartLineBox, 1, 82)                                                         \
+    X(StartScreenBox, 1, 83)                                                       \
+    X(RacingEndToEnd, 1, 84)                                                       \
+    X(RacingServiceBox, 1, 85)                                                     \
+    X(BenchRacing, 1, 89)                                                          \
                                                                                    \
     /* Curvista (127.0.1.110 - 127.0.1.119) */                                     \
     X(CurvistaClient, 1, 110) /* the window's discovery; no server */              \

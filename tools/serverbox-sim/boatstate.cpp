@@ -88,14 +88,61 @@ bool BoatState::loadScenario(const QByteArray &json, QString *error)
         v.period = live.value(QLatin1String("period")).toDouble();
         v.phase = live.value(QLatin1String("phase")).toDouble();
         v.wrap = live.value(QLatin1String("wrap")).toDouble();
+        const QJsonObject derived = o.value(QLatin1String("derived")).toObject();
+        if (!derived.isEmpty()) {
+            const QJsonObject setting = derived.value(QLatin1String("minusSetting")).toObject();
+            v.from = derived.value(QLatin1String("from")).toInt();
+            v.settingConfig = setting.value(QLatin1String("configID")).toInt();
+            v.settingKey = setting.value(QLatin1String("key")).toString();
+            if (v.from < 1 || v.from > 32767 || v.from == v.id) {
+                if (error)
+                    *error = QStringLiteral("value %1: \"derived\" needs the id of another value in \"from\"")
+                                 .arg(v.id);
+                return false;
+            }
+        }
         values.insert(v.id, v);
     }
 
+    QHash<int, SimValue> derivedValues;
+    for (const SimValue &v : qAsConst(values)) {
+        if (v.from != 0)
+            derivedValues.insert(v.id, v);
+    }
     m_scenario = doc.object();
     m_values = values;
+    m_derived = derivedValues;
     m_sailedTo = -1.0;
     emit scenarioLoaded();
     return true;
+}
+
+SimValue BoatState::value(int id) const
+{
+    const SimValue *v = find(id);
+    return v ? *v : SimValue();
+}
+
+const SimValue *BoatState::find(int id) const
+{
+    const auto it = m_values.constFind(id);
+    if (it == m_values.cend())
+        return nullptr;
+    if (it->from == 0)
+        return &it.value();
+    SimValue &derived = m_derived[id];
+    derived = it.value();
+    // Worked out from a value that stands on its own (no chains).
+    const auto source = m_values.constFind(it->from);
+    if (source == m_values.cend())
+        return &derived;
+    double setting = m_settingReader ? m_settingReader(it->settingConfig, it->settingKey) : 0.0;
+    if (!std::isfinite(setting))
+        setting = 0.0;
+    derived.format = SimValue::Double;
+    derived.value = source->value.toDouble() - setting;
+    derived.status = source->status;
+    return &derived;
 }
 
 QVector<int> BoatState::ids() const
@@ -112,6 +159,8 @@ void BoatState::setValue(int id, const QVariant &value, int status)
     v.value = value;
     v.status = status;
     v.amplitude = 0.0; // a value set by hand stays where it was put
+    v.from = 0;
+    m_derived.remove(id);
     switch (value.userType()) {
     case QMetaType::QString:
         v.format = SimValue::Text;

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // One value the simulated server box computes, in base units.
 struct SimValue
 {
@@ -28,6 +30,13 @@ struct SimValue
     double period = 0.0;
     double phase = 0.0;
     double wrap = 0.0;
+
+    // A value the box works out from another one: the value `from` minus a
+    // setting of the box (configuration id and key; 0 when not stored), with
+    // the status of `from`. 0: the value stands on its own.
+    int from = 0;
+    int settingConfig = 0;
+    QString settingKey;
 
     // Where the live motion puts the value at the time in seconds.
     double positionAt(double seconds) const;
@@ -53,15 +62,18 @@ public:
     QJsonObject scenario() const { return m_scenario; }
 
     bool contains(int id) const { return m_values.contains(id); }
-    SimValue value(int id) const { return m_values.value(id); }
+    SimValue value(int id) const;
     // Null when the id is not in the catalogue; valid until the next change.
-    const SimValue *find(int id) const
-    {
-        const auto it = m_values.constFind(id);
-        return it == m_values.cend() ? nullptr : &it.value();
-    }
+    // A derived value is worked out as it is asked for.
+    const SimValue *find(int id) const;
     QVector<int> ids() const;
 
+    // Where derived values read the box's settings: the number stored under
+    // the key of the configuration, NaN when there is none.
+    using SettingReader = std::function<double(int configId, const QString &key)>;
+    void setSettingReader(SettingReader reader) { m_settingReader = std::move(reader); }
+
+    // Sets the value; a derived value set by hand stands on its own from then on.
     void setValue(int id, const QVariant &value, int status = 1);
     void setStatus(int id, int status);
 
@@ -81,5 +93,9 @@ signals:
 private:
     QJsonObject m_scenario;
     QHash<int, SimValue> m_values;
+    // The derived values as last worked out, one entry per derived id from
+    // the load on, so that what find() returned stays where it is.
+    mutable QHash<int, SimValue> m_derived;
+    SettingReader m_settingReader;
     double m_sailedTo = -1.0;
 };

@@ -29,7 +29,7 @@ BusService::BusService(BoatState *boat, QObject *parent)
     , m_boat(boat)
     , m_publishTimer(new QTimer(this))
 {
-    connect(m_publishTimer, &QTimer::timeout, this, &BusService::publishAllRawValues);
+    connect(m_publishTimer, &QTimer::timeout, this, &BusService::publishTick);
     connect(m_boat, &BoatState::scenarioLoaded, this, &BusService::loadRawValues);
     loadRawValues();
 }
@@ -132,6 +132,18 @@ bool BusService::publishAllRawValues()
     for (const RawValue &raw : qAsConst(m_rawValues))
         array.append(rawObject(raw, t));
     return publishRaw(array);
+}
+
+void BusService::publishTick()
+{
+    const double t = tref();
+    QJsonArray array;
+    for (const RawValue &raw : qAsConst(m_rawValues)) {
+        if (!m_drivenSources.contains(raw.source))
+            array.append(rawObject(raw, t));
+    }
+    if (!array.isEmpty())
+        publishRaw(array);
 }
 
 void BusService::setPublishInterval(int intervalMs)

@@ -52,6 +52,11 @@ public:
     // The scripted rate: every intervalMs all raw values as one array; 0 stops.
     void setPublishInterval(int intervalMs);
     int publishInterval() const;
+    // Sensors (sources) that something else drives, a run: the scripted rate
+    // leaves their values out, so that they are sent only when that says so
+    // and its silences stay silent.
+    void setDrivenSources(const QVector<int> &sources) { m_drivenSources = sources; }
+    QVector<int> drivenSources() const { return m_drivenSources; }
 
     void setRawValue(int source, int id, const QVariant &value);
     QVector<RawValue> rawValues() const { return m_rawValues; }
@@ -70,10 +75,12 @@ signals:
 private:
     void loadRawValues();
     void readPending();
+    void publishTick();
     double tref() const;
 
     BoatState *m_boat;
     QVector<RawValue> m_rawValues;
+    QVector<int> m_drivenSources;
     int m_publisher = -1;
     int m_subscriber = -1;
     QSocketNotifier *m_notifier = nullptr;

@@ -248,7 +248,12 @@ json JsonRpcService::sensorCorrection(const json &params) const
         = std::to_string(intParam(params, "sensorID")) + ':' + std::to_string(intParam(params, "rawID"));
     const json &corrections = constSection(m_config, "corrections");
     const auto it = corrections.find(key);
-    return it != corrections.end() ? *it : json {{"k", 1.0}, {"d", 0.0}};
+    if (it != corrections.end())
+        return *it;
+    // Some boxes answer null for a sensor that holds no correction yet.
+    if (m_boat->scenario().value(QLatin1String("noCorrectionAnswersNull")).toBool())
+        return nullptr;
+    return json {{"k", 1.0}, {"d", 0.0}};
 }
 
 json JsonRpcService::writeSensorCorrection(const json &params)

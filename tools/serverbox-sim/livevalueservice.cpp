@@ -141,6 +141,8 @@ void LiveValueService::readPending()
             m_received.pop_front();
         m_received.push_back({request, quint16(datagram.senderPort())});
 
+        if (m_beforeReply)
+            m_beforeReply();
         const QByteArray reply = replyFor(request);
         if (m_fault.kind != Fault::None && m_fault.remaining > 0 && --m_fault.remaining == 0)
             m_fault = Fault();

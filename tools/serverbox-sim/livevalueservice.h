@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <deque>
+#include <functional>
 
 class BoatState;
 class QUdpSocket;
@@ -48,6 +49,8 @@ public:
     void stop();
 
     void setFault(const Fault &fault) { m_fault = fault; }
+    // Called before each reply is made: brings computed values up to date.
+    void setBeforeReply(std::function<void()> update) { m_beforeReply = std::move(update); }
     Fault fault() const { return m_fault; }
 
     // The requests received since the last clearRecords (the latest 1000).
@@ -68,6 +71,7 @@ private:
     BoatState *m_boat;
     QUdpSocket *m_socket = nullptr;
     Fault m_fault;
+    std::function<void()> m_beforeReply;
     struct Received
     {
         QByteArray datagram;

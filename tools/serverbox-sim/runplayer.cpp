@@ -367,6 +367,8 @@ bool RunPlayer::load(const QByteArray &json, QString *error)
     m_awa360 = range.toDouble() == 360;
     m_windSensor = wind;
     m_boatspeedSensors = boatspeed;
+    // The run alone sends what its sensors measure, gaps included.
+    m_bus->setDrivenSources(QVector<int> {wind} + boatspeed);
     m_startLat = startLat;
     m_startLon = startLon;
     m_legs = legs;

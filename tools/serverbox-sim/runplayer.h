@@ -16,7 +16,8 @@ class QTimer;
 // Plays a boat under sail from a run file: at every step of the run it sets
 // the boat's computed values (heading, speeds, wind, position, heel) and
 // publishes the raw readings of the wind sensor and the boatspeed sensors
-// once each on the message bus, as a sailing boat's server box would.
+// once each on the message bus, as a sailing boat's server box would. Those
+// sensors are the run's alone: the bus's timed publishing leaves them out.
 //
 // A run file is a JSON object:
 //   "stepMs"   the time between two samples (1 to 60000); a run lasts at

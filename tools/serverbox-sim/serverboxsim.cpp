@@ -16,8 +16,10 @@
 #include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
+#include "configlinkprotocol.h"
 #include "livevalueservice.h"
 #include "mediaservice.h"
+#include "racingservice.h"
 #include "rpcdispatcher.h"
 #include "runplayer.h"
 #include "setuppagesservice.h"
@@ -28,6 +30,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QtNumeric>
 #include <QTimer>
 
 ServerBoxSim::ServerBoxSim(QObject *parent)
@@ -52,9 +55,23 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     , m_eventLog(new EventLogService(m_boat, this))
     , m_tiles(new TileService(this))
     , m_runPlayer(new RunPlayer(m_boat, m_bus, this))
+    , m_racing(new RacingService(m_boat, m_rpc, this))
     , m_system(new SystemService(this))
     , m_liveTimer(new QTimer(this))
 {
+    // Derived values (depth below keel: below surface minus "draft") follow
+    // the settings as the configuration holds them.
+    m_boat->setSettingReader([this](int configId, const QString &key) {
+        const nlohmann::json &config = m_rpc->config();
+        const auto settings = config.find("settings");
+        if (settings == config.end() || !settings->is_object())
+            return qQNaN();
+        const auto group = settings->find(std::to_string(configId));
+        if (group == settings->end() || !group->is_object())
+            return qQNaN();
+        const auto value = group->find(key.toStdString());
+        return value != group->end() && value->is_number() ? value->get<double>() : qQNaN();
+    });
     // One dispatcher serves JSON-RPC over the configuration link and HTTP.
     m_configLink->setRpcHandler(
         [this](const QByteArray &request) { return m_rpc->dispatcher()->handle(request); });
@@ -71,11 +88,16 @@ ServerBoxSim::ServerBoxSim(QObject *parent)
     m_valueCatalogue->registerMethods(m_rpc->dispatcher()); // after the dashboard: extends "getValueConfig"
     m_setupPages->registerMethods(m_rpc->dispatcher());
     m_dashboard->setPresetTable([this] { return m_setupPages->presets(); });
+    // The box tells the displays of a new screen mode at once.
+    connect(m_setupPages, &SetupPagesService::screenModeChanged, m_configLink,
+            [this] { m_configLink->pushNotification(ConfigLinkProtocol::ChangeScreenMode); });
     connect(m_boat, &BoatState::scenarioLoaded, m_valueEdit, &ValueEditService::clearChanges);
     m_valueEdit->registerMethods(m_rpc->dispatcher()); // after the catalogue: extends "getValueConfig"
     m_elementSettings->registerMethods(m_rpc->dispatcher()); // after the dashboard: serves "getView"
     m_eventLog->registerMethods(m_rpc->dispatcher());
     m_system->registerMethods(m_rpc->dispatcher());
+    m_racing->registerMethods(m_rpc->dispatcher());
+    m_liveValues->setBeforeReply([this] { m_racing->refresh(); });
     connect(m_liveTimer, &QTimer::timeout, this, [this] {
         const QDateTime now = QDateTime::currentDateTime();
         const double seconds = (now.toMSecsSinceEpoch() - m_liveStart) / 1000.0;
@@ -229,6 +251,7 @@ void ServerBoxSim::setLive(bool live, int tickMs)
     } else {
         m_liveTimer->stop();
     }
+    m_racing->useWallClock(live);
 }
 
 bool ServerBoxSim::isLive() const

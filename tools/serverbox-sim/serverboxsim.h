@@ -24,6 +24,7 @@ class LiveValueService;
 class TileService;
 class MediaService;
 class QTimer;
+class RacingService;
 class RunPlayer;
 class SetupPagesService;
 class SystemService;
@@ -97,6 +98,8 @@ public:
     QList<DevicePeer *> devicePeers() const { return m_devicePeers; }
     // Removes every peer from the box's surfaces and deletes it.
     void removeDevicePeers();
+    // The start timer, start line marks and start line values.
+    RacingService *racing() const { return m_racing; }
     // Plays a boat under sail from a run file (runplayer.h).
     RunPlayer *runPlayer() const { return m_runPlayer; }
 
@@ -129,6 +132,7 @@ private:
     TileService *m_tiles;
     RunPlayer *m_runPlayer;
     QList<DevicePeer *> m_devicePeers;
+    RacingService *m_racing;
     SystemService *m_system;
     QTimer *m_liveTimer;
     qint64 m_liveStart = 0;

@@ -129,7 +129,20 @@ void SetupPagesService::reload()
 
 void SetupPagesService::setRuntimeData(const std::string &name, const json &value)
 {
-    m_runtime[name] = value;
+    if (name == "ScreenMode")
+        setScreenMode(value);
+    else
+        m_runtime[name] = value;
+}
+
+void SetupPagesService::setScreenMode(const json &value)
+{
+    const bool changed = m_runtime.value("ScreenMode", json()) != value;
+    m_runtime["ScreenMode"] = value;
+    if (value.is_string())
+        m_backlightLevels->setScreenMode(QString::fromStdString(value.get<std::string>()));
+    if (changed)
+        emit screenModeChanged();
 }
 
 void SetupPagesService::registerMethods(RpcDispatcher *dispatcher)
@@ -339,8 +352,7 @@ json SetupPagesService::writeRuntimeData(const json &params)
             && std::find(std::begin(modes), std::end(modes), value.get<std::string>()) != std::end(modes);
         if (!known)
             invalid("\"ScreenMode\" must be \"active\", \"standby\", \"sleep\" or \"setup\"");
-        m_runtime[name] = value;
-        m_backlightLevels->setScreenMode(QString::fromStdString(value.get<std::string>()));
+        setScreenMode(value);
         return true;
     }
     if (name != "AlarmState" && name != "ForceStandby" && name != "ForceSleep")

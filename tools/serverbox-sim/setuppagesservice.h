@@ -40,6 +40,8 @@ class RpcDispatcher;
 //   "getRuntimeData"        {"name"}: "ScreenMode" and "Cloud" from here, the
 //                           others from the backlight service
 //   "writeRuntimeData"      also "ScreenMode": "active", "standby" or "sleep"
+//                           (a change of "ScreenMode", written or scripted, is
+//                           announced by screenModeChanged: the box pushes 0x82)
 //   "writeSensorName"       {"sensorID", "name"}: renames a sensor of the
 //                           configuration's "sensors"
 //   "getSerialNumber"       the box's serial number (scenario "serialNumber")
@@ -87,8 +89,13 @@ public:
     nlohmann::json setActivePreset(const nlohmann::json &params);
     nlohmann::json writePresetConfig(const nlohmann::json &params);
 
+signals:
+    // "ScreenMode" took another value, by "writeRuntimeData" or setRuntimeData.
+    void screenModeChanged();
+
 private:
     void reload();
+    void setScreenMode(const nlohmann::json &value);
 
     BoatState *m_boat;
     JsonRpcService *m_rpc;

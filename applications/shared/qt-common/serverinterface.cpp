@@ -255,11 +255,18 @@ bool ServerInterface::expectsReply(const char *method)
 
 QVariant ServerInterface::callServer(const char *method, const QVariantMap &params)
 {
+    return callServer(method, params, nullptr);
+}
+
+QVariant ServerInterface::callServer(const char *method, const QVariantMap &params, bool *answered)
+{
     json jsonParams;
     json result;
-    if (!variantToJson(params, jsonParams) || !callByName(method, jsonParams, result))
-        return {};
-    return fromJsonValue(result);
+    const bool replied = variantToJson(params, jsonParams) && callByName(method, jsonParams, result);
+    const QVariant value = replied ? fromJsonValue(result) : QVariant();
+    if (answered)
+        *answered = replied && (result.is_null() || value.isValid());
+    return value;
 }
 
 QByteArray ServerInterface::callServerJson(const char *method, const QByteArray &params)

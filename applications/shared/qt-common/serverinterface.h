@@ -37,6 +37,9 @@ public:
     // The method's result converted to a variant; invalid for a notification,
     // a null result and every failure.
     static QVariant callServer(const char *method, const QVariantMap &params);
+    // The same, telling a failure from a null result: *answered is true when
+    // the server answered with a result, null included ("nothing stored").
+    static QVariant callServer(const char *method, const QVariantMap &params, bool *answered);
     // The same with JSON text in and out; the empty text for a notification
     // or a failure.
     static QByteArray callServerJson(const char *method, const QByteArray &params);

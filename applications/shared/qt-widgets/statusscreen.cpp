@@ -14,7 +14,7 @@
 
 #include <mutex>
 
-static void initStatusScreenResources()
+void StatusScreen::initResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -46,7 +46,7 @@ StatusScreen::StatusScreen(QWidget *parent)
     , m_bottomBar(new QWidget(this))
     , m_versionLabel(new QLabel(QStringLiteral("v") + QCoreApplication::applicationVersion()))
 {
-    initStatusScreenResources();
+    initResources();
 
     m_pages->setAlignment(Qt::AlignCenter);
     m_pages->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +167,16 @@ void StatusScreen::displayMultipleServersWarning()
 void StatusScreen::displayIncompatibleDeviceWarning()
 {
     showPage(IncompatibleDevicePage, QString());
+}
+
+void StatusScreen::displayNetworkState(bool localNetwork, bool searching)
+{
+    if (!localNetwork)
+        displayLocalNetworkWarning();
+    else if (searching)
+        displayDefault();
+    else
+        displayTimeoutWarning();
 }
 
 void StatusScreen::showDemoButton(bool visible)

@@ -18,6 +18,10 @@ public:
 
     explicit StatusScreen(QWidget *parent = nullptr);
 
+    // Makes the logo available as :/images/logo.png and :/icons/Veltora_logo.png
+    // (the constructor does it too).
+    static void initResources();
+
     // For the owner's checks and the tests.
     int currentPage() const;
     QWidget *page(int index) const;
@@ -40,6 +44,10 @@ public slots:
     void displayIncompatibleDeviceWarning();
     void displayMultipleServersWarning();
     void showDemoButton(bool visible);
+    // The connection page for the network state: without a local network
+    // its warning; with one "Connecting..." while the owner still looks for
+    // the server (or has it), else the warning that no server was found.
+    void displayNetworkState(bool localNetwork, bool searching);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

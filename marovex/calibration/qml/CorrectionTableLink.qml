@@ -15,9 +15,15 @@ QtObject {
     // True once a reload succeeded: until then there is nothing to edit.
     property bool loaded: false
     readonly property bool writing: _queue.length > 0 || _waiting
+    // Writing, or a reload not answered yet: pointList may not be what the
+    // server holds, so an edit that builds on it has to wait.
+    readonly property bool busy: writing || _reloading
     signal pointsLoaded(var points)
-    // A reload answered with a null result: the table holds no points.
+    // A reload answered with null: nothing is stored yet. pointList is
+    // empty and the table counts as loaded, so the first point can be entered.
     signal noPoints()
+    // The latest reload failed or brought no point list: pointList stays.
+    signal reloadFailed()
     // A write that was dropped, failed or got no reply.
     signal writeFailed(string why)
 
@@ -26,6 +32,7 @@ QtObject {
     Component.onDestruction: _life.alive = false
 
     property int _reloadSerial: 0
+    property bool _reloading: false
     property int _chainSerial: 0
     property var _queue: []
     property bool _waiting: false
@@ -50,6 +57,7 @@ QtObject {
     function reload() {
         var serial = ++_reloadSerial
         var life = _life
+        _reloading = true
         WebAPI.request("getCorrectionPoints", { "type": type }, function (result) {
             if (!life.alive)
                 return
@@ -57,12 +65,16 @@ QtObject {
                 console.log("Correction points: an older reload's reply ignored")
                 return
             }
+            link._reloading = false
             if (result === null) {
+                link.pointList = []
+                link.loaded = true
                 link.noPoints()
                 return
             }
             if (!Array.isArray(result)) {
                 console.log("Correction points: no point list in the reply: " + JSON.stringify(result))
+                link.reloadFailed()
                 return
             }
             console.log("Correction points " + link.type + ": " + JSON.stringify(result))
@@ -72,6 +84,11 @@ QtObject {
             link.pointList = points
             link.loaded = true
             link.pointsLoaded(points)
+        }, true, function () {
+            if (!life.alive || serial !== link._reloadSerial)
+                return
+            link._reloading = false
+            link.reloadFailed()
         })
     }
 

@@ -29,6 +29,9 @@ Rectangle {
     // Drawn over the view, below the full-screen switch.
     property alias viewOverlay: overlay.sourceComponent
     signal pointsLoaded(var points)
+    // The table holds no points yet (a null answer): pointList is empty, the
+    // surface stays as it was drawn.
+    signal noPoints()
 
     color: MXStyle.background
 
@@ -68,6 +71,7 @@ Rectangle {
             page._drawSurface(points)
             page.pointsLoaded(points)
         }
+        onNoPoints: page.noPoints()
     }
 
     VtInterpolator {

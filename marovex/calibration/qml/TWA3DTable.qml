@@ -17,6 +17,7 @@ CorrectionTablePage {
     }
 
     onPointsLoaded: showPoints()
+    onNoPoints: showPoints()
 
     VtTableEdit {
         id: table

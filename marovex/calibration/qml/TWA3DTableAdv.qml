@@ -23,7 +23,11 @@ CorrectionTablePage {
                 WebAPI.request("getConfigSetting", { "configID": 2 }, function (settings) {
                     console.log("Wind settings: " + JSON.stringify(settings))
                     var value = settings && typeof settings === "object" ? settings["wind_shear"] : undefined
-                    shear.stored = typeof value === "number" && value ? value : 0
+                    // Stored as typed text by other clients: a number's text
+                    // counts as that number.
+                    if (typeof value === "string")
+                        value = page.link.parseNumber(value)
+                    shear.stored = typeof value === "number" && isFinite(value) && value ? value : 0
                     shearInput.text = String(shear.stored)
                 })
             }

@@ -51,6 +51,7 @@ private slots:
 
     void toggles_data();
     void toggles();
+    void enable3DShownOnEveryPanel();
     void rawReading();
     void sensorChangeReloadsFactor();
     void factorStep();
@@ -237,6 +238,8 @@ void tst_BSCalibration::failedAndEmptyConfiguration()
             QVERIFY(!editor->isEnabled());
             QCOMPARE(editor->text(), QStringLiteral("(not read from the server)"));
         }
+        for (QCheckBox *box : {page->singlePanel()->enable3D(), multiple->enable3D(), page->sogPanel()->currentBox()})
+            QVERIFY(!box->isEnabled());
         multiple->limit1()->stepUp();
         QVERIFY(writes().isEmpty());
         QCOMPARE(log.startingWith(QStringLiteral("BSCalibration: boatspeed configuration not read")).size(), 1);
@@ -288,6 +291,38 @@ void tst_BSCalibration::toggles()
     box->click();
     QCOMPARE(setting(key.toLatin1().constData()), json(stored));
     QCOMPARE(writes().size(), 2);
+}
+
+void tst_BSCalibration::enable3DShownOnEveryPanel()
+{
+    setConfig({{"mode", 0}, {"3d_calibration", false}});
+    BSCalibration *page = open();
+    ConfigComboBox2 *combo = page->modeChoice();
+    const auto choose = [combo](int mode) {
+        const int index = combo->findData(mode);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const QMap<int, QCheckBox *> boxes = {{0, page->singlePanel()->enable3D()},
+                                          {1, page->dualPanel(1)->enable3D()},
+                                          {2, page->dualPanel(2)->enable3D()},
+                                          {4, page->multiplePanel()->enable3D()}};
+    boxes[0]->click();
+    QCOMPARE(setting("3d_calibration"), json(true));
+    // Every other panel shows it ticked when it comes up.
+    for (int mode : {4, 2, 1}) {
+        choose(mode);
+        QVERIFY2(boxes[mode]->isChecked(), qPrintable(QString::number(mode)));
+        QVERIFY(boxes[mode]->isEnabled());
+    }
+    boxes[1]->click();
+    QCOMPARE(setting("3d_calibration"), json(false));
+    for (int mode : {0, 4}) {
+        choose(mode);
+        QVERIFY2(!boxes[mode]->isChecked(), qPrintable(QString::number(mode)));
+    }
+    // Showing a panel writes nothing: one write per click.
+    QCOMPARE(m_pages.settledCalls(QStringLiteral("writeConfigSetting")).size(), 2 + 5);
 }
 
 void tst_BSCalibration::rawReading()

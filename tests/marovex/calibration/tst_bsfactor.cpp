@@ -1,6 +1,7 @@
 #include "bsfactor.h"
 
 #include "busservice.h"
+#include "livevalueservice.h"
 #include "distancerun.h"
 
 #include "logcapture.h"
@@ -33,15 +34,43 @@ QString runFile(const char *name)
 
 // A steady run of one sensor (51): speed through water, the factor on the
 // sensor's raw speed and the current along the course.
-QByteArray steadyRun(double stw, double sensorFactor, double drift)
+QByteArray steadyRun(double stw, double sensorFactor, double drift, double seconds = 30)
 {
     return QStringLiteral(R"({"stepMs": 100, "sensors": {"wind": 1, "boatspeed": [51]},
-        "legs": [{"duration": 30, "twd": 90, "tws": 8, "heading": 0, "stw": %1, "heel": 0,
+        "legs": [{"duration": %5, "twd": 90, "tws": 8, "heading": 0, "stw": %1, "heel": 0,
                   "current": {"set": %2, "drift": %3}, "errors": {"bs": {"51": %4}}}]})")
         .arg(stw)
         .arg(drift < 0 ? 180 : 0)
         .arg(std::fabs(drift))
         .arg(sensorFactor)
+        .arg(seconds)
+        .toUtf8();
+}
+
+// The two-sensor window for two sensors, else the one-sensor window.
+std::unique_ptr<BSFactor> factorWindow(const QList<int> &sensors)
+{
+    return sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
+                               : std::make_unique<BSFactor>(sensors[0], nullptr);
+}
+
+// Three runs of 0.5 nm between the marks at 5 kn through still water, one
+// raw value a second from each of the sensors; `lastSilence` seconds at the
+// end of run 3 without one.
+QByteArray markRuns(const QList<int> &sensors, int lastSilence)
+{
+    QStringList ids;
+    for (int id : sensors)
+        ids << QString::number(id);
+    QString third = QStringLiteral(R"({"distance": 0.5, "heading": 90})");
+    if (lastSilence > 0)
+        third = QStringLiteral(R"({"duration": %1, "heading": 90}, {"duration": %2, "rawGap": true})")
+                    .arg(360 - lastSilence)
+                    .arg(lastSilence);
+    return QStringLiteral(R"({"stepMs": 1000, "sensors": {"wind": 1, "boatspeed": [%1]},
+        "legs": [{"distance": 0.5, "twd": 0, "tws": 8, "heading": 90, "stw": 5, "heel": 0},
+                 {"distance": 0.5, "heading": 270}, %2]})")
+        .arg(ids.join(QLatin1Char(',')), third)
         .toUtf8();
 }
 
@@ -63,10 +92,14 @@ private slots:
     void sogRange_data();
     void sogRange();
     void sensorHeardLate();
-    void factorNotStored();
+    void factorReadBack_data();
+    void factorReadBack();
+    void sogRepliesStop();
     void closedWithTimersDue();
     void distanceRun();
     void distanceRunProcedure();
+    void distanceRunEnds_data();
+    void distanceRunEnds();
 
 private:
     json correction(const char *key) { return m_pages.config("corrections").value(key, json()); }
@@ -82,6 +115,8 @@ void tst_BSFactor::initTestCase()
 void tst_BSFactor::init()
 {
     m_pages.link().reset();
+    // Live values answered again after a case that silenced them.
+    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.liveValues()->setFault(LiveValueService::Fault()); });
 }
 
 void tst_BSFactor::cleanupTestCase()
@@ -119,8 +154,7 @@ void tst_BSFactor::sogRun()
     QFETCH(double, starboard);
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
-    auto window = sensors.size() == 2 ? std::make_unique<BSFactor>(sensors[0], sensors[1], nullptr)
-                                      : std::make_unique<BSFactor>(sensors[0], nullptr);
+    const auto window = factorWindow(sensors);
     SOGRun *run = window->sogRun();
     QVERIFY(driver.attach(window.get()));
     QVERIFY(driver.load(runFile("sog-run.json")));
@@ -236,22 +270,76 @@ void tst_BSFactor::sensorHeardLate()
     QVERIFY(std::fabs(run->starboardFactor() - 1.1) < 0.001);
 }
 
-void tst_BSFactor::factorNotStored()
+void tst_BSFactor::factorReadBack_data()
 {
+    QTest::addColumn<bool>("lost"); // the writes get lost, else the box stores single precision
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("writes lost") << true << false;
+    // What the box answers differs from the double written in the eighth
+    // digit: that is the factor applied.
+    QTest::newRow("stored as float") << false << true;
+}
+
+void tst_BSFactor::factorReadBack()
+{
+    QFETCH(bool, lost);
+    QFETCH(bool, applied);
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
     BSFactor window(51, nullptr);
     QVERIFY(driver.attach(&window));
     QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5)));
     QVERIFY(driver.runTo(16));
-    m_pages.link().failNext(QStringLiteral("writeSensorCorrection"), -1);
+    if (lost) {
+        m_pages.link().failNext(QStringLiteral("writeSensorCorrection"), -1);
+    } else {
+        const double factor = window.sogRun()->portFactor();
+        const float stored = float(factor);
+        QVERIFY(double(stored) != factor);
+        RpcDispatcher::Fault fault;
+        fault.kind = RpcDispatcher::Fault::Result;
+        fault.result = json {{"k", stored}, {"d", 0.0f}};
+        m_pages.link().setFault(QStringLiteral("getSensorCorrection"), fault);
+    }
     MessageBoxCatcher boxes;
     window.sogRun()->acceptButton()->click();
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Factors"));
+    if (applied) {
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor for boatspeed sensor applied!"));
+        return;
+    }
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor NOT applied: the server does not hold the new factor."));
     QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+}
+
+void tst_BSFactor::sogRepliesStop()
+{
+    // The box stops answering for the live values while the sensor's raw
+    // speed goes on: the SOG window grows stale and Accept goes off.
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    BSFactor window(51, nullptr);
+    SOGRun *run = window.sogRun();
+    QVERIFY(driver.attach(&window));
+    QVERIFY(driver.loadRun(steadyRun(5.0, 1.0, 0.5, 40)));
+    QVERIFY(driver.runTo(16));
+    QVERIFY(run->acceptButton()->isEnabled());
+    m_pages.link().sim().run([](ServerBoxSim &sim) {
+        LiveValueService::Fault silence;
+        silence.kind = LiveValueService::Fault::Silence;
+        sim.liveValues()->setFault(silence);
+    });
+    driver.setRepliesExpected(false);
+    QVERIFY(driver.runTo(30));
+    QVERIFY(run->acceptButton()->isEnabled()); // 14 s old: still within the window's span
+    QVERIFY(driver.runTo(32));
+    QVERIFY(!run->acceptButton()->isEnabled());
+    QCOMPARE(run->valueLabel(3)->text(), QStringLiteral("Calculated factor for this sensor: - -"));
+    run->writeFactors();
+    QVERIFY(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).isEmpty());
 }
 
 void tst_BSFactor::closedWithTimersDue()
@@ -352,6 +440,73 @@ void tst_BSFactor::distanceRunProcedure()
     run->skipButton()->click();
     QCOMPARE(run->startButton()->text(), QStringLiteral("Start Run 1"));
     QVERIFY(run->distanceBox()->isEnabled());
+}
+
+void tst_BSFactor::distanceRunEnds_data()
+{
+    QTest::addColumn<QList<int>>("sensors");
+    QTest::addColumn<int>("lastSilence"); // seconds without raw values at the end of run 3
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<QString>("title"); // of the box after "End Run 3", empty: the factors are shown
+    QTest::addColumn<QString>("text");
+
+    const QString gap = QStringLiteral("Port or Starboard log error, check sensors");
+    QTest::newRow("both sensors silent for the last 130 s")
+        << QList<int> {51, 52} << 130 << 0.5 << QStringLiteral("Error") << gap;
+    QTest::newRow("one sensor with data") << QList<int> {51} << 0 << 0.5 << QString() << QString();
+    QTest::newRow("factor out of range")
+        << QList<int> {51, 52} << 0 << 0.1 << QStringLiteral("Error Port Sensor")
+        << QStringLiteral("Calculated Factors out of range, check sensor installation and Calibration Run "
+                          "Distance.Problem: Port Factor is calculated to be 0.2");
+}
+
+void tst_BSFactor::distanceRunEnds()
+{
+    QFETCH(QList<int>, sensors);
+    QFETCH(int, lastSilence);
+    QFETCH(double, distance);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    ManualCalibrationClock clock;
+    RunDriver driver(m_pages.link().sim(), clock);
+    const auto window = factorWindow(sensors);
+    DistanceRun *run = window->distanceRun();
+    QVERIFY(driver.attach(window.get()));
+    QVERIFY(driver.loadRun(markRuns(sensors, lastSilence)));
+    run->distanceBox()->setValue(distance);
+    MessageBoxCatcher boxes;
+    for (double end : {360.0, 720.0, 1080.0}) {
+        run->startButton()->click();
+        QVERIFY(driver.runTo(end));
+        run->startButton()->click();
+    }
+    if (!title.isEmpty()) {
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.boxes[0].title, title);
+        QVERIFY2(boxes.boxes[0].text.startsWith(text), qPrintable(boxes.boxes[0].text));
+        QCOMPARE(run->state(), 0);
+        QVERIFY(!run->acceptButton()->isEnabled());
+        run->writeFactors();
+        QVERIFY(m_pages.settledCalls(QStringLiteral("writeSensorCorrection")).isEmpty());
+        return;
+    }
+    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(run->startButton()->text(), QStringLiteral("Run Finished"));
+    QCOMPARE(run->factorLabel(0)->text(), QStringLiteral("Calculated factor Port: 1.00"));
+    run->acceptButton()->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Factor for boatspeed sensor applied!"));
+    const QVector<RpcDispatcher::Call> writes = m_pages.settledCalls(QStringLiteral("writeSensorCorrection"));
+    QCOMPARE(writes.size(), 2);
+    for (const RpcDispatcher::Call &call : writes) {
+        QCOMPARE(call.params["sensorID"], json(51));
+        QCOMPARE(call.params["correction"]["k"], writes[0].params["correction"]["k"]);
+    }
+    const json stored = correction("51:13");
+    QVERIFY2(std::fabs(stored["k"].get<double>() - 1.0) < 0.01, stored.dump().c_str());
+    QCOMPARE(stored["d"].get<double>(), 0.0);
 }
 
 QTEST_MAIN(tst_BSFactor)

@@ -1,5 +1,6 @@
 #include "configsensorwidget.h"
 
+#include "boatstate.h"
 #include "busservice.h"
 #include "configdoublespinbox2.h"
 #include "logcapture.h"
@@ -11,6 +12,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +41,7 @@ private slots:
     void typedGain_data();
     void typedGain();
     void failedReadWritesNothing();
+    void firstOffsetOnNullAnswer();
     void valueWithoutDefinition();
 
 private:
@@ -290,6 +294,41 @@ void tst_ConfigSensorWidget::failedReadWritesNothing()
         log.startingWith(QStringLiteral("configSensorWidget: correction of sensor 13 raw id 20 not read"))
             .size(),
         1);
+}
+
+void tst_ConfigSensorWidget::firstOffsetOnNullAnswer()
+{
+    // A box that answers null for a sensor without a stored correction: that
+    // is nothing stored yet, so the row starts from gain 1 and offset 0.
+    struct NullScenario
+    {
+        SimThread &sim;
+        void load(bool nullAnswers)
+        {
+            sim.run([nullAnswers](ServerBoxSim &box) {
+                QJsonObject scenario = QJsonDocument::fromJson(BoatState::defaultScenario()).object();
+                if (nullAnswers)
+                    scenario.insert(QStringLiteral("noCorrectionAnswersNull"), true);
+                box.boat()->loadScenario(QJsonDocument(scenario).toJson());
+            });
+        }
+        ~NullScenario() { load(false); }
+    } box {m_pages.link().sim()};
+    box.load(true);
+    QVERIFY(ServerInterface::callServer("getSensorCorrection", {{"sensorID", 13}, {"rawID", 137}}).isNull());
+
+    setRaw(13, 137, 10.0);
+    const auto row = makeRow(107, 137, 3);
+    QVERIFY(row->offsetEditor()->isEnabled());
+    QVERIFY(row->gainEditor()->isEnabled());
+    QCOMPARE(row->offsetEditor()->value(), 0.0);
+    QCOMPARE(row->gainEditor()->value(), 1.0);
+    QTRY_COMPARE(row->readingLine(0)->text(), line(10.0, 10.0, 3));
+    QTest::mouseClick(upButton(row->offsetEditor()), Qt::LeftButton);
+    const QVector<RpcDispatcher::Call> writes = corrections();
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().params["correction"], (json {{"k", 1.0}, {"d", 0.1}}));
+    QCOMPARE(correction("13:137"), (json {{"k", 1.0}, {"d", 0.1}}));
 }
 
 void tst_ConfigSensorWidget::valueWithoutDefinition()

@@ -1,3 +1,4 @@
+#include "boatstate.h"
 #include "configcombobox2.h"
 #include "depthcalibration.h"
 #include "depthdualwidget.h"
@@ -33,6 +34,7 @@ private slots:
     void editsWrite();
     void failedReadLeavesEditorsDisabled();
     void liveLines();
+    void depthsFromTheBox();
 
 private:
     DepthCalibration *open() { return m_pages.open<DepthCalibration>(QStringLiteral("depth")); }
@@ -234,6 +236,29 @@ void tst_DepthCalibration::liveLines()
     for (int line = 0; line < 4; ++line)
         QVERIFY(!page->liveLine(line)->text().contains(QStringLiteral("5.00")) || line == 1);
     QCOMPARE(page->liveLine(1)->text(), before);
+}
+
+void tst_DepthCalibration::depthsFromTheBox()
+{
+    // The box works the keel and rudder depths out from the sounders' depths
+    // and the drafts stored here: the page shows the four side by side.
+    store(1353, {{"sensor", 27}, {"rudder_draft", 1.8}});
+    m_pages.link().sim().run([](ServerBoxSim &sim) {
+        sim.boat()->setValue(106, 12.5);
+        sim.boat()->setValue(1353, 11.9);
+    });
+    auto *page = open();
+    QTRY_COMPARE(page->liveLine(0)->text(), QStringLiteral("Depth below Surface:\n12.50m"));
+    QTRY_COMPARE(page->liveLine(1)->text(), QStringLiteral("Depth below Keel:\n10.40m"));
+    QTRY_COMPARE(page->liveLine(2)->text(), QStringLiteral("Depth below Aft:\n11.90m"));
+    QTRY_COMPARE(page->liveLine(3)->text(), QStringLiteral("Depth below Rudder:\n10.10m"));
+
+    // A draft typed on the page: the keel's depth follows.
+    QDoubleSpinBox *draft = page->singlePanel()->draft();
+    draft->setValue(0.0);
+    QCOMPARE(m_pages.settledWrites(), QStringList {"writeConfigSetting"});
+    QCOMPARE(stored(6)["draft"], json(0.0));
+    QTRY_COMPARE(page->liveLine(1)->text(), QStringLiteral("Depth below Keel:\n12.50m"));
 }
 
 QTEST_MAIN(tst_DepthCalibration)

@@ -27,6 +27,7 @@ private slots:
     void variation_data();
     void variation();
     void courseOverGround();
+    void failedReadWritesNothing();
     void compassCorrectionOpensTheTable();
     void liveValues();
 
@@ -121,6 +122,31 @@ void tst_HeadingPage::courseOverGround()
     page->sensorChoice()->setCurrentIndex(page->sensorChoice()->findData(0));
     QVERIFY(!heading().contains("sensor"));
     QVERIFY(page->correctionButton()->isHidden());
+}
+
+void tst_HeadingPage::failedReadWritesNothing()
+{
+    // The heading settings time out: the variation and the course switch
+    // are not the boat's, and a step must not write over the stored ones.
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), -1);
+    HeadingCalibration *page = open();
+    QVERIFY(page);
+    QDoubleSpinBox *variation = page->variationEditor();
+    QVERIFY(!variation->isEnabled());
+    QCOMPARE(variation->text(), QStringLiteral("not read from the server"));
+    QCOMPARE(page->eastWestLabel()->text(), QString());
+    QVERIFY(!page->cogCheckBox()->isEnabled());
+    QTest::keyClick(variation, Qt::Key_Up);
+    QTest::mouseClick(page->cogCheckBox(), Qt::LeftButton, {}, QPoint(5, page->cogCheckBox()->height() / 2));
+    QVERIFY(m_pages.settledWrites().isEmpty());
+    QCOMPARE(heading()["variation"], json(-1.5));
+
+    // Read again: editable.
+    m_pages.link().sim().run([](ServerBoxSim &sim) { sim.rpc()->dispatcher()->clearFaults(); });
+    page = open();
+    QVERIFY(page->variationEditor()->isEnabled());
+    QCOMPARE(page->variationEditor()->value(), -1.5);
+    QCOMPARE(page->eastWestLabel()->text(), QStringLiteral("West"));
 }
 
 void tst_HeadingPage::compassCorrectionOpensTheTable()

@@ -27,6 +27,7 @@ private slots:
     void openingWritesNothing();
     void ratedLoad();
     void description();
+    void failedReadWritesNothing();
     void lastCell_data();
     void lastCell();
     void rawReadingEnablesCalibration();
@@ -105,6 +106,25 @@ void tst_LoadCells::description()
     page->sensorChoice()->setCurrentIndex(0);
     QVERIFY(!page->description()->isEnabled());
     QVERIFY(!page->ratedLoad()->isEnabled());
+}
+
+void tst_LoadCells::failedReadWritesNothing()
+{
+    setSetting("200", "rated_load", 10 * 9806.65);
+    LoadCellCalibration *page = open();
+    QVERIFY(page);
+    QVERIFY(page->ratedLoad()->isEnabled());
+    // The cell's settings and name time out on the next refresh.
+    m_pages.link().failNext(QStringLiteral("getConfigSetting"), -1);
+    m_pages.link().failNext(QStringLiteral("getValueConfig"), -1);
+    page->refreshOffsets(page->sensorChoice()->sensorId());
+    QVERIFY(!page->ratedLoad()->isEnabled());
+    QCOMPARE(page->ratedLoad()->text(), QStringLiteral("not read from the server"));
+    QVERIFY(!page->description()->isEnabled());
+    QTest::keyClick(page->ratedLoad(), Qt::Key_Up);
+    QTest::keyClicks(page->description(), QStringLiteral("Forestay"));
+    QVERIFY(m_pages.settledWrites().isEmpty());
+    QCOMPARE(m_pages.config("settings")["200"]["rated_load"].get<double>(), 10 * 9806.65);
 }
 
 void tst_LoadCells::lastCell_data()

@@ -118,7 +118,7 @@ void tst_ValueSelection::preselection_data()
     QTest::addColumn<int>("value");
 
     QTest::newRow("id 0") << 0 << -1 << QStringList {} << -1;
-    QTest::newRow("one group") << 136 << 4 << QStringList {"House Battery", "Engine Speed"} << 1;
+    QTest::newRow("one group") << 1342 << 4 << QStringList {"House Battery", "Engine Speed"} << 1;
     QTest::newRow("two groups: the first") << 135 << 3 << QStringList {"House Battery"} << 0;
     QTest::newRow("two groups, listed second")
         << 103 << 2 << QStringList {"Boat Speed", "True Wind Speed", "Target Boat Speed"} << 0;

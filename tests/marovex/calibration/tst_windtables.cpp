@@ -8,6 +8,7 @@
 #include "menumanager.h"
 #include "quickitems.h"
 #include "rpcdispatcher.h"
+#include "rpcfaults.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "windwizardpages.h"
@@ -43,6 +44,10 @@ private slots:
     void twsEdits_data();
     void twsEdits();
     void twsMoveWithTheFirstReplyHeld();
+    void twsTwoQuickEditsOfOneColumn_data();
+    void twsTwoQuickEditsOfOneColumn();
+    void firstPointOnNullTable_data();
+    void firstPointOnNullTable();
     void failedWriteEndsTheChain();
     void staleReloadIgnored();
     void failedReloads();
@@ -50,6 +55,8 @@ private slots:
     void advancedRowPopup();
     void windShear_data();
     void windShear();
+    void windShearStoredAsText_data();
+    void windShearStoredAsText();
     void calibrationRun_data();
     void calibrationRun();
     void fullScreen();
@@ -141,7 +148,7 @@ json tst_WindTables::points(const char *type)
 
 bool tst_WindTables::settled()
 {
-    return apiIdle([this] { return !link()->property("writing").toBool(); });
+    return apiIdle([this] { return !link()->property("busy").toBool(); });
 }
 
 void tst_WindTables::twaGridAndSurface()
@@ -289,6 +296,74 @@ void tst_WindTables::twsMoveWithTheFirstReplyHeld()
     QCOMPARE(points("TWS"), json::parse(R"([{"x": 10, "y": 90, "z": 0.7}])"));
     QCOMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 2);
     QTRY_COMPARE(cellText(1, 2), QStringLiteral("0.7"));
+}
+
+void tst_WindTables::twsTwoQuickEditsOfOneColumn_data()
+{
+    QTest::addColumn<bool>("reloadFails");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shown"); // the angle of 10 kn afterwards
+    QTest::newRow("reloaded") << false << R"([{"x": 10, "y": 150, "z": 0.5}])" << "150";
+    // Without the table as the box holds it the second edit is dropped; the
+    // grid keeps the points it had.
+    QTest::newRow("reload failed") << true << R"([{"x": 10, "y": 120, "z": 0.5}])" << "90";
+}
+
+void tst_WindTables::twsTwoQuickEditsOfOneColumn()
+{
+    // The second angle of 10 kn is typed while the first one is still being
+    // written: it builds on the table as reloaded, so 10 kn keeps one point.
+    QFETCH(bool, reloadFails);
+    QFETCH(QString, expected);
+    QFETCH(QString, shown);
+    setPoints("TWS", json::parse(R"([{"x": 10, "y": 90, "z": 0.5}])"));
+    QVERIFY(openLoaded(QStringLiteral("calibration/TWS3DTable.qml")));
+    clearCalls();
+    holdHttp(true);
+    editCell(2, 2, QStringLiteral("120"));
+    QTRY_COMPARE(calls(QStringLiteral("writeCorrectionPoint")).size(), 1);
+    editCell(2, 2, QStringLiteral("150"));
+    if (reloadFails)
+        failNext(QStringLiteral("getCorrectionPoints"), 1);
+    holdHttp(false);
+    QVERIFY(settled());
+    QCOMPARE(points("TWS"), json::parse(expected.toStdString()));
+    QTRY_COMPARE(cellText(2, 2), shown);
+    QCOMPARE(cellText(1, 2), QStringLiteral("0.5"));
+}
+
+void tst_WindTables::firstPointOnNullTable_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("TWA") << "calibration/TWA3DTable.qml" << 1 << "1.5" << R"([{"x": 10, "y": 40, "z": 1.5}])";
+    QTest::newRow("TWS") << "calibration/TWS3DTable.qml" << 2 << "120" << R"([{"x": 10, "y": 120, "z": 0}])";
+}
+
+void tst_WindTables::firstPointOnNullTable()
+{
+    // A box that answers null for a table without points: an empty table,
+    // in which the first point can be entered.
+    QFETCH(QString, page);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const char *type = page.contains(QLatin1String("TWA")) ? "TWA" : "TWS";
+    setPoints(type, json::array());
+    RpcDispatcher::Fault null;
+    null.kind = RpcDispatcher::Fault::Result;
+    null.remaining = 1;
+    RpcFaults::set(m_sim, QStringLiteral("getCorrectionPoints"), null);
+    QVERIFY(openLoaded(page));
+    QVERIFY(item(QStringLiteral("table"))->isEnabled());
+    QCOMPARE(cellText(row, 2), QString());
+    clearCalls();
+    editCell(row, 2, text);
+    QVERIFY(settled());
+    QCOMPARE(points(type), json::parse(expected.toStdString()));
+    QTRY_COMPARE(cellText(row, 2), text);
 }
 
 void tst_WindTables::failedWriteEndsTheChain()
@@ -439,6 +514,30 @@ void tst_WindTables::windShear()
     QCOMPARE(settings["wind_shear"], json(stored));
     for (const RpcDispatcher::Call &call : calls(QStringLiteral("writeConfigSetting")))
         QVERIFY(call.params["value"].is_number());
+}
+
+void tst_WindTables::windShearStoredAsText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a number's text") << "2.5" << "2.5";
+    QTest::newRow("a comma") << "-1,5" << "-1.5";
+    QTest::newRow("no number") << "steep" << "0";
+}
+
+void tst_WindTables::windShearStoredAsText()
+{
+    // Another client stored the offset as the typed text.
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    m_sim.run([stored](ServerBoxSim &sim) {
+        sim.rpc()->config()["settings"]["2"]["wind_shear"] = stored.toStdString();
+    });
+    QVERIFY(open(QStringLiteral("calibration/TWA3DTableAdv.qml")));
+    QQuickItem *input = item(QStringLiteral("shearInput"));
+    QVERIFY(input);
+    QTRY_VERIFY(input->isEnabled());
+    QCOMPARE(input->property("text").toString(), shown);
 }
 
 void tst_WindTables::calibrationRun_data()

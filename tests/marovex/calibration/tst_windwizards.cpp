@@ -204,14 +204,29 @@ void tst_WindWizards::mhuRun()
 void tst_WindWizards::twaRun_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind"); // the run button's name, without "Button"
+    QTest::addColumn<int>("twsClass");
+    QTest::addColumn<int>("nominalTwa");
+    QTest::addColumn<double>("offset");
 
-    QTest::newRow("two-tacks") << runFile("two-tacks.json");
-    QTest::newRow("north-wind-tacks") << runFile("north-wind-tacks.json");
+    QTest::newRow("two-tacks") << runFile("two-tacks.json") << "upwind" << 10 << 40 << -2.0;
+    QTest::newRow("north-wind-tacks") << runFile("north-wind-tacks.json") << "upwind" << 10 << 40 << -2.0;
+    QTest::newRow("reacher-tacks") << runFile("reacher-tacks.json") << "reacher" << 10 << 90 << -3.0;
+    QTest::newRow("downwind-gybes") << runFile("downwind-gybes.json") << "downwind" << 15 << 135 << 1.5;
 }
 
 void tst_WindWizards::twaRun()
 {
     QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(int, twsClass);
+    QFETCH(int, nominalTwa);
+    QFETCH(double, offset);
+    const QByteArray button = (kind + QStringLiteral("Button")).toLatin1();
+    const QString other = kind == QLatin1String("upwind") ? QStringLiteral("reacherButton")
+                                                          : QStringLiteral("upwindButton");
+    QString name = kind;
+    name[0] = name[0].toUpper();
 
     ManualCalibrationClock clock;
     RunDriver driver(m_pages.link().sim(), clock);
@@ -221,20 +236,21 @@ void tst_WindWizards::twaRun()
     QVERIFY(driver.load(file));
 
     QVERIFY(driver.runTo(20));
-    click(wizard, "upwindButton");
-    QVERIFY(!child<QPushButton>(wizard, "reacherButton")->isVisibleTo(wizard));
+    click(wizard, button.constData());
+    QVERIFY(!child<QPushButton>(wizard, qPrintable(other))->isVisibleTo(wizard));
     QVERIFY(driver.runTo(195));
-    click(wizard, "upwindButton");
+    click(wizard, button.constData());
     QVERIFY(driver.runTo(240));
-    click(wizard, "upwindButton");
+    click(wizard, button.constData());
     QVERIFY(driver.runTo(415));
-    click(wizard, "upwindButton");
+    click(wizard, button.constData());
     const QString result = text(wizard, "resultLabel");
-    QVERIFY2(result.startsWith(QStringLiteral("Suggested offset for Upwind: -"))
-                 && result.endsWith(QStringLiteral(" at 10.0 kn TWS")),
+    QVERIFY2(result.startsWith(QStringLiteral("Suggested offset for %1: ").arg(name))
+                 && result.endsWith(QStringLiteral(" at %1.0 kn TWS").arg(twsClass)),
              qPrintable(result));
-    QVERIFY(std::fabs(wizard->suggestedOffset() + 2.0) < 0.1);
-    QVERIFY(child<QPushButton>(wizard, "reacherButton")->isVisibleTo(wizard));
+    QVERIFY2(std::fabs(wizard->suggestedOffset() - offset) < 0.1, qPrintable(result));
+    QCOMPARE(wizard->nominalTwa(), nominalTwa);
+    QVERIFY(child<QPushButton>(wizard, qPrintable(other))->isVisibleTo(wizard));
 
     MessageBoxCatcher boxes;
     click(wizard, "acceptButton");
@@ -244,15 +260,15 @@ void tst_WindWizards::twaRun()
     QCOMPARE(params["type"], json("TWA"));
     QCOMPARE(params["table"], json("default"));
     QVERIFY(params["x"].is_number_integer() && params["y"].is_number_integer());
-    QCOMPARE(params["x"].get<int>(), 10);
-    QCOMPARE(params["y"].get<int>(), 40);
-    QVERIFY(std::fabs(params["z"].get<double>() + 2.0) < 0.1);
+    QCOMPARE(params["x"].get<int>(), twsClass);
+    QCOMPARE(params["y"].get<int>(), nominalTwa);
+    QVERIFY(std::fabs(params["z"].get<double>() - offset) < 0.1);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Calibration Offset"));
     QCOMPARE(boxes.boxes[0].text, QStringLiteral("Offset written to calibration table!"));
     QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(heldPoint("TWA", 10, 40), params["z"]);
+    QCOMPARE(heldPoint("TWA", twsClass, nominalTwa), params["z"]);
 }
 
 void tst_WindWizards::twsRun()

@@ -137,7 +137,7 @@ void tst_WindMenu::pickers()
     // This row's stored value is in the group "Engine", the others' in none.
     m_box.link().sim().run([&](ServerBoxSim &sim) {
         sim.elementSettings()->writeElementGlobal(
-            {{"element", "WindInstrument"}, {"name", key.toStdString()}, {"value", 136}});
+            {{"element", "WindInstrument"}, {"name", key.toStdString()}, {"value", 1342}});
     });
     WindMenu menu(1, 1, 1, m_box.settings(1, 1, 1));
     menu.resize(500, 640);
@@ -167,15 +167,15 @@ void tst_WindMenu::pickerWritesItsOwnRow()
 {
     m_box.link().sim().run([&](ServerBoxSim &sim) {
         sim.elementSettings()->writeElementGlobal(
-            {{"element", "WindInstrument"}, {"name", "overwrite_tws_id"}, {"value", 136}});
+            {{"element", "WindInstrument"}, {"name", "overwrite_tws_id"}, {"value", 1342}});
     });
     WindMenu menu(1, 1, 1, m_box.settings(1, 1, 1));
     menu.findChild<QPushButton *>("overwrite_tws_id")->click();
     auto *tws = menu.findChild<ValueSelection *>();
     // Another row's picker opened while the first is still open.
     menu.findChild<QPushButton *>("overwrite_awaraw_id")->click();
-    pick(tws, 1); // "Engine Speed", 136
-    QTRY_COMPARE(m_box.writes(), QStringList {"writeElementGlobal WindInstrument overwrite_tws_id=136"});
+    pick(tws, 1); // "Engine Speed", 1342
+    QTRY_COMPARE(m_box.writes(), QStringList {"writeElementGlobal WindInstrument overwrite_tws_id=1342"});
 }
 
 QTEST_MAIN(tst_WindMenu)

@@ -10,6 +10,7 @@
 #include "marovexoptions.h"
 #include "marovexresources.h"
 #include "menumanager.h"
+#include "modalcloser.h"
 #include "networkinfo.h"
 #include "serverinterface.h"
 #include "simthread.h"
@@ -40,29 +41,6 @@ namespace {
 const QString connectingText = QStringLiteral("Connecting...\n");
 const QString timeoutText = QStringLiteral("Connecting...<br /><br /><span style=\"color:#f66\">No Veltora "
                                            "server found.</span><br />Check the network you are in.");
-
-// Answers every modal box (the update offers) with its escape button, so a
-// prompt never holds a test.
-class ModalCloser : public QObject
-{
-public:
-    ModalCloser()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                ++m_closed;
-                modal->close();
-            }
-        });
-        m_timer.start();
-    }
-    int closed() const { return m_closed; }
-
-private:
-    QTimer m_timer;
-    int m_closed = 0;
-};
 
 // Keys that QTest cannot type.
 void pressKey(QWidget *widget, int key)

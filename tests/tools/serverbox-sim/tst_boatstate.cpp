@@ -14,7 +14,39 @@ private slots:
     void liveMotionWraps();
     void historyFollowsTheMotion();
     void sailing();
+    void derivedValues();
 };
+
+void tst_BoatState::derivedValues()
+{
+    // Depth below keel: depth below surface minus the draft stored.
+    BoatState boat;
+    QVERIFY(boat.loadScenario(R"({"values":[
+        {"id": 106, "value": 12.5, "status": 3},
+        {"id": 108, "name": "Depth below Keel", "type": 3, "value": 0,
+         "derived": {"from": 106, "minusSetting": {"configID": 6, "key": "draft"}}}]})"));
+    QCOMPARE(boat.value(108).value.toDouble(), 12.5); // no draft read: none
+    double draft = qQNaN();
+    boat.setSettingReader([&draft](int configId, const QString &key) {
+        return configId == 6 && key == QLatin1String("draft") ? draft : qQNaN();
+    });
+    QCOMPARE(boat.value(108).value.toDouble(), 12.5);
+    draft = 2.1;
+    QCOMPARE(boat.find(108)->value.toDouble(), 10.4);
+    QCOMPARE(boat.find(108)->status, 3);
+    QCOMPARE(boat.value(108).name, QStringLiteral("Depth below Keel"));
+    boat.setValue(106, 20.0, 1);
+    QCOMPARE(boat.value(108).value.toDouble(), 17.9);
+    QCOMPARE(boat.value(108).status, 1);
+    // Set by hand, it stands on its own.
+    boat.setValue(108, 5.0);
+    boat.setValue(106, 30.0);
+    QCOMPARE(boat.value(108).value.toDouble(), 5.0);
+
+    QString error;
+    QVERIFY(!boat.loadScenario(R"({"values":[{"id": 108, "derived": {"from": 108}}]})", &error));
+    QVERIFY2(error.contains(QLatin1String("derived")), qPrintable(error));
+}
 
 void tst_BoatState::defaultBoat()
 {

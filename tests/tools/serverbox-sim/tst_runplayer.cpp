@@ -25,6 +25,47 @@ QByteArray oneLeg(const QByteArray &leg, const QByteArray &head = "\"stepMs\": 1
     return "{" + head + ", \"sensors\": {\"wind\": 1, \"boatspeed\": [2]}, \"legs\": [{" + leg + "}]}";
 }
 
+// The simulator on the suite's address with a receiver of its message bus:
+// markers sent through the box tell where in what arrived a moment lies.
+class BusWatch
+{
+public:
+    bool start()
+    {
+        if (!sim.start(TestAddress::host(TestAddress::RunPlayer), TestServerBox::options()))
+            return false;
+        bus.start(QString::fromLatin1(TestAddress::RunPlayer));
+        return markers.waitUntilLive();
+    }
+
+    // Loads the run into the box's player; false (and why) when it is no run.
+    bool load(const QByteArray &run)
+    {
+        QString error;
+        const bool loaded = sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); });
+        if (!loaded)
+            qWarning().noquote() << error;
+        return loaded;
+    }
+
+    SimThread sim;
+    BusReceiver bus;
+    BusMarkers markers {[this](int marker) {
+                            sim.run([marker](ServerBoxSim &s) {
+                                s.bus()->publishRaw(
+                                    QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
+                            });
+                        },
+                        [this](int marker) {
+                            for (int i = 0; i < bus.received.size(); ++i) {
+                                if (bus.received[i].value(QLatin1String("source")).toInt() == 250
+                                    && bus.received[i].value(QLatin1String("value")).toInt() == marker)
+                                    return i;
+                            }
+                            return -1;
+                        }};
+};
+
 } // namespace
 
 // The simulator's run player: the boat it computes from a run's legs, the
@@ -47,6 +88,7 @@ private slots:
     void shippedRuns_data();
     void shippedRuns();
     void rawValuesOncePerStepInOrder();
+    void timedPublishingLeavesTheRunsSensors();
 
 private:
     BoatState m_boat;
@@ -321,6 +363,8 @@ void tst_RunPlayer::shippedRuns_data()
     QTest::newRow("two-tacks") << "two-tacks.json" << false;
     QTest::newRow("north-wind-tacks") << "north-wind-tacks.json" << true;
     QTest::newRow("upwind-downwind") << "upwind-downwind.json" << false;
+    QTest::newRow("reacher-tacks") << "reacher-tacks.json" << false;
+    QTest::newRow("downwind-gybes") << "downwind-gybes.json" << false;
 }
 
 void tst_RunPlayer::shippedRuns()
@@ -353,27 +397,11 @@ void tst_RunPlayer::shippedRuns()
 
 void tst_RunPlayer::rawValuesOncePerStepInOrder()
 {
-    SimThread sim;
-    QVERIFY(sim.start(TestAddress::host(TestAddress::RunPlayer), TestServerBox::options()));
-    BusReceiver bus;
-    bus.start(QString::fromLatin1(TestAddress::RunPlayer));
-    auto markerAt = [&bus](int marker) {
-        for (int i = 0; i < bus.received.size(); ++i) {
-            if (bus.received[i].value(QLatin1String("source")).toInt() == 250
-                && bus.received[i].value(QLatin1String("value")).toInt() == marker)
-                return i;
-        }
-        return -1;
-    };
-    BusMarkers markers(
-        [&sim](int marker) {
-            sim.run([marker](ServerBoxSim &s) {
-                s.bus()->publishRaw(
-                    QJsonObject {{"source", 250}, {"id", 31}, {"tref", 0}, {"value", marker}});
-            });
-        },
-        markerAt);
-    QVERIFY(markers.waitUntilLive());
+    BusWatch watch;
+    QVERIFY(watch.start());
+    SimThread &sim = watch.sim;
+    const QVector<QJsonObject> &bus = watch.bus.received;
+    BusMarkers &markers = watch.markers;
 
     const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2, 11]}, "legs": [
         {"duration": 0.4, "twd": 0, "tws": 10, "twa": 40, "stw": 5, "errors": {"bs": {"11": 1.1}}},
@@ -381,16 +409,14 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
         {"duration": 0.2}]})";
     const int from = markers.sync();
     QVERIFY(from >= 0);
-    QString error;
-    QVERIFY2(sim.get<bool>([&](ServerBoxSim &s) { return s.runPlayer()->load(run, &error); }),
-             qPrintable(error));
+    QVERIFY(watch.load(run));
     sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(10); });
     const int to = markers.sync();
     QVERIFY(to >= 0);
 
     QStringList seen;
     for (int i = from + 1; i < to; ++i) {
-        const QJsonObject &msg = bus.received[i];
+        const QJsonObject &msg = bus[i];
         seen << QStringLiteral("%1:%2")
                     .arg(msg.value(QLatin1String("source")).toInt())
                     .arg(msg.value(QLatin1String("id")).toInt());
@@ -398,10 +424,45 @@ void tst_RunPlayer::rawValuesOncePerStepInOrder()
     // Samples at 0 and 0.2 s, none in the gap at 0.4 s, one at 0.6 s.
     const QStringList step {"4:31", "4:29", "2:13", "11:13"};
     QCOMPARE(seen, step + step + step);
-    const double stw = bus.received[from + 3].value(QLatin1String("value")).toDouble();
-    const double second = bus.received[from + 4].value(QLatin1String("value")).toDouble();
+    const double stw = bus[from + 3].value(QLatin1String("value")).toDouble();
+    const double second = bus[from + 4].value(QLatin1String("value")).toDouble();
     QVERIFY(std::fabs(stw - 5 * Knot) < 1e-9);
     QVERIFY(std::fabs(second - 5 * Knot * 1.1) < 1e-9);
+}
+
+void tst_RunPlayer::timedPublishingLeavesTheRunsSensors()
+{
+    // The box republishes its raw values every few milliseconds (as it does
+    // when live): not those of the run's sensors, whose gaps stay gaps.
+    BusWatch watch;
+    QVERIFY(watch.start());
+    SimThread &sim = watch.sim;
+    const QVector<QJsonObject> &bus = watch.bus.received;
+    BusMarkers &markers = watch.markers;
+
+    const QByteArray run = R"({"stepMs": 200, "sensors": {"wind": 4, "boatspeed": [2]}, "legs": [
+        {"duration": 0.2, "twd": 0, "tws": 10, "twa": 40, "stw": 5},
+        {"duration": 10, "rawGap": true}]})";
+    QVERIFY(watch.load(run));
+    sim.run([](ServerBoxSim &s) { s.runPlayer()->stepTo(0.2); });
+    const int from = markers.sync();
+    QVERIFY(from >= 0);
+    sim.run([](ServerBoxSim &s) { s.bus()->setPublishInterval(10); });
+    // Three rounds of the scenario's own raw values (two of sensor 13 in each).
+    const auto rounds = [&] {
+        int count = 0;
+        for (int i = from + 1; i < bus.size(); ++i)
+            count += bus[i].value(QLatin1String("source")).toInt() == 13 ? 1 : 0;
+        return count;
+    };
+    QTRY_VERIFY(rounds() >= 6);
+    sim.run([](ServerBoxSim &s) { s.bus()->setPublishInterval(0); });
+    const int to = markers.sync();
+    QVERIFY(to >= 0);
+    for (int i = from + 1; i < to; ++i) {
+        const int source = bus[i].value(QLatin1String("source")).toInt();
+        QVERIFY2(source != 4 && source != 2, qPrintable(QString::number(source)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RunPlayer)

@@ -18,6 +18,8 @@ private slots:
     void writes_data();
     void writes();
     void mappings();
+    void nothingStored_data();
+    void nothingStored();
 
 private:
     json call(const char *method, const json &params);
@@ -88,6 +90,27 @@ void tst_SensorCorrections::mappings()
     QVERIFY(call("writeSensorMapping", {{"sensorID", 30}, {"rawID", 457}}).contains("error"));
     QVERIFY(!call("writeSensorMapping", {{"sensorID", 30}, {"rawID", 457}, {"mapID", nullptr}}).contains("error"));
     QCOMPARE(call("getSensorMapping", {{"sensorID", 30}, {"rawID", 457}})["result"], json(0));
+}
+
+void tst_SensorCorrections::nothingStored_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("the identity") << QByteArray(R"({"values": []})") << QByteArray(R"({"k":1.0,"d":0.0})");
+    QTest::newRow("null, by the scenario's switch")
+        << QByteArray(R"({"values": [], "noCorrectionAnswersNull": true})") << QByteArray("null");
+}
+
+void tst_SensorCorrections::nothingStored()
+{
+    // A sensor that holds no correction yet; one that holds one answers it.
+    QFETCH(QByteArray, scenario);
+    QFETCH(QByteArray, answer);
+    QVERIFY(m_boat.loadScenario(scenario));
+    QCOMPARE(call("getSensorCorrection", {{"sensorID", 31}, {"rawID", 41}})["result"],
+             json::parse(answer.toStdString()));
+    QCOMPARE(call("getSensorCorrection", {{"sensorID", 30}, {"rawID", 457}})["result"]["k"], json(2.0));
+    m_boat.loadScenario(BoatState::defaultScenario());
 }
 
 QTEST_MAIN(tst_SensorCorrections)

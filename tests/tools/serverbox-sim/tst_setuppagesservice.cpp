@@ -24,6 +24,7 @@ private slots:
     void recordingOffOffersPlayback();
     void activePolarTableMoves();
     void runtimeResets();
+    void screenModeChangesAnnounced();
 
 private:
     json call(const std::string &method, const json &params);
@@ -282,6 +283,24 @@ void tst_SetupPagesService::runtimeResets()
         QCOMPARE(call("getRuntimeData", {{"name", "ScreenMode"}})["result"], json(mode));
     }
     QCOMPARE(call("writeRuntimeData", {{"name", "ForceSleep"}, {"value", 1}})["error"]["code"], -32602);
+}
+
+// A display learns of a new screen mode from the box at once: every change,
+// written or scripted, is announced once; the same mode again is not.
+void tst_SetupPagesService::screenModeChangesAnnounced()
+{
+    QSignalSpy changed(m_service.get(), &SetupPagesService::screenModeChanged);
+    call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", "setup"}});
+    QCOMPARE(changed.count(), 1);
+    call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", "setup"}});
+    call("writeRuntimeData", {{"name", "ScreenMode"}, {"value", "party"}}); // refused
+    QCOMPARE(changed.count(), 1);
+    m_service->setRuntimeData("ScreenMode", "active");
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(m_backlight->screenMode(), QStringLiteral("active"));
+    m_service->setRuntimeData("ScreenMode", "active");
+    m_service->setRuntimeData("Cloud", json::object());
+    QCOMPARE(changed.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_SetupPagesService)

@@ -146,6 +146,10 @@ void tst_ServerInterface::results()
     const QVariant result = ServerInterface::callServer(method.constData(), {});
     QCOMPARE(result.userType(), expected.userType());
     QCOMPARE(result, expected);
+    // An answer, null too, is told from a failure.
+    bool answered = false;
+    QCOMPARE(ServerInterface::callServer(method.constData(), {}, &answered), expected);
+    QVERIFY(answered);
     QVERIFY(m_log->startingWith(QStringLiteral("ServerInterface:")).isEmpty());
 }
 
@@ -221,7 +225,9 @@ void tst_ServerInterface::serverErrors()
         fault.data = json {{"retry", 2}};
         sim.rpc()->dispatcher()->setFault(QString::fromLatin1(method), fault);
     });
-    QCOMPARE(ServerInterface::callServer(method.constData(), {}), QVariant());
+    bool answered = true;
+    QCOMPARE(ServerInterface::callServer(method.constData(), {}, &answered), QVariant());
+    QVERIFY(!answered);
     const QStringList lines = m_log->startingWith(QStringLiteral("ServerInterface:"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first()));
