@@ -157,9 +157,10 @@ PolarInterpolator *fitted500()
     return fitted.get();
 }
 
-// A shown view's replot: the 6,400 evaluations and the plot's drawing data;
-// the drawing it asks for comes with the next turn of the event loop.
-void BM_Replot(benchmark::State &state)
+// Replots of a shown view; with drawn, each replot is drawn before the
+// next (Mesa's software renderer under Xvfb), else the drawing it asks for
+// comes with the next turn of the event loop, outside the timing.
+void replotShown(benchmark::State &state, bool drawn)
 {
     Polar3DView view(fitted500());
     view.resize(500, 400);
@@ -170,27 +171,25 @@ void BM_Replot(benchmark::State &state)
     }
     for (auto _ : state) {
         view.replot();
-        state.PauseTiming();
+        if (!drawn)
+            state.PauseTiming();
         QCoreApplication::processEvents();
-        state.ResumeTiming();
+        if (!drawn)
+            state.ResumeTiming();
     }
+}
+
+// A shown view's replot: the 6,400 evaluations and the plot's drawing data.
+void BM_Replot(benchmark::State &state)
+{
+    replotShown(state, false);
 }
 BENCHMARK(BM_Replot)->Unit(benchmark::kMillisecond);
 
-// The same with the drawing (Mesa's software renderer under Xvfb).
+// The same with the drawing.
 void BM_ReplotDrawn(benchmark::State &state)
 {
-    Polar3DView view(fitted500());
-    view.resize(500, 400);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        state.SkipWithError("the view is not shown");
-        return;
-    }
-    for (auto _ : state) {
-        view.replot();
-        QCoreApplication::processEvents();
-    }
+    replotShown(state, true);
 }
 BENCHMARK(BM_ReplotDrawn)->Unit(benchmark::kMillisecond);
 

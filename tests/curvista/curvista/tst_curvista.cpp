@@ -7,6 +7,7 @@
 #include "polarmanager.h"
 #include "polartabledelegate.h"
 #include "polartablemodel.h"
+#include "textpolarimport.h"
 
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -497,6 +498,7 @@ void tst_Curvista::tableEdits_data()
     QTest::addColumn<QString>("refusal"); // empty: stored
     QTest::newRow("wind angle") << "twa" << QVariant(50.5) << QString();
     QTest::newRow("heel may be negative") << "heeling" << QVariant(-12.5) << QString();
+    QTest::newRow("wind speed") << "tws" << QVariant(3.0) << QString();
     QTest::newRow("wind angle 200") << "twa" << QVariant(200.0) << "CHECK constraint failed";
     QTest::newRow("a pair the set has") << "tws" << QVariant(4.0) << "UNIQUE constraint failed";
 }
@@ -523,6 +525,7 @@ void tst_Curvista::tableEdits()
     const QVariant old = model->data(model->index(row, column(qPrintable(field))));
 
     QSignalSpy refused(model, &PolarTableModel::editRefused);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     const bool stored = model->setData(model->index(row, column(qPrintable(field))), value);
     QCOMPARE(stored, refusal.isEmpty());
     if (refusal.isEmpty()) {
@@ -531,6 +534,13 @@ void tst_Curvista::tableEdits()
         QCOMPARE(refused.count(), 0);
         if (field == "twa")
             QVERIFY(m_window->polarInterpolator()->points().contains(5.0, 50.5));
+        if (field == "tws") {
+            // The edited row keeps its place until the table is read again;
+            // the polar takes the point at its new wind speed.
+            QCOMPARE(model->data(model->index(row, column("tws"))).toDouble(), 3.0);
+            QVERIFY(m_window->polarInterpolator()->points().contains(3.0, 30.0));
+        }
+        QCOMPARE(changed.count(), 1);
         return;
     }
     QCOMPARE(refused.count(), 1);
@@ -723,7 +733,11 @@ void tst_Curvista::exports()
     QCOMPARE(script.unexpected, QStringList());
     QCOMPARE(script.boxes.last().title, title);
     QVERIFY2(script.boxes.last().text.startsWith("Export completed."), qPrintable(script.boxes.last().text));
-    QVERIFY(QFileInfo(target).size() > 0);
+    // The written file reads back through the text polar import.
+    const TextPolarReading reading = readTextPolarFile(target);
+    QVERIFY2(reading.accepted(), qPrintable(reading.refusals.join('\n')));
+    QVERIFY(isPlausiblePolar(reading.points));
+    QVERIFY(!reading.points.isEmpty());
 }
 
 // The sail manager works on the open file; when it closes, the sets are read again.
