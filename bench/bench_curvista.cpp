@@ -5,6 +5,7 @@
 // calls on the same grid. The 3-D view draws with OpenGL: run it on a display
 // (xvfb-run -a ./build/bench/bench_curvista). The polar files lie in /dev/shm
 // when there is one.
+#include "common/offscreen.h"
 #include "common/ratioreporter.h"
 #include "curvista.h"
 #include "polar3dview.h"
@@ -212,6 +213,7 @@ BENCHMARK(BM_BareGetValue)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    useQuietLogging();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_curvista"));
