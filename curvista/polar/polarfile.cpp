@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+
 namespace {
 
 struct TableColumns
@@ -130,7 +132,8 @@ bool checkPolarFile(const QString &path, QString *reason)
     if (info.size() == 0)
         return fail(reason, QStringLiteral("empty file"));
 
-    static int checks = 0;
+    // Downloads are checked on a thread of their own: the names stay apart.
+    static std::atomic_int checks {0};
     const QString connection = QStringLiteral("checkPolarFile-%1").arg(++checks);
     bool valid = false;
     {

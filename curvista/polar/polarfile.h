@@ -21,5 +21,6 @@ bool createPolarFile(const QString &path);
 // True when path is a polar file: user version 2 and the three tables with
 // their columns in order. Otherwise false with the reason ("file not
 // found", "empty file", "not a SQLite file", "user version 1, not 2",
-// "no table Sail", ...). Opens the file read-only.
+// "no table Sail", ...). Opens the file read-only, on a connection of its
+// own: it may run on any thread.
 bool checkPolarFile(const QString &path, QString *reason = nullptr);

@@ -28,6 +28,7 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
         QString text;
+        QString informativeText;
         QString detailedText;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -65,6 +66,9 @@ public:
                 qobject_cast<QDialog *>(dialog)->reject();
                 return;
             }
+            // selectFile() leaves the name field alone while it has the focus.
+            if (QWidget *focused = fileDialog->focusWidget())
+                focused->clearFocus();
             fileDialog->selectFile(path);
             static_cast<QDialog *>(fileDialog)->accept(); // QFileDialog's own, through QDialog's public one
         };
@@ -115,7 +119,8 @@ private:
         }
         m_answered << dialog;
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-            boxes.append({box->icon(), box->windowTitle(), box->text(), box->detailedText(), box->standardButtons(),
+            boxes.append({box->icon(), box->windowTitle(), box->text(), box->informativeText(), box->detailedText(),
+                          box->standardButtons(),
                           box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
         }
         if (m_answers.isEmpty()) {
@@ -123,7 +128,18 @@ private:
             cancel()(dialog);
             return;
         }
-        m_answers.dequeue()(dialog);
+        // Answered from the event loop, not from the poll: a dialog that opens
+        // another one while it is answered (a file dialog's "already exists"
+        // question) runs that one in a nested loop, where the poll must fire.
+        const Answer next = m_answers.dequeue();
+        const QPointer<QWidget> target(dialog);
+        QMetaObject::invokeMethod(
+            this,
+            [next, target] {
+                if (target)
+                    next(target);
+            },
+            Qt::QueuedConnection);
     }
 
     QTimer m_poll;

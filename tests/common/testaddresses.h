@@ -254,6 +254,13 @@
     X(BenchEchovarBox, 1, 128)                                                     \
     X(BenchEchovarClient, 1, 129)                                                  \
                                                                                    \
+    /* Curvista (127.0.1.110 - 127.0.1.119) */                                     \
+    X(CurvistaClient, 1, 110) /* the window's discovery; no server */              \
+    X(CurvistaBox, 1, 111) /* the transfer suite's server box */                   \
+    X(CurvistaTransferClient, 1, 112)                                              \
+    X(CurvistaOtherBox, 1, 113) /* a server the box's heartbeats move to */        \
+    X(BenchCurvista, 1, 114)                                                       \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \

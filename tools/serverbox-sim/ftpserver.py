@@ -46,9 +46,11 @@ class Authorizer(DummyAuthorizer):
 
 class DataChannel(ThrottledDTPHandler):
     def __init__(self, sock, cmd_channel):
-        ThrottledDTPHandler.__init__(self, sock, cmd_channel)
+        # Before the base class sizes its buffers to the limits: with the
+        # whole 64 KiB buffer, a smaller file arrives in one read unthrottled.
         self.read_limit = faults["throttle"]
         self.write_limit = faults["throttle"]
+        ThrottledDTPHandler.__init__(self, sock, cmd_channel)
         self.cut_after = faults["cut"]
         self.cut_store_after = faults["cutstore"]
 
