@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>

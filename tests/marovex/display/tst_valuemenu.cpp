@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
