@@ -20,6 +20,10 @@ bool setBusQueues(int socket);
 // once, as a connect error.
 bool isValidBusHost(const QString &host);
 
+// The bus address of a server's port: "tcp://<host>:<port>", an IPv6 address
+// in brackets ("tcp://[fd00::1]:6152").
+QString busUrl(const QString &host, quint16 port);
+
 // Logs "<owner> - connection dropped" whenever the bus library closes one of
 // the socket's connections (the peer went away, or sent what the socket's
 // protocol does not take, as a server that talks back to a publisher); the
