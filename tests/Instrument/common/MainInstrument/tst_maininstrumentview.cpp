@@ -295,6 +295,8 @@ void tst_MainInstrumentView::aspectScaling()
     QCOMPARE(geometryOf(placed[0]), first);
     // The second starts at the first's top right corner and snaps onto it.
     QCOMPARE(geometryOf(placed[1]), second);
+    // Every resize scales: nothing of it belongs in the log.
+    QVERIFY(m_log->startingWith(QStringLiteral("scale a")).isEmpty());
 }
 
 void tst_MainInstrumentView::cornerSnapping()
@@ -565,6 +567,8 @@ void tst_MainInstrumentView::selection()
     click(*preview, QPoint(100, 100));
     QCOMPARE(previewChanged.count(), 0);
     QCOMPARE(preview->selected(), 0);
+    // A tap selects: nothing of it belongs in the log.
+    QVERIFY(m_log->startingWith(QStringLiteral("Manage Selected")).isEmpty());
 }
 
 void tst_MainInstrumentView::selectionAcrossRebuilds()
