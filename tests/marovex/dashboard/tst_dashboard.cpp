@@ -17,6 +17,7 @@
 #include "tileservice.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -142,6 +143,15 @@ void tst_Dashboard::defaultCells()
 
 void tst_Dashboard::pickCell()
 {
+    // The picker lists the values that have arrived: wait for 103 (slow
+    // builds poll late).
+    QQmlComponent watch(m_engine.get());
+    watch.setData("import QtQuick 2.15\nimport \"qrc:/\"\n"
+                  "QtObject { readonly property bool arrived: DataManager.activeValueIds[\"103\"] === true }",
+                  QUrl(QStringLiteral("file:///arrived.qml")));
+    std::unique_ptr<QObject> arrived(watch.create());
+    QVERIFY2(arrived, qPrintable(watch.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(arrived->property("arrived").toBool(), 30000);
     QQuickItem *cell = find(QStringLiteral("dataCell2"));
     QVERIFY(cell);
     const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
@@ -389,9 +399,14 @@ void tst_Dashboard::chartTracking()
     QQuickItem *ship = find(QStringLiteral("shipMarker"));
     QVERIFY(ship);
     QTRY_VERIFY(ship->isVisible() && ship->width() > 0);
-    const QPoint centre = ship->mapToScene(QPointF(ship->width() / 2, ship->height() / 2)).toPoint();
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTRY_VERIFY(chart()->property("trackingMode").toBool());
+    // The boat may still move on the chart as positions come in: tap where
+    // it is now until the tap lands.
+    const auto tapShip = [this, ship] {
+        const QPoint centre = ship->mapToScene(QPointF(ship->width() / 2, ship->height() / 2)).toPoint();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        return chart()->property("trackingMode").toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tapShip(), 20000);
     QVERIFY(log.contains(QStringLiteral("Mouse clicked on SHIP")));
 }
 
