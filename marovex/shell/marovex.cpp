@@ -105,6 +105,7 @@ Marovex::Marovex(const Options &options)
     connect(m_configLink, &ConfigManager::connectionToServer, m_networkTimer, &QTimer::stop);
     connect(m_configLink, &ConfigManager::connectionToServerLost, m_networkTimer,
             qOverload<>(&QTimer::start));
+    connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] { ++m_linkGeneration; });
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
     connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
     connect(m_configLink, &ConfigManager::configurationReload, m_reloadTimer, qOverload<>(&QTimer::start));
@@ -313,23 +314,45 @@ void Marovex::showProtocolMismatch()
 
 void Marovex::initSetup()
 {
+    // Each call below blocks until its answer; when the link goes meanwhile
+    // (a call that times out aborts it), the status screen is showing and
+    // the results are not the server's: set-up stops there and runs again
+    // whole on the next connection.
+    const int link = m_linkGeneration;
+    const auto linkHeld = [this, link] {
+        if (link == m_linkGeneration && ConfigManager::isConnected())
+            return true;
+        qDebug() << "Marovex: the link went during set-up; set-up runs again on the next connection";
+        return false;
+    };
+
     QTimer::singleShot(100, m_serverInterface, &ServerInterface::loadDataDefinition);
     QTimer::singleShot(100, m_serverInterface, &ServerInterface::loadRawDataDefinition);
     ConfigManager::instance()->registerForUpdates(QStringLiteral("EVENT,VEK"));
 
     GlobalState *state = GlobalState::instance();
-    state->setDevMode(ServerInterface::callServer(
-                          "getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
-                          .toBool());
+    const bool devMode
+        = ServerInterface::callServer("getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
+              .toBool();
+    if (!linkHeld())
+        return;
+    state->setDevMode(devMode);
     state->setDemoMode(m_state == Demo);
     state->setUpdateMode(false);
-    state->setPin(PINDialog::requiredPin());
+    const QString pin = PINDialog::requiredPin();
+    if (!linkHeld())
+        return;
+    state->setPin(pin);
     state->setModelCode(m_discovery->q9Device().modelCode);
     const QStringList features = ServerInterface::getSupportedFeatures();
+    if (!linkHeld())
+        return;
     qInfo().noquote() << "Supported Q9 features:" << features.join(QStringLiteral(", "));
     state->setFeatures(features);
 
     const QVariantMap devices = ServerInterface::callServer("getVeltoraDevices", {}).toMap();
+    if (!linkHeld())
+        return;
     if (!devices.isEmpty())
         m_updateChecker->loadServerDevices(devices);
 

@@ -100,6 +100,8 @@ private:
     void callDashboard(const char *function, const char *logLine);
 
     State m_state = Searching;
+    // Counts the lost links: a set-up that sees it change stops.
+    int m_linkGeneration = 0;
     QPalette m_palette;
     QStackedLayout *m_mainLayout = nullptr;
     QQuickWidget *m_dashboard = nullptr;

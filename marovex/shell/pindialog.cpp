@@ -8,6 +8,7 @@
 #include "ui_pindialog.h"
 
 #include <QDebug>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -118,6 +119,17 @@ void PINDialog::lock()
     ui->label_fail->hide();
     ui->label_locked->setVisible(!entry.isEmpty());
     ui->clearButton->setVisible(!entry.isEmpty());
+}
+
+void PINDialog::keyPressEvent(QKeyEvent *event)
+{
+    // A page of the page stack has no window to close: a dialog's Escape
+    // would only hide its contents and leave the page blank.
+    if (event->matches(QKeySequence::Cancel) && !isWindow()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PINDialog::showFailure()

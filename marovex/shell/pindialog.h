@@ -48,6 +48,9 @@ public slots:
     // is empty. An entry that is no valid PIN is refused with a message.
     void lock();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showFailure();
 

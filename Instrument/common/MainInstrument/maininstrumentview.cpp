@@ -251,7 +251,6 @@ void MainInstrumentView::scaleAspect(int width, int height)
     double sy = double(height) / model.height();
     if (sx > 0.0 && sy > 0.0) {
         const double ratio = sx / sy;
-        qDebug() << "scale apsect" << ratio;
         if (ratio > MaxStretch)
             sx = MaxStretch * sy;
         else if (ratio < MinStretchRatio)
@@ -366,8 +365,6 @@ void MainInstrumentView::manageSelected(int element)
 {
     if (!m_selectable)
         return;
-    qDebug() << "Manage Selected";
-
     if (element == m_selected) {
         if (m_frame)
             m_frame->setVisible(false);

@@ -66,7 +66,7 @@ void NanoReader::stopReading()
 
 void NanoReader::run()
 {
-    const QString address = QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port);
+    const QString address = busUrl(m_host, m_port);
     qDebug() << "NanoReader - connect" << address;
     if (!isValidBusHost(m_host)) {
         qDebug() << "NanoReader - Connect error:" << nn_strerror(EINVAL);

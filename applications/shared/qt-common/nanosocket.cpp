@@ -62,6 +62,14 @@ bool isValidBusHost(const QString &host)
     return true;
 }
 
+QString busUrl(const QString &host, quint16 port)
+{
+    const bool bracket = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['));
+    return QStringLiteral("tcp://%1:%2")
+        .arg(bracket ? QLatin1Char('[') + host + QLatin1Char(']') : host)
+        .arg(port);
+}
+
 void watchConnections(int socket, ConnectionWatch *watch)
 {
     nng_socket handle;

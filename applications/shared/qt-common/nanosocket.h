@@ -22,6 +22,10 @@ bool setBusQueues(int socket);
 // once, as a connect error.
 bool isValidBusHost(const QString &host);
 
+// The bus address of a server's port: "tcp://<host>:<port>", an IPv6 address
+// in brackets ("tcp://[fd00::1]:6152").
+QString busUrl(const QString &host, quint16 port);
+
 // The connections of a socket: how many are up, and "<owner> - connection
 // dropped" logged whenever the bus library closes one (the peer went away, or
 // sent what the socket's protocol does not take, as a server that talks back

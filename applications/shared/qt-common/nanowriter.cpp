@@ -47,7 +47,7 @@ void NanoWriter::bindPort(quint16 port)
 
 void NanoWriter::connectToHost(const QString &host, quint16 port)
 {
-    open(QStringLiteral("tcp://%1:%2").arg(host).arg(port), false, isValidBusHost(host));
+    open(busUrl(host, port), false, isValidBusHost(host));
 }
 
 void NanoWriter::open(const QString &address, bool bind, bool validHost)

@@ -1,6 +1,7 @@
 import QtLocation 5.15
 import QtPositioning 5.15
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import Qt.labs.platform 1.1 as Platform
 import Qt.labs.settings 1.0
 import "utils/chartmath.js" as ChartMath
@@ -111,7 +112,9 @@ Rectangle {
         id: mapLoader
         anchors.fill: parent
         anchors.margins: 1
-        active: false
+        // The map takes its window's signals when its plug-in is ready: it is
+        // made once the chart stands in a window.
+        active: chart.Window.window !== null
         sourceComponent: Map {
             id: map
             objectName: "map"
@@ -123,6 +126,9 @@ Rectangle {
                 return component.createObject(chart)
             }
             zoomLevel: 12
+            // White paper where no tile shows (none asked for, or still on
+            // its way); the grid's lines lie over it.
+            color: "white"
             center: QtPositioning.coordinate(chart.startLatitude, chart.startLongitude)
             copyrightsVisible: chart.tileMode === "osm"
                                || (chart.tileMode === "custom" && !chart.onLoopback(chart.tileServer))
@@ -147,6 +153,7 @@ Rectangle {
             onSupportedMapTypesChanged: chooseMapType()
             Component.onCompleted: chooseMapType()
 
+            // Lines only: the tiles show through.
             Image {
                 anchors.fill: parent
                 source: "images/gridPart.png"
@@ -211,6 +218,4 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 6
     }
-
-    Component.onCompleted: mapLoader.active = true
 }

@@ -68,7 +68,8 @@ Rectangle {
         anchors.topMargin: 7
         anchors.bottomMargin: 7
         fillMode: Image.PreserveAspectFit
-        source: MXLogin.defaultBoatImage
+        // The product logo of the status screen, dark by day.
+        source: "qrc:/images/logo" + bar.daySuffix + ".png"
         MouseArea {
             anchors.fill: parent
             onClicked: {

@@ -38,7 +38,6 @@ Rectangle {
             for (var j = 0; j < entry.units.length; ++j) {
                 var code = entry.units[j]
                 var text = DataManager.unitName(code)
-                console.log("adding: " + entry.type + " unit: " + text + " idx: " + code)
                 units.push({ "text": text, "code": code })
                 if (code === entry.Unit)
                     current = j

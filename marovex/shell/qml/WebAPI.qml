@@ -13,8 +13,9 @@ QtObject {
     property bool connected: localserver.connected
     property string host: localserver.serverAddress
     // "http://<host>[:<port>]": where the box serves HTTP (the port only when
-    // the setting moves it away from 80).
-    readonly property string origin: "http://" + host
+    // the setting moves it away from 80). An IPv6 address goes in brackets,
+    // its zone ("%eth0") percent-encoded.
+    readonly property string origin: "http://" + urlHost(host)
                                      + (localserver.httpPort !== 80 ? ":" + localserver.httpPort : "")
     property string url: origin + "/api/"
     property int timeout: 2000
@@ -25,6 +26,13 @@ QtObject {
         Timer {
             repeat: false
         }
+    }
+
+    function urlHost(address) {
+        var text = String(address)
+        if (text.indexOf(":") < 0 || text.charAt(0) === "[")
+            return text
+        return "[" + text.replace("%", "%25") + "]"
     }
 
     function request(method, params, callback, async, failure) {

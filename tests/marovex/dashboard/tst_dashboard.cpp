@@ -17,6 +17,7 @@
 #include "tileservice.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -142,6 +143,15 @@ void tst_Dashboard::defaultCells()
 
 void tst_Dashboard::pickCell()
 {
+    // The picker lists the values that have arrived: wait for 103 (slow
+    // builds poll late).
+    QQmlComponent watch(m_engine.get());
+    watch.setData("import QtQuick 2.15\nimport \"qrc:/\"\n"
+                  "QtObject { readonly property bool arrived: DataManager.activeValueIds[\"103\"] === true }",
+                  QUrl(QStringLiteral("file:///arrived.qml")));
+    std::unique_ptr<QObject> arrived(watch.create());
+    QVERIFY2(arrived, qPrintable(watch.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(arrived->property("arrived").toBool(), 30000);
     QQuickItem *cell = find(QStringLiteral("dataCell2"));
     QVERIFY(cell);
     const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
@@ -389,9 +399,14 @@ void tst_Dashboard::chartTracking()
     QQuickItem *ship = find(QStringLiteral("shipMarker"));
     QVERIFY(ship);
     QTRY_VERIFY(ship->isVisible() && ship->width() > 0);
-    const QPoint centre = ship->mapToScene(QPointF(ship->width() / 2, ship->height() / 2)).toPoint();
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTRY_VERIFY(chart()->property("trackingMode").toBool());
+    // The boat may still move on the chart as positions come in: tap where
+    // it is now until the tap lands.
+    const auto tapShip = [this, ship] {
+        const QPoint centre = ship->mapToScene(QPointF(ship->width() / 2, ship->height() / 2)).toPoint();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        return chart()->property("trackingMode").toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tapShip(), 20000);
     QVERIFY(log.contains(QStringLiteral("Mouse clicked on SHIP")));
 }
 
@@ -424,6 +439,8 @@ void tst_Dashboard::compassModes()
                  qPrintable(m_view->grabFramebuffer().pixelColor(pixel).name()));
 }
 
+// The chart of a dashboard, as the program shows it, with its tiles from the
+// box.
 void tst_Dashboard::tilesFromTheBox()
 {
     // Tiles already in the program's cache are not asked for again.
@@ -431,13 +448,16 @@ void tst_Dashboard::tilesFromTheBox()
         .removeRecursively();
     QSettings().setValue(QStringLiteral("Map/TileServer"),
                          TestServerBox::httpOrigin(TestAddress::DashboardBox) + QStringLiteral("/tiles/"));
+    LogCapture log;
     QQuickWidget view(m_engine.get(), nullptr);
     view.setResizeMode(QQuickWidget::SizeRootObjectToView);
-    view.resize(400, 300);
-    view.setSource(QUrl(QStringLiteral("qrc:/MapElement.qml")));
+    view.resize(1000, 700);
+    view.setSource(QUrl(QStringLiteral("qrc:/DashBoard.qml")));
     QCOMPARE(view.status(), QQuickWidget::Ready);
     QSettings().setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
-    QCOMPARE(view.rootObject()->property("tileMode").toString(), QStringLiteral("custom"));
+    auto *chart = findItem(view.rootObject(), QStringLiteral("chart"));
+    QVERIFY(chart);
+    QCOMPARE(chart->property("tileMode").toString(), QStringLiteral("custom"));
     view.show();
     // The chart asks the box for the tiles of its start zoom.
     const auto requests = [this] {
@@ -446,9 +466,25 @@ void tst_Dashboard::tilesFromTheBox()
     QTRY_VERIFY_WITH_TIMEOUT(!requests().isEmpty(), 10000);
     QVERIFY2(requests().first().startsWith(QLatin1String("12/")), qPrintable(requests().first()));
     // A tile host on this machine needs no copyright notice.
-    QObject *map = view.rootObject()->property("map").value<QObject *>();
+    QObject *map = chart->property("map").value<QObject *>();
     QVERIFY(map);
     QCOMPARE(map->property("copyrightsVisible").toBool(), false);
+    // The map shows the tiles it fetched, the grid's lines over them: inside
+    // the grid's cells (40 px, lines on 0 and 20) the sea's colour.
+    const QColor sea(QStringLiteral("#aad3df"));
+    const auto shownAt = [&view, chart](const QPoint &inMap) {
+        const QPoint pixel = chart->mapToScene(QPointF(inMap + QPoint(1, 1))).toPoint();
+        return view.grabFramebuffer().pixelColor(pixel);
+    };
+    const auto isSea = [&sea](const QColor &shown) {
+        return qAbs(shown.red() - sea.red()) <= 2 && qAbs(shown.green() - sea.green()) <= 2
+            && qAbs(shown.blue() - sea.blue()) <= 2;
+    };
+    for (const QPoint inMap : {QPoint(11, 11), QPoint(91, 51), QPoint(611, 11), QPoint(11, 291)})
+        QTRY_VERIFY2_WITH_TIMEOUT(isSea(shownAt(inMap)), qPrintable(shownAt(inMap).name()), 10000);
+    // The map came up in its window without complaint.
+    QVERIFY2(log.startingWith(QStringLiteral("QObject::connect(")).isEmpty(),
+             qPrintable(log.startingWith(QStringLiteral("QObject::connect(")).join('\n')));
     // Qt Location never frees the replies of tiles still on their way when
     // the map goes: let every tile asked for arrive first.
     QTRY_COMPARE_WITH_TIMEOUT(QtObjectTracker::count("QGeoTiledMapReply"), 0, 10000);

@@ -388,8 +388,21 @@ void tst_MenuTree::dayNight()
             .toString();
     };
     QCOMPARE(label(), day ? QStringLiteral("Night mode") : QStringLiteral("Day mode"));
+    // The top bar's logo is the product logo of the status screen, drawn dark
+    // on the light day background.
+    const auto logoShown = [this](bool dayMode) {
+        QQuickItem *logo = barItem(QStringLiteral("logoButton"));
+        const QUrl expected(dayMode ? QStringLiteral("qrc:/images/logo_day.png") : QStringLiteral("qrc:/images/logo.png"));
+        if (logo->property("source").toUrl() != expected) {
+            qWarning() << "logo" << logo->property("source") << "in place of" << expected;
+            return false;
+        }
+        return logo->property("status").toInt() == 1; // Image.Ready
+    };
+    QTRY_VERIFY(logoShown(day));
     click(menus()->menuWidget(), entry);
     QTRY_COMPARE(GlobalState::instance()->dayMode(), !day);
+    QTRY_VERIFY(logoShown(!day));
     QVERIFY(!menus()->hasMenu());
     QVERIFY(menus()->pageNames().isEmpty());
     QVERIFY(openMenu(QString()));

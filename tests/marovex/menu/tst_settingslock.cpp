@@ -46,6 +46,8 @@ private slots:
     void unlock_data();
     void unlock();
     void returnDroppedWithThePage();
+    void escapeKeepsPage_data();
+    void escapeKeepsPage();
     void unlockedPage_data();
     void unlockedPage();
     void setPin_data();
@@ -288,6 +290,38 @@ void tst_SettingsLock::returnDroppedWithThePage()
     QSignalSpy changes(menus(), &MenuManager::pageChanged);
     QVERIFY(!changes.wait(PINDialog::ReturnDelayMs + 500));
     QCOMPARE(menus()->pageNames(), (QStringList {"lock", "backlight"}));
+}
+
+void tst_SettingsLock::escapeKeepsPage_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("locked") << true;
+    QTest::newRow("unlocked") << false;
+}
+
+// The page stands in the page stack: Escape leaves it drawn.
+void tst_SettingsLock::escapeKeepsPage()
+{
+    QFETCH(bool, locked);
+    setServerPin(QStringLiteral("2468"));
+    if (locked)
+        GlobalState::instance()->setPin(PINDialog::requiredPin());
+    PINDialog *page = openLockPage();
+    QVERIFY(page);
+    QTRY_VERIFY(page->isVisible());
+    auto *edit = child<QLineEdit>(page, "pinEdit");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(page, Qt::Key_Escape);
+    QVERIFY(page->isVisible());
+    QVERIFY(edit->isVisible());
+    QVERIFY(shown(page, "label_locked"));
+    QCOMPARE(menus()->pageNames(), QStringList {"lock"});
+    if (!locked)
+        return;
+    // The entry still unlocks.
+    QTest::keyClicks(edit, QStringLiteral("2468"));
+    QVERIFY(GlobalState::instance()->pin().isEmpty());
+    QVERIFY(shown(page, "label_ok"));
 }
 
 void tst_SettingsLock::unlockedPage_data()

@@ -85,7 +85,8 @@ void tst_UnitsDisplayPages::unitsShowTheTableAndWriteOnAPick()
         QVERIFY2(m_pages.find(QStringLiteral("unit_%1").arg(type)), qPrintable(QString::number(type)));
     QCOMPARE(comboText(QStringLiteral("unit_1")), QStringLiteral("kn"));
     QCOMPARE(comboText(QStringLiteral("unit_8")), QStringLiteral("mBar"));
-    QVERIFY(log.contains(QStringLiteral("adding: Speed unit: m/s idx: 17")));
+    // Filling the rows is no news for the log.
+    QVERIFY(log.startingWith(QStringLiteral("adding: ")).isEmpty());
     // Opening and filling wrote nothing.
     QVERIFY(m_pages.settle());
     QCOMPARE(m_pages.changes(), QStringList());

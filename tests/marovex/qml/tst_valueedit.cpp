@@ -1,5 +1,6 @@
 #include "configlink.h"
 #include "configmanager.h"
+#include "globalstate.h"
 #include "jsoncompare.h"
 #include "jsonrpcservice.h"
 #include "logcapture.h"
@@ -19,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -309,10 +311,15 @@ void tst_ValueEdit::dashboardDialog_data()
     QTest::addColumn<QString>("tap");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("page"); // opened by the tap
+    QTest::addColumn<bool>("locked");
 
-    QTest::newRow("a value") << QStringLiteral("value_103") << 103 << QString();
-    QTest::newRow("cancel") << QStringLiteral("cancel") << 7 << QString();
-    QTest::newRow("value setup") << QStringLiteral("valueSetup") << 7 << QStringLiteral("valueEdit");
+    QTest::newRow("a value") << QStringLiteral("value_103") << 103 << QString() << false;
+    QTest::newRow("cancel") << QStringLiteral("cancel") << 7 << QString() << false;
+    QTest::newRow("value setup") << QStringLiteral("valueSetup") << 7 << QStringLiteral("valueEdit") << false;
+    // The values page is for the unlocked program: not offered, and a tap
+    // where it stood only closes the dialog.
+    QTest::newRow("value setup, locked") << QStringLiteral("valueSetup") << 7 << QString() << true;
+    QTest::newRow("a value, locked") << QStringLiteral("value_103") << 103 << QString() << true;
 }
 
 void tst_ValueEdit::dashboardDialog()
@@ -320,7 +327,10 @@ void tst_ValueEdit::dashboardDialog()
     QFETCH(QString, tap);
     QFETCH(int, stored);
     QFETCH(QString, page);
+    QFETCH(bool, locked);
     MenuManager::instance()->closeAll();
+    GlobalState::instance()->setPin(locked ? QStringLiteral("4711") : QString());
+    const auto unlock = qScopeGuard([] { GlobalState::instance()->setPin(QString()); });
     QSettings().setValue(QStringLiteral("valueID2"), 7);
     QQuickWidget view(m_engine.get(), nullptr);
     view.resize(1000, 600);
@@ -339,6 +349,7 @@ void tst_ValueEdit::dashboardDialog()
     QTRY_VERIFY(findItem(dialog, tap));
     QQuickItem *target = findItem(dialog, tap);
     QVERIFY(target);
+    QCOMPARE(findItem(dialog, QStringLiteral("valueSetup"))->isVisible(), !locked);
     if (tap == QLatin1String("cancel") || tap == QLatin1String("valueSetup"))
         click(&view, findItem(dialog, QStringLiteral("footerArea")), tap == QLatin1String("cancel") ? 0.25 : 0.75);
     else

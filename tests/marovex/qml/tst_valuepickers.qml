@@ -77,5 +77,21 @@ Item {
             DataManager.__valueConfig = { "7": { "Name": "<b>x</b>", "Type": 0 } }
             compare(findChild(element, "title").textFormat, Text.PlainText)
         }
+
+        // Another value id shows its value at once, not at the next poll.
+        function test_elementNewValueId() {
+            DataManager.__valueConfig = { "7": { "Name": "Speed", "Type": 0, "TrailingDigits": 1 },
+                                          "8": { "Name": "Depth", "Type": 0, "TrailingDigits": 1 } }
+            DataManager.refreshData({ "7": 3.25, "8": 12.5 })
+            DataManager.refreshData({ "7": 3.5, "8": 12.5 })
+            compare(element.value, 3.5)
+            element.valueId = 8
+            compare(element.value, 12.5)
+            compare(findChild(element, "title").text, "Depth")
+            DataManager.refreshData({ "7": 3.5, "8": 13 })
+            compare(element.value, 13)
+            element.valueId = 7
+            compare(element.value, 3.5)
+        }
     }
 }

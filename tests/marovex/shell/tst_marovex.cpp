@@ -30,6 +30,7 @@
 #include <QQuickWidget>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
@@ -75,6 +76,7 @@ private slots:
     void updateArgument();
     void startupConnectingThenTimeout();
     void discoveryAndSetup();
+    void linkLostDuringSetup();
     void warnings_data();
     void warnings();
     void lostLinkConnectingThenTimeout();
@@ -145,6 +147,7 @@ void tst_Marovex::cleanup()
     m_closer.reset();
     m_sim.run([](ServerBoxSim &sim) {
         sim.discovery()->setSilent(false);
+        sim.configLink()->setFault({});
         sim.configLink()->closeClients();
     });
 }
@@ -269,6 +272,49 @@ void tst_Marovex::discoveryAndSetup()
     const QList<UpdateInfo> devices = window->updateChecker()->updateInfo();
     QVERIFY(std::any_of(devices.cbegin(), devices.cend(),
                         [](const UpdateInfo &info) { return info.serial == QLatin1String("Q9-2231"); }));
+}
+
+// The first set-up call is never answered: the link goes with it, the status
+// screen stays up, and the next connection runs the whole set-up again, which
+// locks the program.
+void tst_Marovex::linkLostDuringSetup()
+{
+    setService("PIN", "4711");
+    ConfigLinkService::Fault silence;
+    silence.kind = ConfigLinkService::Fault::Silence;
+    silence.command = 0x5C; // JSON-RPC: "getService" of "DevelopmentMode"
+    silence.remaining = 1;
+    m_sim.run([silence](ServerBoxSim &sim) { sim.configLink()->setFault(silence); });
+
+    Marovex::Options quickLink = options();
+    quickLink.link.responseGapMs = 500;
+    quickLink.link.retryIntervalMs = 300;
+    Marovex window(quickLink);
+    auto *layout = window.findChild<QStackedLayout *>();
+    QVERIFY(layout);
+    // The application page shows only over a link that is up.
+    int shownWithoutLink = 0;
+    connect(layout, &QStackedLayout::currentChanged, &window, [&shownWithoutLink](int index) {
+        if (index == Marovex::ApplicationIndex && !ConfigManager::isConnected())
+            ++shownWithoutLink;
+    });
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    QSignalSpy up(ConfigManager::instance(), &ConfigManager::connectionToServer);
+    LogCapture log;
+    window.networkInfo()->evaluate({ethernet()});
+
+    QVERIFY(lost.wait(10000));
+    QCOMPARE(up.count(), 1);
+    QCOMPARE(window.currentIndex(), int(Marovex::StatusIndex));
+    QVERIFY(GlobalState::instance()->pin().isEmpty()); // not decided yet
+    QCOMPARE(log.lines().count(
+                 QStringLiteral("Marovex: the link went during set-up; set-up runs again on the next connection")),
+             1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QCOMPARE(up.count(), 2);
+    QCOMPARE(GlobalState::instance()->pin(), QStringLiteral("4711"));
+    QCOMPARE(shownWithoutLink, 0);
 }
 
 void tst_Marovex::warnings_data()

@@ -67,6 +67,9 @@ void tst_MarovexRun::findsConnectsAndLoads()
         30000);
     QVERIFY2(loaded && output.contains("Reloading Marovex dashboard"), output.right(4000).constData());
     QVERIFY(m_marovex.state() == QProcess::Running);
+    // Nothing at start that a user could not act on: no connection of Qt's
+    // own refused (the chart's map waits for its window).
+    QVERIFY2(!output.contains("QObject::connect("), output.right(4000).constData());
     QCOMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.configLink()->clientCount(); }), 1);
     // The window stored nothing outside its own folder.
     QVERIFY(QFile::exists(config + QStringLiteral("/Veltora/Marovex.conf")));

@@ -8,6 +8,7 @@ Rectangle {
     id: element
     property int valueId: -1
     property var config: _adjusted(DataManager.getConfig(valueId))
+    // Follows every poll (getValue reads the polled data) and a new valueId.
     property real value: DataManager.getValue(valueId)
     readonly property string displayText: ValueText.valueText(value, config, GlobalState.formatValue,
                                                              GlobalState.convertToUnit)
@@ -23,13 +24,6 @@ Rectangle {
             copy[key] = c[key]
         copy.Color = c.Color ? String(GlobalState.adjustColor(c.Color)) : "red"
         return copy
-    }
-
-    Connections {
-        target: DataManager
-        function onUpdateData() {
-            element.value = DataManager.getValue(element.valueId)
-        }
     }
 
     color: MXStyle.background

@@ -1,18 +1,21 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Qt.labs.settings 1.0
+import GlobalState 1.0
 import MenuManager 1.0
 import ".."
 import "valuelist.js" as ValueList
 
 // Picks the value of one of the dashboard's six data cells (valueIndex 1 to
 // 6) and keeps it in the local setting "valueID<n>". Lives in usedLoader,
-// which it empties when done.
+// which it empties when done. "Value Setup" opens the values page, which is
+// for the unlocked program: while the settings are locked it is not offered.
 Rectangle {
     id: dialog
     property int valueIndex: 1
     property var usedLoader: null
     property var _entries: []
+    readonly property bool _locked: GlobalState.Pin !== ""
 
     color: MXStyle.menuBackground
     border.color: MXStyle.textColor
@@ -129,11 +132,13 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 32
             anchors.verticalCenter: parent.verticalCenter
+            visible: !dialog._locked
             text: "Value Setup"
             font.pixelSize: 22
             color: MXStyle.highlitedText
         }
         Rectangle {
+            visible: !dialog._locked
             x: parent.width / 2
             width: 1
             height: parent.height
@@ -143,7 +148,7 @@ Rectangle {
             objectName: "footerArea"
             anchors.fill: parent
             onClicked: {
-                var setup = mouse.x > width / 2
+                var setup = !dialog._locked && mouse.x > width / 2
                 dialog._close()
                 if (setup)
                     MenuManager.pushPage("ValueEdit.qml")

@@ -296,6 +296,8 @@ void tst_MainInstrumentView::aspectScaling()
     QCOMPARE(geometryOf(placed[0]), first);
     // The second starts at the first's top right corner and snaps onto it.
     QCOMPARE(geometryOf(placed[1]), second);
+    // Every resize scales: nothing of it belongs in the log.
+    QVERIFY(m_log->startingWith(QStringLiteral("scale a")).isEmpty());
 }
 
 void tst_MainInstrumentView::cornerSnapping()
@@ -566,6 +568,8 @@ void tst_MainInstrumentView::selection()
     click(*preview, QPoint(100, 100));
     QCOMPARE(previewChanged.count(), 0);
     QCOMPARE(preview->selected(), 0);
+    // A tap selects: nothing of it belongs in the log.
+    QVERIFY(m_log->startingWith(QStringLiteral("Manage Selected")).isEmpty());
 }
 
 void tst_MainInstrumentView::selectionAcrossRebuilds()

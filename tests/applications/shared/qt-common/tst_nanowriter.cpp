@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "busmarkers.h"
 #include "busreceiver.h"
+#include "nanosocket.h"
 #include "nanowriter.h"
 #include "simthread.h"
 #include "testaddresses.h"
@@ -30,6 +31,8 @@ private slots:
     void digitalInput();
     void closedWriterSendsNothing();
     void failedConnectStaysClosed();
+    void busUrl_data();
+    void busUrl();
     void boundWriterReachesSubscriber();
 
 private:
@@ -185,6 +188,30 @@ void tst_NanoWriter::failedConnectStaysClosed()
     QVERIFY(!writer.isOpen());
     QCOMPARE(m_log->startingWith(QStringLiteral("NanoWriter - Connect error:")).size(), 1);
     writer.sendSimData(3, 12, 1.0);
+}
+
+void tst_NanoWriter::busUrl_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("IPv4") << "127.0.1.160"
+                          << "tcp://127.0.1.160:6152";
+    QTest::newRow("IPv6") << "fd00::1"
+                          << "tcp://[fd00::1]:6152";
+    QTest::newRow("IPv6 mapped IPv4") << "::ffff:127.0.1.160"
+                                      << "tcp://[::ffff:127.0.1.160]:6152";
+    QTest::newRow("IPv6, brackets given") << "[fd00::1]"
+                                          << "tcp://[fd00::1]:6152";
+    QTest::newRow("name") << "box.local"
+                          << "tcp://box.local:6152";
+}
+
+// The reader and the writer reach the server at this address.
+void tst_NanoWriter::busUrl()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, url);
+    QCOMPARE(::busUrl(host, 6152), url);
 }
 
 void tst_NanoWriter::boundWriterReachesSubscriber()
