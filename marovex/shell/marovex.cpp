@@ -243,7 +243,11 @@ void Marovex::foundServer(const QHostAddress &address)
 {
     if (m_state == Demo)
         return;
-    if (address != ConfigManager::serverAddress())
+    // The pages of a previous server close; a first server finds none of
+    // those, and a page opened before it (the update page of "--update")
+    // stays.
+    const QHostAddress previous = ConfigManager::serverAddress();
+    if (!previous.isNull() && address != previous)
         MenuManager::instance()->closeAll();
     smallDataClient::setServerAddress(address);
     ServerInterface::setServerAddress(address);

@@ -77,18 +77,6 @@ T *child(const QObject *window, const char *name)
     return window->findChild<T *>(QLatin1String(name));
 }
 
-// Chooses an existing file in a save dialog and confirms that it is replaced.
-inline ModalScript::Answer replaceFile(const QString &path)
-{
-    return [path](QWidget *dialog) {
-        QTimer::singleShot(50, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->button(QMessageBox::Yes)->click();
-        });
-        ModalScript::file(path)(dialog);
-    };
-}
-
 // The window found the box: Record is offered.
 inline bool waitForServer(const Echovar &window)
 {

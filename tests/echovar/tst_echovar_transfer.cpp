@@ -104,15 +104,18 @@ void tst_EchovarTransfer::backupOpensTheCopy()
     QVERIFY(backup->isEnabled());
 
     ModalScript script;
-    script.then(replaceFile(m_target)).then(ModalScript::button(QMessageBox::Ok));
+    script.then(ModalScript::file(m_target))
+        .then(ModalScript::button(QMessageBox::Yes)) // replace the file
+        .then(ModalScript::button(QMessageBox::Ok));
     backup->trigger();
     // The transfer runs: neither action is offered.
     QVERIFY(!backup->isEnabled());
     QVERIFY(!restore->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 1, 15000);
-    QCOMPARE(script.boxes[0].icon, QMessageBox::Information);
-    QCOMPARE(script.boxes[0].title, QStringLiteral("Log data download complete!"));
-    QCOMPARE(script.boxes[0].text, QStringLiteral("Download from system complete.\nOpening the file now."));
+    // The first box is the file dialog's question whether to replace the file.
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 2, 15000);
+    QCOMPARE(script.boxes[1].icon, QMessageBox::Information);
+    QCOMPARE(script.boxes[1].title, QStringLiteral("Log data download complete!"));
+    QCOMPARE(script.boxes[1].text, QStringLiteral("Download from system complete.\nOpening the file now."));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("Echovar - v3.5  (%1)").arg(m_target));
     QCOMPARE(bytesOf(m_target), bytesOf(boxLog()));
     QVERIFY(!QFile::exists(m_target + QStringLiteral(".part")));
@@ -166,13 +169,15 @@ void tst_EchovarTransfer::backupFails()
     const QString title = window->windowTitle();
 
     ModalScript script;
-    script.then(replaceFile(m_target)).then(ModalScript::button(QMessageBox::Ok));
+    script.then(ModalScript::file(m_target))
+        .then(ModalScript::button(QMessageBox::Yes)) // replace the file
+        .then(ModalScript::button(QMessageBox::Ok));
     child<QAction>(window.get(), "actionBackup")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 1, 15000);
-    QCOMPARE(int(script.boxes[0].icon), icon);
-    QCOMPARE(script.boxes[0].title, QStringLiteral("Log data download failed!"));
-    QVERIFY2(script.boxes[0].text.startsWith(text), qPrintable(script.boxes[0].text));
-    QCOMPARE(script.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 2, 15000);
+    QCOMPARE(int(script.boxes[1].icon), icon);
+    QCOMPARE(script.boxes[1].title, QStringLiteral("Log data download failed!"));
+    QVERIFY2(script.boxes[1].text.startsWith(text), qPrintable(script.boxes[1].text));
+    QCOMPARE(script.boxes[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // Nothing replaced, no part file left, the current log as it was.
     QCOMPARE(bytesOf(m_target), before);
     if (fault != QLatin1String("full"))

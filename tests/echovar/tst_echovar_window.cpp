@@ -237,7 +237,7 @@ void tst_EchovarWindow::createFile()
 
     // Created over the current log: the log is empty, and still the current one.
     ModalScript script;
-    script.then(replaceFile(path));
+    script.then(ModalScript::file(path)).then(ModalScript::button(QMessageBox::Yes));
     child<QAction>(window.get(), "actionNew_File")->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("0 points stored"));
@@ -251,9 +251,9 @@ void tst_EchovarWindow::createFile()
     script.then(ModalScript::file(nowhere)).then(ModalScript::button(QMessageBox::Ok));
     child<QAction>(window.get(), "actionNew_File")->trigger();
     QCOMPARE(script.pending(), 0);
-    QCOMPARE(script.boxes.size(), 1);
-    QCOMPARE(script.boxes[0].title, QStringLiteral("Create Log File"));
-    QCOMPARE(script.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(script.boxes.size(), 2);
+    QCOMPARE(script.boxes[1].title, QStringLiteral("Create Log File"));
+    QCOMPARE(script.boxes[1].icon, QMessageBox::Critical);
     QCOMPARE(window->windowTitle(), title(path));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
 

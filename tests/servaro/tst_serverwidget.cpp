@@ -161,20 +161,9 @@ QString tst_ServerWidget::archiveOnServer()
 
 bool tst_ServerWidget::backupInto(ServerWidget *widget, const QString &path, bool confirmOverwrite)
 {
-    if (confirmOverwrite) {
-        // The dialog asks from within its accept(): that runs from the event
-        // loop, so that the script can answer the question.
-        m_script->then([path](QWidget *dialog) {
-            auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
-            if (!fileDialog)
-                return qobject_cast<QDialog *>(dialog)->reject();
-            fileDialog->selectFile(path);
-            QTimer::singleShot(0, fileDialog, [fileDialog] { static_cast<QDialog *>(fileDialog)->accept(); });
-        });
-        m_script->then(ModalScript::button(QMessageBox::Yes));
-    } else {
-        m_script->then(ModalScript::file(path));
-    }
+    m_script->then(ModalScript::file(path));
+    if (confirmOverwrite)
+        m_script->then(ModalScript::button(QMessageBox::Yes)); // the dialog's "already exists" question
     m_script->then(ModalScript::button(QMessageBox::Ok));
     const int boxesBefore = m_script->boxes.size() + (confirmOverwrite ? 1 : 0);
     widget->startBackup();

@@ -746,9 +746,8 @@ void tst_ConfigWin::failedReloadKeepsPreset()
 void tst_ConfigWin::failedFirstReadDisablesEditors()
 {
     m_box.link().failNext(QStringLiteral("getMonitorConfig"), 1);
-    LogCapture log;
-    ConfigWin *window = m_box.open(QStringLiteral("VEK-1"));
-    QTRY_VERIFY(log.contains(QStringLiteral("ConfigWin: reading the settings of display 1 failed")));
+    ConfigWin *window = m_box.open(QStringLiteral("VEK-1")); // reads at once
+    QCOMPARE(m_box.callCount(QStringLiteral("getMonitorConfig")), 1);
     QVERIFY(!child<QWidget>(window, QStringLiteral("settingsFrame"))->isEnabled());
     QVERIFY(!child<QWidget>(window, QStringLiteral("layoutPanel"))->isEnabled());
     auto *textSize = child<ConfigSpinBox2>(window, QStringLiteral("TextSizeFactor"));
