@@ -6,7 +6,14 @@ bool PointMap::insert(double x, double y, double z)
 {
     if (!isFinitePoint(x, y, z))
         return false;
-    return m_points.emplace(Key(x, y), z).second;
+    const Key key(x, y);
+    // Points mostly come in order (a polar file's index, a table read row
+    // by row): one after the last goes in at the end without a search.
+    if (!m_points.empty() && m_points.rbegin()->first < key) {
+        m_points.emplace_hint(m_points.end(), key, z);
+        return true;
+    }
+    return m_points.emplace(key, z).second;
 }
 
 bool PointMap::contains(double x, double y) const

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,17 @@ int SimpleInterpolator::status() const
 void SimpleInterpolator::setPoints(const PointMap &points)
 {
     m_points = points;
+    prepareTable();
+}
+
+void SimpleInterpolator::setPoints(PointMap &&points)
+{
+    m_points = std::move(points);
+    prepareTable();
+}
+
+void SimpleInterpolator::prepareTable()
+{
     m_minX = m_maxX = m_minY = m_maxY = 0.0;
     if (m_points.isEmpty()) {
         m_status = NoPoints;

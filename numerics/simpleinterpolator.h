@@ -29,6 +29,8 @@ public:
     SimpleInterpolator &operator=(const SimpleInterpolator &) = delete;
 
     void setPoints(const PointMap &points);
+    // The same, taking over a map that is handed out anyway (a reader's copy).
+    void setPoints(PointMap &&points);
     const PointMap &points() const { return m_points; }
     // The fit at (x, y) clamped into [minX, maxX] x [minY, maxY]; 0 unless ready.
     double evaluate(double x, double y) const;
@@ -55,6 +57,9 @@ protected:
 
 private:
     struct FitHolder;
+
+    // The table's extremes and boundary points for the points just set.
+    void prepareTable();
 
     int m_status = NoPoints;
     PointMap m_points;

@@ -46,6 +46,14 @@ public:
                                                                                      : ia->second / ib->second;
     }
 
+    // A counter of one benchmark, or -1 when it is missing: for a ratio the
+    // benchmark measured itself, both sides timed in turns in one loop.
+    double counter(const std::string &name, const std::string &counter) const
+    {
+        const auto it = m_counters.find(name + '#' + counter);
+        return it == m_counters.end() ? -1.0 : it->second;
+    }
+
     // Prints "label = ratio", with "(target < max) ok/MISSED" when max > 0.
     double printRatio(const char *label, const std::string &a, const std::string &b,
                       double max = 0.0, const char *note = nullptr) const
@@ -56,6 +64,11 @@ public:
                              const std::string &counter, double max = 0.0, const char *note = nullptr) const
     {
         return print(label, counterRatio(a, b, counter), max, note);
+    }
+    double printCounter(const char *label, const std::string &name, const std::string &counter,
+                        double max = 0.0, const char *note = nullptr) const
+    {
+        return print(label, this->counter(name, counter), max, note);
     }
 
 private:

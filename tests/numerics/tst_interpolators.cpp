@@ -10,6 +10,7 @@ Q_DECLARE_METATYPE(PointMap)
 #include <QTest>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -116,6 +117,15 @@ void tst_Interpolators::pointMap()
     QCOMPARE(keys, expected);
     QVERIFY(points.contains(4, 90));
     QCOMPARE(points.value(9, 9, -1.0), -1.0);
+
+    // After the last point, and the last point again.
+    QVERIFY(points.insert(5, 50, 1.5));
+    QVERIFY(!points.insert(5, 50, 9.0));
+    QCOMPARE(points.value(5, 50), 1.5);
+    QVERIFY(points.insert(6, 0, 2.5));
+    QVERIFY(points.insert(5.5, 0, 0.5));
+    QCOMPARE(points.size(), 7);
+    QCOMPARE(std::prev(points.end())->first, PointMap::Key(6.0, 0.0));
 }
 
 void tst_Interpolators::lifecycle()
