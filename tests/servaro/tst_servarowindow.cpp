@@ -172,7 +172,8 @@ void tst_ServaroWindow::firstCheckAfter6000ms()
     // Only news (a late heartbeat of the previous case, say) may bring the
     // state earlier than the first look.
     if (listed.isEmpty() && beacons.isEmpty())
-        QVERIFY2(since.elapsed() >= 5900, qPrintable(QString::number(since.elapsed())));
+        QVERIFY2(since.elapsed() >= 5700, // a coarse timer may fire up to 5 % early
+                 qPrintable(QString::number(since.elapsed())));
     QCOMPARE(state->iconName(), QStringLiteral(":/icons/error"));
 }
 
