@@ -4,6 +4,7 @@
 #include "messageboxcatcher.h"
 #include "servarofixture.h"
 #include "updatecloud.h"
+#include "urlcatcher.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -21,16 +22,6 @@ namespace {
 
 const QString q9Serial = QStringLiteral("Q9-143-0007");
 const QString archiveName = QStringLiteral("veltora-q9-update-2.3.0.tar.gz");
-
-// Catches what the page hands the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 QLabel *label(const QWidget *widget, const char *name)
 {

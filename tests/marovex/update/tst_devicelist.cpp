@@ -11,6 +11,7 @@
 #include "serverports.h"
 #include "updatecloud.h"
 #include "updatepagefixture.h"
+#include "urlcatcher.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -31,16 +32,6 @@ namespace {
 
 const QString serialA = QStringLiteral("PN2-A0091");
 const QString serialB = QStringLiteral("MU-B0092");
-
-// Catches what the page hands the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 QLabel *label(const QWidget *widget, const char *name)
 {
