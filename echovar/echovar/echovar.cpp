@@ -17,11 +17,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaEnum>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -35,6 +39,7 @@ constexpr int refillBelow = 100; // queued records below which the next block is
 constexpr qint64 clockRestartMs = 60000; // a record this far behind the replay clock restarts it
 constexpr int shownLines = 200; // lines the debug view keeps
 constexpr qint64 connectWaitMs = 2000; // a replay holds its first record this long for the connection
+constexpr int takeIntervalMs = 25; // while recording, the reader's messages are taken this often
 
 const QString dialogFilter = QStringLiteral("Veltora Raw Log File (*.db)");
 
@@ -63,16 +68,6 @@ QString timeText(double t)
     const qint64 m = qint64(std::trunc((t - double(h) * 3600.0) / 60.0));
     const double s = t - double(h) * 3600.0 - double(m) * 60.0;
     return QStringLiteral("%1h %2m %3s").arg(h).arg(m).arg(s, 0, 'f', 1);
-}
-
-// The last lines of a text of lines each led by a line break, without the
-// first break: what a view that keeps that many lines shows of it.
-QString lastLines(const QString &text, int lines)
-{
-    int from = text.size();
-    for (int i = 0; i < lines && from > 0; ++i)
-        from = text.lastIndexOf(QLatin1Char('\n'), from - 1);
-    return text.mid(qMax(from, 0) + 1);
 }
 
 // A record's log time in whole milliseconds; false when it has none that
@@ -166,16 +161,25 @@ Echovar::Echovar(const Options &options, QWidget *parent)
     m_replayTimer->setTimerType(Qt::PreciseTimer);
     m_batchTimer = new QTimer(this);
     m_batchTimer->setSingleShot(true);
-    m_inbox = new QObject(this);
+    m_takeTimer = new QTimer(this);
+    m_takeTimer->setInterval(takeIntervalMs);
     connect(m_replayTimer, &QTimer::timeout, this, &Echovar::fetchAndSend);
     connect(m_batchTimer, &QTimer::timeout, this, [this] {
         if (m_recording && !m_failurePending && m_logDb && m_logDb->batchOpen())
             endBatch();
     });
-    // Queued through an object of its own, so that stop() can take what the
-    // reader delivered before it stopped, and nothing else.
-    connect(m_reader.get(), &NanoReader::message, m_inbox,
-            [this](const QJsonObject &msg) { handleRawData(msg); }, Qt::QueuedConnection);
+    // The reader's thread only lists a message. While recording, the GUI
+    // thread takes all that came meanwhile every few milliseconds: waking it
+    // for each message would cost more than storing it. stop() takes what
+    // the reader delivered before it stopped.
+    connect(
+        m_reader.get(), &NanoReader::message, m_takeTimer,
+        [this](const QJsonObject &msg) {
+            const QMutexLocker locker(&m_incomingLock);
+            m_incoming.append(msg);
+        },
+        Qt::DirectConnection);
+    connect(m_takeTimer, &QTimer::timeout, this, &Echovar::takeMessages);
     connect(m_hbClient.get(), &udpHBClient::serverChanged, this, &Echovar::trackServer);
     connect(ui->actionOpen, &QAction::triggered, this, &Echovar::openFile);
     connect(ui->actionNew_File, &QAction::triggered, this, &Echovar::createFile);
@@ -440,10 +444,22 @@ void Echovar::record()
     m_batchCount = -1;
     m_batchRows = 0;
     m_displayClock = nowMs();
-    m_pendingText.clear();
+    m_pendingLines.clear();
     m_recording = true;
     m_failurePending = false;
     m_reader->startReading(ServerInterface::serverAddress().toString(), rawPort);
+    m_takeTimer->start();
+}
+
+void Echovar::takeMessages()
+{
+    QVector<QJsonObject> messages;
+    {
+        const QMutexLocker locker(&m_incomingLock);
+        messages.swap(m_incoming);
+    }
+    for (const QJsonObject &msg : qAsConst(messages))
+        handleRawData(msg);
 }
 
 void Echovar::handleRawData(const QJsonObject &msg)
@@ -477,7 +493,7 @@ void Echovar::handleRawData(const QJsonObject &msg)
     ++m_batchCount;
     if ((m_batchCount > m_options.batchRows || nowMs() - m_rateClock > m_options.batchMs - 1) && !endBatch())
         return;
-    m_pendingText += debugLine(record);
+    addDebugLine(record);
     if (nowMs() - m_displayClock > 99)
         flushDisplay(record.time, false);
 }
@@ -525,13 +541,44 @@ void Echovar::recordingFailed(const QString &reason)
     });
 }
 
+void Echovar::addDebugLine(const LogRecord &record)
+{
+    // Lines the view would drop at once are never written.
+    m_pendingLines.push_back(record);
+    if (m_pendingLines.size() > size_t(shownLines))
+        m_pendingLines.pop_front();
+}
+
+void Echovar::showDebugLines()
+{
+    if (m_pendingLines.empty())
+        return;
+    QString text;
+    for (const LogRecord &record : m_pendingLines)
+        text += debugLine(record);
+    const int added = int(m_pendingLines.size());
+    m_pendingLines.clear();
+
+    // The lines that make room go first, taken by position: the view's own
+    // trimming lays out every line it removes.
+    QTextDocument *document = ui->debugEdit->document();
+    const int kept = document->isEmpty() ? 0 : document->blockCount();
+    const int excess = kept + added - shownLines;
+    if (excess >= kept) {
+        ui->debugEdit->clear();
+    } else if (excess > 0) {
+        QTextCursor cursor(document);
+        cursor.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    // One addition, without the first line break.
+    ui->debugEdit->appendPlainText(text.mid(1));
+}
+
 void Echovar::flushDisplay(double time, bool replay)
 {
     m_displayClock = nowMs();
-    if (!m_pendingText.isEmpty()) {
-        ui->debugEdit->appendPlainText(lastLines(m_pendingText, shownLines));
-        m_pendingText.clear();
-    }
+    showDebugLines();
     if (!replay)
         updateCount(m_pointCount);
     ui->timeEdit->setText(timeText(time));
@@ -604,7 +651,7 @@ void Echovar::play()
     m_writer->connectToHost(ServerInterface::serverAddress().toString(), simPort);
     m_batchCount = -1;
     m_displayClock = nowMs();
-    m_pendingText.clear();
+    m_pendingLines.clear();
     m_readPos = 0;
     m_lastRowId = 0;
     m_readByPosition = true;
@@ -670,7 +717,7 @@ void Echovar::sendLogRecord(const LogRecord &record)
             value = double(now - day * 86400000) / 1000.0;
     }
     m_writer->sendSimData(record.sensorId, record.rawId, value);
-    m_pendingText += debugLine(record);
+    addDebugLine(record);
 
     const qint64 now = nowMs();
     if (m_batchCount <= 0)
@@ -712,7 +759,8 @@ void Echovar::stop()
     const bool wasRecording = m_recording;
     m_reader->stopReading();
     // What the reader delivered before it stopped is stored; nothing after.
-    QCoreApplication::sendPostedEvents(m_inbox, QEvent::MetaCall);
+    m_takeTimer->stop();
+    takeMessages();
     m_recording = false;
     m_batchTimer->stop();
     m_writer->closeEndpoint();
@@ -733,9 +781,7 @@ void Echovar::stop()
             recordingFailed(tr("The last values could not be stored (disk full or file locked)."));
     }
     // The last lines show, and the whole count of a recording.
-    if (!m_pendingText.isEmpty())
-        ui->debugEdit->appendPlainText(lastLines(m_pendingText, shownLines));
-    m_pendingText.clear();
+    showDebugLines();
     if (wasRecording)
         updateCount(m_pointCount);
     setIdleControls();

@@ -8,10 +8,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -27,10 +30,11 @@ class Ui_MainWindow;
 // local raw log, replays a log into the server as simulated input, and moves
 // the server's own raw log ("/log/raw_log.db" over FTP) to and from the PC.
 //
-// Recording: the bus reader's messages are appended in batches of one
-// transaction (some 500 rows or 3 s). Replay: the log is read ahead in
-// blocks of 201 rows in ROWID order; a 20 ms tick sends every record whose
-// log time lies before the replay clock, which moves one tick per tick.
+// Recording: the bus reader's messages, taken over from its thread every
+// 25 ms, are appended in batches of one transaction (some 500 rows or 3 s).
+// Replay: the log is read ahead in blocks of 201 rows in ROWID order; a 20 ms
+// tick sends every record whose log time lies before the replay clock, which
+// moves one tick per tick.
 // Nothing is asked of the server before discovery has found one.
 class Echovar : public QMainWindow
 {
@@ -90,10 +94,13 @@ private:
     void showLogOpenFailure(const QString &fileName);
 
     // Recording.
+    void takeMessages();
     bool endBatch();
     void recordingFailed(const QString &reason);
     // Replay.
     void sendLogRecord(const LogRecord &record);
+    void addDebugLine(const LogRecord &record);
+    void showDebugLines();
     void flushDisplay(double time, bool replay);
     bool replayOpen() const;
     bool replayPlaying() const;
@@ -119,7 +126,10 @@ private:
     FtpClient *m_transfer; // carries both transfers, one at a time
     QTimer *m_replayTimer;
     QTimer *m_batchTimer; // ends a batch that messages no longer end
-    QObject *m_inbox; // receives the reader's messages (queued)
+    QTimer *m_takeTimer; // takes the reader's messages while recording
+    // The reader's messages not yet taken, in order.
+    QMutex m_incomingLock;
+    QVector<QJsonObject> m_incoming;
     QUrl m_logUrl; // the server's raw log; no password (the transfer holds it)
     int m_lastError = 0;
     QString m_downloadName; // where the download goes
@@ -145,5 +155,7 @@ private:
     qint64 m_replayClock = 0;
     QElapsedTimer m_connectWait; // since the replay started (its connection is awaited)
     QList<LogRecord> m_replayQueue;
-    QString m_pendingText;
+    // The records whose debug lines are not shown yet; the view keeps its
+    // last lines only, so only as many are kept.
+    std::deque<LogRecord> m_pendingLines;
 };

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <iostream>
 
@@ -78,6 +80,7 @@ private slots:
 
     void numberedStream_data();
     void numberedStream();
+    void viewKeepsLastLines();
     void batchEnds();
     void silentBatchCommitted();
     void invalidMessages();
@@ -203,6 +206,38 @@ void tst_EchovarRecording::numberedStream()
     QCOMPARE(view->blockCount(), 200);
     QVERIFY(view->toPlainText().endsWith(QStringLiteral("\tSensor 1\tID 2\tValue  %1").arg(count)));
     QVERIFY(!m_log->lines().filter(QStringLiteral("commit after")).isEmpty());
+}
+
+void tst_EchovarRecording::viewKeepsLastLines()
+{
+    // Each refresh adds what came since the last one; the view keeps its last
+    // 200 lines, so a smaller addition drops only as many of the oldest.
+    Echovar::Options options = EchovarFixture::options(TestAddress::EchovarClient);
+    options.clock = [this] { return m_now; };
+    auto window = recordingWindow(options);
+    QVERIFY(window);
+    auto *view = child<QPlainTextEdit>(window.get(), "debugEdit");
+    const auto value = [view](int line) {
+        return view->document()->findBlockByNumber(line).text().section(QLatin1Char('\t'), 3);
+    };
+
+    QVERIFY(stream(250) && sync());
+    QVERIFY(view->toPlainText().isEmpty());
+    m_now += 100;
+    QVERIFY(stream(1) && sync()); // 251 lines came: the last 200 show
+    QCOMPARE(view->blockCount(), 200);
+    QCOMPARE(value(0), QStringLiteral("Value  52"));
+    QCOMPARE(value(199), QStringLiteral("Value  1"));
+
+    QVERIFY(stream(49) && sync());
+    m_now += 100;
+    QVERIFY(stream(1) && sync()); // 50 more: the oldest 50 go
+    QCOMPARE(view->blockCount(), 200);
+    QCOMPARE(value(0), QStringLiteral("Value  102"));
+    QCOMPARE(value(149), QStringLiteral("Value  1"));
+    QCOMPARE(value(150), QStringLiteral("Value  1"));
+    QCOMPARE(value(198), QStringLiteral("Value  49"));
+    QCOMPARE(value(199), QStringLiteral("Value  1"));
 }
 
 void tst_EchovarRecording::batchEnds()
