@@ -3,13 +3,15 @@
 //   box (10,000 a second) through the window's bus reader, handleRawData and
 //   insertRecord, none lost, beside the same prepared insert of the same rows
 //   in a bare loop, in transactions of 500 rows with the same pragmas, on the
-//   same folder (the GUI thread's CPU time against the bare loop's);
+//   same folder (the GUI thread's CPU time against the bare loop's; the
+//   window runs its own event loop meanwhile, as it does for a user);
 // - replay: a log of 20 s at 200 values a second (VELTORA_BENCH_SECONDS to
 //   change) played into the box: each value's lateness at the box against its
 //   place in the log (median, 99th percentile, maximum) and the wall time
 //   from the first value to the last over the log's span;
-// - opening a log of 5,000,000 rows as the window does (the file's check,
-//   the open, the count) beside a bare open and count.
+// - opening a log of 5,000,000 rows as the window does (the open with its
+//   pragmas, the table's check and the prepared statements, the count)
+//   beside a bare open and count.
 #include "common/offscreen.h"
 #include "common/ratioreporter.h"
 #include "echovarfixture.h"
@@ -17,9 +19,11 @@
 #include "testaddresses.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSettings>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -105,10 +109,15 @@ void BM_Recording(benchmark::State &state)
         stream.firstTref = 1000.0 + expected;
         state.ResumeTiming();
 
+        // The window runs in an event loop of its own until the box has sent the stream.
+        QEventLoop loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        const QMetaObject::Connection finished = QObject::connect(
+            box->sim()->bus(), &BusService::numberedStreamFinished, &loop, &QEventLoop::quit,
+            Qt::QueuedConnection);
         box->run([stream](ServerBoxSim &b) { b.bus()->startNumberedStream(stream); });
-        QTest::qWaitFor(
-            [] { return box->get<int>([](ServerBoxSim &b) { return b.bus()->numberedSent(); }) == recordedRows; },
-            60000);
+        loop.exec();
+        QObject::disconnect(finished);
         syncRecorder();
         child<QPushButton>(&window, "stopButton")->click();
 
@@ -140,6 +149,9 @@ void BM_BareInsert(benchmark::State &state)
         for (const QString &pragma : SqliteDatabase::openPragmas())
             query.exec(pragma);
         query.exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE;"));
+        // The pragma's row keeps its statement active, and with it every
+        // COMMIT from reaching the disk: finished, each batch is written.
+        query.finish();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO LogData (sensorId,rawId,type,value,log_time) VALUES(:a,:b,:c,:d,:e)"));
@@ -246,11 +258,8 @@ void BM_OpenLog(benchmark::State &state)
 {
     const QString path = bigLog();
     for (auto _ : state) {
-        quint32 rows = 0;
-        if (LogDatabase::checkLogFile(path)) {
-            LogDatabase log(path);
-            rows = log.rowCount();
-        }
+        LogDatabase log(path);
+        const quint32 rows = log.isOpen() ? log.rowCount() : 0;
         if (rows != logRows)
             state.SkipWithError("rows not counted");
     }
