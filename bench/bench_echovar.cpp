@@ -12,6 +12,7 @@
 // - opening a log of 5,000,000 rows as the window does (the open with its
 //   pragmas, the table's check and the prepared statements, the count)
 //   beside a bare open and count.
+#include "common/eventloopprobe.h"
 #include "common/offscreen.h"
 #include "common/ratioreporter.h"
 #include "echovarfixture.h"
@@ -80,6 +81,65 @@ bool waitUntilLive()
     return false;
 }
 
+// The log's own insert statement on a bare connection with the log's
+// pragmas, committed every 500 rows: the baseline of a recording.
+class BareLog
+{
+public:
+    explicit BareLog(const QString &path)
+    {
+        LogDatabase::createLogSchema(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.open();
+        {
+            QSqlQuery query(db);
+            for (const QString &pragma : SqliteDatabase::openPragmas())
+                query.exec(pragma);
+            // Finished with its statement: an active one would keep every
+            // COMMIT from reaching the disk.
+            query.exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE;"));
+        }
+        m_insert = std::make_unique<QSqlQuery>(db);
+        m_insert->prepare(QStringLiteral(
+            "INSERT INTO LogData (sensorId,rawId,type,value,log_time) VALUES(:a,:b,:c,:d,:e)"));
+    }
+    ~BareLog()
+    {
+        m_insert.reset();
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    // Rows stored.
+    int insertRows(int count)
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        int stored = 0;
+        for (int n = 1; n <= count; ++n) {
+            if (n % 500 == 1)
+                db.transaction();
+            m_insert->bindValue(0, 1);
+            m_insert->bindValue(1, 2);
+            m_insert->bindValue(2, 1);
+            m_insert->bindValue(3, double(n));
+            m_insert->bindValue(4, qint64(1000000 + n));
+            stored += m_insert->exec() ? 1 : 0;
+            m_insert->finish();
+            if ((n % 500 == 0 || n == count) && !db.commit())
+                return 0;
+        }
+        return stored;
+    }
+
+private:
+    const QString connection = QStringLiteral("bare");
+    std::unique_ptr<QSqlQuery> m_insert;
+};
+
+// Each round records the stream, then stores as many rows in the bare loop:
+// both sides timed in turns, so that a machine that changes pace meanwhile
+// changes both.
 void BM_Recording(benchmark::State &state)
 {
     const QString path = folder->filePath("recording.db");
@@ -90,7 +150,10 @@ void BM_Recording(benchmark::State &state)
         return;
     }
     Echovar &window = *started;
+    BareLog bare(folder->filePath("bare.db"));
     quint32 expected = 0;
+    double recordingCpu = 0;
+    double bareCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // From the second round on the log has rows: appending is confirmed.
@@ -108,6 +171,7 @@ void BM_Recording(benchmark::State &state)
         stream.burst = 10;
         stream.firstTref = 1000.0 + expected;
         state.ResumeTiming();
+        const double recordingStart = threadCpuSeconds();
 
         // The window runs in an event loop of its own until the box has sent the stream.
         QEventLoop loop;
@@ -121,65 +185,29 @@ void BM_Recording(benchmark::State &state)
         syncRecorder();
         child<QPushButton>(&window, "stopButton")->click();
 
+        recordingCpu += threadCpuSeconds() - recordingStart;
         state.PauseTiming();
         expected += recordedRows;
         if (rowsIn(path) != int(expected)) {
             state.SkipWithError("rows lost");
             return;
         }
+        const double bareStart = threadCpuSeconds();
+        const int stored = bare.insertRows(recordedRows);
+        bareCpu += threadCpuSeconds() - bareStart;
+        if (stored != recordedRows) {
+            state.SkipWithError("bare insert failed");
+            return;
+        }
         state.ResumeTiming();
     }
     state.counters["rows"] = expected;
+    state.counters["recording_cpu_ms"] = recordingCpu * 1000.0 / double(state.iterations());
+    state.counters["bare_cpu_ms"] = bareCpu * 1000.0 / double(state.iterations());
+    state.counters["cpu_ratio"] = bareCpu > 0 ? recordingCpu / bareCpu : -1.0;
     state.SetItemsProcessed(state.iterations() * recordedRows);
 }
 BENCHMARK(BM_Recording)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The same rows by the log's own insert statement on a bare connection with
-// the log's pragmas, committed every 500 rows.
-void BM_BareInsert(benchmark::State &state)
-{
-    const QString path = folder->filePath("bare.db");
-    LogDatabase::createLogSchema(path);
-    qint64 stored = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        for (const QString &pragma : SqliteDatabase::openPragmas())
-            query.exec(pragma);
-        query.exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE;"));
-        // The pragma's row keeps its statement active, and with it every
-        // COMMIT from reaching the disk: finished, each batch is written.
-        query.finish();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO LogData (sensorId,rawId,type,value,log_time) VALUES(:a,:b,:c,:d,:e)"));
-        for (auto _ : state) {
-            for (int n = 1; n <= recordedRows; ++n) {
-                if (n % 500 == 1)
-                    db.transaction();
-                insert.bindValue(0, 1);
-                insert.bindValue(1, 2);
-                insert.bindValue(2, 1);
-                insert.bindValue(3, double(n));
-                insert.bindValue(4, qint64(1000000 + n));
-                stored += insert.exec() ? 1 : 0;
-                insert.finish();
-                if (n % 500 == 0 || n == recordedRows)
-                    db.commit();
-            }
-        }
-        insert = QSqlQuery();
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    if (stored != state.iterations() * recordedRows)
-        state.SkipWithError("insert failed");
-    state.SetItemsProcessed(state.iterations() * recordedRows);
-}
-BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -211,12 +239,21 @@ void BM_Replay(benchmark::State &state)
     for (auto _ : state) {
         SimMessages sims(*box);
         child<QPushButton>(&window, "playButton")->click();
-        if (!QTest::qWaitFor([&] { return sims.count() >= count; }, (seconds + 30) * 1000)
-            || sims.values().size() != count) {
+        // The window's ticks run in an event loop of its own, as for a user,
+        // until the replay has ended.
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (sims.count() >= count && !child<QPushButton>(&window, "stopButton")->isEnabled())
+                loop.quit();
+        });
+        check.start(50);
+        QTimer::singleShot((seconds + 30) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (sims.values().size() != count) {
             state.SkipWithError("values lost");
             return;
         }
-        QTest::qWaitFor([&] { return !child<QPushButton>(&window, "stopButton")->isEnabled(); });
         const QVector<qint64> times = sims.times();
         const QVector<double> values = sims.values();
         std::vector<double> lateMs;
@@ -254,39 +291,44 @@ QString bigLog()
     return filled ? path : QString();
 }
 
+// Each round opens the log as the window does, then opens and counts it on
+// a bare connection: both timed in turns.
 void BM_OpenLog(benchmark::State &state)
 {
     const QString path = bigLog();
+    double openCpu = 0;
+    double bareCpu = 0;
     for (auto _ : state) {
-        LogDatabase log(path);
-        const quint32 rows = log.isOpen() ? log.rowCount() : 0;
-        if (rows != logRows)
-            state.SkipWithError("rows not counted");
-    }
-}
-BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond);
+        const double openStart = threadCpuSeconds();
+        quint32 rows = 0;
+        {
+            LogDatabase log(path);
+            rows = log.isOpen() ? log.rowCount() : 0;
+        }
+        openCpu += threadCpuSeconds() - openStart;
 
-void BM_BareOpenCount(benchmark::State &state)
-{
-    const QString path = bigLog();
-    for (auto _ : state) {
-        qint64 rows = 0;
+        const double bareStart = threadCpuSeconds();
+        qint64 bareRows = 0;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
             db.setDatabaseName(path);
             if (db.open()) {
                 QSqlQuery query(db);
                 if (query.exec(QStringLiteral("SELECT COUNT(1) FROM LogData;")) && query.next())
-                    rows = query.value(0).toLongLong();
+                    bareRows = query.value(0).toLongLong();
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("count"));
-        if (rows != logRows)
+        bareCpu += threadCpuSeconds() - bareStart;
+        if (rows != logRows || bareRows != logRows)
             state.SkipWithError("rows not counted");
     }
+    state.counters["open_cpu_ms"] = openCpu * 1000.0 / double(state.iterations());
+    state.counters["bare_cpu_ms"] = bareCpu * 1000.0 / double(state.iterations());
+    state.counters["cpu_ratio"] = bareCpu > 0 ? openCpu / bareCpu : -1.0;
 }
-BENCHMARK(BM_BareOpenCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
@@ -313,9 +355,8 @@ int main(int argc, char **argv)
 
     RatioReporter reporter(RatioReporter::Clock::Cpu);
     runBenchmarks(argc, argv, reporter);
-    reporter.printRatio("recording / bare insert (CPU)", "BM_Recording/iterations:5",
-                        "BM_BareInsert/iterations:5", 1.5);
-    reporter.printRatio("open log / bare open and count (CPU)", "BM_OpenLog", "BM_BareOpenCount", 1.2);
+    reporter.printCounter("recording / bare insert (CPU)", "BM_Recording/iterations:5", "cpu_ratio", 1.5);
+    reporter.printCounter("open log / bare open and count (CPU)", "BM_OpenLog/iterations:8", "cpu_ratio", 1.2);
     if (replayFigures.measured) {
         std::printf("%-40s = %.2f ms, p99 %.2f ms (target < 20) %s, max %.2f ms\n", "replay lateness median",
                     replayFigures.p50Ms, replayFigures.p99Ms, replayFigures.p99Ms < 20 ? "ok" : "MISSED",
