@@ -30,6 +30,21 @@ QString forLog(const QVariant &entry)
     return at < 0 ? text : QStringLiteral("...") + text.mid(at);
 }
 
+QString forDisplay(const QString &entry)
+{
+    const QUrl url(entry);
+    if (url.isValid() && !url.password().isEmpty()) {
+        QUrl shown = url;
+        shown.setPassword(QStringLiteral("****"));
+        return shown.toString();
+    }
+    if (url.isValid())
+        return entry;
+    // Not read as a URL: whatever stands before an "@" may be a user's.
+    const int at = entry.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? entry : QStringLiteral("...") + entry.mid(at);
+}
+
 QLabel *textBlock(const QString &objectName, QWidget *parent)
 {
     auto *block = label(QString(), parent);

@@ -25,6 +25,8 @@ ConfigComboBox2 *toggle(const QString &key, const QString &first, const QVariant
 // A playlist entry as a log line may show it: a camera URL without its user
 // name and password.
 QString forLog(const QVariant &entry);
+// A playlist entry as shown on screen: a password in it as "****".
+QString forDisplay(const QString &entry);
 
 // "writeElementConfig" of one key of the element at that address.
 void writeElementConfig(int monitorNr, int presetNr, int elementNr, const QString &name, const QVariant &value);

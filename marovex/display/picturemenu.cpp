@@ -56,7 +56,9 @@ void PictureMenu::Reload()
     }
     qDebug() << "Playlist entries:" << MenuParts::forLog(entries.first());
     m_source = entries.first().toString();
-    m_sourceLabel->setText(m_source.isEmpty() ? QString() : QStringLiteral("  ") + m_source + QLatin1Char('\n'));
+    m_sourceLabel->setText(m_source.isEmpty() ? QString()
+                                              : QStringLiteral("  ") + MenuParts::forDisplay(m_source)
+                                                  + QLatin1Char('\n'));
 }
 
 void PictureMenu::openDialog()

@@ -37,7 +37,7 @@ PlaylistWidget::PlaylistWidget(const QString &settingName, QVariantMap &settings
     for (const QVariant &entry : settings[settingName].toList()) {
         const QString text = entry.toString();
         if (!text.isEmpty())
-            m_selected->addItem(text);
+            m_selected->addItem(selectedItem(text));
     }
     m_selected->setCurrentRow(0);
 
@@ -72,6 +72,14 @@ PlaylistWidget::PlaylistWidget(const QString &settingName, QVariantMap &settings
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
+QListWidgetItem *PlaylistWidget::selectedItem(const QString &entry)
+{
+    // Shown without its password; the entry itself goes to the server.
+    auto *item = new QListWidgetItem(MenuParts::forDisplay(entry));
+    item->setData(Qt::UserRole, entry);
+    return item;
+}
+
 void PlaylistWidget::Reload()
 {
     emit readyReload();
@@ -88,7 +96,7 @@ void PlaylistWidget::save()
 {
     QStringList entries;
     for (int row = 0; row < m_selected->count(); ++row)
-        entries << m_selected->item(row)->text();
+        entries << m_selected->item(row)->data(Qt::UserRole).toString();
     MenuParts::writeElementConfig(m_monitorNr, m_presetNr, m_elementNr, m_settingName, entries);
     emit listWritten(entries);
 }
@@ -98,10 +106,11 @@ void PlaylistWidget::editPressed()
     QListWidgetItem *item = m_selected->currentItem();
     if (!item)
         return;
-    const QString text = askMediaLocation(item->text());
+    const QString text = askMediaLocation(item->data(Qt::UserRole).toString());
     if (text.isEmpty() || !m_selected->currentItem())
         return;
-    m_selected->currentItem()->setText(text);
+    m_selected->currentItem()->setText(MenuParts::forDisplay(text));
+    m_selected->currentItem()->setData(Qt::UserRole, text);
     save();
 }
 
@@ -139,7 +148,7 @@ void PlaylistWidget::rightPressed()
             return;
     }
     const int row = qMax(m_selected->currentRow(), 0);
-    m_selected->insertItem(row, text);
+    m_selected->insertItem(row, selectedItem(text));
     m_selected->setCurrentRow(row);
     save();
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QListWidgetItem;
 
 // The playlist editor: the offered entries on the left, the element's list on
 // the right. Every change writes the whole list at once; closing the window
@@ -37,6 +38,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static QListWidgetItem *selectedItem(const QString &entry);
     void swapCurrent(int offset);
 
     int m_monitorNr;

@@ -54,7 +54,7 @@ void VideoMenu::Reload()
         if (name.isEmpty())
             continue;
         ++number;
-        text += QString::number(number) + QStringLiteral(":  ") + name + QLatin1Char('\n');
+        text += QString::number(number) + QStringLiteral(":  ") + MenuParts::forDisplay(name) + QLatin1Char('\n');
     }
     m_entries->setText(text);
 }

@@ -159,7 +159,7 @@ void tst_PictureMenu::stretch()
     QCOMPARE(changed.count(), 1);
 }
 
-// A camera's password in the picture's location never reaches the log.
+// A camera's password in the picture's location never reaches the log or the screen.
 void tst_PictureMenu::logWithoutUserInfo()
 {
     LogCapture log;
@@ -168,6 +168,8 @@ void tst_PictureMenu::logWithoutUserInfo()
         {QStringLiteral("Picture"), QVariantList {QStringLiteral("http://viewer:s3cret@camera.boat/still.jpg")}}};
     PictureMenu menu(1, 1, 9, settings);
     QVERIFY(log.contains(QStringLiteral("Playlist entries: \"http://camera.boat/still.jpg\"")));
+    // Nor is it shown.
+    QCOMPARE(menu.findChild<QLabel *>("Picture")->text(), "  http://viewer:****@camera.boat/still.jpg\n");
     for (const QString &line : log.lines())
         QVERIFY2(!line.contains(QLatin1String("s3cret")) && !line.contains(QLatin1String("viewer")),
                  qPrintable(line));

@@ -27,8 +27,9 @@ QByteArray scenario()
             {"Element": "Video", "Video": ["a.mp4", "", "b.mp4"]},
             {"Element": "Video"},
             {"Element": "Video", "Video": [%1]},
-            {"Element": "Video", "Video": [%2]}]}}}}})")
-        .arg(ten, nine.join(','))
+            {"Element": "Video", "Video": [%2]},
+            {"Element": "Video", "Video": ["%3", "b.mp4"]}]}}}}})")
+        .arg(ten, nine.join(','), QStringLiteral("rtsp://viewer:s3cret@camera.boat/live"))
         .toUtf8();
 }
 
@@ -61,6 +62,7 @@ private slots:
     void menuList_data();
     void menuList();
     void logWithoutUserInfo();
+    void passwordNotShown();
     void editing_data();
     void editing();
     void entries_data();
@@ -295,6 +297,35 @@ void tst_VideoMenu::logWithoutUserInfo()
     for (const QString &line : log.lines())
         QVERIFY2(!line.contains(QLatin1String("s3cret")) && !line.contains(QLatin1String("viewer")),
                  qPrintable(line));
+}
+
+// Nor is it shown: the menu and the playlist window show "****" in its
+// place, while the server keeps getting the whole entry.
+void tst_VideoMenu::passwordNotShown()
+{
+    VideoMenu menu(1, 1, 5, m_box.settings(1, 1, 5));
+    auto *shown = menu.findChild<QLabel *>("Playlist entries");
+    QCOMPARE(shown->text(), "1:  rtsp://viewer:****@camera.boat/live\n2:  b.mp4\n");
+    menu.findChild<QPushButton *>("Edit Playlist")->click();
+    auto *selected = menu.playlistWindow()->findChild<QListWidget *>("Selected Files");
+    QCOMPARE(texts(selected), QStringList({"rtsp://viewer:****@camera.boat/live", "b.mp4"}));
+
+    act(&menu, {"select:0", "down"});
+    QCOMPARE(m_box.stored(1, 1, 5)["Video"], nlohmann::json({"b.mp4", "rtsp://viewer:s3cret@camera.boat/live"}));
+    QCOMPARE(shown->text(), "1:  b.mp4\n2:  rtsp://viewer:****@camera.boat/live\n");
+
+    // The editor starts from the whole entry.
+    QString offered;
+    MenuFixture::answerModal([&offered](QWidget *dialog) {
+        auto *location = dialog->findChild<QLineEdit *>("location");
+        offered = location->text();
+        location->setText(QStringLiteral("rtsp://viewer:n3w@camera.boat/live"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("Apply"), Qt::LeftButton);
+    });
+    act(&menu, {"select:1", "E"});
+    QCOMPARE(offered, QStringLiteral("rtsp://viewer:s3cret@camera.boat/live"));
+    QCOMPARE(texts(selected), QStringList({"b.mp4", "rtsp://viewer:****@camera.boat/live"}));
+    QCOMPARE(m_box.stored(1, 1, 5)["Video"], nlohmann::json({"b.mp4", "rtsp://viewer:n3w@camera.boat/live"}));
 }
 
 QTEST_MAIN(tst_VideoMenu)
