@@ -398,10 +398,13 @@ void Echovar::trackServer(const QHostAddress &server)
     }
     m_playbackSupported = ServerInterface::getSupportedFeatures().contains(QStringLiteral("data-playback"));
 
-    // A recording or a replay keeps its controls; a replay goes on to the new server.
+    // A recording or a replay keeps its controls; a replay goes on to the new
+    // server, which is switched to simulated input as at the replay's start.
     if (!m_recording && replayOpen()) {
         m_writer->closeEndpoint();
         m_writer->connectToHost(server.toString(), simPort);
+        callLater(
+            0, [this] { return replayOpen(); }, "writeInputConfig", simulationMode(QStringLiteral("network")));
     } else if (!m_recording) {
         ui->playButton->setEnabled(m_playbackSupported);
         ui->recordButton->setEnabled(true);

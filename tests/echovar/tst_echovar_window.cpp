@@ -340,8 +340,9 @@ void tst_EchovarWindow::serverChangeKeepsState()
         QVERIFY(play->isEnabled());
         QCOMPARE(play->text(), QStringLiteral("Pause"));
         QVERIFY(slider->isEnabled());
-        // The replay goes on to the new server.
+        // The replay goes on to the new server, switched to simulated input.
         QTRY_VERIFY(atOther.count() > 0);
+        QTRY_COMPARE(playbackState(m_other)["mode"], nlohmann::json("network"));
     } else {
         QVERIFY(!play->isEnabled());
         QVERIFY(!slider->isEnabled());
@@ -355,6 +356,7 @@ void tst_EchovarWindow::serverChangeKeepsState()
     QVERIFY(record->isEnabled());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(play->text(), QStringLiteral("Playback"));
+    QCOMPARE(playbackState(m_other)["mode"], nlohmann::json());
 }
 
 QTEST_MAIN(tst_EchovarWindow)
