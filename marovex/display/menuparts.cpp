@@ -32,17 +32,13 @@ QString forLog(const QVariant &entry)
 
 QString forDisplay(const QString &entry)
 {
-    const QUrl url(entry);
-    if (url.isValid() && !url.password().isEmpty()) {
-        QUrl shown = url;
-        shown.setPassword(QStringLiteral("****"));
-        return shown.toString();
-    }
-    if (url.isValid())
+    QUrl url(entry);
+    if (!url.isValid())
+        return forLog(entry); // nothing of what may be a user's
+    if (url.password().isEmpty())
         return entry;
-    // Not read as a URL: whatever stands before an "@" may be a user's.
-    const int at = entry.lastIndexOf(QLatin1Char('@'));
-    return at < 0 ? entry : QStringLiteral("...") + entry.mid(at);
+    url.setPassword(QStringLiteral("****"));
+    return url.toString();
 }
 
 QLabel *textBlock(const QString &objectName, QWidget *parent)
