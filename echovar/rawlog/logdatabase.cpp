@@ -45,16 +45,24 @@ bool hasLogTable(const QSqlDatabase &db, QString *reason)
             return false;
         }
     }
+    // Replay reads by ROWID: a table without one (or a view) is no raw log.
+    if (!query.exec(QStringLiteral("SELECT ROWID FROM LogData LIMIT 0;"))) {
+        if (reason)
+            *reason = QStringLiteral("LogData has no ROWID");
+        return false;
+    }
     return true;
 }
 
+// The statement, or null (and a log line) when the file does not take it.
 std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase &db, const QString &text)
 {
     auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(true);
-    if (!query->prepare(text))
-        qDebug() << "LogDatabase: statement not prepared" << text << query->lastError().text();
-    return query;
+    if (query->prepare(text))
+        return query;
+    qDebug() << "LogDatabase: statement not prepared" << text << query->lastError().text();
+    return nullptr;
 }
 
 } // namespace
@@ -74,6 +82,13 @@ LogDatabase::LogDatabase(const QString &fileName)
     m_insertQuery = prepared(db, insertText);
     m_selectQuery = prepared(db, selectAfterText);
     m_selectAtQuery = prepared(db, selectAtText);
+    if (!m_insertQuery || !m_selectQuery || !m_selectAtQuery) {
+        qDebug() << "LogDatabase: not a raw log:" << fileName << "its statements are refused";
+        m_insertQuery.reset();
+        m_selectQuery.reset();
+        m_selectAtQuery.reset();
+        db.close();
+    }
 }
 
 LogDatabase::~LogDatabase()

@@ -226,6 +226,11 @@ void tst_EchovarRawLog::otherSchemas_data()
         << QStringList {QStringLiteral("CREATE TABLE LogData (sensorId INTEGER, rawId INTEGER, type INTEGER, "
                                        "value NUMERIC, log_time INTEGER, note TEXT);")}
         << true << "";
+    // The columns, but nothing that replay can read in order.
+    QTest::newRow("without ROWID")
+        << QStringList {QStringLiteral("CREATE TABLE LogData (sensorId INTEGER, rawId INTEGER, type INTEGER, "
+                                       "value NUMERIC, log_time INTEGER PRIMARY KEY) WITHOUT ROWID;")}
+        << false << "LogData has no ROWID";
 }
 
 void tst_EchovarRawLog::otherSchemas()

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTest>
 
 // The simulator's message bus on its test address: the scripted publishing of its
@@ -131,18 +130,31 @@ void tst_BusService::numberedStream()
     stream.trefStep = 0.01;
     stream.jumpAt = 200;
     stream.jumpBy = -100.0;
-    QSignalSpy finished(m_sim.sim()->bus(), &BusService::numberedStreamFinished);
+    // The box's signal, queued into this thread.
+    QObject context;
+    bool finished = false;
+    connect(m_sim.sim()->bus(), &BusService::numberedStreamFinished, &context, [&] { finished = true; },
+            Qt::QueuedConnection);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(m_sim.get<bool>([&](ServerBoxSim &sim) { return sim.bus()->startNumberedStream(stream); }));
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_VERIFY(finished);
     // Paced: 300 at 3000 a second take some 100 ms.
     if (perSecond > 0)
         QVERIFY(clock.elapsed() >= 80);
-    QTRY_COMPARE(received.size() - 1, 300);
+    // The stream's own messages (a late "live" value may stand among them).
+    QVector<QJsonObject> numbered;
+    QTRY_COMPARE(([&] {
+                     numbered.clear();
+                     for (const QJsonObject &message : received) {
+                         if (message.value("source").toInt() == 4)
+                             numbered << message;
+                     }
+                     return numbered.size();
+                 }()),
+                 300);
     for (int n = 1; n <= 300; ++n) {
-        const QJsonObject &message = received.at(n);
-        QCOMPARE(message.value("source").toInt(), 4);
+        const QJsonObject &message = numbered.at(n - 1);
         QCOMPARE(message.value("id").toInt(), 5);
         QCOMPARE(message.value("value").toInt(), n);
         const double tref = 10.0 + (n - 1) * 0.01 + (n >= 200 ? -100.0 : 0.0);
