@@ -342,8 +342,8 @@ int main(int argc, char **argv)
             ++droppedMarkers;
     });
     setUpApplication();
+    // Settings of its own, cleared, then the test ports.
     QCoreApplication::setApplicationName(QStringLiteral("bench_echovar"));
-    TestServerBox::useTestPorts();
     QSettings().clear();
     TestServerBox::useTestPorts();
     folder = std::make_unique<QTemporaryDir>();

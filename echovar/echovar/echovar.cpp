@@ -34,6 +34,9 @@ namespace {
 
 constexpr quint16 rawPort = 6152; // the server publishes "RAW" here
 constexpr quint16 simPort = 6154; // ... and takes "SIM" here
+constexpr int batchRows = 500; // a batch ends with the message that brings its count above this
+constexpr int batchMs = 3000; // ... or with the first message that finds it this old
+constexpr int tickMs = 20; // replay tick
 constexpr int blockRows = 201; // rows read ahead at a time
 constexpr int refillBelow = 100; // queued records below which the next block is read
 constexpr qint64 clockRestartMs = 60000; // a record this far behind the replay clock restarts it
@@ -193,14 +196,12 @@ Echovar::Echovar(const Options &options, QWidget *parent)
     connect(ui->timeSlider, &QSlider::sliderReleased, this, [this] { m_sliderHeld = false; });
     connect(m_transfer, &FtpClient::downloadOk, this, &Echovar::downloadFinished);
     connect(m_transfer, &FtpClient::downloadFail, this, [this] {
-        downloadError(m_transfer->errorCode() != QNetworkReply::NoError ? m_transfer->errorCode()
-                                                                        : QNetworkReply::UnknownContentError);
+        downloadError(transferError());
         downloadFinished();
     });
     connect(m_transfer, &FtpClient::uploadOk, this, &Echovar::uploadFinished);
     connect(m_transfer, &FtpClient::uploadFail, this, [this] {
-        uploadError(m_transfer->errorCode() != QNetworkReply::NoError ? m_transfer->errorCode()
-                                                                      : QNetworkReply::UnknownContentError);
+        uploadError(transferError());
         uploadFinished();
     });
 }
@@ -220,9 +221,11 @@ Echovar::~Echovar()
     }
 }
 
-QString Echovar::datedLogName(const QString &folder, const QDate &utcDate)
+QString Echovar::datedLogName(const QString &folder, const QDate &utcDate, int number)
 {
-    return QDir(folder).filePath(QStringLiteral("raw_log-%1.db").arg(utcDate.toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString date = utcDate.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDir(folder).filePath(number > 1 ? QStringLiteral("raw_log-%1-%2.db").arg(date).arg(number)
+                                            : QStringLiteral("raw_log-%1.db").arg(date));
 }
 
 qint64 Echovar::nowMs() const
@@ -271,10 +274,7 @@ void Echovar::openStartLog()
     const QString home = QDir::homePath();
     const QDate today = QDateTime::currentDateTimeUtc().date();
     for (int n = 1; n <= 99; ++n) {
-        const QString name = n == 1 ? datedLogName(home, today)
-                                    : QDir(home).filePath(QStringLiteral("raw_log-%1-%2.db")
-                                                              .arg(today.toString(QStringLiteral("yyyy-MM-dd")))
-                                                              .arg(n));
+        const QString name = datedLogName(home, today, n);
         if (QFileInfo::exists(name)) {
             if (openLogFile(name))
                 return;
@@ -494,7 +494,7 @@ void Echovar::handleRawData(const QJsonObject &msg)
     ++m_pointCount;
     ++m_batchRows;
     ++m_batchCount;
-    if ((m_batchCount > m_options.batchRows || nowMs() - m_rateClock > m_options.batchMs - 1) && !endBatch())
+    if ((m_batchCount > batchRows || nowMs() - m_rateClock > batchMs - 1) && !endBatch())
         return;
     addDebugLine(record);
     if (nowMs() - m_displayClock > 99)
@@ -631,7 +631,7 @@ void Echovar::play()
 
     if (m_writer->isOpen()) {
         if (!m_replayTimer->isActive()) {
-            m_replayTimer->start(m_options.tickMs);
+            m_replayTimer->start(tickMs);
             ui->playButton->setText(tr("Pause"));
             callLater(
                 m_options.resumeTimeoutMs, [this] { return replayPlaying(); }, "setDataTimeout", dataTimeout(true));
@@ -641,6 +641,11 @@ void Echovar::play()
             m_replayTimer->stop();
             ui->playButton->setText(tr("Resume"));
         }
+        return;
+    }
+    if (!m_logDb || !m_logDb->isOpen()) {
+        QMessageBox::warning(this, tr("Playback"),
+                             tr("There is no log file to replay.\nCreate or open a log file first."));
         return;
     }
 
@@ -661,13 +666,13 @@ void Echovar::play()
     m_replayClock = 0;
     m_replayQueue.clear();
     m_connectWait.start();
-    m_replayTimer->start(m_options.tickMs);
+    m_replayTimer->start(tickMs);
     fetchAndSend();
 }
 
 void Echovar::fetchAndSend()
 {
-    const qint64 interval = m_options.tickMs;
+    const qint64 interval = tickMs;
     if (m_replayQueue.size() < refillBelow) {
         qint64 last = 0;
         QList<LogRecord> rows;
@@ -813,6 +818,12 @@ void Echovar::setTransferActionsEnabled()
     ui->actionRestore->setEnabled(enabled);
 }
 
+QNetworkReply::NetworkError Echovar::transferError() const
+{
+    return m_transfer->errorCode() != QNetworkReply::NoError ? m_transfer->errorCode()
+                                                             : QNetworkReply::UnknownContentError;
+}
+
 void Echovar::transferEnded()
 {
     m_downloadName.clear();
@@ -840,10 +851,8 @@ void Echovar::startDownload(const QString &fileName)
     m_lastError = 0;
     m_downloadName = QFileInfo(fileName).absoluteFilePath();
     // The current log closes before the download may take its name.
-    if (sameFile(fileName, m_logFileName)) {
-        m_closedForDownload = m_logFileName;
+    if (sameFile(fileName, m_logFileName))
         m_logDb.reset();
-    }
     m_transfer->setHost(m_logUrl.host());
     m_transfer->downloadFile(m_logUrl.path(), m_downloadName);
 }
@@ -860,12 +869,11 @@ void Echovar::downloadFinished()
 {
     qDebug() << "download finished";
     const QString finalName = m_downloadName;
-    const QString closed = m_closedForDownload;
-    m_closedForDownload.clear();
     if (m_lastError != 0) {
-        // The file of that name is as it was: the current log opens again.
-        if (!closed.isEmpty())
-            openLogFile(closed);
+        // The file of that name is as it was: the log closed for it opens
+        // again, unless another was opened meanwhile.
+        if (!m_logDb && !m_logFileName.isEmpty())
+            openLogFile(m_logFileName);
         if (m_lastError == QNetworkReply::ContentNotFoundError) {
             QMessageBox::warning(this, tr("Log data download failed!"),
                                  tr("Can not download from system.\nThe system does not have any log data yet."));

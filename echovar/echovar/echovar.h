@@ -45,11 +45,8 @@ public:
     struct Options
     {
         udpHBClient::Settings discovery;
-        int batchRows = 500; // a batch ends with the message that brings its count above this
-        int batchMs = 3000; // ... or with the first message that finds it this old
         int stallMs = 3000; // an open batch is committed this long after it began, messages or not
         int resumeTimeoutMs = 2000; // "setDataTimeout" true after a resume
-        int tickMs = 20; // replay tick
         // Milliseconds on a monotonic clock for the display and rate clocks;
         // empty: the system's.
         std::function<qint64()> clock;
@@ -59,8 +56,9 @@ public:
     explicit Echovar(const Options &options, QWidget *parent = nullptr);
     ~Echovar() override;
 
-    // The log file of the day in a folder: "raw_log-<UTC date>.db".
-    static QString datedLogName(const QString &folder, const QDate &utcDate);
+    // The log file of the day in a folder: "raw_log-<UTC date>.db", or from
+    // the second on "raw_log-<UTC date>-<number>.db".
+    static QString datedLogName(const QString &folder, const QDate &utcDate, int number = 1);
 
 public slots:
     void aboutToQuit();
@@ -112,6 +110,7 @@ private:
     void startDownload(const QString &fileName);
     void startUpload(const QString &fileName);
     void setTransferActionsEnabled();
+    QNetworkReply::NetworkError transferError() const;
     void transferEnded();
 
     qint64 nowMs() const;
@@ -133,7 +132,6 @@ private:
     QUrl m_logUrl; // the server's raw log; no password (the transfer holds it)
     int m_lastError = 0;
     QString m_downloadName; // where the download goes
-    QString m_closedForDownload; // the current log, closed while a download may take its name
     QString m_uploadCopy; // what the upload reads: a copy of the log
     QString m_defaultFolder;
     QString m_titleBase;

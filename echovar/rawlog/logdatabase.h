@@ -54,10 +54,9 @@ public:
 
     // Builds fileName as an empty raw log (replacing it only on success).
     static bool createLogSchema(const QString &fileName);
-    static QStringList schemaStatements();
 
     // True when path is a raw log this class opens: a SQLite file of at
-    // least one page with LogData and its five columns. Otherwise false with
+    // least one page with LogData, its five columns and ROWIDs. Otherwise false with
     // the reason. Opens the file read-only and changes nothing.
     static bool checkLogFile(const QString &path, QString *reason = nullptr);
 
@@ -66,6 +65,8 @@ public:
     static double storedValue(const QVariant &value);
 
 private:
+    static QStringList schemaStatements();
+
     std::unique_ptr<QSqlQuery> m_insertQuery;
     std::unique_ptr<QSqlQuery> m_selectQuery; // after a ROWID
     std::unique_ptr<QSqlQuery> m_selectAtQuery; // from a position

@@ -1,6 +1,7 @@
 #include "sqlitedatabase.h"
 
 #include "sqlitefile.h"
+#include "sqlitetransaction.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -93,10 +94,9 @@ bool SqliteDatabase::createDatabase(const QString &fileName, const QStringList &
             if (!query.exec(pragma))
                 qDebug() << "create pragma not executable" << pragma << query.lastError().text();
         }
-        if (!database.transaction()) {
-            qDebug() << "user create query not executable: no transaction" << database.lastError().text();
+        SqliteTransaction transaction(database);
+        if (!transaction.isOpen())
             return false;
-        }
         bool ok = true;
         for (const QString &statement : statements) {
             if (!query.exec(statement)) {
@@ -105,15 +105,7 @@ bool SqliteDatabase::createDatabase(const QString &fileName, const QStringList &
             }
         }
         query.finish();
-        if (!ok) {
-            database.rollback();
-            return false;
-        }
-        if (!database.commit()) {
-            qDebug() << "create commit failed" << database.lastError().text();
-            database.rollback();
-            return false;
-        }
-        return true;
+        // Rolled back unless committed; a failed commit is logged and rolled back.
+        return ok && transaction.commit();
     });
 }

@@ -34,8 +34,8 @@ public:
     // then the new file replaces fileName. Otherwise (logged) fileName is as
     // it was. A failing create pragma is logged and does not fail it.
     // Log lines: "could not create file", "could not open database",
-    // "create pragma not executable", "user create query not executable",
-    // "create commit failed".
+    // "create pragma not executable", "user create query not executable"
+    // (a failed begin or commit is logged by the transaction).
     static bool createDatabase(const QString &fileName, const QStringList &statements);
 
     // "PRAGMA journal_mode=TRUNCATE;", unchecked; for subclasses right after
@@ -44,8 +44,10 @@ public:
 
     static constexpr qint64 MinimumFileSize = 4096;
     static const QStringList &openPragmas();
-    static const QStringList &createPragmas();
 
 protected:
     QSqlDatabase db;
+
+private:
+    static const QStringList &createPragmas();
 };

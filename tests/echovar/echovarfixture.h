@@ -110,6 +110,17 @@ inline QList<LogRecord> numberedRecords(int count, double firstTime = 100.0, int
 using SqlFiles::execute;
 using SqlFiles::queryValue;
 
+// The values count 1, 2, 3 ... with none missing or repeated.
+template<typename Number>
+bool countsUp(const QVector<Number> &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.at(i) != Number(i + 1))
+            return false;
+    }
+    return true;
+}
+
 inline int rowsIn(const QString &path)
 {
     return queryValue(path, QStringLiteral("SELECT COUNT(1) FROM LogData;")).toInt();

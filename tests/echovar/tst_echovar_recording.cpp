@@ -38,15 +38,6 @@ QVector<int> storedValues(const QString &path)
     return values;
 }
 
-bool countsFromOne(const QVector<int> &values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i) != i + 1)
-            return false;
-    }
-    return true;
-}
-
 // The recorder of killedRecorder(): a window of its own that records the
 // remembered log until it is killed.
 int recorderChild(int argc, char *argv[])
@@ -198,7 +189,7 @@ void tst_EchovarRecording::numberedStream()
 
     const QVector<int> values = storedValues(m_path);
     QCOMPARE(values.size(), count);
-    QVERIFY(countsFromOne(values));
+    QVERIFY(countsUp(values));
     QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("%1 points stored").arg(count));
     QCOMPARE(child<QSlider>(window.get(), "timeSlider")->maximum(), count / 10);
     // The view keeps the last 200 lines: the last value is the last line.
@@ -381,7 +372,7 @@ void tst_EchovarRecording::lockedFileStopsRecording()
     // Counted again: what was not stored is not shown as stored.
     QCOMPARE(rowsIn(m_path), 502);
     QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("502 points stored"));
-    QVERIFY(countsFromOne(storedValues(m_path)));
+    QVERIFY(countsUp(storedValues(m_path)));
 }
 
 void tst_EchovarRecording::killedRecorder()
@@ -420,7 +411,7 @@ void tst_EchovarRecording::killedRecorder()
     const int surely = 502 + (batches - 2) * 501;
     QVERIFY2(values.size() == surely || values.size() == surely + (batches == 1 ? 502 : 501),
              qPrintable(QStringLiteral("%1 rows after %2 commits").arg(values.size()).arg(batches)));
-    QVERIFY(countsFromOne(values));
+    QVERIFY(countsUp(values));
 }
 
 int main(int argc, char *argv[])

@@ -28,16 +28,6 @@ QString lastShownValue(const Echovar &window)
     return text.mid(text.lastIndexOf(QLatin1String("Value  ")) + 7);
 }
 
-// The values count 1, 2, 3 ... with none missing or repeated.
-bool countsUp(const QVector<double> &values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i) != i + 1)
-            return false;
-    }
-    return true;
-}
-
 json params(SimThread &sim, const QString &method, int nth = 0)
 {
     const auto calls = sim.get<QVector<RpcDispatcher::Call>>(
@@ -292,12 +282,14 @@ void tst_EchovarReplay::jumpWhilePaused()
     QCOMPARE(play->text(), QStringLiteral("Pause"));
     QTRY_COMPARE(playbackState(m_box)["inputResets"], json(1));
     QTRY_COMPARE(playbackState(m_box)["outputResets"], json(1));
-    QTRY_VERIFY(m_sims->count() > before);
     // What was on its way before the pause may come first; then row 1501 on.
-    const QVector<double> after = m_sims->values().mid(before);
-    const auto first = std::find_if(after.begin(), after.end(), [](double value) { return value > 1000; });
-    QVERIFY(first != after.end());
-    QCOMPARE(*first, 1501.0);
+    const auto firstJumped = [&] {
+        const QVector<double> after = m_sims->values().mid(before);
+        const auto first = std::find_if(after.begin(), after.end(), [](double value) { return value > 1000; });
+        return first == after.end() ? 0.0 : *first;
+    };
+    QTRY_VERIFY(firstJumped() > 0);
+    QCOMPARE(firstJumped(), 1501.0);
     QTRY_COMPARE(playbackState(m_box)["dataTimeout"], json(true)); // resumed
 }
 
@@ -404,9 +396,8 @@ void tst_EchovarReplay::heldSlider()
     slider->setSliderDown(false);
     QVERIFY(m_log->contains(QStringLiteral("jump to sample 2000")));
     const int jumped = m_sims->count();
-    QTRY_VERIFY(m_sims->count() > jumped + 2);
     // The first value from the new position is 2001 (what was on its way may come before it).
-    QVERIFY(m_sims->values().mid(jumped).contains(2001.0));
+    QTRY_VERIFY(m_sims->values().mid(jumped).contains(2001.0));
     QTRY_VERIFY(slider->value() >= 200);
 }
 

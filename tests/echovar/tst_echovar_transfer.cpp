@@ -4,6 +4,7 @@
 #include "modalscript.h"
 #include "serverrawlog.h"
 #include "testaddresses.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QSettings>
@@ -27,6 +28,8 @@ private slots:
     void backupOpensTheCopy();
     void backupFails_data();
     void backupFails();
+    void backupOverCurrentFails_data();
+    void backupOverCurrentFails();
     void restore_data();
     void restore();
     void restoreStopsRecording();
@@ -37,11 +40,6 @@ private:
     QString boxLog()
     {
         return m_box.get<QString>([](ServerBoxSim &box) { return box.ftp()->path(QStringLiteral("log/raw_log.db")); });
-    }
-    QByteArray bytesOf(const QString &path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // No box text and no log line holds the FTP password.
     bool passwordShown(const ModalScript &script);
@@ -117,7 +115,7 @@ void tst_EchovarTransfer::backupOpensTheCopy()
     QCOMPARE(script.boxes[1].title, QStringLiteral("Log data download complete!"));
     QCOMPARE(script.boxes[1].text, QStringLiteral("Download from system complete.\nOpening the file now."));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("Echovar - v3.5  (%1)").arg(m_target));
-    QCOMPARE(bytesOf(m_target), bytesOf(boxLog()));
+    QCOMPARE(fileBytes(m_target), fileBytes(boxLog()));
     QVERIFY(!QFile::exists(m_target + QStringLiteral(".part")));
     QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("300 points stored"));
     QVERIFY(backup->isEnabled());
@@ -147,7 +145,7 @@ void tst_EchovarTransfer::backupFails()
     QFETCH(int, icon);
     QFETCH(QString, text);
     QVERIFY(writeLog(m_target, numberedRecords(3)));
-    const QByteArray before = bytesOf(m_target);
+    const QByteArray before = fileBytes(m_target);
     if (fault == QLatin1String("missing")) {
         QVERIFY(QFile::remove(boxLog()));
     } else if (fault == QLatin1String("login")) {
@@ -179,7 +177,7 @@ void tst_EchovarTransfer::backupFails()
     QVERIFY2(script.boxes[1].text.startsWith(text), qPrintable(script.boxes[1].text));
     QCOMPARE(script.boxes[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // Nothing replaced, no part file left, the current log as it was.
-    QCOMPARE(bytesOf(m_target), before);
+    QCOMPARE(fileBytes(m_target), before);
     if (fault != QLatin1String("full"))
         QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".part")));
     QCOMPARE(window->windowTitle(), title);
@@ -189,6 +187,42 @@ void tst_EchovarTransfer::backupFails()
     QVERIFY(!m_log->lines().filter(QStringLiteral("download error:")).isEmpty());
     QVERIFY(!passwordShown(script));
     QFile::remove(m_target + QStringLiteral(".part"));
+}
+
+void tst_EchovarTransfer::backupOverCurrentFails_data()
+{
+    QTest::addColumn<bool>("openOther");
+    QTest::newRow("the log opens again") << false;
+    QTest::newRow("another log opened meanwhile stays") << true;
+}
+
+// A backup over the current log closes it; when the backup fails, that log
+// opens again, unless the user opened another one meanwhile.
+void tst_EchovarTransfer::backupOverCurrentFails()
+{
+    QFETCH(bool, openOther);
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    QVERIFY(writeLog(other, numberedRecords(7)));
+    const QByteArray before = fileBytes(m_local);
+    QVERIFY(m_box.get<bool>([](ServerBoxSim &box) { return box.ftp()->setCutAfter(5000); }));
+    auto window = makeWindow();
+    QVERIFY(window);
+
+    ModalScript script;
+    script.then(ModalScript::file(m_local)).then(ModalScript::button(QMessageBox::Yes)); // replace the file
+    if (openOther)
+        script.then(ModalScript::file(other));
+    script.then(ModalScript::button(QMessageBox::Ok));
+    child<QAction>(window.get(), "actionBackup")->trigger();
+    if (openOther)
+        child<QAction>(window.get(), "actionOpen")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 2, 15000);
+    QCOMPARE(script.boxes[1].title, QStringLiteral("Log data download failed!"));
+    QCOMPARE(fileBytes(m_local), before);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Echovar - v3.5  (%1)").arg(openOther ? other : m_local));
+    QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(),
+             QStringLiteral("%1 points stored").arg(openOther ? 7 : 20));
+    QVERIFY(script.unexpected.isEmpty());
 }
 
 void tst_EchovarTransfer::restore_data()
@@ -204,7 +238,7 @@ void tst_EchovarTransfer::restore()
 {
     QFETCH(bool, confirmed);
     QFETCH(qint64, cutAfter);
-    const QByteArray boxBefore = bytesOf(boxLog());
+    const QByteArray boxBefore = fileBytes(boxLog());
     if (cutAfter > 0)
         QVERIFY(m_box.get<bool>([cutAfter](ServerBoxSim &box) { return box.ftp()->setStoreCutAfter(cutAfter); }));
     auto window = makeWindow();
@@ -225,13 +259,13 @@ void tst_EchovarTransfer::restore()
 
     if (!confirmed) {
         QVERIFY(child<QAction>(window.get(), "actionRestore")->isEnabled());
-        QCOMPARE(bytesOf(boxLog()), boxBefore);
+        QCOMPARE(fileBytes(boxLog()), boxBefore);
     } else if (cutAfter == 0) {
         QCOMPARE(script.boxes[1].icon, QMessageBox::Information);
         QCOMPARE(script.boxes[1].title, QStringLiteral("Log data upload complete!"));
         QCOMPARE(script.boxes[1].text,
                  QStringLiteral("Log data is now available for simulation.\nYou can enable playback in Marovex."));
-        QCOMPARE(bytesOf(boxLog()), bytesOf(m_local));
+        QCOMPARE(fileBytes(boxLog()), fileBytes(m_local));
     } else {
         QCOMPARE(script.boxes[1].icon, QMessageBox::Critical);
         QCOMPARE(script.boxes[1].title, QStringLiteral("Log data upload failed!"));
@@ -263,18 +297,15 @@ void tst_EchovarTransfer::restoreStopsRecording()
     QVERIFY(child<QPushButton>(window.get(), "recordButton")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 3, 15000);
     QCOMPARE(script.boxes[2].title, QStringLiteral("Log data upload complete!"));
-    QCOMPARE(bytesOf(boxLog()), bytesOf(m_local));
+    QCOMPARE(fileBytes(boxLog()), fileBytes(m_local));
 }
 
 void tst_EchovarTransfer::restoreWithoutLog()
 {
     // A file that is no raw log, opened: the window has no current log.
     const QString invalid = m_dir.filePath(QStringLiteral("invalid.db"));
-    QFile file(invalid);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QByteArray(8192, 'x')) == 8192);
-    file.close();
-    const QByteArray boxBefore = bytesOf(boxLog());
+    QCOMPARE(fileBytes(writeFile(invalid, QByteArray(8192, 'x'))).size(), 8192);
+    const QByteArray boxBefore = fileBytes(boxLog());
     auto window = makeWindow();
     QVERIFY(window);
     ModalScript script;
@@ -288,7 +319,7 @@ void tst_EchovarTransfer::restoreWithoutLog()
     QCOMPARE(script.boxes[1].title, QStringLiteral("Log data upload failed!"));
     QCOMPARE(script.boxes[1].icon, QMessageBox::Warning);
     QVERIFY(child<QAction>(window.get(), "actionRestore")->isEnabled());
-    QCOMPARE(bytesOf(boxLog()), boxBefore);
+    QCOMPARE(fileBytes(boxLog()), boxBefore);
     QVERIFY(script.unexpected.isEmpty());
 }
 

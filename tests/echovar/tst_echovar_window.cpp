@@ -223,6 +223,13 @@ void tst_EchovarWindow::openFile()
     QCOMPARE(script.boxes[1].text,
              QStringLiteral("There is no log file to record into.\nCreate or open a log file first."));
     QVERIFY(!child<QPushButton>(window.get(), "stopButton")->isEnabled());
+    // Nor to replay.
+    script.then(ModalScript::button(QMessageBox::Ok));
+    child<QPushButton>(window.get(), "playButton")->click();
+    QCOMPARE(script.boxes.size(), 3);
+    QCOMPARE(script.boxes[2].title, QStringLiteral("Playback"));
+    QCOMPARE(script.boxes[2].text, QStringLiteral("There is no log file to replay.\nCreate or open a log file first."));
+    QVERIFY(!child<QPushButton>(window.get(), "stopButton")->isEnabled());
     window->aboutToQuit();
     QCOMPARE(QSettings().value(QStringLiteral("Log/filename")).toString(), QString());
 }
