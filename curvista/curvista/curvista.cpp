@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QMetaEnum>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
@@ -40,21 +39,6 @@ const QString polarFilter = QStringLiteral("Veltora Polar File (*.pol)");
 const QString restoreTitle = QStringLiteral("Restore original file");
 const QString uploadFailedTitle = QStringLiteral("Polar data upload failed!");
 const QString downloadFailedTitle = QStringLiteral("Polar data download failed!");
-
-QString errorName(QNetworkReply::NetworkError error)
-{
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return name ? QString::fromLatin1(name) : QString::number(int(error));
-}
-
-// Whether two paths name one file; the second may not exist yet.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo first(a), second(b);
-    if (first.exists() && second.exists())
-        return first.canonicalFilePath() == second.canonicalFilePath();
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-}
 
 int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
             const QString &reason = QString())
@@ -227,7 +211,7 @@ bool Curvista::openPolarFile(const QString &path, bool report)
         }
         return refuse("file invalid", error);
     }
-    if (!previous.isEmpty() && !sameFile(previous, path))
+    if (!previous.isEmpty() && !FtpClient::sameFile(previous, path))
         QFile::remove(previous + QLatin1Char('~'));
     polarFileName = path;
     loadSails();
@@ -552,7 +536,7 @@ void Curvista::createFile()
     if (path.isEmpty())
         return;
     // The open file is replaced only with its connection closed.
-    const bool replacesOpen = database.isOpen() && sameFile(path, polarFileName);
+    const bool replacesOpen = database.isOpen() && FtpClient::sameFile(path, polarFileName);
     if (replacesOpen)
         closeDatabase();
     if (!createPolarFile(path)) {
@@ -668,7 +652,7 @@ void Curvista::noteTransferError(const char *logLine, QNetworkReply::NetworkErro
 {
     if (error == QNetworkReply::NoError)
         return;
-    qDebug().noquote() << logLine << errorName(error);
+    qDebug().noquote() << logLine << FtpClient::errorName(error);
     transferError = error;
 }
 

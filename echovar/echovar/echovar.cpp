@@ -16,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMetaEnum>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -45,12 +44,6 @@ constexpr qint64 connectWaitMs = 2000; // a replay holds its first record this l
 constexpr int takeIntervalMs = 25; // while recording, the reader's messages are taken this often
 
 const QString dialogFilter = QStringLiteral("Veltora Raw Log File (*.db)");
-
-QString codeName(int code)
-{
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    return name ? QString::fromLatin1(name) : QString::number(code);
-}
 
 // "\n<time>\tSensor <sensor>\tID <raw id>\tValue  <value>"
 QString debugLine(const LogRecord &record)
@@ -95,17 +88,6 @@ QVariantMap simulationMode(const QVariant &value)
 QVariantMap dataTimeout(bool enabled)
 {
     return {{QStringLiteral("enabled"), enabled}};
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo left(a);
-    const QFileInfo right(b);
-    const QString leftPath = left.canonicalFilePath();
-    return leftPath.isEmpty() ? left.absoluteFilePath() == right.absoluteFilePath()
-                              : leftPath == right.canonicalFilePath();
 }
 
 } // namespace
@@ -359,7 +341,7 @@ void Echovar::createFile()
         return;
     stop();
     // The current log closes before another file takes its name.
-    const bool current = sameFile(name, m_logFileName);
+    const bool current = FtpClient::sameFile(name, m_logFileName);
     const QString previous = m_logFileName;
     if (current)
         m_logDb.reset();
@@ -851,7 +833,7 @@ void Echovar::startDownload(const QString &fileName)
     m_lastError = 0;
     m_downloadName = QFileInfo(fileName).absoluteFilePath();
     // The current log closes before the download may take its name.
-    if (sameFile(fileName, m_logFileName))
+    if (FtpClient::sameFile(fileName, m_logFileName))
         m_logDb.reset();
     m_transfer->setHost(m_logUrl.host());
     m_transfer->downloadFile(m_logUrl.path(), m_downloadName);
@@ -861,7 +843,7 @@ void Echovar::downloadError(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::NoError)
         return;
-    qDebug().noquote() << "download error:" << codeName(error);
+    qDebug().noquote() << "download error:" << FtpClient::errorName(error);
     m_lastError = error;
 }
 
@@ -954,7 +936,7 @@ void Echovar::uploadError(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::NoError)
         return;
-    qDebug().noquote() << "upload error:" << codeName(error);
+    qDebug().noquote() << "upload error:" << FtpClient::errorName(error);
     m_lastError = error;
 }
 

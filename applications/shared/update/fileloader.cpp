@@ -1,9 +1,9 @@
 #include "fileloader.h"
 
+#include "ftpclient.h"
 #include "serverports.h"
 
 #include <QDebug>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -111,8 +111,7 @@ void FileLoader::downloadError(QNetworkReply::NetworkError code)
 {
     if (code == QNetworkReply::NoError)
         return;
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    qDebug() << "FileLoader: download error:" << (name ? name : "unknown");
+    qDebug().noquote() << "FileLoader: download error:" << FtpClient::errorName(code);
     if (m_error == QNetworkReply::NoError)
         m_error = code;
 }

@@ -5,6 +5,7 @@
 #include "updatesettings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr int defaultStallMs = 30000;
-
-QString codeName(QNetworkReply::NetworkError code)
-{
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    return name ? QString::fromLatin1(name) : QString::number(int(code));
-}
 
 // Error texts of the network layer quote the URL, user information included.
 QString withoutUrls(QString text)
@@ -149,6 +144,22 @@ QString FtpClient::displayUrl(const QUrl &url)
     return url.adjusted(QUrl::RemoveUserInfo).toString();
 }
 
+QString FtpClient::errorName(int code)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    return name ? QString::fromLatin1(name) : QString::number(code);
+}
+
+bool FtpClient::sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
 QUrl FtpClient::transferUrl(const QString &remotePath) const
 {
     QUrl url = m_url;
@@ -223,10 +234,10 @@ void FtpClient::uploadFile(QString fileName, QString targetName)
 
 void FtpClient::uploadError(QNetworkReply::NetworkError code)
 {
-    qDebug().noquote() << "UploadError called: " + codeName(code);
+    qDebug().noquote() << "UploadError called: " + errorName(code);
     if (code == QNetworkReply::NoError)
         return;
-    qDebug().noquote() << "FTP upload error:" << codeName(code) << withoutUrls(m_reply ? m_reply->errorString() : QString());
+    qDebug().noquote() << "FTP upload error:" << errorName(code) << withoutUrls(m_reply ? m_reply->errorString() : QString());
     if (m_error == QNetworkReply::NoError) {
         m_error = code;
         m_errorText = withoutUrls(m_reply ? m_reply->errorString() : QString());
@@ -312,7 +323,7 @@ void FtpClient::downloadError(QNetworkReply::NetworkError code)
     if (code == QNetworkReply::NoError)
         return;
     const QString text = withoutUrls(m_reply ? m_reply->errorString() : QString());
-    qDebug().noquote() << "FTP download error:" << codeName(code) << text;
+    qDebug().noquote() << "FTP download error:" << errorName(code) << text;
     if (m_error == QNetworkReply::NoError) {
         m_error = code;
         m_errorText = text;

@@ -62,6 +62,11 @@ public:
     static QString localPath(const QString &name);
     // A URL for logs and messages: no user information.
     static QString displayUrl(const QUrl &url);
+    // The name of a network error for log lines ("ContentNotFoundError").
+    static QString errorName(int code);
+    // Whether two paths name one file, the second perhaps not there yet: a
+    // download's target and a file in use.
+    static bool sameFile(const QString &a, const QString &b);
 
     Q_INVOKABLE void uploadFile(QString fileName, QString targetName);
     Q_INVOKABLE void downloadFile(QString sourceName, QString fileName);
