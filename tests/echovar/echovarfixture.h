@@ -1,13 +1,14 @@
 #pragma once
 
 #include "busservice.h"
+#include "childwidget.h"
 #include "discoveryservice.h"
 #include "echovar.h"
 #include "heartbeatprotocol.h"
 #include "iosetupservice.h"
-#include "modalscript.h"
 #include "jsonrpcservice.h"
 #include "logdatabase.h"
+#include "modalscript.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 #include "sqlfiles.h"
@@ -69,12 +70,6 @@ inline bool startBox(SimThread &sim, const char *boxAddress, const QVector<const
         targets.append({QHostAddress(QString::fromLatin1(client)), HeartbeatProtocol::HeartbeatPort});
     sim.run([targets](ServerBoxSim &box) { box.discovery()->setHeartbeatTargets(targets); });
     return true;
-}
-
-template<typename T>
-T *child(const QObject *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
 }
 
 // The window found the box: Record is offered.

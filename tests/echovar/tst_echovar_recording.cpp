@@ -23,18 +23,8 @@ const QByteArray marker = R"(RAW|{"source":0,"id":1,"tref":1,"value":0})";
 QVector<int> storedValues(const QString &path)
 {
     QVector<int> values;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("values"));
-    db.setDatabaseName(path);
-    {
-        QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT value FROM LogData ORDER BY ROWID;"))) {
-            while (query.next())
-                values << query.value(0).toInt();
-        }
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("values"));
+    for (const QString &value : SqlFiles::rowsOf(path, QStringLiteral("SELECT value FROM LogData ORDER BY ROWID;")))
+        values << value.toInt();
     return values;
 }
 

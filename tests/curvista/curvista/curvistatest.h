@@ -1,7 +1,9 @@
 #pragma once
 
+#include "childwidget.h"
 #include "curvista.h"
 #include "polarfile.h"
+#include "sqlfiles.h"
 #include "testaddresses.h"
 #include "testfiles.h"
 
@@ -70,26 +72,12 @@ inline Curvista::Options curvistaOptions(const char *clientAddress)
 // connection of its own; false with a warning at the first failure.
 inline bool execOnFile(const QString &path, const QString &statements)
 {
-    static int uses = 0;
-    const QString name = QStringLiteral("curvistatest-%1").arg(++uses);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery query(db);
-        for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (!ok || statement.trimmed().isEmpty())
-                continue;
-            ok = query.exec(statement);
-            if (!ok)
-                qWarning() << "execOnFile:" << statement << query.lastError().text();
-        }
-        query.clear();
-        db.close();
+    QStringList list;
+    for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!statement.trimmed().isEmpty())
+            list << statement;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return SqlFiles::execute(path, list);
 }
 
 // A new polar file at path holding what the statements add.
@@ -98,33 +86,7 @@ inline bool makePolarFile(const QString &path, const QString &statements = QStri
     return createPolarFile(path) && (statements.isEmpty() || execOnFile(path, statements));
 }
 
-// The rows of a query on the file at path, each as its values joined by "|".
-inline QStringList rowsOf(const QString &path, const QString &select)
-{
-    static int uses = 0;
-    const QString name = QStringLiteral("curvistarows-%1").arg(++uses);
-    QStringList result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery query(db);
-        if (!db.open() || !query.exec(select)) {
-            result << QStringLiteral("query failed: ") + query.lastError().text();
-        } else {
-            while (query.next()) {
-                QStringList values;
-                for (int i = 0; i < query.record().count(); ++i)
-                    values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-                result << values.join(QLatin1Char('|'));
-            }
-        }
-        query.clear();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
+using SqlFiles::rowsOf;
 
 // INSERT statements for count points of one set: wind speeds 4, 5, ... and
 // angles 30, 35, ..., 175 (30 a wind speed), boat speeds of a plausible polar.
@@ -142,15 +104,6 @@ inline QString pointStatements(int sailId, int count)
                           .arg(speed, 0, 'f', 3);
     }
     return statements;
-}
-
-template<typename T>
-T *child(const QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning() << "no child" << name;
-    return found;
 }
 
 inline QStringList comboTexts(const QComboBox *combo)

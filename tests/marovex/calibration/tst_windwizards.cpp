@@ -1,3 +1,4 @@
+#include "childwidget.h"
 #include "jsoncompare.h"
 #include "logcapture.h"
 #include "manualcalibrationclock.h"
@@ -35,11 +36,6 @@ Response reply(int dataId, const QVariant &value, int status = 1)
     res.status = status;
     res.value = value;
     return res;
-}
-
-template<typename T> T *child(QWidget *page, const char *name)
-{
-    return page->findChild<T *>(QLatin1String(name));
 }
 
 QString text(QWidget *page, const char *name)

@@ -1,3 +1,4 @@
+#include "childwidget.h"
 #include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
@@ -71,13 +72,6 @@ private:
     // The writes of "PIN" since the last call, once the link has caught up.
     QStringList pinWrites();
     PINDialog *openLockPage();
-    template<typename T> static T *child(QWidget *parent, const char *name)
-    {
-        T *found = parent->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning() << "no child" << name;
-        return found;
-    }
     static bool shown(QWidget *parent, const char *name) { return !child<QWidget>(parent, name)->isHidden(); }
     static QString storedProof() { return QSettings().value(PINDialog::proofSetting()).toString(); }
 
