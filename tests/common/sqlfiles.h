@@ -9,19 +9,33 @@
 #include <QVariant>
 
 // Plain SQL on a file over a connection of the test's own (the code under
-// test keeps its own): statements run in order, or one value read back.
+// test keeps its own): statements run in order, one value or the rows read back.
 namespace SqlFiles {
 
-// Runs the statements in order; false at the first that fails.
-inline bool execute(const QString &path, const QStringList &statements)
+// Runs work on a connection of its own to the file, opened with the options
+// (work sees whether it opened), and removes the connection again.
+template<typename Work>
+void onFile(const QString &path, const QString &options, Work work)
 {
     static int connections = 0;
-    const QString name = QStringLiteral("sqlfiles-execute-%1").arg(++connections);
-    bool ok = false;
+    const QString name = QStringLiteral("sqlfiles-%1").arg(++connections);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        ok = db.open();
+        db.setConnectOptions(options);
+        const bool opened = db.open();
+        work(db, opened);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Runs the statements in order; false (with a warning) at the first that fails.
+inline bool execute(const QString &path, const QStringList &statements)
+{
+    bool ok = false;
+    onFile(path, QString(), [&](QSqlDatabase &db, bool opened) {
+        ok = opened;
         QSqlQuery query(db);
         for (const QString &statement : statements) {
             if (!ok)
@@ -30,31 +44,19 @@ inline bool execute(const QString &path, const QStringList &statements)
             if (!ok)
                 qWarning() << "SqlFiles:" << statement << query.lastError().text();
         }
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
     return ok;
 }
 
 // The first value of the statement's first row (invalid when none or on failure).
 inline QVariant queryValue(const QString &path, const QString &statement)
 {
-    static int connections = 0;
-    const QString name = QStringLiteral("sqlfiles-query-%1").arg(++connections);
     QVariant result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(statement) && query.next())
-                result = query.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    onFile(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"), [&](QSqlDatabase &db, bool opened) {
+        QSqlQuery query(db);
+        if (opened && query.exec(statement) && query.next())
+            result = query.value(0);
+    });
     return result;
 }
 
@@ -62,28 +64,20 @@ inline QVariant queryValue(const QString &path, const QString &statement)
 // or one line "query failed: <reason>".
 inline QStringList rowsOf(const QString &path, const QString &select)
 {
-    static int connections = 0;
-    const QString name = QStringLiteral("sqlfiles-rows-%1").arg(++connections);
     QStringList result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    onFile(path, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase &db, bool opened) {
         QSqlQuery query(db);
-        if (!db.open() || !query.exec(select)) {
+        if (!opened || !query.exec(select)) {
             result << QStringLiteral("query failed: ") + query.lastError().text();
-        } else {
-            while (query.next()) {
-                QStringList values;
-                for (int i = 0; i < query.record().count(); ++i)
-                    values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-                result << values.join(QLatin1Char('|'));
-            }
+            return;
         }
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            result << values.join(QLatin1Char('|'));
+        }
+    });
     return result;
 }
 
