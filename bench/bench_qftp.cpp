@@ -34,9 +34,26 @@ const char *const peerAddresses[] = {TestAddress::BenchQFtpPeerA, TestAddress::B
 std::vector<DevicePeer *> peers;
 QString localFile;
 
+FtpService *peerFtp(int peer)
+{
+    return peers[std::size_t(peer)]->ftp();
+}
+
+QString remotePath(int peer)
+{
+    return peerFtp(peer)->path(QStringLiteral("update/") + remoteName);
+}
+
+// Each upload starts with no file of the name at the peer, so that a whole
+// one afterwards is this upload's.
+bool removeRemote(int peer)
+{
+    return !QFile::exists(remotePath(peer)) || QFile::remove(remotePath(peer));
+}
+
 bool storedWhole(int peer)
 {
-    return QFile(peers[std::size_t(peer)]->ftp()->path(QStringLiteral("update/") + remoteName)).size() == fileSize;
+    return QFile(remotePath(peer)).size() == fileSize;
 }
 
 // count uploads at once through QFtp, one to each peer; true when all ended well.
@@ -49,10 +66,10 @@ bool putWithQFtp(int count)
     for (int i = 0; i < count; ++i) {
         auto ftp = std::make_unique<Veltora::QFtp>();
         auto *file = new QFile(localFile, ftp.get());
-        if (!file->open(QIODevice::ReadOnly))
+        if (!file->open(QIODevice::ReadOnly) || !removeRemote(i))
             return false;
         ftp->connectToHost(QString::fromLatin1(peerAddresses[i]), ftpPort);
-        ftp->login(QStringLiteral("ftp"), QStringLiteral("jxq"));
+        ftp->login(QStringLiteral("ftp"), peerFtp(i)->password());
         ftp->cd(QStringLiteral("update"));
         ftp->put(file, remoteName);
         ftp->close();
@@ -80,12 +97,12 @@ bool putWithQnam(int count)
         QUrl url;
         url.setScheme(QStringLiteral("ftp"));
         url.setUserName(QStringLiteral("ftp"));
-        url.setPassword(QStringLiteral("jxq"));
+        url.setPassword(peerFtp(i)->password());
         url.setHost(QString::fromLatin1(peerAddresses[i]));
         url.setPort(ftpPort);
         url.setPath(QStringLiteral("/update/") + remoteName);
         auto *file = new QFile(localFile, &manager);
-        if (!file->open(QIODevice::ReadOnly))
+        if (!file->open(QIODevice::ReadOnly) || !removeRemote(i))
             return false;
         QNetworkReply *reply = manager.put(QNetworkRequest(url), file);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {

@@ -72,10 +72,7 @@ bool FtpReplyReader::feed(const QByteArray &bytes)
         const int stop = end < 0 ? bytes.size() : end;
         // One byte more than a line may hold: its CR.
         if (m_line.size() + (stop - start) > MaxLineLength + 1)
-            return fail(Error::LineTooLong,
-                        QStringLiteral("a reply line of more than %1 bytes: %2")
-                            .arg(MaxLineLength)
-                            .arg(lineStart(m_line + bytes.mid(start, 40))));
+            return failTooLong(m_line + bytes.mid(start, 40));
         m_line.append(bytes.constData() + start, stop - start);
         if (end < 0)
             break;
@@ -85,8 +82,7 @@ bool FtpReplyReader::feed(const QByteArray &bytes)
         if (line.endsWith('\r'))
             line.chop(1);
         else if (line.size() > MaxLineLength)
-            return fail(Error::LineTooLong,
-                        QStringLiteral("a reply line of more than %1 bytes: %2").arg(MaxLineLength).arg(lineStart(line)));
+            return failTooLong(line);
         if (!takeLine(line))
             return false;
     }
@@ -145,6 +141,12 @@ bool FtpReplyReader::fail(Error error, const QString &text)
     return false;
 }
 
+bool FtpReplyReader::failTooLong(const QByteArray &line)
+{
+    return fail(Error::LineTooLong,
+                QStringLiteral("a reply line of more than %1 bytes: %2").arg(MaxLineLength).arg(lineStart(line)));
+}
+
 void FtpReplyReader::clear()
 {
     m_line.clear();
@@ -158,7 +160,7 @@ void FtpReplyReader::clear()
 bool parsePassiveReply(const QString &text, quint16 *port, QString *error)
 {
     static const QRegularExpression numbers(
-        QStringLiteral("([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3})"));
+        QStringLiteral("(?<![0-9])([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3}),([0-9]{1,3})(?![0-9])"));
     const QRegularExpressionMatch match = numbers.match(text);
     if (!match.hasMatch())
         return failParse(error, QStringLiteral("no address in the passive reply"));

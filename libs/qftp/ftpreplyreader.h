@@ -59,6 +59,7 @@ public:
 private:
     bool takeLine(const QByteArray &line);
     bool fail(Error error, const QString &text);
+    bool failTooLong(const QByteArray &line);
 
     QByteArray m_line; // the unfinished line
     FtpReply m_current; // the multi-line reply being read
@@ -69,7 +70,7 @@ private:
 };
 
 // The data port of a PASV (227) reply: the first six numbers "h1,h2,h3,h4,p1,p2"
-// of its text, each 0 to 255, the port p1 * 256 + p2 and not 0. The host is
+// of its text that no digit touches, each 0 to 255, the port p1 * 256 + p2 and not 0. The host is
 // read and checked, never used: data goes to the control connection's peer.
 bool parsePassiveReply(const QString &text, quint16 *port, QString *error = nullptr);
 // The data port of an EPSV (229) reply: "(" d d d port d ")" with one

@@ -1,6 +1,5 @@
 #include "qftp.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
@@ -102,17 +101,12 @@ int QFtp::login(const QString &user, const QString &password)
 
 int QFtp::close()
 {
-    Pending pending;
-    pending.command = Close;
-    return enqueue(std::move(pending));
+    return enqueue(Close);
 }
 
 int QFtp::cd(const QString &dir)
 {
-    Pending pending;
-    pending.command = Cd;
-    pending.path = dir;
-    return enqueue(std::move(pending));
+    return enqueue(Cd, dir);
 }
 
 int QFtp::put(QIODevice *dev, const QString &file, TransferType type)
@@ -125,40 +119,22 @@ int QFtp::put(QIODevice *dev, const QString &file, TransferType type)
     return enqueue(std::move(pending));
 }
 
-int QFtp::put(const QByteArray &data, const QString &file, TransferType type)
-{
-    Pending pending;
-    pending.command = Put;
-    pending.path = file;
-    pending.buffer = std::make_shared<QBuffer>();
-    pending.buffer->setData(data);
-    pending.buffer->open(QIODevice::ReadOnly);
-    pending.device = pending.buffer.get();
-    pending.type = type;
-    return enqueue(std::move(pending));
-}
-
 int QFtp::remove(const QString &file)
 {
-    Pending pending;
-    pending.command = Remove;
-    pending.path = file;
-    return enqueue(std::move(pending));
-}
-
-int QFtp::currentId() const
-{
-    return m_running ? m_current.id : 0;
-}
-
-QFtp::Command QFtp::currentCommand() const
-{
-    return m_running ? m_current.command : None;
+    return enqueue(Remove, file);
 }
 
 void QFtp::clearPendingCommands()
 {
     m_pending.clear();
+}
+
+int QFtp::enqueue(Command command, const QString &path)
+{
+    Pending pending;
+    pending.command = command;
+    pending.path = path;
+    return enqueue(std::move(pending));
 }
 
 int QFtp::enqueue(Pending pending)
@@ -581,8 +557,8 @@ void QFtp::failReply(const QString &what, const FtpReply &reply)
 
 void QFtp::dropConnection()
 {
-    // The old socket ends on its own (what it holds, an ABOR say, still
-    // goes out); a new one serves the next connection.
+    // The old socket ends on its own (what it holds still goes out); a new
+    // one serves the next connection.
     if (m_control) {
         QTcpSocket *old = m_control;
         old->disconnect(this);
@@ -614,19 +590,6 @@ void QFtp::resetData()
     resetOnClose(data);
     data->abort();
     data->deleteLater();
-}
-
-void QFtp::abort()
-{
-    m_pending.clear();
-    if (!m_running)
-        return;
-    const bool transfer = m_data != nullptr;
-    resetData();
-    if (transfer && m_control->state() == QAbstractSocket::ConnectedState)
-        m_control->write("ABOR\r\n");
-    dropConnection();
-    fail(UnknownError, QStringLiteral("Aborted"));
 }
 
 void QFtp::setState(State state)

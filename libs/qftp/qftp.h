@@ -9,9 +9,6 @@
 #include <QQueue>
 #include <QString>
 
-#include <memory>
-
-class QBuffer;
 class QIODevice;
 class QTcpSocket;
 class QTimer;
@@ -31,9 +28,9 @@ namespace Veltora {
 //
 // Unlike Qt 4's, it refuses a name with a line break (it would end the
 // command early), fails a command after 30 s (settable) without a reply or
-// a byte moved, and never quotes the password in an error text. abort()
-// resets a running transfer's data connection, so that the server never
-// takes a part of the file for the whole of it, and ends the connection.
+// a byte moved, and never quotes the password in an error text. Deleting
+// it resets a running transfer's data connection, so that the server never
+// takes a part of the file for the whole of it.
 class QFtp : public QObject
 {
     Q_OBJECT
@@ -76,14 +73,8 @@ public:
     // The device must be open for reading and live until the command ends;
     // it is read in pieces as the server takes them.
     int put(QIODevice *dev, const QString &file, TransferType type = Binary);
-    int put(const QByteArray &data, const QString &file, TransferType type = Binary);
     int remove(const QString &file);
 
-    // The running command: 0 and None between commands.
-    int currentId() const;
-    Command currentCommand() const;
-    // Commands queued behind the running one.
-    bool hasPendingCommands() const { return !m_pending.isEmpty(); }
     void clearPendingCommands();
 
     State state() const { return m_state; }
@@ -96,9 +87,6 @@ public:
     // Ours: the code of the last reply that ended a command step (0 before
     // any), so that a caller can tell "550 no such file" from other failures.
     int lastReplyCode() const { return m_lastReplyCode; }
-
-public slots:
-    void abort();
 
 signals:
     void stateChanged(int state);
@@ -136,10 +124,11 @@ private:
         QString password;
         QString path;
         QPointer<QIODevice> device;
-        std::shared_ptr<QBuffer> buffer; // put(QByteArray)'s device
         TransferType type = Binary;
     };
 
+    // A command with a path or none.
+    int enqueue(Command command, const QString &path = QString());
     int enqueue(Pending pending);
     void scheduleStart();
     void startNext();

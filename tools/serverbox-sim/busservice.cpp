@@ -22,6 +22,17 @@ QString lastError()
     return QString::fromLocal8Bit(nn_strerror(nn_errno()));
 }
 
+// The message of number n of a stream, as sent.
+QByteArray numberedMessage(const BusService::NumberedStream &stream, int n)
+{
+    double tref = stream.firstTref + double(n - 1) * stream.trefStep;
+    if (stream.jumpAt > 0 && n >= stream.jumpAt)
+        tref += stream.jumpBy;
+    return "RAW|"
+        + QJsonDocument(BusService::rawObject({stream.source, stream.id, QVariant(double(n))}, tref))
+              .toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 BusService::BusService(BoatState *boat, QObject *parent)
@@ -46,9 +57,7 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
 {
     stop();
     m_error.clear();
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[%1]").arg(address.toString())
-        : address.toString();
+    const QString host = address.toString();
 
     m_publisher = nn_socket(AF_SP, NN_PUB);
     m_subscriber = nn_socket(AF_SP, NN_SUB);
@@ -57,13 +66,13 @@ bool BusService::start(const QHostAddress &address, quint16 publishPort, quint16
         stop();
         return false;
     }
-    const QByteArray pubAddress = QStringLiteral("tcp://%1:%2").arg(host).arg(publishPort).toUtf8();
+    const QByteArray pubAddress = busUrl(host, publishPort).toUtf8();
     if (nn_bind(m_publisher, pubAddress.constData()) < 0) {
         m_error = QStringLiteral("cannot bind %1: %2").arg(QString::fromUtf8(pubAddress), lastError());
         stop();
         return false;
     }
-    const QByteArray subAddress = QStringLiteral("tcp://%1:%2").arg(host).arg(subscribePort).toUtf8();
+    const QByteArray subAddress = busUrl(host, subscribePort).toUtf8();
     if (nn_setsockopt(m_subscriber, NN_SUB, NN_SUB_SUBSCRIBE, "", 0) < 0
         || nn_bind(m_subscriber, subAddress.constData()) < 0) {
         m_error = QStringLiteral("cannot bind %1: %2").arg(QString::fromUtf8(subAddress), lastError());
@@ -180,16 +189,6 @@ bool BusService::startNumberedStream(const NumberedStream &stream)
 void BusService::stopNumberedStream()
 {
     m_numberedTimer->stop();
-}
-
-QByteArray BusService::numberedMessage(const NumberedStream &stream, int n)
-{
-    double tref = stream.firstTref + double(n - 1) * stream.trefStep;
-    if (stream.jumpAt > 0 && n >= stream.jumpAt)
-        tref += stream.jumpBy;
-    return "RAW|"
-        + QJsonDocument(rawObject({stream.source, stream.id, QVariant(double(n))}, tref))
-              .toJson(QJsonDocument::Compact);
 }
 
 void BusService::sendNumbered()

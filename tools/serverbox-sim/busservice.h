@@ -80,8 +80,6 @@ public:
     bool startNumberedStream(const NumberedStream &stream);
     void stopNumberedStream();
     int numberedSent() const { return m_numberedSent; }
-    // The message of number n, as sent.
-    static QByteArray numberedMessage(const NumberedStream &stream, int n);
 
     void setRawValue(int source, int id, const QVariant &value);
     QVector<RawValue> rawValues() const { return m_rawValues; }

@@ -80,6 +80,24 @@ json simValueToJson(const SimValue &value)
     return value.value.toDouble();
 }
 
+// A box lists its raw quantities at the index of their id: the ids between
+// the defined ones are listed as reserved.
+json byIndex(const json &rawDefinitions)
+{
+    std::map<int, json> byId;
+    for (const json &entry : rawDefinitions) {
+        if (entry.is_object() && entry.value("id", json()).is_number_unsigned())
+            byId.emplace(entry["id"].get<int>(), entry);
+    }
+    json list = json::array();
+    const int count = byId.empty() ? 0 : byId.rbegin()->first + 1;
+    for (int id = 0; id < count; ++id) {
+        const auto it = byId.find(id);
+        list.push_back(it != byId.end() ? it->second : json {{"id", id}, {"name", "Reserved"}, {"type", 0}});
+    }
+    return list;
+}
+
 } // namespace
 
 JsonRpcService::JsonRpcService(BoatState *boat, QObject *parent)
@@ -102,23 +120,6 @@ QByteArray JsonRpcService::defaultConfig()
     return QByteArray::fromStdString(document.dump());
 }
 
-// A box lists its raw quantities at the index of their id: the ids between
-// the defined ones are listed as reserved.
-json JsonRpcService::byIndex(const json &rawDefinitions)
-{
-    std::map<int, json> byId;
-    for (const json &entry : rawDefinitions) {
-        if (entry.is_object() && entry.value("id", json()).is_number_unsigned())
-            byId.emplace(entry["id"].get<int>(), entry);
-    }
-    json list = json::array();
-    const int count = byId.empty() ? 0 : byId.rbegin()->first + 1;
-    for (int id = 0; id < count; ++id) {
-        const auto it = byId.find(id);
-        list.push_back(it != byId.end() ? it->second : json {{"id", id}, {"name", "Reserved"}, {"type", 0}});
-    }
-    return list;
-}
 
 bool JsonRpcService::loadConfig(const QByteArray &text, QString *error)
 {

@@ -31,9 +31,6 @@ public:
     bool loadConfig(const QByteArray &json, QString *error = nullptr);
     // The built-in configuration, its raw definitions listed by index = id.
     static QByteArray defaultConfig();
-    // Raw definitions listed at the index of their id, the gaps filled with
-    // reserved ids (named "Reserved", type 0).
-    static nlohmann::json byIndex(const nlohmann::json &rawDefinitions);
 
     // The configuration the methods serve and change, with the members
     // "definitions" (values defined without a live value), "rawDefinitions",

@@ -11,6 +11,7 @@
 #include "devicepeer.h"
 #include "elementsettingsservice.h"
 #include "ftpservice.h"
+#include "heartbeatprotocol.h"
 #include "httpservice.h"
 #include "contextservice.h"
 #include "iosetupservice.h"
@@ -135,7 +136,7 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     ServiceDatagramService::Target box;
     box.ftp = m_ftp;
     box.name = [this] { return boxServerName(); };
-    box.setPortMode = [this](int port, int mode) { setBoxPortMode(port, mode); };
+    box.setPortMode = [this](int port, int mode) { return setBoxPortMode(port, mode); };
     if (!m_serviceDatagrams->bind(address, box))
         m_errors << QStringLiteral("service datagrams: cannot bind UDP %1:4021").arg(address.toString());
     if (options.ftp) {
@@ -166,7 +167,10 @@ DevicePeer *ServerBoxSim::addDevicePeer(const DevicePeerSettings &settings)
         ServiceDatagramService::Target q9;
         q9.ftp = peer->ftp();
         q9.name = [peer] { return peer->serial(); };
-        q9.setPortMode = [peer](int port, int mode) { peer->setPortMode(port, mode); };
+        q9.setPortMode = [peer](int port, int mode) {
+            peer->setPortMode(port, mode);
+            return true;
+        };
         if (!m_serviceDatagrams->bind(settings.address, q9)) {
             m_errors << QStringLiteral("device %1: cannot bind UDP %2:4021")
                             .arg(settings.serial, settings.address.toString());
@@ -193,23 +197,38 @@ void ServerBoxSim::removeDevicePeers()
     qDeleteAll(peers);
 }
 
+namespace {
+
+// The box's own Q9: a heartbeat of the Q9 kind sent from the box itself.
+bool isBoxQ9(const DiscoveryService::Device &device)
+{
+    return device.kind == HeartbeatProtocol::KindQ9 && device.address.isNull();
+}
+
+} // namespace
+
 QString ServerBoxSim::boxServerName() const
 {
     for (const DiscoveryService::Device &device : m_discovery->devices()) {
-        if (device.kind == 0xE4 && device.address.isNull())
+        if (isBoxQ9(device))
             return QString::fromUtf8(device.serial);
     }
     return QString::fromStdString(m_setupPages->serialNumber());
 }
 
-void ServerBoxSim::setBoxPortMode(int port, int mode)
+bool ServerBoxSim::setBoxPortMode(int port, int mode)
 {
     QVector<DiscoveryService::Device> devices = m_discovery->devices();
+    bool taken = false;
     for (DiscoveryService::Device &device : devices) {
-        if (device.kind == 0xE4 && device.address.isNull())
+        if (isBoxQ9(device)) {
             (port == 1 ? device.port1Mode : device.port2Mode) = qint8(mode);
+            taken = true;
+        }
     }
-    m_discovery->setDevices(devices);
+    if (taken)
+        m_discovery->setDevices(devices);
+    return taken;
 }
 
 void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)

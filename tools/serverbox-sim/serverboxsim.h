@@ -114,7 +114,8 @@ private:
     // device's that the box's discovery announces there, else the box's
     // serial number; and the port modes of that Q9 device.
     QString boxServerName() const;
-    void setBoxPortMode(int port, int mode);
+    // False when the box sends no heartbeat of a Q9 of its own.
+    bool setBoxPortMode(int port, int mode);
 
     QHostAddress m_address;
     Options m_options;

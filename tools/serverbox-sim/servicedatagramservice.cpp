@@ -167,11 +167,8 @@ void ServiceDatagramService::handle(const QHostAddress &to, const QByteArray &da
     case ServiceDatagram::Kind::Restore: {
         if (!target.ftp)
             return;
-        QFile file(target.ftp->path(QLatin1String(archivePath)));
         QString error;
-        if (!file.open(QIODevice::ReadOnly))
-            error = QStringLiteral("no archive to restore");
-        else if (m_sim->system()->apply(file.read(16 * 1024 * 1024 + 1), &error))
+        if (m_sim->system()->applyFile(target.ftp->path(QLatin1String(archivePath)), &error))
             ++m_restores;
         if (!error.isEmpty())
             qDebug().noquote() << "serverbox-sim: restore on" << where << "refused:" << error;
@@ -190,11 +187,8 @@ void ServiceDatagramService::handle(const QHostAddress &to, const QByteArray &da
     }
     case ServiceDatagram::Kind::Port1Mode:
     case ServiceDatagram::Kind::Port2Mode:
-        if (!target.setPortMode) {
+        if (!target.setPortMode || !target.setPortMode(parsed.kind == ServiceDatagram::Kind::Port1Mode ? 1 : 2, parsed.mode))
             qDebug().noquote() << "serverbox-sim: port mode datagram to" << where << "dropped: no Q9 there";
-            return;
-        }
-        target.setPortMode(parsed.kind == ServiceDatagram::Kind::Port1Mode ? 1 : 2, parsed.mode);
         return;
     }
 }

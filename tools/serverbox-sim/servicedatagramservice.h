@@ -64,7 +64,8 @@ public:
     {
         FtpService *ftp = nullptr; // the folder of the archive
         std::function<QString()> name; // the name a factory reset must carry
-        std::function<void(int port, int mode)> setPortMode; // null: no Q9 here
+        // False when no Q9 took the mode.
+        std::function<bool(int port, int mode)> setPortMode;
     };
 
     struct Received

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -207,13 +208,23 @@ json SystemService::backup()
 
 json SystemService::restore()
 {
-    QFile file(mediaFile(restorePath));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(mediaFile(restorePath)).isReadable())
         failed("no settings archive at " + std::string(restorePath));
     QString error;
-    if (!apply(file.read(MaxArchive + 1), &error))
+    if (!applyFile(mediaFile(restorePath), &error))
         failed(error.toStdString());
     return true;
+}
+
+bool SystemService::applyFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no archive to restore");
+        return false;
+    }
+    // One byte more than an archive may hold: a larger one is refused.
+    return apply(file.read(MaxArchive + 1), error);
 }
 
 bool SystemService::apply(const QByteArray &archive, QString *error)

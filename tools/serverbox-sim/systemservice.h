@@ -41,6 +41,9 @@ public:
     // Takes the settings of an archive of archive()'s kind; false (with the
     // reason) for anything else, and the settings stay as they were.
     bool apply(const QByteArray &archive, QString *error);
+    // apply() of the archive in the file at path; false (with the reason)
+    // also when there is none or it is larger than an archive may be.
+    bool applyFile(const QString &path, QString *error);
     // Back to the built-in configuration and the scenario's state.
     void resetToFactory();
 

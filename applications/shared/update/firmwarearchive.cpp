@@ -28,11 +28,15 @@ bool setReason(QString *reason, const QString &text)
     return false;
 }
 
-QString tooSmall(qint64 size, qint64 minimumSize)
+// The reasons for a file at or below the least size, of the size in bytes.
+QString tooSmall(qint64 size)
 {
-    return minimumSize == minimumFirmwareArchiveSize
-               ? QStringLiteral("%1 bytes, too small for an update archive").arg(size)
-               : QStringLiteral("%1 bytes, too small").arg(size);
+    return QStringLiteral("%1 bytes, too small").arg(size);
+}
+
+QString tooSmallForArchive(qint64 size)
+{
+    return QStringLiteral("%1 bytes, too small for an update archive").arg(size);
 }
 
 } // namespace
@@ -117,18 +121,16 @@ bool GzipStreamCheck::finish()
     return true;
 }
 
-bool verifyFirmwareArchive(const QString &path, QString *reason, const std::atomic_bool *cancel)
-{
-    return verifyGzipFile(path, minimumFirmwareArchiveSize, reason, cancel);
-}
+namespace {
 
-bool verifyGzipFile(const QString &path, qint64 minimumSize, QString *reason, const std::atomic_bool *cancel)
+bool verifyGzip(const QString &path, qint64 minimumSize, QString (*tooSmallReason)(qint64), QString *reason,
+                const std::atomic_bool *cancel)
 {
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
         return setReason(reason, QStringLiteral("not a regular file"));
     if (info.size() <= minimumSize)
-        return setReason(reason, tooSmall(info.size(), minimumSize));
+        return setReason(reason, tooSmallReason(info.size()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return setReason(reason, file.errorString());
@@ -148,16 +150,28 @@ bool verifyGzipFile(const QString &path, qint64 minimumSize, QString *reason, co
             return setReason(reason, check.error());
     }
     if (total <= minimumSize)
-        return setReason(reason, tooSmall(total, minimumSize));
+        return setReason(reason, tooSmallReason(total));
     if (!check.finish())
         return setReason(reason, check.error());
     return true;
 }
 
+} // namespace
+
+bool verifyGzipFile(const QString &path, qint64 minimumSize, QString *reason, const std::atomic_bool *cancel)
+{
+    return verifyGzip(path, minimumSize, tooSmall, reason, cancel);
+}
+
+bool verifyFirmwareArchive(const QString &path, QString *reason, const std::atomic_bool *cancel)
+{
+    return verifyGzip(path, minimumFirmwareArchiveSize, tooSmallForArchive, reason, cancel);
+}
+
 bool verifyFirmwareArchive(const QByteArray &data, QString *reason)
 {
     if (data.size() <= minimumFirmwareArchiveSize)
-        return setReason(reason, tooSmall(data.size(), minimumFirmwareArchiveSize));
+        return setReason(reason, tooSmallForArchive(data.size()));
     GzipStreamCheck check;
     if (!check.feed(data.constData(), data.size()) || !check.finish())
         return setReason(reason, check.error());

@@ -140,6 +140,8 @@ void tst_FtpReplyReader::passive_data()
     QTest::newRow("pasv port 0") << false << "(127,0,0,1,0,0)" << 0;
     QTest::newRow("pasv five numbers") << false << "(127,0,0,1,4)" << 0;
     QTest::newRow("pasv long numbers") << false << "(1270,0,0,1,4,5)" << 0;
+    QTest::newRow("pasv port number of four digits") << false << "(10,0,0,1,4,5000)" << 0;
+    QTest::newRow("pasv host number of four digits") << false << "(1250,0,0,1,4,5)" << 0;
     QTest::newRow("pasv empty") << false << "" << 0;
     QTest::newRow("epsv") << true << "Entering Extended Passive Mode (|||50123|)" << 50123;
     QTest::newRow("epsv other delimiter") << true << "Entering Extended Passive Mode (!!!21!)" << 21;

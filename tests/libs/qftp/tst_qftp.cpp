@@ -115,6 +115,15 @@ private:
     QTcpServer m_data;
 };
 
+// The bytes as a device for put(), open for reading.
+std::unique_ptr<QBuffer> readable(const QByteArray &data)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 // Answers of a cooperative server for the usual commands.
 QByteArray usualAnswer(const QByteArray &line, const ScriptedServer &server)
 {
@@ -139,7 +148,7 @@ QByteArray usualAnswer(const QByteArray &line, const ScriptedServer &server)
 
 // QFtp against the simulator's FTP service (Debian's pyftpdlib) and against
 // a scripted server of the suite's own: queues of commands with their
-// signals in order, failures that drop the queue, aborted, deleted and cut
+// signals in order, failures that drop the queue, interrupted and cut
 // uploads, a silent server, multi-line replies, a passive reply naming
 // another host, names with line breaks and a password that never shows.
 class tst_QFtp : public QObject
@@ -152,8 +161,8 @@ private slots:
     void queues_data();
     void queues();
     void uploadFromDevice();
-    void abortMidPut();
-    void deletedMidPut();
+    void interruptedPut_data();
+    void interruptedPut();
     void cutStore();
     void connectionRefused();
     void notConnected();
@@ -230,6 +239,7 @@ void tst_QFtp::queues()
 
     QVERIFY(m_ftp.setRefuseLogin(refuseLogin));
     const QByteArray data = patternBytes(300000);
+    const auto device = readable(data);
     QSignalSpy stored(&m_ftp, &FtpService::fileStored);
     QFtp ftp;
     Events events(&ftp);
@@ -242,15 +252,14 @@ void tst_QFtp::queues()
         if (step.startsWith(QLatin1String("cd ")))
             QCOMPARE(ftp.cd(argument), ++id);
         else if (step.startsWith(QLatin1String("put ")))
-            QCOMPARE(ftp.put(data, argument), ++id);
+            QCOMPARE(ftp.put(device.get(), argument), ++id);
         else if (step.startsWith(QLatin1String("remove ")))
             QCOMPARE(ftp.remove(argument), ++id);
         else
             QCOMPARE(ftp.close(), ++id);
     }
     // Nothing runs before the event loop does: the caller connects first.
-    QCOMPARE(ftp.currentId(), 0);
-    QVERIFY(ftp.hasPendingCommands());
+    QVERIFY(events.lines.isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(events.doneCount, 1, 20000);
     QStringList expected;
@@ -261,8 +270,6 @@ void tst_QFtp::queues()
     }
     expected << QStringLiteral("done %1").arg(failed ? "error" : "ok");
     QCOMPARE(events.lines, expected);
-    QVERIFY(!ftp.hasPendingCommands());
-    QCOMPARE(ftp.currentCommand(), QFtp::None);
     QCOMPARE(ftp.lastReplyCode(), replyCode);
     QCOMPARE(ftp.error() != QFtp::NoError, failed);
     QVERIFY(ftp.errorString().contains(errorPart));
@@ -295,11 +302,9 @@ void tst_QFtp::uploadFromDevice()
     // A file of 3 MB, read in pieces as the server takes them, whole and exact.
     QTemporaryDir dir;
     const QByteArray data = patternBytes(3 * 1024 * 1024 + 17);
-    QFile file(dir.filePath(QStringLiteral("archive.tar.gz")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), qint64(data.size()));
-    file.close();
+    QFile file(writeFile(dir.filePath(QStringLiteral("archive.tar.gz")), data));
     QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), qint64(data.size()));
 
     auto ftp = loggedInClient();
     Events events(ftp.get());
@@ -313,8 +318,17 @@ void tst_QFtp::uploadFromDevice()
     QCOMPARE(events.lastProgress, qint64(data.size()));
 }
 
-void tst_QFtp::abortMidPut()
+void tst_QFtp::interruptedPut_data()
 {
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("deleted") << false;
+    // As an aborted device update does it.
+    QTest::newRow("queue dropped, closed, deleted") << true;
+}
+
+void tst_QFtp::interruptedPut()
+{
+    QFETCH(bool, closeFirst);
     // More than the sockets' buffers hold, sent slowly: the store runs.
     QVERIFY(m_ftp.setThrottle(500000));
     QSignalSpy incomplete(&m_ftp, &FtpService::fileIncomplete);
@@ -323,41 +337,20 @@ void tst_QFtp::abortMidPut()
     Events events(ftp.get());
     ftp->cd(QStringLiteral("update"));
     const QByteArray data = patternBytes(24 * 1024 * 1024);
-    const int put = ftp->put(data, QStringLiteral("image"));
+    const auto device = readable(data);
+    ftp->put(device.get(), QStringLiteral("image"));
     ftp->close();
     QTRY_VERIFY_WITH_TIMEOUT(events.lastProgress > 0, 10000);
     QVERIFY(events.lastProgress < data.size());
-    QCOMPARE(ftp->currentCommand(), QFtp::Put);
-    QVERIFY(ftp->hasPendingCommands());
-
-    ftp->abort();
-    QCOMPARE(events.lines.mid(events.lines.size() - 2),
-             (QStringList {QStringLiteral("finished %1 error").arg(put), QStringLiteral("done error")}));
-    QCOMPARE(ftp->errorString(), QStringLiteral("Aborted"));
-    QCOMPARE(ftp->state(), QFtp::Unconnected);
-    QVERIFY(!ftp->hasPendingCommands());
+    if (closeFirst) {
+        ftp->clearPendingCommands();
+        ftp->close();
+    }
+    ftp.reset();
     // The server never takes the part for the whole of the file.
     QTRY_COMPARE_WITH_TIMEOUT(incomplete.count(), 1, 10000);
     QCOMPARE(stored.count(), 0);
-    QCOMPARE(events.doneCount, 1);
-}
-
-void tst_QFtp::deletedMidPut()
-{
-    QVERIFY(m_ftp.setThrottle(500000));
-    QSignalSpy incomplete(&m_ftp, &FtpService::fileIncomplete);
-    QSignalSpy stored(&m_ftp, &FtpService::fileStored);
-    auto ftp = loggedInClient();
-    Events events(ftp.get());
-    ftp->cd(QStringLiteral("update"));
-    const QByteArray data = patternBytes(24 * 1024 * 1024);
-    ftp->put(data, QStringLiteral("image"));
-    ftp->close();
-    QTRY_VERIFY_WITH_TIMEOUT(events.lastProgress > 0, 10000);
-    QVERIFY(events.lastProgress < data.size());
-    ftp.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(incomplete.count(), 1, 10000);
-    QCOMPARE(stored.count(), 0);
+    QCOMPARE(events.doneCount, 0);
 }
 
 void tst_QFtp::cutStore()
@@ -366,7 +359,8 @@ void tst_QFtp::cutStore()
     auto ftp = loggedInClient();
     Events events(ftp.get());
     ftp->cd(QStringLiteral("update"));
-    const int put = ftp->put(patternBytes(2 * 1024 * 1024), QStringLiteral("image"));
+    const auto device = readable(patternBytes(2 * 1024 * 1024));
+    const int put = ftp->put(device.get(), QStringLiteral("image"));
     ftp->close();
     QTRY_COMPARE_WITH_TIMEOUT(events.doneCount, 1, 20000);
     QCOMPARE(events.lines.mid(events.lines.size() - 2),
@@ -428,7 +422,8 @@ void tst_QFtp::silentServer()
     ftp.connectToHost(QString::fromLatin1(TestAddress::QFtpScripted), server.port());
     ftp.login(QStringLiteral("ftp"), password);
     ftp.cd(QStringLiteral("update"));
-    ftp.put(patternBytes(1000), QStringLiteral("image"));
+    const auto device = readable(patternBytes(1000));
+    ftp.put(device.get(), QStringLiteral("image"));
     ftp.close();
     QTRY_COMPARE_WITH_TIMEOUT(events.doneCount, 1, 5000);
     QVERIFY(events.lines.contains(QStringLiteral("finished %1 error").arg(failedId)));
@@ -477,7 +472,8 @@ void tst_QFtp::passiveNamesAnotherHost()
     Events events(&ftp);
     ftp.connectToHost(QString::fromLatin1(TestAddress::QFtpScripted), server.port());
     ftp.login(QStringLiteral("ftp"), password);
-    ftp.put(data, QStringLiteral("image"));
+    const auto device = readable(data);
+    ftp.put(device.get(), QStringLiteral("image"));
     QTRY_COMPARE_WITH_TIMEOUT(events.doneCount, 1, 5000);
     QCOMPARE(events.lines.last(), QStringLiteral("done ok"));
     // The data went to the control connection's peer, whatever the reply named.
@@ -526,6 +522,7 @@ void tst_QFtp::lineBreaksRefused()
     server.answer = [&](const QByteArray &line) { return usualAnswer(line, server); };
     QFtp ftp;
     Events events(&ftp);
+    const auto device = readable("data");
     ftp.connectToHost(QString::fromLatin1(TestAddress::QFtpScripted), server.port());
     if (command == QLatin1String("user"))
         ftp.login(name, password);
@@ -536,7 +533,7 @@ void tst_QFtp::lineBreaksRefused()
     if (command == QLatin1String("cd"))
         ftp.cd(name);
     else if (command == QLatin1String("put"))
-        ftp.put(QByteArray("data"), name);
+        ftp.put(device.get(), name);
     else if (command == QLatin1String("remove"))
         ftp.remove(name);
     ftp.close();

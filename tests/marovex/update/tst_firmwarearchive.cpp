@@ -72,7 +72,8 @@ void tst_FirmwareArchive::archives_data()
     QTest::newRow("compressed") << gzipped(letters(2600000)) << true << QString();
     QTest::newRow("two members") << half + UpdateCloud::makeArchive(600000, 3) << true << QString();
     QTest::newRow("1000001 bytes") << UpdateCloud::makeArchive(1000001) << true << QString();
-    QTest::newRow("1000000 bytes") << UpdateCloud::makeArchive(1000000) << false << "too small";
+    QTest::newRow("1000000 bytes") << UpdateCloud::makeArchive(1000000) << false
+                                   << "1000000 bytes, too small for an update archive";
     QTest::newRow("bad CRC") << flipped(archive, -8) << false << "incorrect data check";
     QTest::newRow("data changed") << flipped(archive, 500000) << false << "incorrect data check";
     QTest::newRow("bad length") << flipped(archive, -2) << false << "incorrect length check";
@@ -104,6 +105,10 @@ void tst_FirmwareArchive::archives()
     QString onDisk;
     QCOMPARE(verifyFirmwareArchive(path, &onDisk), good);
     QCOMPARE(onDisk, inMemory);
+    // The plain gzip check at the same least size names no update archive.
+    QString plain;
+    QCOMPARE(verifyGzipFile(path, minimumFirmwareArchiveSize, &plain), good);
+    QCOMPARE(plain, QString(inMemory).remove(QStringLiteral(" for an update archive")));
 
     // Pieces of any size come to the same verdict (the file is read in 1 MB).
     if (data.size() > minimumFirmwareArchiveSize) {

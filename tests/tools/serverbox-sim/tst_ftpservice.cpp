@@ -4,6 +4,7 @@
 #include "serverrawlog.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testfiles.h"
 #include "testserverbox.h"
 
 #include <QFile>
@@ -117,13 +118,8 @@ void tst_FtpService::serverRawLog()
     auto reply = ftpGet("/log/raw_log.db");
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QTemporaryDir dir;
-    const QString copy = dir.filePath("raw_log.db");
-    {
-        QFile file(copy);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(reply->readAll());
-    }
-    QCOMPARE(QFileInfo(copy).size(), QFileInfo(path).size());
+    const QString copy = writeFile(dir.filePath("raw_log.db"), reply->readAll());
+    QCOMPARE(fileBytes(copy), fileBytes(path));
     // The box's log: its first rows dropped, 50 ROWIDs lost after the 150th row.
     QVector<qint64> rowIds;
     QVector<int> values;

@@ -7,6 +7,7 @@
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "testaddresses.h"
+#include "testfiles.h"
 #include "testserverbox.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ using nlohmann::json;
 // The box's service datagrams (UDP 4021): their forms, and what the box
 // does with each on the wire: backups now, late, never and cut short,
 // restores of good and bad archives, factory resets by name, the Q9 port
-// modes in the heartbeat, and datagrams of no known form dropped.
+// modes in the heartbeat (and refused without a Q9), and datagrams of no known form dropped.
 class tst_ServiceDatagramService : public QObject
 {
     Q_OBJECT
@@ -153,17 +154,12 @@ void tst_ServiceDatagramService::backup()
     }
     QTRY_VERIFY(QFile::exists(archivePath()));
     QVERIFY(since.elapsed() >= delayMs);
-    QFile file(archivePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
     if (cut >= 0) {
-        QCOMPARE(file.readAll(), whole.left(cut));
+        QCOMPARE(fileBytes(archivePath()), whole.left(cut));
         if (wholeAfterMs < 0)
             return;
     }
-    QTRY_COMPARE(QFile(archivePath()).size(), qint64(whole.size()));
-    QFile written(archivePath());
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), whole);
+    QTRY_COMPARE(fileBytes(archivePath()), whole);
 }
 
 void tst_ServiceDatagramService::restore_data()
@@ -187,11 +183,8 @@ void tst_ServiceDatagramService::restore()
         data = data.left(data.size() / 2);
     else if (archive == QLatin1String("text"))
         data = "settings";
-    if (archive != QLatin1String("none")) {
-        QFile file(archivePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    if (archive != QLatin1String("none"))
+        QVERIFY(QFile::exists(writeFile(archivePath(), data)));
     const int before = m_sim.serviceDatagrams()->restores();
     LogCapture log;
     send(QByteArray(1, 8));
@@ -236,7 +229,14 @@ void tst_ServiceDatagramService::portModes()
     send(QByteArray("\x0fQ9-2231") + QByteArray(9, '\0'));
     settle();
     QCOMPARE(m_sim.rpc()->config()["services"]["SleepTimeout"], json(1800));
+
+    // Without a Q9 of its own the box takes no mode, and says so.
     m_sim.discovery()->setDevices({});
+    LogCapture log;
+    send(QByteArray("\x30\x06", 2));
+    settle();
+    QCOMPARE(log.startingWith(QStringLiteral("serverbox-sim: port mode datagram to")).size(), 1);
+    QVERIFY(m_sim.discovery()->devices().isEmpty());
 }
 
 void tst_ServiceDatagramService::unknownDropped()

@@ -5,6 +5,7 @@
 #include "mediaservice.h"
 #include "qtobjecttracker.h"
 #include "testaddresses.h"
+#include "testfiles.h"
 #include "testserverbox.h"
 #include "updatecloud.h"
 
@@ -25,20 +26,6 @@ constexpr quint16 ftpPort = TestServerBox::FtpPort;
 constexpr quint16 cloudPort = 8443;
 constexpr quint16 rogueCloudPort = 8444;
 const QString password = QStringLiteral("s3cret-Pw");
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char((i * 131 + i / 7) & 0xff);
-    return data;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeAll(const QString &path, const QByteArray &data)
 {
@@ -156,7 +143,7 @@ void tst_FtpClient::awkwardFileUrls()
 {
     QFETCH(QString, name);
     QFETCH(QString, remote);
-    const QByteArray data = pattern(70000);
+    const QByteArray data = patternBytes(70000);
     const QString local = m_local.filePath(name);
     QVERIFY(writeAll(local, data));
     auto ftp = client();
@@ -165,7 +152,7 @@ void tst_FtpClient::awkwardFileUrls()
     ftp->uploadFile(QUrl::fromLocalFile(local).toString(), remote);
     QVERIFY(ok.wait(10000));
     QCOMPARE(fail.count(), 0);
-    QCOMPARE(readAll(m_ftp.path(remote)), data);
+    QCOMPARE(fileBytes(m_ftp.path(remote)), data);
 
     // Back into a file URL target, replacing an older file of that name.
     const QString back = m_local.filePath("back " + name);
@@ -173,13 +160,13 @@ void tst_FtpClient::awkwardFileUrls()
     QSignalSpy downloaded(ftp.get(), &FtpClient::downloadOk);
     ftp->downloadFile(remote, QUrl::fromLocalFile(back).toString());
     QVERIFY(downloaded.wait(10000));
-    QCOMPARE(readAll(back), data);
+    QCOMPARE(fileBytes(back), data);
     QVERIFY(!QFile::exists(back + ".part"));
 }
 
 void tst_FtpClient::partFileWhileRunning()
 {
-    const QByteArray data = pattern(300000);
+    const QByteArray data = patternBytes(300000);
     QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
     QVERIFY(throttle(200000));
     const QString target = m_local.filePath("polars.pol");
@@ -193,15 +180,15 @@ void tst_FtpClient::partFileWhileRunning()
     ftp->downloadFile("/settings/polars.pol", target);
     QVERIFY(ok.wait(20000));
     QVERIFY(partSeen);
-    QCOMPARE(readAll(target), data);
+    QCOMPARE(fileBytes(target), data);
     QVERIFY(!QFile::exists(target + ".part"));
 }
 
 void tst_FtpClient::secondRequestRefused()
 {
     LogCapture log;
-    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(200000)));
-    QVERIFY(writeAll(m_local.filePath("up.bin"), pattern(1000)));
+    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), patternBytes(200000)));
+    QVERIFY(writeAll(m_local.filePath("up.bin"), patternBytes(1000)));
     QVERIFY(throttle(200000));
     auto ftp = client();
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
@@ -227,7 +214,7 @@ void tst_FtpClient::secondRequestRefused()
     QCOMPARE(busy.count(), 2);
     QVERIFY(!ftp->isBusy());
     QCOMPARE(ftp->errorCode(), QNetworkReply::NoError);
-    QCOMPARE(readAll(m_local.filePath("first.db")), pattern(200000));
+    QCOMPARE(fileBytes(m_local.filePath("first.db")), patternBytes(200000));
     QVERIFY(!QFile::exists(m_local.filePath("second.db")));
     QVERIFY(!QFile::exists(m_local.filePath("second.db.part")));
     QVERIFY(!QFile::exists(m_ftp.path("/media/up.bin")));
@@ -250,14 +237,14 @@ void tst_FtpClient::partCheck()
 {
     QFETCH(bool, good);
     LogCapture log;
-    const QByteArray data = pattern(70000);
+    const QByteArray data = patternBytes(70000);
     QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
     const QString target = m_local.filePath("polars.pol");
     QVERIFY(writeAll(target, "the old file"));
     auto ftp = client();
     QByteArray checked;
     ftp->setPartCheck([&](const QString &path, QString *reason) {
-        checked = readAll(path);
+        checked = fileBytes(path);
         if (!good)
             *reason = QStringLiteral("no table Sail");
         return good;
@@ -270,11 +257,11 @@ void tst_FtpClient::partCheck()
     QVERIFY(!QFile::exists(target + ".part"));
     if (good) {
         QCOMPARE(ok.count(), 1);
-        QCOMPARE(readAll(target), data);
+        QCOMPARE(fileBytes(target), data);
         return;
     }
     QCOMPARE(fail.count(), 1);
-    QCOMPARE(readAll(target), QByteArray("the old file"));
+    QCOMPARE(fileBytes(target), QByteArray("the old file"));
     QVERIFY(ftp->errorCode() != QNetworkReply::NoError);
     QVERIFY(ftp->errorText().contains(QStringLiteral("no table Sail")));
 }
@@ -292,7 +279,7 @@ void tst_FtpClient::emptyHostKept()
 
 void tst_FtpClient::abortDownload()
 {
-    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), pattern(400000)));
+    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), patternBytes(400000)));
     QVERIFY(throttle(100000));
     const QString target = m_local.filePath("big.bin");
     auto ftp = client();
@@ -314,14 +301,14 @@ void tst_FtpClient::missingFile()
     LogCapture log;
     const QString target = m_local.filePath("settings.tar.gz");
     QVERIFY(writeAll(target, "keep me"));
-    QVERIFY(writeAll(m_ftp.path("/media/scripted.bin"), pattern(100)));
+    QVERIFY(writeAll(m_ftp.path("/media/scripted.bin"), patternBytes(100)));
     QVERIFY(m_ftp.addMissingFile("/media/scripted.bin"));
     auto ftp = client();
     QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
     for (const QString remote : {"/media/veltora-server-settings.tar.gz", "/media/scripted.bin"}) {
         ftp->downloadFile(remote, target);
         QVERIFY(fail.wait(10000));
-        QCOMPARE(readAll(target), QByteArray("keep me"));
+        QCOMPARE(fileBytes(target), QByteArray("keep me"));
         QVERIFY(!QFile::exists(target + ".part"));
         QCOMPARE(ftp->errorCode(), QNetworkReply::ContentNotFoundError);
     }
@@ -332,8 +319,8 @@ void tst_FtpClient::refusedLogin()
 {
     LogCapture log;
     QVERIFY(m_ftp.setRefuseLogin(true));
-    QVERIFY(writeAll(m_ftp.path("/media/x.bin"), pattern(100)));
-    QVERIFY(writeAll(m_local.filePath("up.bin"), pattern(100)));
+    QVERIFY(writeAll(m_ftp.path("/media/x.bin"), patternBytes(100)));
+    QVERIFY(writeAll(m_local.filePath("up.bin"), patternBytes(100)));
     auto ftp = client();
     QSignalSpy downloadFailed(ftp.get(), &FtpClient::downloadFail);
     QSignalSpy uploadFailed(ftp.get(), &FtpClient::uploadFail);
@@ -352,7 +339,7 @@ void tst_FtpClient::refusedLogin()
 
 void tst_FtpClient::cutConnection()
 {
-    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), pattern(600000)));
+    QVERIFY(writeAll(m_ftp.path("/log/raw_log.db"), patternBytes(600000)));
     QVERIFY(m_ftp.setCutAfter(100000));
     const QString target = m_local.filePath("raw_log.db");
     auto ftp = client();
@@ -368,7 +355,7 @@ void tst_FtpClient::cutConnection()
 void tst_FtpClient::stalledTransfer()
 {
     // The throttle sends a first burst, then pauses for seconds.
-    QVERIFY(writeAll(m_ftp.path("/media/slow.bin"), pattern(400000)));
+    QVERIFY(writeAll(m_ftp.path("/media/slow.bin"), patternBytes(400000)));
     QVERIFY(throttle(2000));
     const QString target = m_local.filePath("slow.bin");
     auto ftp = client();
@@ -384,7 +371,7 @@ void tst_FtpClient::writeFailure()
 {
     if (!QFile::exists("/dev/full"))
         QSKIP("no /dev/full here");
-    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), pattern(200000)));
+    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), patternBytes(200000)));
     const QString target = m_local.filePath("data.bin");
     QVERIFY(writeAll(target, "older"));
     QVERIFY(QFile::link("/dev/full", target + ".part"));
@@ -394,7 +381,7 @@ void tst_FtpClient::writeFailure()
     ftp->downloadFile("/media/data.bin", target);
     QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
     QCOMPARE(fail.count(), 1);
-    QCOMPARE(readAll(target), QByteArray("older"));
+    QCOMPARE(fileBytes(target), QByteArray("older"));
     QVERIFY(!QFileInfo(target + ".part").isSymLink());
     QVERIFY(QFile::exists("/dev/full"));
 }
@@ -402,7 +389,7 @@ void tst_FtpClient::writeFailure()
 void tst_FtpClient::unwritableTarget()
 {
     // The final name is taken by a folder: the rename fails and the folder stays.
-    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), pattern(1000)));
+    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), patternBytes(1000)));
     const QString target = m_local.filePath("taken");
     QVERIFY(QDir().mkpath(target + "/inside"));
     auto ftp = client();
@@ -435,7 +422,7 @@ void tst_FtpClient::cannotStart()
 
 void tst_FtpClient::destroyedMidTransfer()
 {
-    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), pattern(400000)));
+    QVERIFY(writeAll(m_ftp.path("/media/big.bin"), patternBytes(400000)));
     QVERIFY(throttle(100000));
     const QString target = m_local.filePath("big.bin");
     auto ftp = client();
@@ -477,7 +464,7 @@ void tst_FtpClient::https()
     ftp.downloadFile("/firmware/" + name, target);
     QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 15000);
     QCOMPARE(ok.count(), succeeds ? 1 : 0);
-    QCOMPARE(readAll(target), succeeds ? data : QByteArray("older"));
+    QCOMPARE(fileBytes(target), succeeds ? data : QByteArray("older"));
     QVERIFY(!QFile::exists(target + ".part"));
 }
 
@@ -486,7 +473,7 @@ void tst_FtpClient::qmlUploadThroughHost()
     // The box's media folder is what its web server serves under "/media/".
     MediaService media;
     media.setFolder(m_ftp.path("/media"));
-    const QByteArray picture = pattern(5000);
+    const QByteArray picture = patternBytes(5000);
     const QString local = m_local.filePath("my boat.png");
     QVERIFY(writeAll(local, picture));
 

@@ -133,6 +133,8 @@ private:
     Run start(const QString &q9Version = "3.6.1", bool supportFirst = false);
     // The same with the notifier's own process starter, in programFolder.
     Run startWithOwnStarter(const QString &q9Version, const QString &programFolder);
+    // What both build on: the test's clock and timeout, the rest as given.
+    Run makeRun(const QString &q9Version, UpdateNotifier::Options options);
     void waitForChecked(const Run &run);
     void fillFirmwareFolder(const QStringList &names);
 
@@ -187,19 +189,25 @@ std::unique_ptr<UpdateChecker> checkerWithQ9(const QString &q9Version)
 
 } // namespace
 
-tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool supportFirst)
+tst_UpdateNotifier::Run tst_UpdateNotifier::makeRun(const QString &q9Version, UpdateNotifier::Options options)
 {
     Run run;
     run.checker = checkerWithQ9(q9Version);
-    UpdateNotifier::Options options;
     options.now = [this] { return m_now; };
+    options.timeoutMs = m_timeoutMs;
+    run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
+    return run;
+}
+
+tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool supportFirst)
+{
+    UpdateNotifier::Options options;
     options.startDetached = [this](const QString &program, const QStringList &arguments) {
         m_started.append(QStringList {program} + arguments);
         return m_startWorks;
     };
-    options.timeoutMs = m_timeoutMs;
     options.programFolder = m_install.path() + "/bin";
-    run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
+    Run run = makeRun(q9Version, options);
     if (supportFirst)
         run.notifier->supportDeviceUpdates();
     return run;
@@ -208,14 +216,9 @@ tst_UpdateNotifier::Run tst_UpdateNotifier::start(const QString &q9Version, bool
 tst_UpdateNotifier::Run tst_UpdateNotifier::startWithOwnStarter(const QString &q9Version,
                                                                 const QString &programFolder)
 {
-    Run run;
-    run.checker = checkerWithQ9(q9Version);
     UpdateNotifier::Options options;
-    options.now = [this] { return m_now; };
-    options.timeoutMs = m_timeoutMs;
     options.programFolder = programFolder;
-    run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
-    return run;
+    return makeRun(q9Version, options);
 }
 
 void tst_UpdateNotifier::waitForChecked(const Run &run)
