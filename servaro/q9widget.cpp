@@ -59,6 +59,7 @@ Q9Widget::Q9Widget(QWidget *parent, udpHBClient *client, const Options &options)
             return;
         if (!good) {
             qWarning().noquote() << "Q9Widget: the update archive" << m_checkedFile << "is not usable:" << reason;
+            updateButton();
             return refuseFile();
         }
         updateQ9(m_checkedFile);
@@ -74,6 +75,11 @@ Q9Widget::~Q9Widget()
 bool Q9Widget::isBusy() const
 {
     return m_uploading || m_check->isRunning();
+}
+
+void Q9Widget::updateButton()
+{
+    m_ui->UpdateFirmware->setEnabled(!isBusy());
 }
 
 int Q9Widget::port1Mode(const QString &text)
@@ -225,6 +231,7 @@ void Q9Widget::fileSelected()
     m_check->start([file](QString *reason, const std::atomic_bool &cancel) {
         return verifyFirmwareArchive(file, reason, &cancel);
     });
+    updateButton();
 }
 
 void Q9Widget::refuseFile()
@@ -237,8 +244,10 @@ void Q9Widget::refuseFile()
 void Q9Widget::updateQ9(QString filename)
 {
     m_ui->resultLabel->clear();
-    if (m_address.isNull() || m_uploading)
+    if (m_uploading) {
+        qDebug() << "Q9Widget: an update of the Q9 device runs; the archive is not sent";
         return;
+    }
     if (m_ftp) {
         m_ftp->disconnect(this);
         delete m_ftp.data();
@@ -268,6 +277,7 @@ void Q9Widget::updateQ9(QString filename)
     }
     m_storeId = DeviceUpload::queue(m_ftp, m_uploadHost, file);
     m_uploading = true;
+    updateButton();
     qDebug() << "Updates started";
 }
 
@@ -287,6 +297,7 @@ void Q9Widget::ftpDone(bool error)
     m_ui->resultLabel->setText(QStringLiteral("Updating..."));
     m_ui->progressBar->setTextVisible(false);
     m_resultTimer.start();
+    updateButton();
     qDebug() << "Updates send";
 }
 
@@ -299,4 +310,5 @@ void Q9Widget::showFailure(const QString &reason)
     m_ui->progressBar->setValue(0);
     m_ui->progressBar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
     m_ui->progressBar->setTextVisible(true);
+    updateButton();
 }
