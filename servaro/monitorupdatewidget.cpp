@@ -33,6 +33,7 @@ MonitorUpdateWidget::MonitorUpdateWidget(const ScreenDevice &device, QWidget *pa
     , m_progressBar(new QProgressBar(this))
     , m_checkBox(new QCheckBox(this))
     , m_stateLabel(new QLabel(this))
+    , m_tab(parent)
     , m_device(device)
 {
     setFixedSize(690, 37);
@@ -143,7 +144,7 @@ void MonitorUpdateWidget::abortUpdate()
     m_stateLabel->setText(QStringLiteral("Aborted."));
     clearTransferProgress(m_progressBar);
     if (running && m_storeBegan)
-        DeviceUpload::removePartialImage(m_device.address, this);
+        removePartialImage();
     reportComplete();
 }
 
@@ -157,7 +158,7 @@ void MonitorUpdateWidget::ftpDone(bool error)
     if (error) {
         const QString reason = DeviceUpload::failureReason(m_ftp);
         if (m_storeBegan)
-            DeviceUpload::removePartialImage(m_device.address, this);
+            removePartialImage();
         showFailure(reason);
     } else {
         m_stateLabel->setText(QStringLiteral("Updating..."));
@@ -176,6 +177,13 @@ void MonitorUpdateWidget::showFailure(const QString &reason)
     m_progressBar->setValue(0);
     m_progressBar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
     m_progressBar->setTextVisible(true);
+}
+
+void MonitorUpdateWidget::removePartialImage()
+{
+    // The tab deletes its rows when the next list comes: the cleanup must
+    // not go with this one.
+    DeviceUpload::removePartialImage(m_device.address, m_tab ? m_tab.data() : static_cast<QObject *>(this));
 }
 
 void MonitorUpdateWidget::reportComplete()
