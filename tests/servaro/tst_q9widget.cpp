@@ -33,16 +33,6 @@ QComboBox *combo(const QWidget *widget, const char *name)
     return widget->findChild<QComboBox *>(QLatin1String(name));
 }
 
-QList<QByteArray> datagramsTo(SimThread &sim, const char *address)
-{
-    QList<QByteArray> result;
-    for (const ServiceDatagramService::Received &received : datagrams(sim)) {
-        if (received.to == TestAddress::host(address))
-            result << received.data;
-    }
-    return result;
-}
-
 } // namespace
 
 // The Q9 page on the heartbeats of a Q9 device peer: what it shows, the

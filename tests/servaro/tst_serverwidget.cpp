@@ -24,16 +24,6 @@ namespace {
 
 const QString q9Serial = QStringLiteral("Q9-146-0042");
 
-QList<QByteArray> datagramsTo(SimThread &sim, const char *address)
-{
-    QList<QByteArray> result;
-    for (const ServiceDatagramService::Received &received : datagrams(sim)) {
-        if (received.to == TestAddress::host(address))
-            result << received.data;
-    }
-    return result;
-}
-
 bool buttonsEnabled(const QWidget *page)
 {
     return button(page, "backupButton")->isEnabled() && button(page, "restoreButton")->isEnabled()
