@@ -108,26 +108,16 @@ void MonitorUpdateWidget::updateMonitor(QString filename)
         m_ftp->disconnect(this);
         delete m_ftp.data();
     }
-    m_storeBegan = false;
     clearTransferProgress(m_progressBar);
     m_progressBar->setFormat(QStringLiteral("%p%"));
 
-    m_ftp = new Veltora::QFtp(this);
-    m_file = new QFile(filename, m_ftp);
-    if (!m_file->open(QIODevice::ReadOnly)) {
-        const QString reason = QStringLiteral("cannot read %1: %2").arg(filename, m_file->errorString());
-        delete m_ftp.data();
-        showFailure(reason);
-        return;
-    }
+    QString reason;
+    m_ftp = DeviceUpload::start(m_device.address, filename, this, &reason);
+    if (!m_ftp)
+        return showFailure(reason);
     connect(m_ftp, &Veltora::QFtp::done, this, &MonitorUpdateWidget::ftpDone);
     connect(m_ftp, &Veltora::QFtp::dataTransferProgress, this, &MonitorUpdateWidget::updateDataTransferProgress);
-    connect(m_ftp, &Veltora::QFtp::commandStarted, this, [this](int id) {
-        if (id == m_storeId)
-            m_storeBegan = true;
-    });
     m_stateLabel->setText(QStringLiteral("Downloading..."));
-    m_storeId = DeviceUpload::queue(m_ftp, m_device.address, m_file);
     m_counted = true;
     emit updateStarted();
 }
@@ -136,14 +126,14 @@ void MonitorUpdateWidget::abortUpdate()
 {
     if (!m_ftp)
         return;
-    const bool running = m_counted;
+    const bool broken = m_counted && DeviceUpload::storeBegan(m_ftp);
     m_ftp->disconnect(this);
     m_ftp->clearPendingCommands();
     m_ftp->close();
     delete m_ftp.data();
     m_stateLabel->setText(QStringLiteral("Aborted."));
     clearTransferProgress(m_progressBar);
-    if (running && m_storeBegan)
+    if (broken)
         removePartialImage();
     reportComplete();
 }
@@ -157,7 +147,7 @@ void MonitorUpdateWidget::ftpDone(bool error)
 {
     if (error) {
         const QString reason = DeviceUpload::failureReason(m_ftp);
-        if (m_storeBegan)
+        if (DeviceUpload::storeBegan(m_ftp))
             removePartialImage();
         showFailure(reason);
     } else {
@@ -170,13 +160,7 @@ void MonitorUpdateWidget::showFailure(const QString &reason)
 {
     qWarning().noquote() << "MonitorUpdateWidget: the update of" << m_device.serial << "at"
                          << m_device.address.toString() << "failed:" << reason;
-    m_stateLabel->setText(QStringLiteral("Update failed"));
-    m_stateLabel->setToolTip(reason);
-    // The reason on the bar, as plain text (a per cent sign is no placeholder).
-    m_progressBar->setRange(0, 100);
-    m_progressBar->setValue(0);
-    m_progressBar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
-    m_progressBar->setTextVisible(true);
+    DeviceUpload::showFailure(m_stateLabel, m_progressBar, reason);
 }
 
 void MonitorUpdateWidget::removePartialImage()

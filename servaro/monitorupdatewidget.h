@@ -2,7 +2,6 @@
 
 #include "screendevice.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,14 +52,11 @@ private:
     void removePartialImage();
 
     QPointer<Veltora::QFtp> m_ftp;
-    QPointer<QFile> m_file;
     QPointer<QObject> m_tab; // the parent given: the tab rebuilds its rows on each list
     QProgressBar *m_progressBar;
     QCheckBox *m_checkBox;
     QLabel *m_stateLabel;
     ScreenDevice m_device;
-    int m_storeId = 0;
-    bool m_storeBegan = false; // the running or last run sent STOR
     bool m_counted = false; // a start was reported and its end not yet
     bool m_ran = false; // an upload was tried since the row was made
 };

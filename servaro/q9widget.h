@@ -73,7 +73,5 @@ private:
     BackgroundCheck *m_check;
     QString m_checkedFile;
     QHostAddress m_uploadHost;
-    int m_storeId = 0;
-    bool m_storeBegan = false;
     bool m_uploading = false;
 };
