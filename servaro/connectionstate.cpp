@@ -18,11 +18,6 @@ const QString errorIcon = QStringLiteral(":/icons/error");
 } // namespace
 
 connectionState::connectionState(udpHBClient *client, QWidget *parent)
-    : connectionState(client, parent, 6000)
-{
-}
-
-connectionState::connectionState(udpHBClient *client, QWidget *parent, int firstCheckMs)
     : QWidget(parent)
     , m_hbClient(client)
     , m_statusLabel(new QLabel(this))
@@ -49,7 +44,8 @@ connectionState::connectionState(udpHBClient *client, QWidget *parent, int first
     connect(client, &udpHBClient::q9BeaconReceived, this, &connectionState::changeConStat);
     connect(client, &udpHBClient::listUpdated, this, &connectionState::changeConStat);
     connect(client, &udpHBClient::incompatibleDevice, this, &connectionState::showIncompatible);
-    QTimer::singleShot(firstCheckMs, this, &connectionState::changeConStat);
+    // Looked at without any news after 6000 ms.
+    QTimer::singleShot(6000, this, &connectionState::changeConStat);
 }
 
 QString connectionState::text() const

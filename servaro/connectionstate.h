@@ -16,8 +16,6 @@ class connectionState : public QWidget
     Q_OBJECT
 public:
     connectionState(udpHBClient *client, QWidget *parent);
-    // firstCheckMs: when the state is looked at without any news (6000 ms).
-    connectionState(udpHBClient *client, QWidget *parent, int firstCheckMs);
 
     QString text() const;
     // ":/icons/ok", ":/icons/warning" or ":/icons/error".

@@ -5,6 +5,9 @@
 #include "updatesettings.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 
 namespace DeviceUpload {
 
@@ -13,6 +16,7 @@ namespace {
 const QString user = QStringLiteral("ftp");
 const QString folder = QStringLiteral("update");
 const QString image = QStringLiteral("image");
+const char storeBeganProperty[] = "storeBegan";
 
 void queueLogin(Veltora::QFtp *ftp, const QHostAddress &device)
 {
@@ -29,6 +33,28 @@ int queue(Veltora::QFtp *ftp, const QHostAddress &device, QIODevice *imageFile)
     const int store = ftp->put(imageFile, image, Veltora::QFtp::Binary);
     ftp->close();
     return store;
+}
+
+Veltora::QFtp *start(const QHostAddress &device, const QString &fileName, QObject *parent, QString *reason)
+{
+    auto *ftp = new Veltora::QFtp(parent);
+    auto *file = new QFile(fileName, ftp);
+    if (!file->open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("cannot read %1: %2").arg(fileName, file->errorString());
+        delete ftp;
+        return nullptr;
+    }
+    const int store = queue(ftp, device, file);
+    QObject::connect(ftp, &Veltora::QFtp::commandStarted, ftp, [ftp, store](int id) {
+        if (id == store)
+            ftp->setProperty(storeBeganProperty, true);
+    });
+    return ftp;
+}
+
+bool storeBegan(const Veltora::QFtp *ftp)
+{
+    return ftp && ftp->property(storeBeganProperty).toBool();
 }
 
 void removePartialImage(const QHostAddress &device, QObject *parent)
@@ -49,6 +75,17 @@ void removePartialImage(const QHostAddress &device, QObject *parent)
 QString failureReason(const Veltora::QFtp *ftp)
 {
     return ftp->errorString().simplified();
+}
+
+void showFailure(QLabel *state, QProgressBar *bar, const QString &reason)
+{
+    state->setText(QStringLiteral("Update failed"));
+    state->setToolTip(reason);
+    // A per cent sign in the reason is no placeholder.
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
+    bar->setTextVisible(true);
 }
 
 } // namespace DeviceUpload

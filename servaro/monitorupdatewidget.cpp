@@ -33,6 +33,7 @@ MonitorUpdateWidget::MonitorUpdateWidget(const ScreenDevice &device, QWidget *pa
     , m_progressBar(new QProgressBar(this))
     , m_checkBox(new QCheckBox(this))
     , m_stateLabel(new QLabel(this))
+    , m_tab(parent)
     , m_device(device)
 {
     setFixedSize(690, 37);
@@ -107,26 +108,16 @@ void MonitorUpdateWidget::updateMonitor(QString filename)
         m_ftp->disconnect(this);
         delete m_ftp.data();
     }
-    m_storeBegan = false;
     clearTransferProgress(m_progressBar);
     m_progressBar->setFormat(QStringLiteral("%p%"));
 
-    m_ftp = new Veltora::QFtp(this);
-    m_file = new QFile(filename, m_ftp);
-    if (!m_file->open(QIODevice::ReadOnly)) {
-        const QString reason = QStringLiteral("cannot read %1: %2").arg(filename, m_file->errorString());
-        delete m_ftp.data();
-        showFailure(reason);
-        return;
-    }
+    QString reason;
+    m_ftp = DeviceUpload::start(m_device.address, filename, this, &reason);
+    if (!m_ftp)
+        return showFailure(reason);
     connect(m_ftp, &Veltora::QFtp::done, this, &MonitorUpdateWidget::ftpDone);
     connect(m_ftp, &Veltora::QFtp::dataTransferProgress, this, &MonitorUpdateWidget::updateDataTransferProgress);
-    connect(m_ftp, &Veltora::QFtp::commandStarted, this, [this](int id) {
-        if (id == m_storeId)
-            m_storeBegan = true;
-    });
     m_stateLabel->setText(QStringLiteral("Downloading..."));
-    m_storeId = DeviceUpload::queue(m_ftp, m_device.address, m_file);
     m_counted = true;
     emit updateStarted();
 }
@@ -135,15 +126,15 @@ void MonitorUpdateWidget::abortUpdate()
 {
     if (!m_ftp)
         return;
-    const bool running = m_counted;
+    const bool broken = m_counted && DeviceUpload::storeBegan(m_ftp);
     m_ftp->disconnect(this);
     m_ftp->clearPendingCommands();
     m_ftp->close();
     delete m_ftp.data();
     m_stateLabel->setText(QStringLiteral("Aborted."));
     clearTransferProgress(m_progressBar);
-    if (running && m_storeBegan)
-        DeviceUpload::removePartialImage(m_device.address, this);
+    if (broken)
+        removePartialImage();
     reportComplete();
 }
 
@@ -156,8 +147,8 @@ void MonitorUpdateWidget::ftpDone(bool error)
 {
     if (error) {
         const QString reason = DeviceUpload::failureReason(m_ftp);
-        if (m_storeBegan)
-            DeviceUpload::removePartialImage(m_device.address, this);
+        if (DeviceUpload::storeBegan(m_ftp))
+            removePartialImage();
         showFailure(reason);
     } else {
         m_stateLabel->setText(QStringLiteral("Updating..."));
@@ -169,13 +160,14 @@ void MonitorUpdateWidget::showFailure(const QString &reason)
 {
     qWarning().noquote() << "MonitorUpdateWidget: the update of" << m_device.serial << "at"
                          << m_device.address.toString() << "failed:" << reason;
-    m_stateLabel->setText(QStringLiteral("Update failed"));
-    m_stateLabel->setToolTip(reason);
-    // The reason on the bar, as plain text (a per cent sign is no placeholder).
-    m_progressBar->setRange(0, 100);
-    m_progressBar->setValue(0);
-    m_progressBar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
-    m_progressBar->setTextVisible(true);
+    DeviceUpload::showFailure(m_stateLabel, m_progressBar, reason);
+}
+
+void MonitorUpdateWidget::removePartialImage()
+{
+    // The tab deletes its rows when the next list comes: the cleanup must
+    // not go with this one.
+    DeviceUpload::removePartialImage(m_device.address, m_tab ? m_tab.data() : static_cast<QObject *>(this));
 }
 
 void MonitorUpdateWidget::reportComplete()

@@ -2,7 +2,6 @@
 
 #include "screendevice.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +17,8 @@ class QFtp;
 // for the bytes sent and the state of its upload. The row knows its display
 // by address; it sends the tab's archive over an FTP connection of its own.
 // A run that fails shows "Update failed" with the reason on its bar, and a
-// store that broke or was aborted has its part removed from the device.
+// store that broke or was aborted has its part removed from the device: by
+// a connection of the tab that made the row, which outlives the row.
 class MonitorUpdateWidget : public QWidget
 {
     Q_OBJECT
@@ -30,7 +30,6 @@ public:
     // an upload shows the supply text as its state.
     void showDevice(const ScreenDevice &device);
 
-    const ScreenDevice &device() const { return m_device; }
     // The two lines of a display's tick box text (as given, no mnemonic).
     static QString deviceText(const ScreenDevice &device);
     // Voltage and light of a display: "12.4 V\n350.0 Lux".
@@ -50,15 +49,14 @@ public slots:
 private:
     void showFailure(const QString &reason);
     void reportComplete();
+    void removePartialImage();
 
     QPointer<Veltora::QFtp> m_ftp;
-    QPointer<QFile> m_file;
+    QPointer<QObject> m_tab; // the parent given: the tab rebuilds its rows on each list
     QProgressBar *m_progressBar;
     QCheckBox *m_checkBox;
     QLabel *m_stateLabel;
     ScreenDevice m_device;
-    int m_storeId = 0;
-    bool m_storeBegan = false; // the running or last run sent STOR
     bool m_counted = false; // a start was reported and its end not yet
     bool m_ran = false; // an upload was tried since the row was made
 };

@@ -59,6 +59,7 @@ Q9Widget::Q9Widget(QWidget *parent, udpHBClient *client, const Options &options)
             return;
         if (!good) {
             qWarning().noquote() << "Q9Widget: the update archive" << m_checkedFile << "is not usable:" << reason;
+            updateButton();
             return refuseFile();
         }
         updateQ9(m_checkedFile);
@@ -74,6 +75,11 @@ Q9Widget::~Q9Widget()
 bool Q9Widget::isBusy() const
 {
     return m_uploading || m_check->isRunning();
+}
+
+void Q9Widget::updateButton()
+{
+    m_ui->UpdateFirmware->setEnabled(!isBusy());
 }
 
 int Q9Widget::port1Mode(const QString &text)
@@ -225,6 +231,7 @@ void Q9Widget::fileSelected()
     m_check->start([file](QString *reason, const std::atomic_bool &cancel) {
         return verifyFirmwareArchive(file, reason, &cancel);
     });
+    updateButton();
 }
 
 void Q9Widget::refuseFile()
@@ -237,37 +244,31 @@ void Q9Widget::refuseFile()
 void Q9Widget::updateQ9(QString filename)
 {
     m_ui->resultLabel->clear();
-    if (m_address.isNull() || m_uploading)
+    if (m_uploading) {
+        qDebug() << "Q9Widget: an update of the Q9 device runs; the archive is not sent";
         return;
+    }
     if (m_ftp) {
         m_ftp->disconnect(this);
         delete m_ftp.data();
     }
     m_resultTimer.invalidate();
-    m_storeBegan = false;
-    m_ftp = new Veltora::QFtp(this);
-    connect(m_ftp, &Veltora::QFtp::done, this, &Q9Widget::ftpDone);
-    connect(m_ftp, &Veltora::QFtp::dataTransferProgress, this, &Q9Widget::updateDataTransferProgress);
-    connect(m_ftp, &Veltora::QFtp::commandStarted, this, [this](int id) {
-        if (id == m_storeId)
-            m_storeBegan = true;
-    });
     clearTransferProgress(m_ui->progressBar);
     m_ui->progressBar->setFormat(QStringLiteral("%p%"));
     m_ui->resultLabel->setText(QStringLiteral("Downloading..."));
 
     // The device's address now, not the page's copy.
     m_uploadHost = m_hbClient->q9Device().address;
-    auto *file = new QFile(filename, m_ftp);
-    if (m_uploadHost.isNull() || !file->open(QIODevice::ReadOnly)) {
-        const QString reason = m_uploadHost.isNull()
-                                   ? QStringLiteral("no Q9 device is heard")
-                                   : QStringLiteral("cannot read %1: %2").arg(filename, file->errorString());
-        delete m_ftp.data();
+    if (m_uploadHost.isNull())
+        return showFailure(QStringLiteral("no Q9 device is heard"));
+    QString reason;
+    m_ftp = DeviceUpload::start(m_uploadHost, filename, this, &reason);
+    if (!m_ftp)
         return showFailure(reason);
-    }
-    m_storeId = DeviceUpload::queue(m_ftp, m_uploadHost, file);
+    connect(m_ftp, &Veltora::QFtp::done, this, &Q9Widget::ftpDone);
+    connect(m_ftp, &Veltora::QFtp::dataTransferProgress, this, &Q9Widget::updateDataTransferProgress);
     m_uploading = true;
+    updateButton();
     qDebug() << "Updates started";
 }
 
@@ -280,23 +281,20 @@ void Q9Widget::ftpDone(bool error)
 {
     m_uploading = false;
     if (error) {
-        if (m_storeBegan)
+        if (DeviceUpload::storeBegan(m_ftp))
             DeviceUpload::removePartialImage(m_uploadHost, this);
         return showFailure(DeviceUpload::failureReason(m_ftp));
     }
     m_ui->resultLabel->setText(QStringLiteral("Updating..."));
     m_ui->progressBar->setTextVisible(false);
     m_resultTimer.start();
+    updateButton();
     qDebug() << "Updates send";
 }
 
 void Q9Widget::showFailure(const QString &reason)
 {
     qWarning().noquote() << "Q9Widget: the update of the Q9 device failed:" << reason;
-    m_ui->resultLabel->setText(QStringLiteral("Update failed"));
-    m_ui->resultLabel->setToolTip(reason);
-    m_ui->progressBar->setRange(0, 100);
-    m_ui->progressBar->setValue(0);
-    m_ui->progressBar->setFormat(QString(reason).replace(QLatin1Char('%'), QStringLiteral("%%")));
-    m_ui->progressBar->setTextVisible(true);
+    DeviceUpload::showFailure(m_ui->resultLabel, m_ui->progressBar, reason);
+    updateButton();
 }

@@ -22,8 +22,8 @@ class QFtp;
 // (serial and model, versions, address), the protocols of its two ports set
 // by service datagrams (UDP 4021: [48, mode] and [49, mode]), its web page in
 // the browser, and the upload of a Q9 update archive from the firmware
-// folder by the device update FTP conversation. One upload at a time: a
-// press of "Update Q9 Software" while one runs is ignored.
+// folder by the device update FTP conversation. One upload at a time: the
+// button is disabled while an archive is checked or sent.
 class Q9Widget : public QWidget
 {
     Q_OBJECT
@@ -58,6 +58,7 @@ public slots:
 
 private:
     void sendMode(int command, int mode);
+    void updateButton();
     void showFailure(const QString &reason);
     void refuseFile();
 
@@ -72,7 +73,5 @@ private:
     BackgroundCheck *m_check;
     QString m_checkedFile;
     QHostAddress m_uploadHost;
-    int m_storeId = 0;
-    bool m_storeBegan = false;
     bool m_uploading = false;
 };

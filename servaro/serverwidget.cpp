@@ -4,6 +4,7 @@
 
 #include "backgroundcheck.h"
 #include "firmwarearchive.h"
+#include "ftpclient.h"
 #include "qftp.h"
 #include "serverports.h"
 #include "udphbclient.h"
@@ -13,10 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -30,12 +28,8 @@ const QString dialogKey = QStringLiteral("settings");
 const QString nameFilter = QStringLiteral("Veltora Settings Backup (*.tar.gz)");
 const QString downloadFailedTitle = QStringLiteral("Backup download failed!");
 const QString noAccessText = QStringLiteral("Can not access backup on server.\nTry again when a server is available.");
-
-QString errorName(QNetworkReply::NetworkError error)
-{
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return name ? QString::fromLatin1(name) : QString::number(error);
-}
+const QString uploadFailedTitle = QStringLiteral("Settings upload failed!");
+const QString uploadFailedText = QStringLiteral("Can not upload to system.\nTry again when server is available.");
 
 } // namespace
 
@@ -50,7 +44,8 @@ ServerWidget::ServerWidget(QWidget *parent, udpHBClient *client, const Options &
     , m_options(options)
     , m_socket(nullptr)
     , m_hbClient(client)
-    , m_network(nullptr)
+    , m_ftp(new FtpClient(this))
+    , m_notWhole(std::make_shared<std::atomic_bool>(false))
     , m_attemptsLeft(options.attempts)
     , m_check(new BackgroundCheck(this))
 {
@@ -59,45 +54,41 @@ ServerWidget::ServerWidget(QWidget *parent, udpHBClient *client, const Options &
     m_listUpdated = connect(client, &udpHBClient::listUpdated, this, &ServerWidget::updateGUI);
     connect(client, &udpHBClient::q9BeaconReceived, this, &ServerWidget::updateGUI);
 
-    m_url.setScheme(QStringLiteral("ftp"));
-    m_url.setUserName(QStringLiteral("ftp"), QUrl::DecodedMode);
-    m_url.setPassword(UpdateSettings::ftpPassword(), QUrl::DecodedMode);
-    m_url.setPath(archivePath, QUrl::DecodedMode);
-    const quint16 ftpPort = ServerPorts::ftpPort();
-    if (ftpPort != ServerPorts::defaultFtpPort)
-        m_url.setPort(ftpPort);
+    // Only a whole archive is the backup: one still being written, or cut
+    // short, is not ready yet.
+    m_ftp->setStallTimeout(m_options.stallMs);
+    const std::shared_ptr<std::atomic_bool> notWhole = m_notWhole;
+    m_ftp->setPartCheck([notWhole](const QString &path, QString *reason, const std::atomic_bool &cancel) {
+        const bool whole = verifyGzipFile(path, 0, reason, &cancel);
+        if (!whole && !cancel)
+            *notWhole = true;
+        return whole;
+    });
+    connect(m_ftp, &FtpClient::downloadOk, this, &ServerWidget::downloadFinished);
+    connect(m_ftp, &FtpClient::downloadFail, this, &ServerWidget::downloadFinished);
+    connect(m_ftp, &FtpClient::uploadOk, this, &ServerWidget::uploadFinished);
+    connect(m_ftp, &FtpClient::uploadFail, this, &ServerWidget::uploadFinished);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_backupFolder = (!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath())
                      + QLatin1Char('/');
 
     m_socket = new QUdpSocket(this);
-    m_network = new QNetworkAccessManager(this);
     connect(m_ui->backupButton, &QPushButton::clicked, this, &ServerWidget::startBackup);
     connect(m_ui->restoreButton, &QPushButton::clicked, this, &ServerWidget::startRestore);
     connect(m_ui->factoryButton, &QPushButton::clicked, this, &ServerWidget::startFactoryReset);
     connect(m_check, &BackgroundCheck::finished, this, [this](bool whole, const QString &reason, bool canceled) {
-        if (canceled)
-            return;
-        if (m_chosenName.isEmpty())
-            restoreChecked(m_partName, whole, reason);
-        else
-            partChecked(whole, reason);
+        if (!canceled)
+            restoreChecked(m_restoreName, whole, reason);
     });
     updateGUI();
 }
 
 ServerWidget::~ServerWidget()
 {
-    // A backup under way leaves no part file behind.
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-    const bool downloading = !m_chosenName.isEmpty() && !m_partName.isEmpty();
-    delete m_file.data();
+    // A backup under way leaves no part file behind: the client removes it.
+    m_ftp->disconnect(this);
+    delete m_ftp;
     delete m_check; // waits for a running check
-    if (downloading)
-        QFile::remove(m_partName);
 }
 
 QByteArray ServerWidget::factoryResetDatagram(const QString &name)
@@ -123,7 +114,6 @@ void ServerWidget::updateGUI()
     if (q9.present)
         m_serverName = q9.serial;
     m_address = m_hbClient->serverAddress();
-    m_url.setHost(m_address.toString(), QUrl::DecodedMode);
     m_ui->label_CurrentServer->setText(m_serverName.isEmpty()
                                           ? QStringLiteral("No server configured.")
                                           : QStringLiteral("Current server:  ") + m_serverName);
@@ -252,6 +242,7 @@ void ServerWidget::removeStaleArchive()
     // one: it goes first (a missing one, 550, is fine).
     delete m_remover.data();
     m_remover = new Veltora::QFtp(this);
+    m_remover->setTimeout(m_options.stallMs);
     m_remover->connectToHost(m_address.toString(), ServerPorts::ftpPort());
     m_remover->login(QStringLiteral("ftp"), UpdateSettings::ftpPassword());
     m_remover->remove(archivePath);
@@ -281,97 +272,34 @@ void ServerWidget::requestBackup()
 
 void ServerWidget::downloadFile(QString fileName)
 {
-    m_lastError = 0;
-    m_writeError.clear();
-    m_partName = fileName + QStringLiteral(".part");
-    m_file = new QFile(m_partName, this);
-    // Unbuffered: a full disk fails the write that meets it.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        const QString reason = m_file->errorString();
-        delete m_file.data();
-        QFile::remove(m_partName);
-        showBox(QMessageBox::Critical, QStringLiteral("Unable to create backup!"), m_partName + QLatin1Char('\n') + reason);
-        return endBackup();
-    }
-    m_reply = m_network->get(QNetworkRequest(m_url));
-    connect(m_reply, &QNetworkReply::finished, this, &ServerWidget::downloadFinished);
-    connect(m_reply, &QNetworkReply::readyRead, this, &ServerWidget::downloadReadyRead);
-    connect(m_reply, &QNetworkReply::errorOccurred, this, &ServerWidget::downloadError);
-}
-
-void ServerWidget::downloadReadyRead()
-{
-    if (!m_reply)
-        return;
-    const QByteArray data = m_reply->readAll();
-    if (!m_file || !m_writeError.isEmpty())
-        return;
-    if (m_file->write(data) != data.size()) {
-        m_writeError = m_file->errorString();
-        qWarning().noquote() << "ServerWidget: writing" << m_partName << "failed:" << m_writeError;
-        m_reply->abort();
-    }
-}
-
-void ServerWidget::downloadError(QNetworkReply::NetworkError error)
-{
-    if (error == QNetworkReply::NoError)
-        return;
-    qDebug().noquote() << "download error:" << errorName(error);
-    m_lastError = error;
-    --m_attemptsLeft;
+    *m_notWhole = false;
+    m_ftp->setHost(m_address.toString());
+    m_ftp->downloadFile(archivePath, fileName);
 }
 
 void ServerWidget::downloadFinished()
 {
     qDebug() << "download finished";
-    if (m_reply && m_lastError == 0 && m_writeError.isEmpty())
-        downloadReadyRead(); // what is left
-    if (m_file && m_writeError.isEmpty() && !m_file->flush())
-        m_writeError = m_file->errorString();
-    delete m_file.data();
-    if (m_reply)
-        m_reply->deleteLater();
-
-    if (!m_writeError.isEmpty()) {
-        QFile::remove(m_partName);
-        showBox(QMessageBox::Critical, QStringLiteral("Unable to create backup!"),
-                m_partName + QLatin1Char('\n') + m_writeError);
+    if (m_ftp->errorCode() == QNetworkReply::NoError) {
+        showBox(QMessageBox::Information, QStringLiteral("Backup download complete!"),
+                QStringLiteral("Settings backup complete."));
         return endBackup();
     }
-    if (m_lastError == 0) {
-        // Only a whole archive is the backup: one still being written, or
-        // cut short, is not ready yet.
-        const QString part = m_partName;
-        m_check->start([part](QString *reason, const std::atomic_bool &cancel) {
-            return verifyGzipFile(part, 0, reason, &cancel);
-        });
-        return;
-    }
-    QFile::remove(m_partName);
-    if (m_lastError == QNetworkReply::ContentNotFoundError)
+    const QString reason = m_ftp->errorText();
+    qDebug().noquote() << "download error:" << reason;
+    --m_attemptsLeft;
+    if (m_ftp->errorCode() == QNetworkReply::ContentNotFoundError)
         return archiveNotReady(QStringLiteral("not on the server"));
-    showBox(QMessageBox::Critical, downloadFailedTitle, noAccessText);
-    endBackup();
-}
-
-void ServerWidget::partChecked(bool whole, const QString &reason)
-{
-    if (!whole) {
-        QFile::remove(m_partName);
-        --m_attemptsLeft;
+    // Fewer bytes than announced, or no whole gzip stream: still being written.
+    if (*m_notWhole || m_ftp->errorCode() == QNetworkReply::ProtocolFailure)
         return archiveNotReady(QStringLiteral("not a whole archive: ") + reason);
-    }
-    QFile::remove(m_chosenName);
-    QFile part(m_partName);
-    if (!part.rename(m_chosenName)) {
-        const QString error = part.errorString();
-        QFile::remove(m_partName);
-        showBox(QMessageBox::Critical, QStringLiteral("Unable to create backup!"), m_chosenName + QLatin1Char('\n') + error);
+    if (m_ftp->errorCode() == QNetworkReply::UnknownContentError) {
+        // The local file could not be written or take the chosen name.
+        showBox(QMessageBox::Critical, QStringLiteral("Unable to create backup!"),
+                m_chosenName + QStringLiteral(".part\n") + reason);
         return endBackup();
     }
-    showBox(QMessageBox::Information, QStringLiteral("Backup download complete!"),
-            QStringLiteral("Settings backup complete."));
+    showBox(QMessageBox::Critical, downloadFailedTitle, noAccessText);
     endBackup();
 }
 
@@ -391,7 +319,6 @@ void ServerWidget::archiveNotReady(const QString &why)
 void ServerWidget::endBackup()
 {
     m_chosenName.clear();
-    m_partName.clear();
     m_busy = false;
     if (!m_listUpdated)
         m_listUpdated = connect(m_hbClient, &udpHBClient::listUpdated, this, &ServerWidget::updateGUI);
@@ -416,7 +343,7 @@ void ServerWidget::startRestore()
     // Only a whole gzip file can be a settings archive; the check reads it
     // all, on a thread of its own.
     setBusy();
-    m_partName = fileName;
+    m_restoreName = fileName;
     m_check->start([fileName](QString *reason, const std::atomic_bool &cancel) {
         return verifyGzipFile(fileName, 0, reason, &cancel);
     });
@@ -424,7 +351,7 @@ void ServerWidget::startRestore()
 
 void ServerWidget::restoreChecked(QString fileName, bool whole, const QString &reason)
 {
-    m_partName.clear();
+    m_restoreName.clear();
     if (!whole) {
         qWarning().noquote() << "ServerWidget: not restored:" << fileName << "is no settings backup:" << reason;
         showBox(QMessageBox::Warning, QStringLiteral("Restore Settings"),
@@ -450,36 +377,15 @@ bool ServerWidget::askToRestore(const QString &fileName)
 
 void ServerWidget::uploadFile(QString fileName)
 {
-    m_lastError = 0;
-    m_file = new QFile(fileName, this);
-    if (!m_file->open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "ServerWidget: cannot read" << fileName << m_file->errorString();
-        delete m_file.data();
-        showBox(QMessageBox::Critical, QStringLiteral("Settings upload failed!"),
-                QStringLiteral("Can not upload to system.\nTry again when server is available."));
-        return endRestore();
-    }
-    m_reply = m_network->put(QNetworkRequest(m_url), m_file.data());
-    connect(m_reply, &QNetworkReply::finished, this, &ServerWidget::uploadFinished);
-    connect(m_reply, &QNetworkReply::errorOccurred, this, &ServerWidget::uploadError);
-}
-
-void ServerWidget::uploadError(QNetworkReply::NetworkError error)
-{
-    if (error == QNetworkReply::NoError)
-        return;
-    qDebug().noquote() << "upload error:" << errorName(error);
-    m_lastError = error;
+    m_ftp->setHost(m_address.toString());
+    m_ftp->uploadFile(fileName, archivePath);
 }
 
 void ServerWidget::uploadFinished()
 {
-    delete m_file.data();
-    if (m_reply)
-        m_reply->deleteLater();
-    if (m_lastError != 0) {
-        showBox(QMessageBox::Critical, QStringLiteral("Settings upload failed!"),
-                QStringLiteral("Can not upload to system.\nTry again when server is available."));
+    if (m_ftp->errorCode() != QNetworkReply::NoError) {
+        qDebug().noquote() << "upload error:" << m_ftp->errorText();
+        showBox(QMessageBox::Critical, uploadFailedTitle, uploadFailedText);
         return endRestore();
     }
     sendRestore();

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QFile>
 #include <QHostAddress>
 #include <QMetaObject>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class BackgroundCheck;
+class FtpClient;
 class QFileDialog;
-class QNetworkAccessManager;
 class QUdpSocket;
 class udpHBClient;
 
@@ -26,7 +24,7 @@ class QFtp;
 // settings of the server that the heartbeat client names. The server is
 // told by service datagrams (UDP 4021: [7] pack, [8] apply, [15 + name]
 // reset) and the archive "/media/veltora-server-settings.tar.gz" moves by
-// FTP through a QNetworkAccessManager.
+// FTP through an FtpClient: a transfer that stalls fails.
 //
 // A backup first removes an earlier archive from the server, so that only
 // the one packed now can arrive; a download that is not one whole gzip
@@ -45,6 +43,7 @@ public:
         int repeatMs = 100; // a datagram is sent again this much later
         int attemptDelayMs = 1000; // before each download attempt
         int attempts = 15;
+        int stallMs = 30000; // an FTP conversation that stays silent this long fails
     };
 
     ServerWidget(QWidget *parent, udpHBClient *client);
@@ -53,7 +52,6 @@ public:
 
     // A backup or a restore runs.
     bool isBusy() const { return m_busy; }
-    int attemptsLeft() const { return m_attemptsLeft; }
 
     // Byte 15, the name in Latin-1 ("?" for other characters), zero bytes
     // up to 17 bytes.
@@ -69,11 +67,8 @@ public slots:
     void sendFactoryReset();
     void uploadFile(QString fileName);
     void uploadFinished();
-    void uploadError(QNetworkReply::NetworkError error);
     void downloadFile(QString fileName);
     void downloadFinished();
-    void downloadReadyRead();
-    void downloadError(QNetworkReply::NetworkError error);
 
 private:
     void setButtonsEnabled(bool enabled);
@@ -83,7 +78,6 @@ private:
     void removeStaleArchive();
     void requestBackup();
     void archiveNotReady(const QString &why);
-    void partChecked(bool whole, const QString &reason);
     void restoreChecked(QString fileName, bool whole, const QString &reason);
     bool askToRestore(const QString &fileName);
     QString serverText() const;
@@ -99,11 +93,9 @@ private:
     QString m_backupFolder;
     QUdpSocket *m_socket;
     udpHBClient *m_hbClient;
-    QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
-    QPointer<QFile> m_file;
-    QUrl m_url;
-    qint32 m_lastError = 0;
+    FtpClient *m_ftp;
+    // Set by the check of a download that is no whole gzip stream.
+    std::shared_ptr<std::atomic_bool> m_notWhole;
     qint32 m_attemptsLeft;
     bool m_busy = false;
 
@@ -111,8 +103,7 @@ private:
     BackgroundCheck *m_check;
     QPointer<Veltora::QFtp> m_remover; // of the earlier archive
     QString m_chosenName; // of the backup under way
-    QString m_partName; // written, or under check
-    QString m_writeError;
+    QString m_restoreName; // under check
     QString m_resetName; // the Q9 device's name and address of the last confirmed reset
     QHostAddress m_resetAddress;
 };

@@ -25,12 +25,18 @@ inline QByteArray patternBytes(int size)
     return data;
 }
 
+// Writes the bytes as the file at path (replacing it); false when not all
+// of them could be written.
+inline bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 // Writes the bytes as the file at path (replacing it); returns path.
 inline QString writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    writeAll(path, bytes);
     return path;
 }
 
@@ -38,4 +44,16 @@ inline QString writeFile(const QString &path, const QByteArray &bytes)
 inline QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+// The update code's firmware folder (updatechecker.h): only suites that
+// link the update library call what uses it.
+QDir firmwareFolder();
+
+// Empties the firmware folder of the test run (its files, hidden ones too).
+inline void clearFirmwareFolder()
+{
+    const QString folder = firmwareFolder().absolutePath();
+    for (const QString &name : filesIn(folder))
+        QFile::remove(folder + QLatin1Char('/') + name);
 }

@@ -123,18 +123,15 @@ inline QVector<ServiceDatagramService::Received> datagrams(SimThread &sim)
         [](ServerBoxSim &box) { return box.serviceDatagrams()->received(); });
 }
 
-inline bool writeAll(const QString &path, const QByteArray &data)
+// The service datagrams the box's peer at that address received.
+inline QList<QByteArray> datagramsTo(SimThread &sim, const char *address)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-inline void clearFirmwareFolder()
-{
-    QDir folder = firmwareFolder();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        folder.remove(name);
+    QList<QByteArray> result;
+    for (const ServiceDatagramService::Received &received : datagrams(sim)) {
+        if (received.to == TestAddress::host(address))
+            result << received.data;
+    }
+    return result;
 }
 
 // Chooses a file in the non-modal file dialog a page opened (its child

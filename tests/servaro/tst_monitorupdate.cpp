@@ -352,7 +352,10 @@ void tst_MonitorUpdate::abortWithOneRowEnded()
              (QStringList {QStringLiteral("Updates remaining: 1"), QStringLiteral("Updates remaining: 0")}));
     QVERIFY(!button(updates.get(), "startButton")->isHidden());
     QVERIFY(button(updates.get(), "abortButton")->isHidden());
-    // The aborted store leaves no part of the image on the display.
+    // The aborted store leaves no part of the image on the display, even
+    // when the next list rebuilds the rows at once.
+    updates->newMonitors();
+    QCOMPARE(rows(*updates).size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!imageExists(m_sim, serialB), 10000);
     for (const DevicePeer::Image &image : images(m_sim, serialB))
         QVERIFY(!image.installed);

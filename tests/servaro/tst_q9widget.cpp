@@ -33,16 +33,6 @@ QComboBox *combo(const QWidget *widget, const char *name)
     return widget->findChild<QComboBox *>(QLatin1String(name));
 }
 
-QList<QByteArray> datagramsTo(SimThread &sim, const char *address)
-{
-    QList<QByteArray> result;
-    for (const ServiceDatagramService::Received &received : datagrams(sim)) {
-        if (received.to == TestAddress::host(address))
-            result << received.data;
-    }
-    return result;
-}
-
 } // namespace
 
 // The Q9 page on the heartbeats of a Q9 device peer: what it shows, the
@@ -248,6 +238,7 @@ void tst_Q9Widget::archiveRefused()
     QCOMPARE(boxes.boxes.first().text, QStringLiteral("This is not a valid file."));
     QVERIFY(label(widget.get(), "resultLabel")->text().isEmpty());
     QVERIFY(!widget->isBusy());
+    QVERIFY(button(widget.get(), "UpdateFirmware")->isEnabled());
     QVERIFY(images(m_sim, q9Serial).isEmpty());
 }
 
@@ -262,6 +253,7 @@ void tst_Q9Widget::uploadFails()
     QVERIFY(bar->isTextVisible());
     QVERIFY2(bar->text().startsWith(QLatin1String("Uploading file failed")), qPrintable(bar->text()));
     QVERIFY(!widget->isBusy());
+    QVERIFY(button(widget.get(), "UpdateFirmware")->isEnabled());
     // The part is removed from the device, and the failure stays.
     QTRY_VERIFY_WITH_TIMEOUT(!imageExists(m_sim, q9Serial), 10000);
     QSignalSpy beacons(m_client.get(), &udpHBClient::q9BeaconReceived);
@@ -274,17 +266,19 @@ void tst_Q9Widget::secondPressIgnored()
     onPeer(m_sim, q9Serial, [](DevicePeer &peer) { QVERIFY(peer.ftp()->setThrottle(400000)); });
     auto widget = page();
     QTRY_VERIFY_WITH_TIMEOUT(!label(widget.get(), "label_model")->text().isEmpty(), 5000);
+    QPushButton *update = button(widget.get(), "UpdateFirmware");
     QVERIFY(pressUpdate(*widget, firmwareFolder().absoluteFilePath(archiveName)));
+    // Disabled from the check of the archive on.
+    QVERIFY(!update->isEnabled());
     QTRY_VERIFY(widget->findChild<QProgressBar *>()->value() > 0);
     QCOMPARE(label(widget.get(), "resultLabel")->text(), QStringLiteral("Downloading..."));
     QVERIFY(widget->findChild<QProgressBar *>()->isTextVisible());
-    LogCapture log;
-    QTest::mouseRelease(button(widget.get(), "UpdateFirmware"), Qt::LeftButton);
-    QTest::mousePress(button(widget.get(), "UpdateFirmware"), Qt::LeftButton);
-    QVERIFY(!log.startingWith(QStringLiteral("Q9Widget: an update of the Q9 device runs")).isEmpty());
-    // No new dialog; the running upload ends whole.
+    QVERIFY(!update->isEnabled());
+    QTest::mousePress(update, Qt::LeftButton);
+    // No new dialog; the running upload ends whole, and the button is back.
     QVERIFY(!widget->findChild<QFileDialog *>()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(label(widget.get(), "resultLabel")->text(), QStringLiteral("Updating..."), 20000);
+    QVERIFY(update->isEnabled());
     QTRY_COMPARE(images(m_sim, q9Serial).size(), 1);
     QVERIFY(images(m_sim, q9Serial).first().installed);
 }
@@ -302,6 +296,11 @@ void tst_Q9Widget::deviceGone()
     // With no device the buttons do nothing.
     QTest::mousePress(button(widget.get(), "UpdateFirmware"), Qt::LeftButton);
     QVERIFY(!widget->findChild<QFileDialog *>());
+    // An archive whose check ends now is not dropped without a word.
+    widget->updateQ9(firmwareFolder().absoluteFilePath(archiveName));
+    QCOMPARE(label(widget.get(), "resultLabel")->text(), QStringLiteral("Update failed"));
+    QCOMPARE(widget->findChild<QProgressBar *>()->text(), QStringLiteral("no Q9 device is heard"));
+    QVERIFY(button(widget.get(), "UpdateFirmware")->isEnabled());
 }
 
 QTEST_MAIN(tst_Q9Widget)

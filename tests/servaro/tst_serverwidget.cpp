@@ -8,6 +8,8 @@
 #include "systemservice.h"
 
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,16 +23,6 @@ using nlohmann::json;
 namespace {
 
 const QString q9Serial = QStringLiteral("Q9-146-0042");
-
-QList<QByteArray> datagramsTo(SimThread &sim, const char *address)
-{
-    QList<QByteArray> result;
-    for (const ServiceDatagramService::Received &received : datagrams(sim)) {
-        if (received.to == TestAddress::host(address))
-            result << received.data;
-    }
-    return result;
-}
 
 bool buttonsEnabled(const QWidget *page)
 {
@@ -50,6 +42,42 @@ bool isSettingsArchive(const QByteArray &data)
     QString error;
     return SystemService::unpack(data, &settings, &error);
 }
+
+// An FTP server that takes the connection and then falls silent: after the
+// greeting, the login and the removal of a file (550) when it greets, at
+// once when not.
+class SilentFtp : public QObject
+{
+public:
+    bool listen(const QHostAddress &address, quint16 port, bool greets)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, greets] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                if (!greets)
+                    continue;
+                socket->write("220 ready\r\n");
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    while (socket->canReadLine()) {
+                        const QByteArray command = socket->readLine().trimmed().split(' ').value(0).toUpper();
+                        if (command == "USER")
+                            socket->write("331 password please\r\n");
+                        else if (command == "PASS")
+                            socket->write("230 logged in\r\n");
+                        else if (command == "DELE")
+                            socket->write("550 no such file\r\n");
+                        else if (command == "QUIT")
+                            socket->write("221 bye\r\n");
+                    }
+                });
+            }
+        });
+        return m_server.listen(address, port);
+    }
+
+private:
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -78,12 +106,14 @@ private slots:
     void restore_data();
     void restore();
     void restoreUploadFails();
+    void silentServer_data();
+    void silentServer();
     void factoryReset_data();
     void factoryReset();
     void roundTrip();
 
 private:
-    std::unique_ptr<ServerWidget> page();
+    std::unique_ptr<ServerWidget> page(int stallMs = ServerWidget::Options().stallMs);
     QString archiveOnServer();
     void waitForServer(ServerWidget *widget);
     // Starts a backup into path and waits for its end; the boxes met are in m_script.
@@ -135,11 +165,12 @@ void tst_ServerWidget::cleanupTestCase()
     QtObjectTracker::stop();
 }
 
-std::unique_ptr<ServerWidget> tst_ServerWidget::page()
+std::unique_ptr<ServerWidget> tst_ServerWidget::page(int stallMs)
 {
     m_client = std::make_unique<udpHBClient>(udpHBClient::RequestPeriodically, discovery(TestAddress::ServerWidgetClient));
     ServerWidget::Options options;
     options.attemptDelayMs = 150;
+    options.stallMs = stallMs;
     auto result = std::make_unique<ServerWidget>(nullptr, m_client.get(), options);
     result->show();
     return result;
@@ -387,6 +418,64 @@ void tst_ServerWidget::restoreUploadFails()
     QVERIFY(datagramsTo(m_sim, TestAddress::ServerWidgetQ9).isEmpty());
     for (const QString &line : log.lines())
         QVERIFY2(!line.contains(QLatin1String("jxq")), qPrintable(line));
+}
+
+void tst_ServerWidget::silentServer_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("greets");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged"); // a line that starts so
+    const QString noAccess = QStringLiteral("Can not access backup on server.\nTry again when a server is available.");
+    QTest::newRow("backup, download stalls") << false << true << "Backup download failed!" << noAccess << "download error:";
+    QTest::newRow("backup, silent from the start")
+        << false << false << "Backup download failed!" << noAccess << "ServerWidget: the earlier archive cannot be removed";
+    QTest::newRow("restore, upload stalls") << true << true << "Settings upload failed!"
+                                            << "Can not upload to system.\nTry again when server is available."
+                                            << "upload error:";
+}
+
+void tst_ServerWidget::silentServer()
+{
+    QFETCH(bool, restore);
+    QFETCH(bool, greets);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    // The server's own FTP service moves aside; a silent one takes its port.
+    DevicePeerSettings q9 = peer(QStringLiteral("Q9"), q9Serial, TestAddress::ServerWidgetQ9);
+    q9.ftpPort = TestServerBox::FtpPort + 1;
+    QVERIFY(setPeers(m_sim, {q9}));
+    SilentFtp silent;
+    QVERIFY(silent.listen(TestAddress::host(TestAddress::ServerWidgetQ9), TestServerBox::FtpPort, greets));
+    const QString file = m_dir->filePath(QStringLiteral("silent.tar.gz"));
+    if (restore)
+        QVERIFY(writeAll(file, m_sim.get<QByteArray>([](ServerBoxSim &box) { return box.system()->archive(); })));
+    auto widget = page(300);
+    waitForServer(widget.get());
+    LogCapture log;
+    m_script->then(ModalScript::file(file));
+    if (restore)
+        m_script->then(ModalScript::button(QMessageBox::Yes));
+    m_script->then(ModalScript::button(QMessageBox::Ok));
+    if (restore)
+        widget->startRestore();
+    else
+        widget->startBackup();
+    QTRY_COMPARE_WITH_TIMEOUT(m_script->pending(), 0, 10000);
+    QTRY_VERIFY(!widget->isBusy());
+    QCOMPARE(m_script->boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(m_script->boxes.last().title, title);
+    QCOMPARE(m_script->boxes.last().text, text);
+    QVERIFY(!log.startingWith(logged).isEmpty());
+    QVERIFY(log.startingWith(QStringLiteral("backup not ready")).isEmpty());
+    if (!restore) {
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+    QTRY_COMPARE(datagramsTo(m_sim, TestAddress::ServerWidgetQ9).size(), restore || !greets ? 0 : 2);
+    QTRY_VERIFY(buttonsEnabled(widget.get()));
 }
 
 void tst_ServerWidget::factoryReset_data()

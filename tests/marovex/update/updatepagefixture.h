@@ -5,6 +5,7 @@
 #include "serverboxsim.h"
 #include "simthread.h"
 #include "testaddresses.h"
+#include "testfiles.h"
 #include "testserverbox.h"
 #include "updatechecker.h"
 
@@ -23,24 +24,10 @@ inline QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
 // The versions table of the tests: the two display kinds of the peers.
 inline QVariantMap versions()
 {
     return {{QStringLiteral("PANOLA2"), QStringLiteral("3.6.0")}, {QStringLiteral("MURO"), QStringLiteral("3.5.5")}};
-}
-
-inline void clearFirmwareFolder()
-{
-    QDir folder = firmwareFolder();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        folder.remove(name);
 }
 
 // Writes an archive into the firmware folder; returns its bytes.
