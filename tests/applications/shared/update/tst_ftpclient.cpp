@@ -27,12 +27,6 @@ constexpr quint16 cloudPort = 8443;
 constexpr quint16 rogueCloudPort = 8444;
 const QString password = QStringLiteral("s3cret-Pw");
 
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 } // namespace
 
 // The FTP file client against the simulator's FTP service (pyftpdlib) and the
