@@ -33,8 +33,10 @@ QString forLog(const QVariant &entry)
 QString forDisplay(const QString &entry)
 {
     QUrl url(entry);
-    if (!url.isValid())
-        return forLog(entry); // nothing of what may be a user's
+    // Nothing of what may be a user's: "user:pw@host" reads as a URL of the
+    // scheme "user" without user info.
+    if (!url.isValid() || (url.userInfo().isEmpty() && entry.contains(QLatin1Char('@'))))
+        return forLog(entry);
     if (url.password().isEmpty())
         return entry;
     url.setPassword(QStringLiteral("****"));
