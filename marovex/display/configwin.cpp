@@ -419,10 +419,17 @@ void ConfigWin::load()
     } else {
         m_configRead = true;
     }
-    // Until the display's settings were read once, the editors and layouts
-    // would show defaults and write them over what the display holds.
+    // Until the display's settings were read once, the editors, layouts,
+    // preset arrows and the preview's elements would show defaults and write
+    // them over what the display holds.
     m_settingsFrame->setEnabled(m_configRead);
     m_layoutPanel->setEnabled(m_configRead);
+    const bool presets = m_configRead && !presetNumbers().isEmpty();
+    m_left->setEnabled(presets);
+    m_right->setEnabled(presets);
+    m_preview->setEnabled(m_configRead);
+    m_hint->setText(m_configRead ? tr("Click on element to configure...")
+                                 : tr("Display settings could not be read"));
     const bool blocked[] = {m_contextSwitch->blockSignals(true), m_frame->blockSignals(true),
                             m_dayBackground->blockSignals(true), m_textSize->blockSignals(true)};
 
@@ -486,7 +493,7 @@ QList<int> ConfigWin::presetNumbers() const
 void ConfigWin::PresetLeftClicked()
 {
     const QList<int> numbers = presetNumbers();
-    if (numbers.isEmpty())
+    if (numbers.isEmpty() || !m_configRead)
         return;
     int previous = numbers.last();
     for (int number : numbers) {
@@ -500,7 +507,7 @@ void ConfigWin::PresetLeftClicked()
 void ConfigWin::PresetRightClicked()
 {
     const QList<int> numbers = presetNumbers();
-    if (numbers.isEmpty())
+    if (numbers.isEmpty() || !m_configRead)
         return;
     int next = numbers.first();
     for (auto it = numbers.crbegin(); it != numbers.crend(); ++it) {
@@ -513,7 +520,7 @@ void ConfigWin::PresetRightClicked()
 
 void ConfigWin::ChangePreset(int preset)
 {
-    if (!m_available)
+    if (!m_available || !m_configRead)
         return;
     ServerInterface::callServer("writeMonitorConfig", {{QStringLiteral("monitorNr"), m_monitorNr},
                                                        {QStringLiteral("name"), QStringLiteral("Preset")},
@@ -543,7 +550,7 @@ void ConfigWin::changeLayout(int LayoutNr)
 
 void ConfigWin::ChangeElement(const QString &str)
 {
-    if (!m_available || m_preview->selected() == 0)
+    if (!m_available || !m_configRead || m_preview->selected() == 0)
         return;
     ServerInterface::callServer("writeElementConfig", {{QStringLiteral("monitorNr"), m_monitorNr},
                                                        {QStringLiteral("presetNr"), m_currentPreset},
@@ -555,6 +562,11 @@ void ConfigWin::ChangeElement(const QString &str)
 
 void ConfigWin::SelectChanged(int selectedElement)
 {
+    // The preset shown is a default until the display's settings are read.
+    if (!m_configRead && selectedElement != 0) {
+        m_preview->clearSelection();
+        return;
+    }
     if (selectedElement == 0) {
         m_strip->hide();
         m_layoutPanel->show();

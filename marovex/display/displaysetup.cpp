@@ -44,7 +44,10 @@ DisplaySetup::DisplaySetup(QObject *parent)
 
 // The menu manager hides a menu it closes and shows it again when the menu
 // opens: hidden, the menu asks the box for nothing (and cannot hand over to
-// another page over the one the user works on).
+// another page over the one the user works on). Only the shown menu is
+// active: `MenuManager::hasMenu()` alone would also wake a hidden display
+// menu that the manager is replacing by another one (the menu reopened on
+// its top level after closeAll()).
 void DisplaySetup::followMenu()
 {
     QQuickWidget *menu = MenuManager::instance()->menuWidget();
@@ -87,7 +90,6 @@ void DisplaySetup::setActive(bool active)
         m_refresh->stop();
         qDebug() << "DisplaySetup: menu hidden - the display list is not refreshed";
     }
-    emit activeChanged();
     if (m_active)
         renewList();
 }

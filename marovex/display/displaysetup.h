@@ -18,9 +18,6 @@ class DisplaySetup : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariant displayList READ displayList WRITE setDisplayList NOTIFY displayListChanged)
-    // While false (its menu is hidden) the list is not refreshed; becoming
-    // true reads it at once and refreshes it again every period.
-    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
 public:
     static constexpr int RefreshMs = 3000;
 
@@ -32,6 +29,8 @@ public:
 
     QVariant displayList() const { return m_displayList; }
     void setDisplayList(const QVariant &list);
+    // While false (its menu is hidden) the list is not refreshed; becoming
+    // true reads it at once and refreshes it again every period.
     bool isActive() const { return m_active; }
     QString fontFamily() const { return m_fontFamily; }
     // The id of the user font in the application's fonts; -1 while none was
@@ -40,7 +39,6 @@ public:
 
 signals:
     void displayListChanged();
-    void activeChanged();
 
 public slots:
     void renewList();

@@ -1,6 +1,7 @@
 #include "menuparts.h"
 
 #include "configcombobox2.h"
+#include "mediaentries.h"
 #include "serverinterface.h"
 
 #include <QLabel>
@@ -21,20 +22,16 @@ QLabel *label(const QString &text, QWidget *parent, bool bold)
 
 QString forLog(const QVariant &entry)
 {
-    const QString text = entry.toString();
-    const QUrl url(text);
-    if (url.isValid() && !url.userInfo().isEmpty())
-        return url.adjusted(QUrl::RemoveUserInfo).toString();
-    // Not read as a URL: whatever stands before an "@" may be a user's.
-    const int at = text.lastIndexOf(QLatin1Char('@'));
-    return at < 0 ? text : QStringLiteral("...") + text.mid(at);
+    return mediaEntryForLog(entry.toString());
 }
 
 QString forDisplay(const QString &entry)
 {
     QUrl url(entry);
-    if (!url.isValid())
-        return forLog(entry); // nothing of what may be a user's
+    // Nothing of what may be a user's: "user:pw@host" reads as a URL of the
+    // scheme "user" without user info.
+    if (!url.isValid() || (url.userInfo().isEmpty() && entry.contains(QLatin1Char('@'))))
+        return forLog(entry);
     if (url.password().isEmpty())
         return entry;
     url.setPassword(QStringLiteral("****"));

@@ -56,11 +56,14 @@ diagnosisWidget::diagnosisWidget(QWidget *parent)
     connect(m_rawReader, qOverload<QString>(&rawDataReader::newValue), this,
             qOverload<QString>(&diagnosisWidget::newValueReceived));
 
-    loadDefinitions();
+    const bool definitionsRead = loadDefinitions();
 
     setStyleSheet(QStringLiteral("QWidget {font:22px bold;}"));
     m_sensorsTitle = label(this, tr("Sensors"), QRect(40, 10, 384, 40));
-    m_valuesTitle = label(this, tr("Values"), QRect(480, 10, 384, 40));
+    // Without the definitions no quantity can be named: the list stays empty.
+    m_valuesTitle = label(this, definitionsRead ? tr("Values") : tr("Input data definitions not read"),
+                          QRect(480, 10, 384, 40));
+    m_valuesTitle->setObjectName(QStringLiteral("valuesTitle"));
     m_sensorList = new QListWidget(this);
     m_sensorList->setObjectName(QStringLiteral("sensorList"));
     m_sensorList->setGeometry(40, 50, 430, 300);
@@ -106,10 +109,15 @@ diagnosisWidget::diagnosisWidget(QWidget *parent)
 }
 
 // A box need not list its definitions in id order, nor without gaps: each is
-// found by its own "id".
-void diagnosisWidget::loadDefinitions()
+// found by its own "id". False when the answer was no list.
+bool diagnosisWidget::loadDefinitions()
 {
-    const QVariantList list = ServerInterface::callServer("getInputDataDefinition", QVariantMap()).toList();
+    const QVariant answer = ServerInterface::callServer("getInputDataDefinition", QVariantMap());
+    if (answer.userType() != QMetaType::QVariantList) {
+        qDebug() << "diagnosis: reading the input data definitions failed";
+        return false;
+    }
+    const QVariantList list = answer.toList();
     int unusable = 0;
     for (const QVariant &entry : list) {
         const QVariantMap definition = entry.toMap();
@@ -123,6 +131,7 @@ void diagnosisWidget::loadDefinitions()
     }
     if (unusable > 0)
         qDebug() << "diagnosis:" << unusable << "input data definitions without an id left out";
+    return true;
 }
 
 void diagnosisWidget::setRefreshInterval(int ms)
@@ -236,6 +245,7 @@ void diagnosisWidget::clickedOnSensor(QListWidgetItem *item)
         return;
     const SensorInfo &sensor = m_sensors.at(row);
     m_currentRawId = noneChosen;
+    m_timeOfDayRefused = false;
     m_currentValueActive = false;
     m_currentValueName.clear();
     m_currentSensorId = sensor.sensorId;
@@ -260,6 +270,7 @@ void diagnosisWidget::clickedOnValue(QListWidgetItem *item)
         return;
     const SensorValueInfo &value = m_values.at(row);
     m_currentRawId = value.rawId;
+    m_timeOfDayRefused = false;
     m_currentValueActive = value.active;
     m_currentValueName = value.name;
     m_refilling = true;
@@ -319,7 +330,9 @@ void diagnosisWidget::newValueReceived(double val)
                        .toLocalTime()
                        .toString(QStringLiteral("hh:mm:ss"));
         } else {
-            qDebug() << "diagnosis: not a time of day:" << val;
+            if (!m_timeOfDayRefused)
+                qDebug() << "diagnosis: not a time of day:" << val;
+            m_timeOfDayRefused = true;
             text = QString::number(val);
         }
     } else if (m_currentRawId == 4 || m_currentRawId == 5) {

@@ -51,7 +51,7 @@ private:
     void rebuildValues(const QVector<SensorValueInfo> &fetched);
     void showInterval();
     void setDetailsVisible(bool sensor, bool value);
-    void loadDefinitions();
+    bool loadDefinitions();
 
     ConfigLineEdit *m_nameEdit;
     QListWidget *m_sensorList;
@@ -85,6 +85,8 @@ private:
     ConfigComboBox2 *m_unitBox;
     double m_lastValue = 0;
     bool m_refilling = false;
+    // A raw time that is no time of day is logged once per chosen quantity.
+    bool m_timeOfDayRefused = false;
     bool m_checking = false;
     bool m_intervalRunning = false;
     qint64 m_intervalStart = 0;

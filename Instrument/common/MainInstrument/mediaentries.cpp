@@ -19,7 +19,8 @@ QUrl urlEntry(const QString &entry)
     const QUrl url(entry, QUrl::TolerantMode);
     if (isAllowedMediaUrl(url))
         return url;
-    qWarning().noquote() << "Media entry refused (only http, https and rtsp URLs are used):" << entry;
+    qWarning().noquote() << "Media entry refused (only http, https and rtsp URLs are used):"
+                         << mediaEntryForLog(entry);
     return QUrl();
 }
 
@@ -27,7 +28,7 @@ QUrl fileEntry(const QString &entry, const QHostAddress &server)
 {
     const QUrl url = mediaFileUrl(server, entry);
     if (url.isEmpty())
-        qWarning().noquote() << "Media entry refused (not a file name):" << entry;
+        qWarning().noquote() << "Media entry refused (not a file name):" << mediaEntryForLog(entry);
     return url;
 }
 
@@ -75,6 +76,15 @@ QUrl mediaFileUrl(const QHostAddress &server, const QString &fileName)
     url.setPath(QStringLiteral("/media/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName)),
                 QUrl::TolerantMode);
     return url;
+}
+
+QString mediaEntryForLog(const QString &entry)
+{
+    const QUrl url(entry);
+    if (url.isValid() && !url.userInfo().isEmpty())
+        return url.adjusted(QUrl::RemoveUserInfo).toString();
+    const int at = entry.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? entry : QStringLiteral("...") + entry.mid(at);
 }
 
 bool isAllowedMediaUrl(const QUrl &url)

@@ -25,6 +25,10 @@ QUrl encoderChannelUrl(const QString &encoderAddress, int channel);
 // names "." and "..", which are no files.
 QUrl mediaFileUrl(const QHostAddress &server, const QString &fileName);
 
+// The entry as a log line may name it: a URL without its user info, other
+// text with "..." for what stands before its last "@" (a user's, perhaps).
+QString mediaEntryForLog(const QString &entry);
+
 // A URL entry is used unchanged when it parses and its scheme is http, https
 // or rtsp with a host; anything else is refused.
 bool isAllowedMediaUrl(const QUrl &url);

@@ -756,11 +756,31 @@ void tst_ConfigWin::failedFirstReadDisablesEditors()
     QVERIFY(!steps.isEmpty());
     for (QPushButton *step : steps)
         QTest::mouseClick(step, Qt::LeftButton);
+    // The preset shown is no more than the default: stepping from it would
+    // write another display's preset, a tap would edit an element of a
+    // preset the display does not show.
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("rightArrow")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("leftArrow")), Qt::LeftButton);
+    if (!window->preview()->placedElements().isEmpty())
+        tap(window, 1);
+    emit window->preview()->SelectionChanged(1);
+    window->ChangeElement(QStringLiteral("Wind"));
+    QVERIFY(!window->elementMenu());
+    QVERIFY(!window->elementStrip()->isVisible());
+    QCOMPARE(m_box.callCount(QStringLiteral("getElementConfig")), 0);
     QCOMPARE(m_box.displayWrites(), QStringList());
+    // The user is told why the page does not answer.
+    auto *hint = child<QLabel>(window, QStringLiteral("hint"));
+    QCOMPARE(hint->text(), QStringLiteral("Display settings could not be read"));
+    QVERIFY(hint->isVisible());
 
     window->reloadConfig();
     QTRY_VERIFY(child<QWidget>(window, QStringLiteral("settingsFrame"))->isEnabled());
     QVERIFY(child<QWidget>(window, QStringLiteral("layoutPanel"))->isEnabled());
+    QVERIFY(child<QPushButton>(window, QStringLiteral("rightArrow"))->isEnabled());
+    QCOMPARE(hint->text(), QStringLiteral("Click on element to configure..."));
+    tap(window, 1);
+    QVERIFY(window->elementMenu());
 }
 
 void tst_ConfigWin::unknownModel()

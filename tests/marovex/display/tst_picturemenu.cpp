@@ -17,11 +17,14 @@
 
 namespace {
 
+// "\/" stands for "/" in the JSON: moc reads "//" in a raw string as a comment.
 const QByteArray scenario = R"({"values": [],
     "dashboard": {"layouts": {"KR508L": {"1": {"1": [0, 0, 1024, 768]}}},
         "monitors": {"1": {"config": {"Preset": 1, "Preset1": {"Layout": 1}}, "presets": {"1": [
             {"Element": "Picture", "Picture": ["first.png", "", "second.png"]},
-            {"Element": "Picture", "Picture": ["<b>bold</b>"], "Stretch": true}]}}}}})";
+            {"Element": "Picture", "Picture": ["<b>bold</b>"], "Stretch": true},
+            {"Element": "Picture", "Picture": ["http:\/\/viewer:s3cret@camera.boat/still.jpg"]},
+            {"Element": "Picture", "Picture": ["viewer:s3cret@camera.boat/still.jpg"]}]}}}}})";
 
 } // namespace
 
@@ -87,6 +90,11 @@ void tst_PictureMenu::shown_data()
     QTest::addColumn<QString>("stretch");
     QTest::newRow("first of the entries") << 1 << "  first.png\n" << "off";
     QTest::newRow("markup as text") << 2 << "  <b>bold</b>\n" << "on";
+    QTest::newRow("password as ****") << 3 << "  http://viewer:****@camera.boat/still.jpg\n"
+                                      << "off";
+    // No scheme: read as a URL, "viewer" is its scheme and no user info is found.
+    QTest::newRow("user info without scheme cut") << 4 << "  ...@camera.boat/still.jpg\n"
+                                                  << "off";
 }
 
 void tst_PictureMenu::shown()

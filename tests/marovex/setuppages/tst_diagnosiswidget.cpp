@@ -4,6 +4,7 @@
 #include "jsonrpcservice.h"
 #include "logcapture.h"
 #include "rawdatareader.h"
+#include "rpcfaults.h"
 #include "setuppagefixture.h"
 #include "setuppagesservice.h"
 #include "testaddresses.h"
@@ -36,6 +37,8 @@ private slots:
     void valueTexts_data();
     void valueTexts();
     void intervalAndSilence();
+    void notATimeOfDayLoggedOnce();
+    void definitionsNotRead();
     void unitsFromDataType();
     void renamesTheSensor();
 
@@ -302,6 +305,45 @@ void tst_DiagnosisWidget::intervalAndSilence()
     m_page->checkForNew();
     QCOMPARE(child<QLabel>("valueText")->text(), QStringLiteral("no data"));
     QCOMPARE(interval->text(), QStringLiteral("---"));
+}
+
+// A raw time no date holds is said once per choice of the quantity, not on
+// every reading.
+void tst_DiagnosisWidget::notATimeOfDayLoggedOnce()
+{
+    QVERIFY(open());
+    clickRow(child<QListWidget>("sensorList"), QStringLiteral("GPS Receiver"));
+    LogCapture log;
+    const QString line = QStringLiteral("diagnosis: not a time of day:");
+    clickRow(child<QListWidget>("valueList"), QStringLiteral("GPS Time"));
+    deliver(21, 1, 1e300);
+    deliver(21, 1, 2e300);
+    QTRY_COMPARE(child<QLabel>("valueText")->text(), QStringLiteral("2e+300"));
+    QCOMPARE(log.startingWith(line).size(), 1);
+
+    clickRow(child<QListWidget>("valueList"), QStringLiteral("Supply Voltage"));
+    clickRow(child<QListWidget>("valueList"), QStringLiteral("GPS Time"));
+    deliver(21, 1, 3e300);
+    QTRY_COMPARE(child<QLabel>("valueText")->text(), QStringLiteral("3e+300"));
+    QCOMPARE(log.startingWith(line).size(), 2);
+}
+
+// Definitions the box did not give are no empty table without a word: the
+// page says so in its log and over its values.
+void tst_DiagnosisWidget::definitionsNotRead()
+{
+    RpcFaults::set(m_pages.link().sim(), QStringLiteral("getInputDataDefinition"), RpcFaults::errorObject(1));
+    LogCapture log;
+    const QString failed = QStringLiteral("diagnosis: reading the input data definitions failed");
+    QVERIFY(open());
+    QCOMPARE(log.startingWith(failed).size(), 1);
+    QCOMPARE(child<QLabel>("valuesTitle")->text(), QStringLiteral("Input data definitions not read"));
+    m_pages.closePage();
+
+    log.clear();
+    QVERIFY(open());
+    QVERIFY(log.startingWith(failed).isEmpty());
+    QCOMPARE(child<QLabel>("valuesTitle")->text(), QStringLiteral("Values"));
 }
 
 void tst_DiagnosisWidget::unitsFromDataType()

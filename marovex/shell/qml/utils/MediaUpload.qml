@@ -13,7 +13,6 @@ QtObject {
     property string status: ""
     property string _what: ""
     signal ok
-    signal failed
 
     property FtpClient ftp: FtpClient {
         host: upload.host
@@ -25,7 +24,6 @@ QtObject {
         onUploadFail: {
             console.log(upload.logName + ": upload failed")
             upload.status = upload._what + " upload failed"
-            upload.failed()
         }
     }
 

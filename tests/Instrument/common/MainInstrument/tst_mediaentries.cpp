@@ -1,4 +1,6 @@
 #include "mediaentries.h"
+
+#include "logcapture.h"
 #include "serverports.h"
 
 #include <QRegularExpression>
@@ -17,6 +19,8 @@ private slots:
     void videoEntries();
     void pictureEntries_data();
     void pictureEntries();
+    void refusalLoggedWithoutUserInfo_data();
+    void refusalLoggedWithoutUserInfo();
     void encoderAddressIsASettingWithoutDefault();
     void httpPortIsASetting_data();
     void httpPortIsASetting();
@@ -209,6 +213,32 @@ void tst_MediaEntries::pictureEntries()
     QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
     if (!expected.isEmpty() && !entry.contains(QLatin1String("://")))
         QVERIFY(url.path(QUrl::FullyEncoded).lastIndexOf(QLatin1Char('/')) == 6); // "/media/<one segment>"
+}
+
+// The refusal's log line names the entry without what may be a camera's
+// user name and password.
+void tst_MediaEntries::refusalLoggedWithoutUserInfo_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("URL with user info") << "ftp://viewer:s3cret@10.0.0.5/a.mp4"
+                                        << "ftp://10.0.0.5/a.mp4";
+    QTest::newRow("not a URL, with an @") << "://viewer:s3cret@cam.boat/a.mp4"
+                                          << "...@cam.boat/a.mp4";
+    QTest::newRow("no user info") << "file:///etc/passwd"
+                                  << "file:///etc/passwd";
+}
+
+void tst_MediaEntries::refusalLoggedWithoutUserInfo()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, logged);
+    LogCapture log;
+    expectRefusal(QString());
+    QVERIFY(resolveVideoEntry(entry, QString(), QHostAddress(QStringLiteral("10.0.0.5"))).isEmpty());
+    QCOMPARE(log.warnings(),
+             QStringList {QStringLiteral("Media entry refused (only http, https and rtsp URLs are used): ")
+                          + logged});
 }
 
 void tst_MediaEntries::encoderAddressIsASettingWithoutDefault()
