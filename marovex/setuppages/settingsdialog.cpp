@@ -11,9 +11,17 @@ namespace {
 
 const QString offMode = QStringLiteral("off");
 
-QVariant readService(const char *name)
+// The service's value; *read turns false when the server gave no answer.
+QVariant readService(const char *name, bool *read)
 {
-    return ServerInterface::callServer("getService", {{QStringLiteral("name"), QString::fromLatin1(name)}});
+    bool answered = false;
+    const QVariant value = ServerInterface::callServer(
+        "getService", {{QStringLiteral("name"), QString::fromLatin1(name)}}, &answered);
+    if (!answered) {
+        qDebug() << "SettingsDialog: reading the service" << name << "failed";
+        *read = false;
+    }
+    return value;
 }
 
 void writeService(const char *name, const QVariant &value)
@@ -36,10 +44,13 @@ SettingsDialog::SettingsDialog(QWidget *parent)
     , ui(std::make_unique<Ui::SettingsDialog>())
 {
     ui->setupUi(this);
-    loadSimulation();
-    const bool recording = readService("RawDataLogging").toBool();
+    bool read = true;
+    loadSimulation(&read);
+    const bool recording = readService("RawDataLogging", &read).toBool();
     ui->comboBox_Simulation->setEnabled(!recording);
     ui->checkBox_Recording->setChecked(recording);
+    if (!read)
+        showReadFailure();
 
     connect(ui->checkBox_Recording, &QCheckBox::stateChanged, this, &SettingsDialog::change_Recording);
     connect(ui->comboBox_Simulation, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -48,18 +59,29 @@ SettingsDialog::SettingsDialog(QWidget *parent)
 
 SettingsDialog::~SettingsDialog() = default;
 
-void SettingsDialog::loadSimulation()
+void SettingsDialog::showReadFailure()
+{
+    // Shown as read, nothing could be changed from a guess of the server's state.
+    const QString reason = tr("The settings could not be read from the server.");
+    for (QWidget *editor : {static_cast<QWidget *>(ui->comboBox_Simulation),
+                            static_cast<QWidget *>(ui->checkBox_Recording)}) {
+        editor->setEnabled(false);
+        editor->setToolTip(reason);
+    }
+}
+
+void SettingsDialog::loadSimulation(bool *read)
 {
     const QSignalBlocker blocker(ui->comboBox_Simulation);
     QStringList options;
-    const QVariantMap offered = readService("SimulationOptions").toMap();
+    const QVariantMap offered = readService("SimulationOptions", read).toMap();
     for (const QVariant &option : offered)
         options << option.toString();
     if (!options.contains(offMode))
         options.prepend(offMode);
     qDebug() << "Simulation options" << options;
 
-    const QString mode = readService("Simulation").toString();
+    const QString mode = readService("Simulation", read).toString();
     ui->comboBox_Simulation->clear();
     ui->comboBox_Simulation->addItems(options);
     const int current = options.indexOf(mode);
@@ -93,7 +115,14 @@ void SettingsDialog::change_Recording()
             return;
         }
     } else {
-        loadSimulation();
+        bool read = true;
+        loadSimulation(&read);
+        if (!read) {
+            // Unticked as asked; the mode is unknown, so nothing more is offered.
+            writeService("RawDataLogging", false);
+            showReadFailure();
+            return;
+        }
     }
     qDebug() << "changed raw data log to" << (recording ? "true" : "false");
     ui->comboBox_Simulation->setEnabled(!recording);

@@ -23,7 +23,10 @@ public slots:
     void change_Recording();
 
 private:
-    void loadSimulation();
+    // Reads the options and the mode; *read turns false when a read failed.
+    void loadSimulation(bool *read);
+    // After a failed read both editors stay off, the reason as their tooltip.
+    void showReadFailure();
 
     std::unique_ptr<Ui::SettingsDialog> ui;
 };

@@ -1,3 +1,4 @@
+#include "rpcfaults.h"
 #include "setuppagefixture.h"
 #include "settingsdialog.h"
 #include "testaddresses.h"
@@ -23,6 +24,7 @@ private slots:
     void tickingRecording();
     void tickingAgainAfterNo();
     void untickingReloadsOptions();
+    void failedReadLeavesEditorsOff();
 
 private:
     void setServices(const json &services)
@@ -192,6 +194,19 @@ void tst_SettingsDialog::untickingReloadsOptions()
     m_fixture.closePage();
     page = open();
     QVERIFY(items(combo(page)).contains("Playback recording"));
+}
+
+// A read the server does not answer leaves both editors off, so that no
+// step writes a guess over its state, and says why.
+void tst_SettingsDialog::failedReadLeavesEditorsOff()
+{
+    setServices(json::parse(R"({"SimulationOptions": {"1": "Demo"}, "Simulation": "Demo", "RawDataLogging": false})"));
+    RpcFaults::set(m_fixture.link().sim(), QStringLiteral("getService"), RpcFaults::errorObject(1));
+    QWidget *page = open();
+    QVERIFY(!combo(page)->isEnabled());
+    QVERIFY(!check(page)->isEnabled());
+    QCOMPARE(check(page)->toolTip(), QStringLiteral("The settings could not be read from the server."));
+    QCOMPARE(m_fixture.writes(), QStringList());
 }
 
 QTEST_MAIN(tst_SettingsDialog)
