@@ -5,6 +5,7 @@
 #include "q9widget.h"
 #include "servarofixture.h"
 #include "serverwidget.h"
+#include "wordmark.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -211,6 +212,8 @@ void tst_ServaroWindow::logoStrip()
     QVERIFY(drawn.width() <= 1200 && drawn.height() <= 70);
     QVERIFY(drawn.width() == 1200 || drawn.height() == 70);
     // The state icons are the program's own.
+    // The word mark between the sail and the rule reads "VELTORA".
+    QCOMPARE(wordMarkLetters(QImage(QStringLiteral(":/icons/logo")), QRect(88, 20, 140, 34)), 7);
     for (const char *name : {":/icons/ok", ":/icons/warning", ":/icons/error", ":/icons/logo"})
         QVERIFY2(!QIcon(QLatin1String(name)).pixmap(26, 26).isNull(), name);
 }

@@ -1,5 +1,6 @@
 #include "overlaydialogbox.h"
 #include "statusscreen.h"
+#include "wordmark.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +24,8 @@ private slots:
     void closeOnWarningClosesOnce_data();
     void closeOnWarningClosesOnce();
     void resizePlacesLogoAndBar();
+    void logoSpellsTheName_data();
+    void logoSpellsTheName();
     void overlayPassesSignals();
 
 private:
@@ -174,6 +177,23 @@ void tst_StatusScreen::resizePlacesLogoAndBar()
     QCOMPARE(screen.logoButton()->iconSize(), QSize(700, 150));
     QCOMPARE(screen.bottomBar()->geometry(), QRect(0, 420, 1000, 80));
     QVERIFY(!screen.logoButton()->icon().isNull());
+}
+
+void tst_StatusScreen::logoSpellsTheName_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("night") << QStringLiteral(":/images/logo.png");
+    QTest::newRow("day") << QStringLiteral(":/images/logo_day.png");
+    QTest::newRow("glassel") << QStringLiteral(":/icons/Veltora_logo.png");
+}
+
+// The word mark right of the sail reads "VELTORA": seven letters.
+void tst_StatusScreen::logoSpellsTheName()
+{
+    QFETCH(QString, resource);
+    const QImage logo(resource);
+    QCOMPARE(logo.size(), QSize(800, 240));
+    QCOMPARE(wordMarkLetters(logo, QRect(280, 60, 520, 130)), 7);
 }
 
 void tst_StatusScreen::overlayPassesSignals()
