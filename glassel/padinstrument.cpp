@@ -460,14 +460,25 @@ void PadInstrument::reloadScreenMode()
     qDebug() << "changed ScreenMode to:" << mode;
 }
 
+bool PadInstrument::setupHelpAllowed() const
+{
+    return !m_serial.isEmpty() && !m_selection && currentPage() != m_statusScreen;
+}
+
 void PadInstrument::showSetupHelp()
 {
-    if (m_serial.isEmpty() || m_selection)
+    if (!setupHelpAllowed())
         return;
+    // The overlay reads the server. A link lost meanwhile shows the status
+    // page and takes the overlay down; one made during that read goes too.
     if (!m_setupHelp)
-        m_setupHelp = new SetupHelpScreen(m_serial, this); // reads the server itself
+        m_setupHelp = new SetupHelpScreen(m_serial, this);
     else
         m_setupHelp->refresh();
+    if (!m_setupHelp || !setupHelpAllowed()) {
+        exitSetup();
+        return;
+    }
     m_setupHelp->resize(size());
     m_setupHelp->show();
     m_setupHelp->raise();
@@ -484,7 +495,12 @@ void PadInstrument::showSetupHelp()
 
 void PadInstrument::exitSetup()
 {
-    delete m_setupHelp;
+    if (!m_setupHelp)
+        return;
+    // Deleted later: the lost link that takes it down can come while the
+    // overlay itself waits for the server in refresh().
+    m_setupHelp->hide();
+    m_setupHelp->deleteLater();
     m_setupHelp = nullptr;
 }
 

@@ -113,6 +113,10 @@ private slots:
     void tapandholdTriggered();
 
 private:
+    // The overlay lies over the dashboard only: never over the selection or
+    // the status page (no link, or a warning).
+    bool setupHelpAllowed() const;
+
     udpHBClient *m_discovery = nullptr;
     QPointer<MainInstrumentView> m_instrumentView;
     QPointer<ScreenSelection> m_selection;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "configlinkservice.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
 
+#include <QMetaObject>
 #include <QString>
+
+#include <memory>
 
 // Scripted faults of the simulated box's JSON-RPC methods.
 namespace RpcFaults {
@@ -31,6 +35,33 @@ inline RpcDispatcher::Fault delay(int delayMs, int count = 1)
     fault.delayMs = delayMs;
     fault.remaining = count;
     return fault;
+}
+
+// The configuration link goes down during the next call of `method` over it:
+// that call's answer never comes, and the box then closes the link (close) or
+// stays silent on it, so that the program gives up waiting. The box answers
+// nothing on the link (version checks of new connections included) until its
+// fault is cleared: configLink()->setFault({}).
+inline void loseLinkDuring(SimThread &sim, const QString &method, bool close)
+{
+    sim.run([method, close](ServerBoxSim &box) {
+        ConfigLinkService *link = box.configLink();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        // Handled before the link sends the answer: the fault set here
+        // already withholds it.
+        *once = QObject::connect(box.rpc()->dispatcher(), &RpcDispatcher::requestHandled, link,
+                                 [link, method, close, once](const QString &name, bool) {
+                                     if (name != method)
+                                         return;
+                                     QObject::disconnect(*once);
+                                     ConfigLinkService::Fault silence;
+                                     silence.kind = ConfigLinkService::Fault::Silence;
+                                     link->setFault(silence);
+                                     if (close)
+                                         QMetaObject::invokeMethod(link, &ConfigLinkService::closeClients,
+                                                                   Qt::QueuedConnection);
+                                 });
+    });
 }
 
 } // namespace RpcFaults

@@ -164,6 +164,9 @@ private slots:
     void userFont();
     void userFontAddedOnce();
     void linkLossAndReturn();
+    void linkLostDuringOverlayRead_data();
+    void linkLostDuringOverlayRead();
+    void setupOverlayNotOverWarning();
     void warnings_data();
     void warnings();
     void protocolMismatch();
@@ -943,6 +946,75 @@ void tst_Glassel::linkLossAndReturn()
     QTRY_VERIFY(padInstrument->selection());
     QCOMPARE(padInstrument->currentPage(), padInstrument->selection());
     QVERIFY(!padInstrument->instrumentView());
+}
+
+void tst_Glassel::linkLostDuringOverlayRead_data()
+{
+    QTest::addColumn<bool>("shown"); // the overlay's refresh; else the first read, as it is made
+    QTest::addColumn<bool>("close"); // the box closes the link; else it stays silent
+    QTest::newRow("refresh, link closed") << true << true;
+    QTest::newRow("refresh, link silent") << true << false;
+    QTest::newRow("first read, link closed") << false << true;
+    QTest::newRow("first read, link silent") << false << false;
+}
+
+// A box that restarts while the screen is in setup mode: the link goes while
+// the overlay waits for the screen's record. The status page shows without
+// the overlay, and the screen comes back with the link.
+void tst_Glassel::linkLostDuringOverlayRead()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, close);
+    PadInstrument::Options windowOptions = options();
+    windowOptions.link.responseGapMs = 500;
+    windowOptions.link.retryIntervalMs = 300;
+    if (shown)
+        m_sim.run([](ServerBoxSim &sim) { sim.setupPages()->setRuntimeData("ScreenMode", "setup"); });
+    std::unique_ptr<PadInstrument> padInstrument = shownScreen(QStringLiteral("VEK-10231"), windowOptions);
+    QVERIFY(padInstrument);
+    // No reload pending that would read the record first.
+    QTRY_VERIFY(!padInstrument->findChild<QTimer *>(QStringLiteral("reloadTimer"))->isActive());
+    QCOMPARE(padInstrument->setupHelp() != nullptr, shown);
+
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    QSignalSpy back(ConfigManager::instance(), &ConfigManager::connectionToServer);
+    RpcFaults::loseLinkDuring(m_sim, QStringLiteral("getInstrumentData"), close);
+    if (!shown)
+        m_sim.run([](ServerBoxSim &sim) { sim.setupPages()->setRuntimeData("ScreenMode", "setup"); });
+    QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 5000);
+    QCOMPARE(padInstrument->currentPage(), padInstrument->statusScreen());
+    QVERIFY(!padInstrument->setupHelp());
+    QVERIFY(!padInstrument->instrumentView());
+    QTRY_VERIFY(padInstrument->findChildren<SetupHelpScreen *>().isEmpty());
+    QCOMPARE(back.count(), 0);
+
+    // The box answers again: the screen, and the overlay over it.
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->setFault({}); });
+    QTRY_VERIFY_WITH_TIMEOUT(!back.isEmpty(), 5000);
+    QTRY_VERIFY(padInstrument->instrumentView());
+    QCOMPARE(padInstrument->currentPage(), padInstrument->instrumentContainer());
+    QTRY_VERIFY(padInstrument->setupHelp());
+    QVERIFY(padInstrument->setupHelp()->isVisible());
+    QCOMPARE(padInstrument->setupHelp()->positionLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(padInstrument->setupHelp()->locationLabel()->text(), QStringLiteral("Mast"));
+}
+
+// A warning while the screen is in setup mode: the next check of the mode
+// leaves the warning in front.
+void tst_Glassel::setupOverlayNotOverWarning()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.setupPages()->setRuntimeData("ScreenMode", "setup"); });
+    std::unique_ptr<PadInstrument> padInstrument = shownScreen(QStringLiteral("VEK-10231"));
+    QVERIFY(padInstrument);
+    QVERIFY(padInstrument->setupHelp());
+    LogCapture log;
+    emit padInstrument->discovery()->multipleServers();
+    QCOMPARE(padInstrument->currentPage(), padInstrument->statusScreen());
+    QTRY_VERIFY(log.contains(QStringLiteral("changed ScreenMode to: \"setup\"")));
+    QVERIFY(!padInstrument->setupHelp());
+    QTRY_VERIFY(padInstrument->findChildren<SetupHelpScreen *>().isEmpty());
+    QCOMPARE(padInstrument->statusScreen()->currentPage(), int(StatusScreen::MultipleServersPage));
+    QCOMPARE(padInstrument->warningState(), 3);
 }
 
 void tst_Glassel::warnings_data()
