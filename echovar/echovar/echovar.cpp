@@ -879,30 +879,39 @@ void Echovar::startRestore()
 {
     if (m_transfer->isBusy())
         return;
-    stop();
     if (m_logFileName.isEmpty() || !m_logDb || !m_logDb->isOpen()) {
         QMessageBox::warning(this, tr("Log data upload failed!"),
                              tr("There is no log file to upload.\nCreate or open a log file first."));
         return;
     }
+    const QString fileName = m_logFileName;
     QString reason;
-    if (!LogDatabase::checkLogFile(m_logFileName, &reason)) {
+    if (!LogDatabase::checkLogFile(fileName, &reason)) {
         QMessageBox::warning(this, tr("Log data upload failed!"),
-                             tr("Can not read the log file\n%1\n%2").arg(QDir::toNativeSeparators(m_logFileName), reason));
+                             tr("Can not read the log file\n%1\n%2").arg(QDir::toNativeSeparators(fileName), reason));
         return;
     }
-    updateCount(m_logDb->rowCount());
-    QMessageBox question(QMessageBox::Question, tr("Restore Config"),
-                         tr("Replace the log data of the system with\n%1\n(%2 points)?")
-                             .arg(QDir::toNativeSeparators(m_logFileName))
-                             .arg(m_pointCount),
-                         QMessageBox::Yes | QMessageBox::No, this);
+    // A recording or replay goes on while the user decides; only Yes ends it.
+    // A recording's count is kept as it goes; the file grows until then.
+    const bool recording = m_recording;
+    if (!recording)
+        updateCount(m_logDb->rowCount());
+    QString text = tr("Replace the log data of the system with\n%1\n(%2 points)?")
+                       .arg(QDir::toNativeSeparators(fileName))
+                       .arg(m_pointCount);
+    if (recording)
+        text += tr("\n\nYes stops the recording and uploads the file with every point recorded until then.");
+    else if (replayOpen())
+        text += tr("\n\nYes stops the replay.");
+    QMessageBox question(QMessageBox::Question, tr("Restore Config"), text, QMessageBox::Yes | QMessageBox::No, this);
     question.setDefaultButton(QMessageBox::No);
     if (question.exec() != QMessageBox::Yes)
         return;
+    // The file no longer grows before its copy is taken.
+    stop();
     ui->actionBackup->setEnabled(false);
     ui->actionRestore->setEnabled(false);
-    startUpload(m_logFileName);
+    startUpload(fileName);
 }
 
 void Echovar::startUpload(const QString &fileName)

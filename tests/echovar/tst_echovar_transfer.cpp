@@ -32,7 +32,8 @@ private slots:
     void backupOverCurrentFails();
     void restore_data();
     void restore();
-    void restoreStopsRecording();
+    void restoreWhileRunning_data();
+    void restoreWhileRunning();
     void restoreWithoutLog();
 
 private:
@@ -68,6 +69,7 @@ void tst_EchovarTransfer::init()
     QVERIFY(writeLog(m_local, numberedRecords(20)));
     QSettings().setValue(QStringLiteral("Log/filename"), m_local);
     QVERIFY(m_box.get<bool>([](ServerBoxSim &box) { return box.ftp()->clearFaults(); }));
+    m_box.run([](ServerBoxSim &box) { box.bus()->setPublishInterval(0); });
     QVERIFY(ServerRawLog::write(boxLog()));
     m_log.reset();
     m_log = std::make_unique<LogCapture>();
@@ -281,23 +283,87 @@ void tst_EchovarTransfer::restore()
     QVERIFY(!passwordShown(script));
 }
 
-void tst_EchovarTransfer::restoreStopsRecording()
+void tst_EchovarTransfer::restoreWhileRunning_data()
 {
+    QTest::addColumn<bool>("replay");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("recording, No") << false << false;
+    QTest::newRow("recording, Yes") << false << true;
+    QTest::newRow("replay, No") << true << false;
+    QTest::newRow("replay, Yes") << true << true;
+}
+
+// The recording or replay goes on while the question is open and after No;
+// Yes ends it before the upload, which then holds every row of the file.
+void tst_EchovarTransfer::restoreWhileRunning()
+{
+    QFETCH(bool, replay);
+    QFETCH(bool, confirmed);
+    const QByteArray boxBefore = fileBytes(boxLog());
+    if (replay)
+        QVERIFY(writeLog(m_local, numberedRecords(1000))); // 10 s of replay
     auto window = makeWindow();
     QVERIFY(window);
-    ModalScript script;
-    script.then(ModalScript::button(QMessageBox::Yes)); // append to the log
-    child<QPushButton>(window.get(), "recordButton")->click();
-    QVERIFY(child<QPushButton>(window.get(), "stopButton")->isEnabled());
+    auto *stopButton = child<QPushButton>(window.get(), "stopButton");
+    auto *countLabel = child<QLabel>(window.get(), "countLabel");
+    SimMessages sims(m_box);
+    // Rows recorded (counted as they come) or sent to the box so far.
+    const auto progress = [&] { return replay ? sims.count() : countLabel->text().section(QLatin1Char(' '), 0, 0).toInt(); };
 
-    script.then(ModalScript::button(QMessageBox::Yes)).then(ModalScript::button(QMessageBox::Ok));
+    ModalScript script;
+    if (replay) {
+        child<QPushButton>(window.get(), "playButton")->click();
+    } else {
+        m_box.run([](ServerBoxSim &box) { box.bus()->setPublishInterval(20); });
+        script.then(ModalScript::button(QMessageBox::Yes)); // append to the log
+        child<QPushButton>(window.get(), "recordButton")->click();
+    }
+    QVERIFY(stopButton->isEnabled());
+    const int before = replay ? 0 : 20;
+    QTRY_VERIFY_WITH_TIMEOUT(progress() > before, 10000);
+
+    bool runningAtQuestion = false;
+    int progressAtAnswer = 0;
+    script.then([&](QWidget *dialog) {
+        runningAtQuestion = stopButton->isEnabled();
+        progressAtAnswer = progress();
+        ModalScript::button(confirmed ? QMessageBox::Yes : QMessageBox::No)(dialog);
+    });
+    if (confirmed)
+        script.then(ModalScript::button(QMessageBox::Ok));
+    const int boxesBefore = script.boxes.size();
     child<QAction>(window.get(), "actionRestore")->trigger();
-    // The recording ended before the question.
-    QVERIFY(!child<QPushButton>(window.get(), "stopButton")->isEnabled());
-    QVERIFY(child<QPushButton>(window.get(), "recordButton")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 3, 15000);
-    QCOMPARE(script.boxes[2].title, QStringLiteral("Log data upload complete!"));
-    QCOMPARE(fileBytes(boxLog()), fileBytes(m_local));
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), boxesBefore + (confirmed ? 2 : 1), 15000);
+    QVERIFY(runningAtQuestion);
+    const ModalScript::Box question = script.boxes[boxesBefore];
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(m_local)), qPrintable(question.text));
+    QVERIFY2(question.text.contains(replay ? QStringLiteral("Yes stops the replay.")
+                                           : QStringLiteral("Yes stops the recording")),
+             qPrintable(question.text));
+
+    if (!confirmed) {
+        // Still running: rows keep coming, the box's log untouched.
+        QVERIFY(stopButton->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(progress() > progressAtAnswer + 5, 10000);
+        QVERIFY(stopButton->isEnabled());
+        stopButton->click();
+        QCOMPARE(fileBytes(boxLog()), boxBefore);
+        if (!replay)
+            QVERIFY(rowsIn(m_local) > progressAtAnswer);
+    } else {
+        QCOMPARE(script.boxes.last().title, QStringLiteral("Log data upload complete!"));
+        QVERIFY(!stopButton->isEnabled());
+        // What went is the whole file as the stop left it.
+        QCOMPARE(fileBytes(boxLog()), fileBytes(m_local));
+        if (!replay) {
+            QVERIFY(rowsIn(m_local) >= progressAtAnswer);
+            QCOMPARE(countLabel->text(), QStringLiteral("%1 points stored").arg(rowsIn(m_local)));
+        }
+    }
+    m_box.run([](ServerBoxSim &box) { box.bus()->setPublishInterval(0); });
+    QVERIFY(script.unexpected.isEmpty());
+    QVERIFY(!passwordShown(script));
 }
 
 void tst_EchovarTransfer::restoreWithoutLog()

@@ -30,7 +30,9 @@ bool write(const QString &path, const Layout &layout, QString *error)
             failure = db.lastError().text();
         } else {
             QSqlQuery query(db);
+            // Page size and auto-vacuum take effect only before the first table.
             const bool made = query.exec(QStringLiteral("PRAGMA page_size=4096;"))
+                && query.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL;"))
                 && query.exec(QStringLiteral("PRAGMA user_version=1;")) && db.transaction()
                 && query.exec(QStringLiteral("CREATE TABLE LogData (sensorId INTEGER NOT NULL, rawId INTEGER NOT "
                                              "NULL, type INTEGER NOT NULL, value NUMERIC NOT NULL, log_time "

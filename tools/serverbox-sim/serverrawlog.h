@@ -22,7 +22,8 @@ struct Layout
 // value n and the log time firstTimeMs + (n - 1) * stepMs.
 qint64 rowIdOf(const Layout &layout, int n);
 
-// Writes path as such a log (page size 4096), replacing what is there.
+// Writes path as such a log (page size 4096, incremental auto-vacuum, user
+// version 1, LogData its only table), replacing what is there.
 // False with the reason on failure.
 bool write(const QString &path, const Layout &layout = {}, QString *error = nullptr);
 

@@ -3,6 +3,7 @@
 #include "mediaservice.h"
 #include "serverrawlog.h"
 #include "simthread.h"
+#include "sqlfiles.h"
 #include "testaddresses.h"
 #include "testfiles.h"
 #include "testserverbox.h"
@@ -141,6 +142,15 @@ void tst_FtpService::serverRawLog()
     }
     QSqlDatabase::removeDatabase("copy");
     QCOMPARE(pageSize, 4096);
+    // A raw log as Echovar makes one: incremental auto-vacuum, user version 1,
+    // LogData the only table, its five columns.
+    QCOMPARE(SqlFiles::queryValue(copy, "PRAGMA auto_vacuum;").toInt(), 2);
+    QCOMPARE(SqlFiles::queryValue(copy, "PRAGMA user_version;").toInt(), 1);
+    QCOMPARE(SqlFiles::rowsOf(copy, "SELECT type, name FROM sqlite_master;"), QStringList {"table|LogData"});
+    QCOMPARE(SqlFiles::rowsOf(copy, "PRAGMA table_info(LogData);"),
+             QStringList({"0|sensorId|INTEGER|1|NULL|0", "1|rawId|INTEGER|1|NULL|0", "2|type|INTEGER|1|NULL|0",
+                          "3|value|NUMERIC|1|NULL|0", "4|log_time|INTEGER|1|NULL|0"}));
+    QCOMPARE(SqlFiles::queryValue(copy, "PRAGMA integrity_check;").toString(), QStringLiteral("ok"));
     const ServerRawLog::Layout layout;
     QCOMPARE(values.size(), layout.rows);
     QCOMPARE(rowIds.first(), 1001);
