@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marovex.h"
+#include "networkinfo.h"
 
 #include <QHostAddress>
 
@@ -19,4 +20,14 @@ inline Marovex::Options marovexTestOptions(const QHostAddress &client)
     options.notifier.startDetached = [](const QString &, const QStringList &) { return false; };
     options.followSystemNetwork = false;
     return options;
+}
+
+// The network state a suite feeds the window (it does not follow the
+// system's): a wired network.
+inline void feedWiredNetwork(Marovex &window)
+{
+    NetworkInfo::Configuration ethernet;
+    ethernet.bearer = NetworkInfo::Configuration::Bearer::Ethernet;
+    ethernet.name = QStringLiteral("eth0");
+    window.networkInfo()->evaluate({ethernet});
 }

@@ -261,6 +261,27 @@
     X(CurvistaOtherBox, 1, 113) /* a server the box's heartbeats move to */        \
     X(BenchCurvista, 1, 114)                                                       \
                                                                                    \
+    /* scripts/run and the restart of a program (127.0.16.2 - 127.0.16.9) */       \
+    X(RunScriptBox, 16, 2) /* the simulator scripts/run starts in its test */      \
+    X(UpdateRestartBox, 16, 3)                                                     \
+    X(UpdateRestartClient, 16, 4) /* the window's discovery */                     \
+                                                                                   \
+    /* the simulator's boat with one box (127.0.17.0 - 127.0.17.255) */            \
+    X(OneBoxBoat, 17, 2) /* the box, its Q9 device */                              \
+    X(OneBoxBoatClient, 17, 3) /* the suite's discovery */                         \
+    X(OneBoxBoatPanola, 17, 4)                                                     \
+    X(OneBoxBoatPanola2, 17, 5)                                                    \
+    X(OneBoxBoatMuro, 17, 6)                                                       \
+    X(ServaroBoat, 17, 10)                                                         \
+    X(ServaroBoatClient, 17, 11) /* the window's discovery */                      \
+    X(ServaroBoatPanola, 17, 12)                                                   \
+    X(ServaroBoatPanola2, 17, 13)                                                  \
+    X(ServaroBoatMuro, 17, 14)                                                     \
+    /* the executable serverbox-sim's displays (main.cpp): no test takes them */   \
+    X(SimRunPanola, 17, 251)                                                       \
+    X(SimRunPanola2, 17, 252)                                                      \
+    X(SimRunMuro, 17, 253)                                                         \
+                                                                                   \
     /* benchmarks */                                                               \
     X(BenchLiveValues, 0, 100)                                                     \
     X(BenchDashboard, 0, 106)                                                      \

@@ -168,10 +168,7 @@ std::unique_ptr<Marovex> tst_UpdateShell::window(bool connect, int versionsTimeo
     auto result = std::make_unique<Marovex>(windowOptions);
     result->resize(1200, 800);
     result->show();
-    NetworkInfo::Configuration ethernet;
-    ethernet.bearer = NetworkInfo::Configuration::Bearer::Ethernet;
-    ethernet.name = QStringLiteral("eth0");
-    result->networkInfo()->evaluate({ethernet});
+    feedWiredNetwork(*result);
     if (connect && !QTest::qWaitFor([&] { return result->currentIndex() == Marovex::ApplicationIndex; }, 10000))
         return nullptr;
     return result;

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# scripts/run with the built simulator and a stand-in program that restarts
+# itself as Marovex's update notifier does: it starts its successor detached,
+# in a session of its own, and ends. The simulator answers while one of them
+# runs and stops after the last; Ctrl+C ends the programs and the simulator.
+#
+# tst_run.sh CHECKOUT SERVERBOX_SIM
+# The simulator serves on the suite's address of tests/common/testaddresses.h
+# and on high ports; every wait is bounded.
+set -euo pipefail
+root="$1"
+sim="$2"
+
+address="$(sed -n 's/.*X(RunScriptBox, \([0-9]*\), \([0-9]*\)).*/127.0.\1.\2/p' "$root/tests/common/testaddresses.h")"
+http_port=18080
+ftp_port=12121
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+work="$(mktemp -d)"
+run_pid=
+run_status=
+# Ends what a failed case left: the run's process group (the script, its
+# first program, the simulator) and the restarted program.
+stop_leftovers() {
+    local file
+    [ -z "$run_pid" ] || kill -KILL -- "-$run_pid" 2>/dev/null || true
+    for file in "$work"/state/*.pid; do
+        [ ! -e "$file" ] || kill -KILL "$(cat "$file")" 2>/dev/null || true
+    done
+    [ -z "$run_pid" ] || wait "$run_pid" 2>/dev/null || true
+    run_pid=
+}
+cleanup() {
+    stop_leftovers
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/build/bin"
+ln -s "$sim" "$work/build/bin/serverbox-sim"
+# "marovex": the first start waits until the simulator answers (the program
+# found its box), starts "marovex --update" in a session of its own and ends
+# with 0; "marovex --exit N" ends with N at once. The successor runs until
+# the file "end" appears.
+cat > "$work/build/bin/marovex" <<'EOF'
+#!/usr/bin/env bash
+state="$RUN_TEST_STATE"
+note_pid() {
+    echo $$ > "$state/$1.pid.new"
+    mv "$state/$1.pid.new" "$state/$1.pid"
+}
+case "${1:-}" in
+--exit)
+    exit "$2"
+    ;;
+--update)
+    note_pid successor
+    for _ in $(seq 600); do
+        [ ! -e "$state/end" ] || exit 0
+        sleep 0.1
+    done
+    exit 1
+    ;;
+esac
+note_pid first
+for _ in $(seq 300); do
+    if (exec 3<>"/dev/tcp/$RUN_TEST_ADDRESS/$RUN_TEST_PORT") 2>/dev/null; then
+        setsid -f "$0" --update
+        exit 0
+    fi
+    sleep 0.1
+done
+exit 1
+EOF
+chmod +x "$work/build/bin/marovex"
+
+answers() {
+    (exec 3<>"/dev/tcp/$address/$http_port") 2>/dev/null
+}
+
+# Running and not a zombie.
+alive() {
+    local state
+    state="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# wait_for SECONDS COMMAND...: true once COMMAND is.
+wait_for() {
+    local tenths=$(($1 * 10))
+    shift
+    for _ in $(seq "$tenths"); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    "$@"
+}
+
+not() {
+    ! "$@"
+}
+
+pid_of() {
+    cat "$work/state/$1.pid" 2>/dev/null
+}
+
+restarted() {
+    local first successor
+    first="$(pid_of first)" && successor="$(pid_of successor)" && ! alive "$first" && alive "$successor"
+}
+
+# start_run ARGUMENTS...: scripts/run as a job of its own, with fresh state.
+# Job control gives it a process group of its own (the terminal's foreground
+# group when a user runs it) and leaves SIGINT to it, as a terminal does; a
+# plain background command would ignore it.
+start_run() {
+    stop_leftovers
+    rm -rf "$work/state"
+    mkdir -p "$work/state"
+    set -m
+    RUN_TEST_STATE="$work/state" RUN_TEST_ADDRESS="$address" RUN_TEST_PORT="$http_port" \
+        VELTORA_BUILD_DIR="$work/build" VELTORA_RUN_NO_BUILD=1 VELTORA_RUN_ADDRESS="$address" \
+        VELTORA_RUN_HTTP_PORT="$http_port" VELTORA_RUN_FTP_PORT="$ftp_port" \
+        "$root/scripts/run" marovex "$@" > "$work/run.log" 2>&1 &
+    run_pid=$!
+    set +m
+}
+
+# finish_run: sets run_status to the exit status of scripts/run, which has
+# ended.
+finish_run() {
+    run_status=0
+    wait "$run_pid" || run_status=$?
+    run_pid=
+}
+
+show_log() {
+    sed 's/^/    run: /' "$work/run.log" >&2
+}
+
+restart_keeps_simulator() {
+    start_run
+    if ! wait_for 30 restarted; then
+        fail "restart: the program did not restart itself"
+        show_log
+        return
+    fi
+    # The first program has ended; for a while the run must stay.
+    for _ in $(seq 10); do
+        if ! alive "$run_pid" || ! answers; then
+            fail "restart: the simulator stopped with the first program"
+            show_log
+            return
+        fi
+        sleep 0.1
+    done
+    touch "$work/state/end"
+    if ! wait_for 15 not alive "$run_pid"; then
+        fail "restart: scripts/run did not end after the last program"
+        show_log
+        return
+    fi
+    finish_run
+    [ "$run_status" = 0 ] || fail "restart: scripts/run ended with $run_status, not the program's 0"
+    wait_for 10 not answers || fail "restart: the simulator still answers after the run"
+}
+
+interrupt_ends_all() {
+    start_run
+    if ! wait_for 30 restarted; then
+        fail "interrupt: the program did not restart itself"
+        show_log
+        return
+    fi
+    local successor
+    successor="$(pid_of successor)"
+    # As the terminal does: to the foreground group, which the restarted
+    # program has left.
+    kill -INT -- "-$run_pid" 2>/dev/null || true
+    if ! wait_for 15 not alive "$run_pid"; then
+        fail "interrupt: scripts/run did not end on Ctrl+C"
+        show_log
+        return
+    fi
+    finish_run
+    [ "$run_status" = 130 ] || fail "interrupt: scripts/run ended with $run_status, not 130"
+    wait_for 10 not alive "$successor" || fail "interrupt: the restarted program still runs"
+    wait_for 10 not answers || fail "interrupt: the simulator still answers"
+}
+
+status_is_the_programs() {
+    start_run --exit 3
+    if ! wait_for 15 not alive "$run_pid"; then
+        fail "status: scripts/run did not end with its program"
+        show_log
+        return
+    fi
+    finish_run
+    [ "$run_status" = 3 ] || fail "status: scripts/run ended with $run_status, not the program's 3"
+    wait_for 10 not answers || fail "status: the simulator still answers"
+}
+
+if [ -z "$address" ]; then
+    echo "FAIL: no row RunScriptBox in testaddresses.h" >&2
+    exit 1
+fi
+for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs; do
+    echo "case $case"
+    "$case"
+done
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "all cases passed"
