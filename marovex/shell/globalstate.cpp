@@ -239,6 +239,9 @@ void GlobalState::setPin(const QString &pin)
 {
     if (pin == m_pin)
         return;
+    const bool locking = m_pin.isEmpty() && !pin.isEmpty();
     m_pin = pin;
     emit PinChanged();
+    if (locking)
+        emit settingsLocked();
 }

@@ -70,6 +70,8 @@ signals:
     void TabletModeChanged();
     void ModelCodeChanged();
     void PinChanged();
+    // The PIN went from empty to non-empty: the program has just been locked.
+    void settingsLocked();
 
 public slots:
     void setDayMode(bool day);

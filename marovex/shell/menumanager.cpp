@@ -1,5 +1,7 @@
 #include "menumanager.h"
 
+#include "globalstate.h"
+
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -9,6 +11,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -32,12 +35,46 @@ std::vector<MenuManager::PageRow> initialPageTable()
     return table;
 }
 
+// The menu levels reached only through an entry for the unlocked program.
+bool isLockedMenu(const QString &menu)
+{
+    const char *const levels[]
+        = {"MenuCalibration.qml", "MenuCalibOthers.qml", "MenuNetworking.qml", "MenuCommisioning.qml"};
+    return std::any_of(std::cbegin(levels), std::cend(levels),
+                       [&menu](const char *level) { return menu == QLatin1String(level); });
+}
+
+// The pages of the entries for the unlocked program and of the levels above,
+// the wizards and tables the calibration pages open by name, and the lock
+// page, which shows its PIN management while the program is unlocked. The
+// update page is not among them: the program opens it by itself for update
+// notices, and it may be running uploads.
+bool isLockedPage(const QString &name)
+{
+    const char *const pages[] = {"depth",         "heading",       "attitude",
+                                 "gps",           "wind",          "boatspeed",
+                                 "sensors",       "twawizard",     "twswizard",
+                                 "environment",   "leeway",        "loadcells",
+                                 "linearchan",    "telltales",     "waypoints",
+                                 "engine",        "extprocessor",  "context",
+                                 "alarms",        "networking",    "system",
+                                 "diagnosis",     "buttons",       "lock",
+                                 "ValueEdit.qml", "UnitsPage.qml", "ScreenModePage.qml",
+                                 "Backup.qml",    "VORNPage.qml"};
+    const char *const folders[] = {"calibration/", "iosetup/"};
+    return std::any_of(std::cbegin(pages), std::cend(pages),
+                       [&name](const char *page) { return name == QLatin1String(page); })
+        || std::any_of(std::cbegin(folders), std::cend(folders),
+                       [&name](const char *folder) { return name.startsWith(QLatin1String(folder)); });
+}
+
 } // namespace
 
 MenuManager::MenuManager()
     : m_pageTable(initialPageTable())
     , m_baseUrl(defaultBaseUrl)
 {
+    connect(GlobalState::instance(), &GlobalState::settingsLocked, this, &MenuManager::closeLockedPages);
 }
 
 MenuManager *MenuManager::instance()
@@ -203,6 +240,43 @@ void MenuManager::closeAll()
         m_pageNames.removeLast();
     }
     emit pageChanged();
+}
+
+void MenuManager::closeLockedPages()
+{
+    const bool menuShown = hasMenu();
+    const auto level = std::find_if(m_menuNames.begin(), m_menuNames.end(), isLockedMenu);
+    const bool levelsClose = level != m_menuNames.end();
+    // The levels above a locked one were reached through it.
+    m_menuNames.erase(level, m_menuNames.end());
+
+    // A page pushed without a name belongs to the page below it. Two equal
+    // names that come together once the pages between them are gone stand
+    // for one page, as going back would show it.
+    QStringList kept;
+    bool locked = false;
+    for (const QString &name : qAsConst(m_pageNames)) {
+        if (!name.isEmpty())
+            locked = isLockedPage(name);
+        if (locked || (!name.isEmpty() && !kept.isEmpty() && kept.constLast() == name))
+            continue;
+        kept.append(name);
+    }
+    if (kept != m_pageNames || levelsClose)
+        qDebug() << "MenuManager: the settings are locked; the pages and menu levels behind the lock close";
+    if (kept != m_pageNames) {
+        m_pageNames = kept;
+        // The page shown is locked: it goes, and the page below it comes
+        // back as going back would build it.
+        if (locked) {
+            removeCurrentPage();
+            if (!m_pageNames.isEmpty() && !m_pageNames.constLast().isEmpty())
+                pushPage(m_pageNames.takeLast());
+        }
+        emit pageChanged();
+    }
+    if (menuShown && (levelsClose || !hasMenu()))
+        openMenu();
 }
 
 void MenuManager::pushMenu(const QString &menu)

@@ -18,7 +18,8 @@ class UpdateChecker;
 // of the page area), the pop-up (one QML document centred over it) and the
 // pages (one widget or QML page stacked over the dashboard). A page name
 // selects a widget page of the page table, or else the QML document of that
-// name below the base URL.
+// name below the base URL. When the settings lock comes on, what the lock
+// guards closes.
 class MenuManager : public QObject
 {
     Q_OBJECT
@@ -88,6 +89,10 @@ private:
     const PageRow *tableRow(const QString &name) const;
     // False (and logged) when the row's page cannot be built now.
     bool canBuild(const PageRow &row) const;
+    // When the settings lock comes on: closes the pages and menu levels that
+    // only the unlocked program reaches, so that the next step goes through
+    // the lock. Other pages and levels stay.
+    void closeLockedPages();
 
     std::vector<PageRow> m_pageTable;
     QString m_baseUrl;

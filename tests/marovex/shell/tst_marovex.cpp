@@ -1,3 +1,4 @@
+#include "childwidget.h"
 #include "configlinkservice.h"
 #include "configmanager.h"
 #include "dataid.h"
@@ -12,6 +13,8 @@
 #include "menumanager.h"
 #include "modalcloser.h"
 #include "networkinfo.h"
+#include "pindialog.h"
+#include "quickitems.h"
 #include "serverinterface.h"
 #include "simthread.h"
 #include "smalldataclient.h"
@@ -24,10 +27,13 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -84,6 +90,7 @@ private slots:
     void demoServer();
     void demoNotOfferedWithoutAddress();
     void sameAndNewServer();
+    void lockAtReconnect();
     void reloadsCoalesce();
     void reloadsDroppedWhileDown();
     void keys();
@@ -97,6 +104,7 @@ private:
     Marovex::Options options() const;
     // A window found the box and brought the link up.
     std::unique_ptr<Marovex> connectedWindow();
+    std::unique_ptr<Marovex> connectedWindow(const Marovex::Options &windowOptions);
     void setService(const char *name, const nlohmann::json &value);
 
     SimThread m_sim;
@@ -176,7 +184,12 @@ void tst_Marovex::setService(const char *name, const nlohmann::json &value)
 
 std::unique_ptr<Marovex> tst_Marovex::connectedWindow()
 {
-    auto window = std::make_unique<Marovex>(options());
+    return connectedWindow(options());
+}
+
+std::unique_ptr<Marovex> tst_Marovex::connectedWindow(const Marovex::Options &windowOptions)
+{
+    auto window = std::make_unique<Marovex>(windowOptions);
     window->networkInfo()->evaluate({ethernet()});
     if (!QTest::qWaitFor([&] { return window->currentIndex() == Marovex::ApplicationIndex; }, 10000))
         return nullptr;
@@ -458,6 +471,63 @@ void tst_Marovex::sameAndNewServer()
     QCOMPARE(ServerInterface::serverAddress(), m_other);
     QCOMPARE(smallDataClient::serverAddress(), m_other);
     menus->registerPage(QStringLiteral("depth"), {});
+}
+
+// Unlocked with a calibration page open; another station sets the box's PIN
+// and the link drops and comes back to the same box. The set-up locks the
+// program: the page and the calibration level close, and the way back in
+// asks for the PIN.
+void tst_Marovex::lockAtReconnect()
+{
+    MenuManager *menus = MenuManager::instance();
+    menus->registerPage(QStringLiteral("depth"), [](QWidget *stack) { return new QWidget(stack); });
+    PINDialog::registerLockPage();
+    const auto unregister = qScopeGuard([menus] {
+        menus->registerPage(QStringLiteral("depth"), {});
+        menus->registerPage(QStringLiteral("lock"), {});
+    });
+    Marovex::Options quickLink = options();
+    quickLink.link.retryIntervalMs = 300; // the link comes back within the case
+    std::unique_ptr<Marovex> window = connectedWindow(quickLink);
+    QVERIFY(window);
+    QVERIFY(GlobalState::instance()->pin().isEmpty());
+    window->show(); // the menu lays its rows out when drawn
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    menus->pushMenu(QStringLiteral("MenuCalibration.qml"));
+    menus->pushPage(QStringLiteral("depth"));
+    QCOMPARE(menus->pageNames(), QStringList {"depth"});
+
+    setService("PIN", "4711");
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(window->currentIndex(), int(Marovex::StatusIndex));
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QCOMPARE(GlobalState::instance()->pin(), QStringLiteral("4711"));
+    QCOMPARE(ConfigManager::serverAddress(), m_box);
+
+    QVERIFY(!menus->hasPage());
+    QCOMPARE(menus->pageStack()->currentWidget(), window->dashboard());
+    QVERIFY(menus->menuNames().isEmpty());
+    menus->openMenu();
+    QQuickWidget *menu = menus->menuWidget();
+    QVERIFY(menu && menu->rootObject());
+    QCOMPARE(menu->source(), QUrl(QStringLiteral("qrc:/menu/MenuTopLevel.qml")));
+    QTRY_VERIFY(findQuickItem(menu, QStringLiteral("menuEntry_dayNight"))); // every row is there
+    QVERIFY(!findQuickItem(menu, QStringLiteral("menuEntry_calibration"))->isVisible());
+    QQuickItem *lockEntry = findQuickItem(menu, QStringLiteral("menuEntry_lock"));
+    QCOMPARE(findQuickItem(lockEntry, QStringLiteral("label"))->property("text").toString(),
+             QStringLiteral("Unlock"));
+    clickQuickItem(menu, lockEntry);
+    QCOMPARE(menus->pageNames(), QStringList {"lock"});
+    auto *area = qobject_cast<QScrollArea *>(menus->pageStack()->currentWidget());
+    auto *lockPage = area ? qobject_cast<PINDialog *>(area->widget()) : nullptr;
+    QVERIFY(lockPage);
+    // The page asks for the PIN; it offers no PIN management.
+    QVERIFY(!child<QWidget>(lockPage, "label_locked")->isHidden());
+    QVERIFY(child<QWidget>(lockPage, "saveButton")->isHidden());
+    QVERIFY(child<QWidget>(lockPage, "clearButton")->isHidden());
+    QVERIFY(child<QLineEdit>(lockPage, "pinEdit")->text().isEmpty());
 }
 
 void tst_Marovex::reloadsCoalesce()

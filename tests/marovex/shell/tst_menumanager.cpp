@@ -1,9 +1,11 @@
+#include "globalstate.h"
 #include "logcapture.h"
 #include "menumanager.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -59,6 +61,8 @@ private slots:
     void pushingPageClosesMenu();
     void popUpPlacement();
     void closeAllKeepsPopUp();
+    void lockClosesLockedPages_data();
+    void lockClosesLockedPages();
 
 private:
     QString currentPageName() const;
@@ -343,6 +347,103 @@ void tst_MenuManager::closeAllKeepsPopUp()
     QCOMPARE(m_stack->currentIndex(), 0);
     QVERIFY(m_menus->popUpWidget());
     QVERIFY(!m_menus->popUpWidget()->isHidden());
+}
+
+void tst_MenuManager::lockClosesLockedPages_data()
+{
+    QTest::addColumn<QString>("pinBefore");
+    QTest::addColumn<QStringList>("menus");
+    QTest::addColumn<QStringList>("pages"); // "" is a page pushed without a name
+    QTest::addColumn<bool>("menuShown");
+    QTest::addColumn<QStringList>("menusAfter");
+    QTest::addColumn<QStringList>("pagesAfter");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("racingBuilt");
+
+    const QStringList none;
+    const QStringList calibration {"MenuCalibration.qml"};
+    const QString dashboard = QStringLiteral("<dashboard>");
+    QTest::newRow("calibration page and level")
+        << QString() << calibration << QStringList {"depth"} << false << none << none << dashboard << 0;
+    QTest::newRow("shown calibration level goes to the top")
+        << QString() << QStringList {"MenuCalibration.qml", "MenuCalibOthers.qml"} << none << true << none
+        << none << dashboard << 0;
+    QTest::newRow("setup level stays, networking goes")
+        << QString() << QStringList {"MenuSetup.qml", "MenuNetworking.qml"}
+        << QStringList {"iosetup/InputsPage.qml"} << true << QStringList {"MenuSetup.qml"} << none
+        << dashboard << 0;
+    QTest::newRow("QML page of the setup level")
+        << QString() << QStringList {"MenuSetup.qml"} << QStringList {"UnitsPage.qml"} << false
+        << QStringList {"MenuSetup.qml"} << none << dashboard << 0;
+    // Opened while unlocked, the lock page manages the PIN.
+    QTest::newRow("lock page") << QString() << none << QStringList {"lock"} << false << none << none
+                               << dashboard << 0;
+    QTest::newRow("wizard over a calibration page")
+        << QString() << calibration << QStringList {"wind", ""} << false << none << none << dashboard << 0;
+    QTest::newRow("free page stays") << QString() << QStringList {"MenuRacing.qml"} << QStringList {"racing"}
+                                     << false << QStringList {"MenuRacing.qml"} << QStringList {"racing"}
+                                     << "racing" << 1;
+    QTest::newRow("free page under a locked one comes back")
+        << QString() << calibration << QStringList {"racing", "depth"} << false << none
+        << QStringList {"racing"} << "racing" << 2;
+    QTest::newRow("free page over a locked one stays")
+        << QString() << none << QStringList {"depth", "racing"} << false << none << QStringList {"racing"}
+        << "racing" << 1;
+    QTest::newRow("free page on both sides: one page")
+        << QString() << none << QStringList {"racing", "wind", "", "racing", "depth"} << false << none
+        << QStringList {"racing"} << "racing" << 3;
+    // Locked already (another PIN at a later set-up): nothing closes.
+    QTest::newRow("locked before") << "1234" << calibration << QStringList {"depth"} << true << calibration
+                                   << QStringList {"depth"} << "depth" << 0;
+}
+
+// The settings lock comes on (the PIN goes from empty to non-empty): what
+// only the unlocked program reaches closes, the rest stays.
+void tst_MenuManager::lockClosesLockedPages()
+{
+    QFETCH(QString, pinBefore);
+    QFETCH(QStringList, menus);
+    QFETCH(QStringList, pages);
+    QFETCH(bool, menuShown);
+    QFETCH(QStringList, menusAfter);
+    QFETCH(QStringList, pagesAfter);
+    QFETCH(QString, current);
+    QFETCH(int, racingBuilt);
+
+    for (const QString &name : {QStringLiteral("racing"), QStringLiteral("lock")})
+        QVERIFY(m_menus->registerPage(name, [name](QWidget *stack) { return new StubPage(name, stack); }));
+    const auto restore = qScopeGuard([this] {
+        m_menus->registerPage(QStringLiteral("racing"), {});
+        m_menus->registerPage(QStringLiteral("lock"), {});
+        GlobalState::instance()->setPin(QString());
+    });
+    GlobalState::instance()->setPin(pinBefore);
+    for (const QString &menu : qAsConst(menus))
+        m_menus->pushMenu(menu);
+    for (const QString &page : qAsConst(pages)) {
+        if (page.isEmpty())
+            m_menus->pushPage(new StubPage(QStringLiteral("unnamed"), m_stack.get()));
+        else
+            m_menus->pushPage(page);
+    }
+    if (menuShown)
+        m_menus->openMenu();
+    QCOMPARE(m_menus->pageNames(), pages);
+
+    GlobalState::instance()->setPin(QStringLiteral("4711"));
+    QCOMPARE(m_menus->menuNames(), menusAfter);
+    QCOMPARE(m_menus->pageNames(), pagesAfter);
+    QCOMPARE(m_menus->hasPage(), !pagesAfter.isEmpty());
+    QCOMPARE(currentPageName(), current);
+    QCOMPARE(m_stack->count(), current == QLatin1String("<dashboard>") ? 1 : 2);
+    QCOMPARE(StubPage::built().value("racing"), racingBuilt);
+    // A shown menu stays shown, at the level that remains.
+    QCOMPARE(m_menus->hasMenu(), menuShown);
+    if (menuShown) {
+        const QString level
+            = menusAfter.isEmpty() ? QStringLiteral("MenuTopLevel.qml") : menusAfter.constLast();
+        QCOMPARE(m_menus->menuWidget()->source(), QUrl(m_menus->baseUrl() + "menu/" + level));
+    }
 }
 
 QTEST_MAIN(tst_MenuManager)
