@@ -164,6 +164,8 @@ void DeviceList::newDevices()
         row->setObjectName(QStringLiteral("deviceRow_") + info.serial);
         row->setDevice(info);
         row->setImage(name.isEmpty() ? folder.absolutePath() : folder.absoluteFilePath(name));
+        if (m_failures.contains(info.serial))
+            row->showFailure(m_failures.value(info.serial));
         m_rowLayout->addWidget(row);
         qDebug() << info.type << "update:" << name;
         connect(this, &DeviceList::startUpdate, row, &DeviceUpdateWidget::startUpdate);
@@ -209,6 +211,32 @@ void DeviceList::resultChanged()
     case UpdateChecker::CheckRunning:
         break;
     }
+    // Once the run is over its failures stand in the status line.
+    if (m_running.isEmpty() && !m_failures.isEmpty())
+        m_statusLabel->setText(failureText());
+}
+
+QString DeviceList::failureText() const
+{
+    const int total = m_runDevices.size();
+    return QStringLiteral("Update failed for %1 of %2 %3.")
+        .arg(m_failures.size())
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("device") : QStringLiteral("devices"));
+}
+
+void DeviceList::beginRun()
+{
+    m_runDevices.clear();
+    m_failures.clear();
+}
+
+void DeviceList::noteDevice(const QString &serial, const QString &failure)
+{
+    if (!m_runDevices.contains(serial))
+        m_runDevices.append(serial);
+    if (!failure.isEmpty())
+        m_failures.insert(serial, failure);
 }
 
 void DeviceList::toggleDevice()
@@ -219,7 +247,8 @@ void DeviceList::toggleDevice()
     for (DeviceUpdateWidget *row : rows()) {
         if (row->isChecked()) {
             m_startButton->show();
-            m_statusLabel->setText(QStringLiteral("Selected devices will be updated:"));
+            if (m_failures.isEmpty())
+                m_statusLabel->setText(QStringLiteral("Selected devices will be updated:"));
             return;
         }
     }
@@ -247,7 +276,18 @@ void DeviceList::startClicked()
     const QStringList missing = m_checker ? m_checker->missingFiles(folder, false) : QStringList();
     qDebug() << "Update folder:" << folder.absolutePath();
     if (missing.isEmpty()) {
+        beginRun();
         emit startUpdate();
+        // A row whose archive is missing or short refuses at once and takes
+        // no part in the run; its failure counts all the same.
+        for (DeviceUpdateWidget *row : rows()) {
+            if (!row->failure().isEmpty())
+                noteDevice(row->serial(), row->failure());
+        }
+        // Nothing started: the status line tells this run's outcome, not the
+        // last one's.
+        if (m_running.isEmpty())
+            resultChanged();
         return;
     }
     const auto answer = QMessageBox::warning(
@@ -263,12 +303,17 @@ void DeviceList::updateStarted(QString serial)
     m_startButton->hide();
     m_abortButton->show();
     m_running.append(serial);
+    noteDevice(serial);
     qDebug() << "Updates started:" << m_running;
     GlobalState::instance()->setUpdateMode(true);
 }
 
 void DeviceList::updateComplete(QString serial)
 {
+    for (const DeviceUpdateWidget *row : rows()) {
+        if (row->serial() == serial && !row->failure().isEmpty())
+            noteDevice(serial, row->failure());
+    }
     m_running.removeAll(serial);
     qDebug() << "Updates remaining:" << m_running;
     if (!m_running.isEmpty())
@@ -298,6 +343,7 @@ void DeviceList::startDownload()
         qDebug() << "DeviceList: download not started, already running:" << m_running;
         return;
     }
+    beginRun();
     auto *download = new DownloadWidget(m_checker, this);
     m_download = download;
     download->setAttribute(Qt::WA_DeleteOnClose);

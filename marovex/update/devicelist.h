@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
@@ -65,6 +66,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A new run (an update or a download) forgets what the last one failed.
+    void beginRun();
+    // Notes a device of the run, and its failure when it has one.
+    void noteDevice(const QString &serial, const QString &failure = QString());
+    QString failureText() const;
+
     UpdateChecker *m_checker;
     Options m_options;
     QLabel *m_statusLabel;
@@ -75,6 +82,11 @@ private:
     QPushButton *m_supportButton;
     QVBoxLayout *m_rowLayout;
     QStringList m_running;
+    // The devices of the last run and the failures they ended with, by
+    // serial: the failed rows and the status line show them until the next
+    // run or the end of the page, through every rebuild of the rows.
+    QStringList m_runDevices;
+    QMap<QString, QString> m_failures;
     QPointer<DownloadWidget> m_download;
     QMetaObject::Connection m_deferredStart;
 };

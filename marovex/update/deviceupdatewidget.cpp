@@ -112,8 +112,25 @@ bool DeviceUpdateWidget::isChecked() const
     return m_checkBox->isChecked();
 }
 
+void DeviceUpdateWidget::showFailure(const QString &text)
+{
+    m_failure = text;
+    m_stateLabel->setText(text);
+}
+
+void DeviceUpdateWidget::fail(const QString &text)
+{
+    showFailure(text);
+    toIdle();
+}
+
 void DeviceUpdateWidget::startUpdate()
 {
+    // A new start ends what the last one left standing, ticked or not.
+    if (!m_failure.isEmpty() && m_phase == Phase::Idle) {
+        m_failure.clear();
+        m_stateLabel->clear();
+    }
     if (!m_checkBox->isChecked())
         return;
     if (m_phase != Phase::Idle) {
@@ -126,7 +143,7 @@ void DeviceUpdateWidget::startUpdate()
     // broken archive ends the update of this device with "File not found.".
     const QFileInfo file(m_image);
     if (file.isSymLink() || !file.isFile() || file.size() <= minimumFirmwareArchiveSize) {
-        m_stateLabel->setText(QStringLiteral("File not found."));
+        fail(QStringLiteral("File not found."));
         qDebug().noquote() << "DeviceUpdateWidget: no update archive for" << m_serial << "at" << m_image;
         return;
     }
@@ -146,8 +163,7 @@ void DeviceUpdateWidget::imageChecked(bool good, const QString &reason)
         return;
     if (!good) {
         qWarning().noquote() << "DeviceUpdateWidget: the update archive for" << m_serial << "is not usable:" << reason;
-        m_stateLabel->setText(QStringLiteral("File not found."));
-        toIdle();
+        fail(QStringLiteral("File not found."));
         emit updateComplete(m_serial);
         return;
     }
@@ -207,8 +223,7 @@ void DeviceUpdateWidget::uploadFailed()
 {
     const QString reason = m_ftp ? m_ftp->errorText() : QString();
     qWarning().noquote() << "DeviceUpdateWidget: the upload to" << m_serial << "failed:" << reason;
-    m_stateLabel->setText(QStringLiteral("Upload failed."));
-    toIdle();
+    fail(QStringLiteral("Upload failed."));
     emit updateComplete(m_serial);
 }
 

@@ -35,6 +35,11 @@ public:
     QString image() const { return m_image; }
     // Sending or counting (or checking its archive before it sends).
     bool isBusy() const { return m_phase != Phase::Idle; }
+    // What the last start ended with when it failed ("File not found.",
+    // "Upload failed."); empty otherwise. The next start clears it.
+    QString failure() const { return m_failure; }
+    // A row made anew shows the failure its device had in the page's last run.
+    void showFailure(const QString &text);
 
     // The tick box text of a device: type, serial, versions, address,
     // voltage and light in three lines.
@@ -61,9 +66,11 @@ private:
     void imageChecked(bool good, const QString &reason);
     void sendImage();
     void toIdle();
+    void fail(const QString &text);
 
     QString m_serial;
     QString m_image;
+    QString m_failure;
     QHostAddress m_address;
     int m_countdown = 0;
     QTimer *m_timer;

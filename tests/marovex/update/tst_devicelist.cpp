@@ -32,6 +32,7 @@ namespace {
 
 const QString serialA = QStringLiteral("PN2-A0091");
 const QString serialB = QStringLiteral("MU-B0092");
+const QString archiveA = QStringLiteral("veltora-panola2-update-3.6.0.tar.gz");
 
 QLabel *label(const QWidget *widget, const char *name)
 {
@@ -52,6 +53,17 @@ QString rowState(const DeviceList &page, const QString &serial)
 void untick(const DeviceList &page, const QString &serial)
 {
     page.findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serial)->findChild<QCheckBox *>()->setChecked(false);
+}
+
+// The box's device list with one display more, found later.
+QVariantMap withThirdDisplay(QVariantMap devices)
+{
+    QVariantList displays = devices.value(QStringLiteral("PANOLA")).toList();
+    QVariantMap third = displays.value(0).toMap();
+    third[QStringLiteral("Serial")] = QStringLiteral("PN2-C0093");
+    displays << third;
+    devices[QStringLiteral("PANOLA")] = displays;
+    return devices;
 }
 
 } // namespace
@@ -83,6 +95,9 @@ private slots:
     void updateTwoPeers();
     void uploadFails_data();
     void uploadFails();
+    void lastFailureStays_data();
+    void lastFailureStays();
+    void refusedRowCounts();
     void abort_data();
     void abort();
     void secondStartDuringUpload();
@@ -90,7 +105,7 @@ private slots:
 
 private:
     // A checker that knows the peers, its first check over.
-    std::unique_ptr<UpdateChecker> checker(int runningMs = 20);
+    std::unique_ptr<UpdateChecker> checker(int runningMs = 20, const QVariantMap &versionTable = versions());
     std::unique_ptr<DeviceList> page(UpdateChecker *checker, int tickMs = 5);
     // A page whose upload to the first peer (throttled) is under way; null when it did not start.
     std::unique_ptr<DeviceList> sendingToA(UpdateChecker *checker, int bytesPerSecond);
@@ -126,7 +141,7 @@ void tst_DeviceList::init()
     });
     QVERIFY2(started, qPrintable(m_sim.get<QString>([](ServerBoxSim &box) { return box.errors().join(", "); })));
     clearFirmwareFolder();
-    m_archiveA = putArchive(QStringLiteral("veltora-panola2-update-3.6.0.tar.gz"), UpdateCloud::makeArchive(1300000, 1));
+    m_archiveA = putArchive(archiveA, UpdateCloud::makeArchive(1300000, 1));
     m_archiveB = putArchive(QStringLiteral("veltora-muro-update-3.5.5.tar.gz"), UpdateCloud::makeArchive(1100000, 2));
     QVERIFY(!m_archiveA.isEmpty() && !m_archiveB.isEmpty());
     GlobalState::instance()->setUpdateMode(false);
@@ -146,12 +161,12 @@ void tst_DeviceList::cleanupTestCase()
     QtObjectTracker::stop();
 }
 
-std::unique_ptr<UpdateChecker> tst_DeviceList::checker(int runningMs)
+std::unique_ptr<UpdateChecker> tst_DeviceList::checker(int runningMs, const QVariantMap &versionTable)
 {
     UpdateChecker::Options options;
     options.runningMs = runningMs;
     auto result = std::make_unique<UpdateChecker>(nullptr, options);
-    result->setVersions(versions());
+    result->setVersions(versionTable);
     result->loadServerDevices(listedDevices(m_sim));
     if (runningMs < 100) {
         QSignalSpy done(result.get(), &UpdateChecker::runningChanged);
@@ -324,13 +339,7 @@ void tst_DeviceList::deferredStartRunsOnce()
     QCOMPARE(startSignal.count(), 1);
 
     // A device found later ends another check: it starts nothing.
-    QVariantMap later = listedDevices(m_sim);
-    QVariantList displays = later.value(QStringLiteral("PANOLA")).toList();
-    QVariantMap third = displays.value(0).toMap();
-    third[QStringLiteral("Serial")] = QStringLiteral("PN2-C0093");
-    displays << third;
-    later[QStringLiteral("PANOLA")] = displays;
-    peers->loadServerDevices(later);
+    peers->loadServerDevices(withThirdDisplay(listedDevices(m_sim)));
     QVERIFY(checked.wait(3000));
     QCOMPARE(startSignal.count(), 1);
 }
@@ -461,6 +470,7 @@ void tst_DeviceList::uploadFails_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("refused login") << "refuse";
     QTest::newRow("cut store") << "cut";
+    QTest::newRow("refused connection") << "stop";
 }
 
 void tst_DeviceList::uploadFails()
@@ -469,12 +479,14 @@ void tst_DeviceList::uploadFails()
     onPeer(serialA, [&](DevicePeer &peer) {
         if (fault == QLatin1String("refuse"))
             peer.ftp()->setRefuseLogin(true);
+        else if (fault == QLatin1String("stop"))
+            peer.ftp()->stop();
         else
             peer.ftp()->setStoreCutAfter(300000);
     });
     auto peers = checker();
     auto list = page(peers.get());
-    auto *row = list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialA);
+    QPointer<DeviceUpdateWidget> row = list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialA);
     // What the row shows as it reports its end (the rows are made anew soon after).
     QString ended;
     bool tickable = false;
@@ -494,6 +506,97 @@ void tst_DeviceList::uploadFails()
     QVERIFY(!GlobalState::instance()->updateMode());
     QCOMPARE(images(serialB).size(), 1);
     QVERIFY(images(serialA).isEmpty() || !images(serialA).constLast().installed);
+
+    // The failure outlasts the rows' rebuild after the run, the other
+    // device's return with its new version and a rebuild for a new device.
+    QTRY_VERIFY(!row);
+    const QString failed = QStringLiteral("Update failed for 1 of 2 devices.");
+    QCOMPARE(rowState(*list, serialA), QStringLiteral("Upload failed."));
+    QCOMPARE(rowState(*list, serialB), QString());
+    QCOMPARE(label(list.get(), "statusLabel")->text(), failed);
+    QVERIFY(!button(list.get(), "startButton")->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(listedDevices(m_sim).value(QStringLiteral("PANOLA")).toList().size() == 2
+                                 && images(serialB).constFirst().installed,
+                             5000);
+    peers->loadServerDevices(withThirdDisplay(listedDevices(m_sim)));
+    QCOMPARE(list->rows().size(), 3);
+    QCOMPARE(rowState(*list, serialA), QStringLiteral("Upload failed."));
+    QCOMPARE(label(list.get(), "statusLabel")->text(), failed);
+}
+
+void tst_DeviceList::lastFailureStays_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("broken archive") << "archive" << "File not found.";
+    QTest::newRow("refused connection") << "connection" << "Upload failed.";
+}
+
+void tst_DeviceList::lastFailureStays()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, failure);
+    if (fault == QLatin1String("archive")) {
+        QByteArray broken = m_archiveA;
+        broken[broken.size() - 8] = char(broken[broken.size() - 8] ^ 1);
+        QVERIFY(!putArchive(archiveA, broken).isEmpty());
+    } else {
+        onPeer(serialA, [](DevicePeer &peer) { peer.ftp()->stop(); });
+    }
+    auto peers = checker();
+    auto list = page(peers.get());
+    untick(*list, serialB);
+    QPointer<DeviceUpdateWidget> row = list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialA);
+    QSignalSpy closing(list.get(), &DeviceList::closeApplication);
+    button(list.get(), "startButton")->click();
+    QCOMPARE(list->running(), QStringList {serialA});
+    QTRY_VERIFY_WITH_TIMEOUT(list->running().isEmpty(), 15000);
+    QVERIFY(images(serialA).isEmpty());
+
+    // The only device's failure is the run's end: the rows are made anew and
+    // the failure stands, in its row and in the status line, with Start.
+    const QString failed = QStringLiteral("Update failed for 1 of 1 device.");
+    QTRY_VERIFY(!row);
+    QCOMPARE(rowState(*list, serialA), failure);
+    QCOMPARE(label(list.get(), "statusLabel")->text(), failed);
+    QVERIFY(!button(list.get(), "startButton")->isHidden());
+    QVERIFY(button(list.get(), "abortButton")->isHidden());
+    QVERIFY(!GlobalState::instance()->updateMode());
+    QVERIFY(closing.wait(5000));
+    QCOMPARE(rowState(*list, serialA), failure);
+    // Ticks change the buttons, not the outcome shown.
+    untick(*list, serialA);
+    QCOMPARE(label(list.get(), "statusLabel")->text(), failed);
+    list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialB)->findChild<QCheckBox *>()->setChecked(true);
+    QCOMPARE(label(list.get(), "statusLabel")->text(), failed);
+    untick(*list, serialB);
+
+    // The next start ends it, the failed row unticked too.
+    button(list.get(), "startButton")->click();
+    QVERIFY(list->running().isEmpty());
+    QCOMPARE(rowState(*list, serialA), QString());
+    QCOMPARE(label(list.get(), "statusLabel")->text(), QStringLiteral("Veltora devices ready for updates:"));
+}
+
+void tst_DeviceList::refusedRowCounts()
+{
+    // No archive is known for the second device's type: ticked by hand, it
+    // refuses at the start while the first device updates.
+    auto peers = checker(20, {{QStringLiteral("PANOLA2"), QStringLiteral("3.6.0")}});
+    auto list = page(peers.get());
+    auto *rowB = list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialB);
+    QVERIFY(!rowB->isChecked());
+    rowB->findChild<QCheckBox *>()->setChecked(true);
+    QPointer<DeviceUpdateWidget> rowA = list->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + serialA);
+    button(list.get(), "startButton")->click();
+    QCOMPARE(rowState(*list, serialB), QStringLiteral("File not found."));
+    QCOMPARE(list->running(), QStringList {serialA});
+    QTRY_VERIFY_WITH_TIMEOUT(list->running().isEmpty(), 15000);
+    QTRY_VERIFY(!rowA);
+    QCOMPARE(images(serialA).size(), 1);
+    QCOMPARE(rowState(*list, serialA), QString());
+    QCOMPARE(rowState(*list, serialB), QStringLiteral("File not found."));
+    QCOMPARE(label(list.get(), "statusLabel")->text(), QStringLiteral("Update failed for 1 of 2 devices."));
 }
 
 void tst_DeviceList::abort_data()

@@ -163,6 +163,13 @@ void tst_DeviceUpdateWidget::archiveRefused()
     QVERIFY(row.findChild<QCheckBox *>()->isEnabled());
     QCOMPARE(started.count(), checked ? 1 : 0);
     QCOMPARE(complete.count(), checked ? 1 : 0);
+    QCOMPARE(row.failure(), QStringLiteral("File not found."));
+
+    // The next start clears it, also when the row is not ticked then.
+    row.findChild<QCheckBox *>()->setChecked(false);
+    row.startUpdate();
+    QCOMPARE(state->text(), QString());
+    QCOMPARE(row.failure(), QString());
 }
 
 void tst_DeviceUpdateWidget::progressRange_data()
