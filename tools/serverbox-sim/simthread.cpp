@@ -1,5 +1,17 @@
 #include "simthread.h"
 
+#include <QSemaphore>
+
+namespace {
+
+// The longest a call may take on the simulator's thread (its FTP service may
+// take 30 s to come up on a loaded machine). A call that takes longer is
+// blocked for good: the test program ends with a message instead of hanging
+// until the test runner's limit.
+constexpr int RunLimitMs = 40000;
+
+} // namespace
+
 SimThread::SimThread()
     : m_context(new QObject)
     , m_sim(new ServerBoxSim)
@@ -15,7 +27,8 @@ SimThread::~SimThread()
     run([](ServerBoxSim &sim) { delete &sim; });
     m_sim = nullptr;
     m_thread.quit();
-    m_thread.wait();
+    if (!m_thread.wait(RunLimitMs))
+        qFatal("SimThread: the simulator's thread did not end within %d ms", RunLimitMs);
     delete m_context; // its thread has finished: safe from here
     m_context = nullptr;
 }
@@ -28,5 +41,14 @@ bool SimThread::start(const QHostAddress &address, const Options &options)
 void SimThread::run(const std::function<void(ServerBoxSim &)> &work)
 {
     ServerBoxSim *sim = m_sim;
-    QMetaObject::invokeMethod(m_context, [sim, &work] { work(*sim); }, Qt::BlockingQueuedConnection);
+    QSemaphore done;
+    QMetaObject::invokeMethod(
+        m_context,
+        [sim, &work, &done] {
+            work(*sim);
+            done.release();
+        },
+        Qt::QueuedConnection);
+    if (!done.tryAcquire(1, RunLimitMs))
+        qFatal("SimThread: a call on the simulator's thread did not return within %d ms", RunLimitMs);
 }

@@ -11,7 +11,8 @@
 // Runs a ServerBoxSim on a thread of its own, so that a client blocking the
 // test's thread (the configuration link waits for its replies) still gets
 // answers. Everything on the simulator is done through run(), which executes
-// on the simulator's thread and waits for it.
+// on the simulator's thread and waits for it (a call that has not returned
+// after 40 s ends the program with a message: the thread is blocked).
 class SimThread
 {
 public:

@@ -94,6 +94,9 @@ void NanoReader::run()
         handleMessage(buffer, size);
         nn_freemsg(buffer);
     }
+    // The dialer and then the socket close while the server may be sending:
+    // no message may be half read when they do.
+    refuseFurtherMessages(endpoint, "NanoReader");
     nn_shutdown(m_socket, endpoint);
 }
 

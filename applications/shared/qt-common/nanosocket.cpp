@@ -40,6 +40,17 @@ bool setBusQueues(int socket)
     return set(NNG_OPT_SENDBUF) && set(NNG_OPT_RECVBUF);
 }
 
+bool refuseFurtherMessages(int endpoint, const char *owner)
+{
+    nng_dialer dialer;
+    dialer.id = uint32_t(endpoint);
+    // 1 byte: every message has more, so its header is refused.
+    const int result = nng_dialer_set_size(dialer, NNG_OPT_RECVMAXSZ, 1);
+    if (result != 0)
+        qDebug() << owner << "- Socket option error:" << nng_strerror(result);
+    return result == 0;
+}
+
 bool isValidBusHost(const QString &host)
 {
     QString bare = host;

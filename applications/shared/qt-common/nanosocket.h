@@ -26,6 +26,17 @@ bool isValidBusHost(const QString &host);
 // in brackets ("tcp://[fd00::1]:6152").
 QString busUrl(const QString &host, quint16 port);
 
+// Makes every message that reaches a connect endpoint from now on fail at its
+// header, which drops the connection before any of its body is read; for a
+// subscriber about to be closed. nng 1.5 can wait for ever when a TCP
+// connection is closed between a message's header and its body: its
+// transport then starts the body's read on the closed connection, nothing
+// completes it, and the library's one reaper thread, which tears the
+// connection down, waits for it, so that this close and every later one in
+// the process never return. A message whose body is already being read ends
+// as usual. False (logged with the owner's prefix) when refused.
+bool refuseFurtherMessages(int endpoint, const char *owner);
+
 // The connections of a socket: how many are up, and "<owner> - connection
 // dropped" logged whenever the bus library closes one (the peer went away, or
 // sent what the socket's protocol does not take, as a server that talks back

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "hangguard.h"
 #include "menumanager.h"
 #include "rawdataclient.h"
 #include "sensorpages.h"
 #include "simlink.h"
 #include "smalldataclient.h"
+#include "unanswereddialog.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -13,12 +15,15 @@
 
 // A page stack in Marovex's menu manager with the sensor pages registered,
 // against the simulated server box: pages are opened by name as the menus
-// open them, and the box's recorded calls show what they wrote.
+// open them, and the box's recorded calls show what they wrote. Opening and
+// closing a page fail the test program with a message instead of hanging, and
+// a modal dialog nobody answers fails the test.
 class PageFixture
 {
 public:
     bool start(const QHostAddress &address)
     {
+        m_dialogs = std::make_unique<UnansweredDialogGuard>();
         if (!m_link.start(address) || !m_link.loadDefinitions())
             return false;
         smallDataClient::setServerAddress(address);
@@ -40,6 +45,7 @@ public:
     template<typename Page> Page *open(const QString &name)
     {
         closePage();
+        const HangGuard guard("opening the page " + name.toStdString());
         MenuManager::instance()->pushPage(name);
         auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget());
         return area ? qobject_cast<Page *>(area->widget()) : nullptr;
@@ -47,6 +53,7 @@ public:
 
     void closePage()
     {
+        const HangGuard guard("closing the page");
         MenuManager::instance()->closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -82,6 +89,7 @@ public:
     SimLink &link() { return m_link; }
 
 private:
+    std::unique_ptr<UnansweredDialogGuard> m_dialogs;
     SimLink m_link;
     std::unique_ptr<QStackedWidget> m_stack;
 };

@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "busmarkers.h"
 #include "busreceiver.h"
+#include "hangguard.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -31,6 +32,7 @@ private slots:
     void stopEndsThreadWithinReceiveTimeout();
     void connectErrorEndsThread();
     void resumesAfterPublisherRestart();
+    void stopWhileMessagesArrive();
 
 private:
     void startReader(const char *subscription = "RAW");
@@ -63,6 +65,7 @@ void tst_NanoReader::initTestCase()
 
 void tst_NanoReader::init()
 {
+    m_sim.run([](ServerBoxSim &sim) { sim.bus()->stopNumberedStream(); });
     m_log->clear();
 }
 
@@ -238,6 +241,24 @@ void tst_NanoReader::resumesAfterPublisherRestart()
     const QVector<QJsonObject> received = receivedUpToMarker();
     QCOMPARE(received.size(), 1);
     QCOMPARE(received[0].value(QLatin1String("id")).toInt(), 9);
+}
+
+void tst_NanoReader::stopWhileMessagesArrive()
+{
+    // Messages without pause, so that many stops fall between a message's
+    // header and its body; each stop must return (the page that owns the
+    // reader closes on the GUI thread).
+    BusService::NumberedStream stream;
+    stream.count = 1 << 30;
+    stream.perSecond = 20000;
+    stream.burst = 20;
+    m_sim.run([&](ServerBoxSim &sim) { QVERIFY(sim.bus()->startNumberedStream(stream)); });
+    for (int i = 0; i < 100; ++i) {
+        startReader();
+        QVERIFY(QTest::qWaitFor([this] { return !m_bus->received.isEmpty(); }, 10000));
+        const HangGuard guard("stopping a reader while messages arrive (stop " + std::to_string(i + 1) + ')');
+        m_bus.reset();
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_NanoReader)
