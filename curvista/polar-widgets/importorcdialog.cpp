@@ -52,13 +52,17 @@ bool importOthers(QWidget *parent, const QString &title, const OrcSpeedGuide &gu
     return box.exec() == QMessageBox::Yes;
 }
 
-// Points in the whole file; -1 when they cannot be counted.
-int pointCount(const QSqlDatabase &db)
+// Whether the file holds more than what a new file holds (one set without
+// points or samples): the import replaces every set, point and sample. True
+// as well when that cannot be read.
+bool holdsUserData(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM PolarData;")) || !query.next())
-        return -1;
-    return query.value(0).toInt();
+    if (!query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM Sail), (SELECT COUNT(*) FROM PolarData), "
+                                   "(SELECT COUNT(*) FROM SampleData);"))
+        || !query.next())
+        return true;
+    return query.value(0).toInt() > 1 || query.value(1).toInt() > 0 || query.value(2).toInt() > 0;
 }
 
 } // namespace
@@ -86,8 +90,7 @@ void importOrcDialog(QSqlTableModel *model, const QString &title, const QString 
         return;
 
     QSqlDatabase db = model->database();
-    const int existing = pointCount(db);
-    if ((existing > 1 || existing < 0)
+    if (holdsUserData(db)
         && QMessageBox::warning(parent, boxTitle,
                                 QStringLiteral("Importing data will remove all existing polar points.\n"
                                                "Do you really want to continue?"),

@@ -69,8 +69,9 @@ void importTextDialog(QSqlTableModel *model, QComboBox *sailCombo, const QString
         return;
     }
     QSqlDatabase db = model->database();
+    // Any point of the set is replaced: one alone is the user's work too.
     const int existing = pointCount(db, sailId);
-    if ((existing > 1 || existing < 0)
+    if (existing != 0
         && QMessageBox::warning(parent, title + QStringLiteral("Import"),
                                 QStringLiteral("Importing data will remove all polar points for the selected sail.\n"
                                                "Do you really want to continue?"),

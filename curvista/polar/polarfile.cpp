@@ -3,10 +3,12 @@
 #include "sqlitefile.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <atomic>
 
@@ -38,14 +40,44 @@ bool fail(QString *reason, const QString &text)
     return false;
 }
 
-bool checkTables(QSqlDatabase &db, QString *reason)
+enum class Check { Valid, Invalid, NeedsWrite };
+
+// SQLite's primary result codes (the driver may give extended ones, whose
+// low byte is the primary code).
+const int readOnlyCode = 8; // SQLITE_READONLY
+const int notADatabaseCode = 26; // SQLITE_NOTADB
+
+// The reason of a failed read. On a read-only connection SQLite answers a
+// read with SQLITE_READONLY when the file needs a write first: a write that
+// was cut off (a hot journal) must be rolled back.
+Check queryFailure(const QSqlQuery &query, QString *reason)
+{
+    const QSqlError error = query.lastError();
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    if (known && code == notADatabaseCode) {
+        fail(reason, QStringLiteral("not a SQLite file"));
+        return Check::Invalid;
+    }
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (known && code == readOnlyCode) {
+        fail(reason, QStringLiteral("an interrupted write can not be rolled back (%1)").arg(text));
+        return Check::NeedsWrite;
+    }
+    fail(reason, QStringLiteral("the file can not be read (%1)").arg(text));
+    return Check::Invalid;
+}
+
+Check checkTables(QSqlDatabase &db, QString *reason)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version;")) || !query.next())
-        return fail(reason, QStringLiteral("not a SQLite file"));
+        return queryFailure(query, reason);
     const int version = query.value(0).toInt();
-    if (version != 2)
-        return fail(reason, QStringLiteral("user version %1, not 2").arg(version));
+    if (version != 2) {
+        fail(reason, QStringLiteral("user version %1, not 2").arg(version));
+        return Check::Invalid;
+    }
 
     for (const TableColumns &expected : polarTables()) {
         const QString table = QLatin1String(expected.table);
@@ -55,18 +87,58 @@ bool checkTables(QSqlDatabase &db, QString *reason)
         query.bindValue(QStringLiteral(":table"), table);
         query.bindValue(QStringLiteral(":name"), table);
         if (!query.exec())
-            return fail(reason, QStringLiteral("not a SQLite file"));
+            return queryFailure(query, reason);
         QStringList columns;
         while (query.next())
             columns << query.value(0).toString();
-        if (columns.isEmpty())
-            return fail(reason, QStringLiteral("no table %1").arg(table));
-        if (columns != expected.columns)
-            return fail(reason, QStringLiteral("table %1 has the columns %2, not %3")
-                                    .arg(table, columns.join(QLatin1String(", ")),
-                                         expected.columns.join(QLatin1String(", "))));
+        if (columns.isEmpty()) {
+            fail(reason, QStringLiteral("no table %1").arg(table));
+            return Check::Invalid;
+        }
+        if (columns != expected.columns) {
+            fail(reason, QStringLiteral("table %1 has the columns %2, not %3")
+                             .arg(table, columns.join(QLatin1String(", ")),
+                                  expected.columns.join(QLatin1String(", "))));
+            return Check::Invalid;
+        }
     }
-    return true;
+    return Check::Valid;
+}
+
+// Whether the file starts as every SQLite database does.
+bool hasSqliteHeader(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// Checks the file on a connection of its own. A connection that may write
+// opens the file without creating it.
+Check checkOnConnection(const QString &path, bool readOnly, QString *reason)
+{
+    // Downloads are checked on a thread of their own: the names stay apart.
+    static std::atomic_int checks {0};
+    const QString connection = QStringLiteral("checkPolarFile-%1").arg(++checks);
+    Check result = Check::Invalid;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        if (readOnly) {
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        } else {
+            QUrl uri = QUrl::fromLocalFile(path);
+            uri.setQuery(QStringLiteral("mode=rw"));
+            db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        }
+        if (db.open())
+            result = checkTables(db, reason);
+        else
+            fail(reason, QStringLiteral("the file can not be opened (%1)").arg(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
 }
 
 } // namespace
@@ -132,20 +204,18 @@ bool checkPolarFile(const QString &path, QString *reason)
     if (info.size() == 0)
         return fail(reason, QStringLiteral("empty file"));
 
-    // Downloads are checked on a thread of their own: the names stay apart.
-    static std::atomic_int checks {0};
-    const QString connection = QStringLiteral("checkPolarFile-%1").arg(++checks);
-    bool valid = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open())
-            valid = checkTables(db, reason);
-        else
-            fail(reason, QStringLiteral("not a SQLite file"));
-        db.close();
+    Check result = checkOnConnection(path, true, reason);
+    // A write cut off by a crash left a journal that only a connection that
+    // may write rolls back. SQLite does so only when no other connection
+    // holds that journal, and nothing else is written: a file in use, or one
+    // that is no database, stays as it is.
+    if (result == Check::NeedsWrite) {
+        if (!hasSqliteHeader(path))
+            return fail(reason, QStringLiteral("not a SQLite file"));
+        qDebug() << "checkPolarFile: rolling back an interrupted write in" << path;
+        if (reason)
+            reason->clear();
+        result = checkOnConnection(path, false, reason);
     }
-    QSqlDatabase::removeDatabase(connection);
-    return valid;
+    return result == Check::Valid;
 }

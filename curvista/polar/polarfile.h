@@ -21,6 +21,9 @@ bool createPolarFile(const QString &path);
 // True when path is a polar file: user version 2 and the three tables with
 // their columns in order. Otherwise false with the reason ("file not
 // found", "empty file", "not a SQLite file", "user version 1, not 2",
-// "no table Sail", ...). Opens the file read-only, on a connection of its
-// own: it may run on any thread.
+// "no table Sail", "the file can not be read (database is locked)", ...).
+// Reads the file on a connection of its own, so it may run on any thread,
+// and writes nothing to a sound file. A write that a crash cut off (a hot
+// journal beside the file) is rolled back first, as any program that opens
+// the file would do; when that is not possible the reason says so.
 bool checkPolarFile(const QString &path, QString *reason = nullptr);

@@ -26,7 +26,42 @@ private slots:
     void constraints();
     void check_data();
     void check();
+    void checkRollsBackAnInterruptedWrite_data();
+    void checkRollsBackAnInterruptedWrite();
+    void checkLeavesAnOpenWriterAlone();
 };
+
+namespace {
+
+// The committed points of interruptedWrite's file.
+const QStringList committedPoints {"1|6|45|5.1", "1|8|45|5.9"};
+
+// The polar file and its journal as a writer killed in the middle of a write
+// leaves them: copied, as copy and copy + "-journal", while a transaction is
+// open that has already written changed pages into the file (a cache of one
+// page spills them). The transaction changed the committed points and added
+// 200 others; it is rolled back on the file itself afterwards.
+void interruptedWrite(PolarTestFile &file, const QString &copy)
+{
+    QVERIFY(file.exec("INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (1, 6, 45, 5.1);"
+                      "INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (1, 8, 45, 5.9);"));
+    const QByteArray committed = file.bytes();
+    QVERIFY(file.exec("PRAGMA cache_size = 1; BEGIN; UPDATE PolarData SET boatspeed = 7;"));
+    const QString note(1000, QLatin1Char('n'));
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(file.exec(QString("INSERT INTO PolarData (sailId, tws, twa, boatspeed, note) "
+                                  "VALUES (1, %1, 90, 6, '%2');")
+                              .arg(10 + i)
+                              .arg(note)));
+    }
+    QVERIFY(QFile::copy(file.path + "-journal", copy + "-journal"));
+    QVERIFY(QFile::copy(file.path, copy));
+    QVERIFY(file.exec("ROLLBACK; PRAGMA cache_size = -2000;"));
+    QVERIFY(fileBytes(copy + "-journal").size() > 0);
+    QVERIFY(fileBytes(copy) != committed); // the copy holds uncommitted pages
+}
+
+} // namespace
 
 void tst_PolarFile::newFileHoldsTheDefaultSet()
 {
@@ -271,6 +306,64 @@ void tst_PolarFile::check()
     QCOMPARE(actual, reason);
     QCOMPARE(fileBytes(path), before); // only read
     QCOMPARE(QFile::exists(path), kind != "missing");
+}
+
+void tst_PolarFile::checkRollsBackAnInterruptedWrite_data()
+{
+    QTest::addColumn<bool>("database"); // false: a text file takes the database's place
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("polar file") << true << "";
+    QTest::newRow("no database") << false << "not a SQLite file";
+}
+
+// A write cut off by a crash is rolled back: the file is checked with its
+// committed points. A journal beside a file that is no database is never
+// played into it.
+void tst_PolarFile::checkRollsBackAnInterruptedWrite()
+{
+    QFETCH(bool, database);
+    QFETCH(QString, reason);
+    PolarTestFile file;
+    const QString copy = file.dir.filePath("crashed.pol");
+    interruptedWrite(file, copy);
+    if (QTest::currentTestFailed())
+        return;
+    if (!database)
+        writeFile(copy, "TWS TWA BSP\n6 45 5.1\n");
+    const QByteArray journal = fileBytes(copy + "-journal");
+    const QByteArray text = fileBytes(copy);
+
+    QString actual;
+    QCOMPARE(checkPolarFile(copy, &actual), reason.isEmpty());
+    QCOMPARE(actual, reason);
+    if (!database) {
+        QCOMPARE(fileBytes(copy), text);
+        QCOMPARE(fileBytes(copy + "-journal"), journal);
+        return;
+    }
+    QVERIFY(!QFile::exists(copy + "-journal"));
+    QVERIFY(file.reopen(copy));
+    QCOMPARE(file.rows("SELECT sailId, tws, twa, boatspeed FROM PolarData ORDER BY polarId;"), committedPoints);
+    QCOMPARE(file.value("PRAGMA integrity_check;").toString(), QString("ok"));
+}
+
+// The journal of a writer that is still at work is its own: the check reads
+// the committed points beside it and leaves it alone, and the writer commits.
+void tst_PolarFile::checkLeavesAnOpenWriterAlone()
+{
+    PolarTestFile file;
+    QVERIFY(file.exec("INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (1, 6, 45, 5.1);"
+                      "BEGIN; INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (1, 8, 45, 5.9);"));
+    const QByteArray journal = fileBytes(file.path + "-journal");
+    QVERIFY(!journal.isEmpty());
+    const QByteArray bytes = file.bytes();
+
+    QString reason;
+    QVERIFY2(checkPolarFile(file.path, &reason), qPrintable(reason));
+    QCOMPARE(fileBytes(file.path + "-journal"), journal);
+    QCOMPARE(file.bytes(), bytes);
+    QVERIFY(file.exec("COMMIT;"));
+    QCOMPARE(file.rows("SELECT sailId, tws, twa, boatspeed FROM PolarData ORDER BY polarId;"), committedPoints);
 }
 
 QTEST_MAIN(tst_PolarFile)

@@ -240,29 +240,42 @@ void tst_PolarFileOrc::dialogListsRefusedRows()
 
 void tst_PolarFileOrc::dialogWarnsBeforeReplacing_data()
 {
-    QTest::addColumn<int>("pointsElsewhere"); // in a set the model does not show
+    // What the file holds beside the default set; points and samples go into
+    // the last set.
+    QTest::addColumn<int>("sets");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("samples");
     QTest::addColumn<bool>("warned");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("no points") << 0 << false << true;
-    QTest::newRow("one point") << 1 << false << true;
-    QTest::newRow("points of another set, yes") << 2 << true << true;
-    QTest::newRow("points of another set, no") << 2 << true << false;
+    QTest::newRow("a new file") << 0 << 0 << 0 << false << true;
+    QTest::newRow("one point") << 0 << 1 << 0 << true << true;
+    QTest::newRow("two sets") << 1 << 0 << 0 << true << true;
+    QTest::newRow("two sets and one point") << 1 << 1 << 0 << true << true;
+    QTest::newRow("a sample") << 0 << 0 << 1 << true << true;
+    QTest::newRow("points of another set, yes") << 1 << 2 << 0 << true << true;
+    QTest::newRow("points of another set, no") << 1 << 2 << 0 << true << false;
 }
 
 void tst_PolarFileOrc::dialogWarnsBeforeReplacing()
 {
-    QFETCH(int, pointsElsewhere);
+    QFETCH(int, sets);
+    QFETCH(int, points);
+    QFETCH(int, samples);
     QFETCH(bool, warned);
     QFETCH(bool, confirmed);
     PolarTestFile file;
-    QVERIFY(file.exec("INSERT INTO Sail (name) VALUES ('Other');"));
-    for (int i = 0; i < pointsElsewhere; ++i)
-        QVERIFY(file.exec(QString("INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (2, %1, 45, 5);")
+    for (int i = 0; i < sets; ++i)
+        QVERIFY(file.exec(QString("INSERT INTO Sail (name) VALUES ('Other %1');").arg(i)));
+    for (int i = 0; i < points + samples; ++i) {
+        QVERIFY(file.exec(QString("INSERT INTO %1 (sailId, tws, twa, boatspeed) VALUES (%2, %3, 45, 5);")
+                              .arg(i < points ? "PolarData" : "SampleData")
+                              .arg(1 + sets)
                               .arg(6 + i)));
+    }
     const QByteArray before = file.bytes();
     QSqlTableModel model(nullptr, file.db);
     model.setTable("PolarData");
-    model.setFilter("sailId=1"); // the shown set is empty
+    model.setFilter("sailId=1");
     model.select();
 
     ModalScript script;

@@ -79,6 +79,37 @@ QStringList expectedPoints(std::initializer_list<std::initializer_list<double>> 
 const QStringList tableRows {"6 42.5 4.95 90 6.85 150 5.02", "12 40 6.4 90 8.77 150 6.41",
                              "20 38 6.8 90 9.4 165 9.1"};
 
+const QString gridRefusal = "a TWA-by-TWS grid is not one of the accepted layouts";
+
+// The grid of grid.txt with other lines above its header, or with another
+// header.
+QByteArray gridText(const QByteArray &above, const QByteArray &header = QByteArray())
+{
+    QByteArray grid = fileBytes(polarFixture("grid.txt"));
+    if (!header.isNull())
+        grid = header + grid.mid(grid.indexOf('\n'));
+    return above + grid;
+}
+
+// Grids that a table of pairs would read as points, with the line of their
+// header.
+struct HiddenGrid
+{
+    const char *name;
+    QByteArray text;
+    int header;
+};
+QList<HiddenGrid> hiddenGrids()
+{
+    return {
+        {"grid under a title", gridText("Boat X polar (knots)\n"), 2},
+        {"grid under a comment and a blank line", gridText("# exported polar\n\n"), 3},
+        {"grid with units", gridText({}, "TWA\\TWS\t6kn\t8kn\t10kn\t12kn\t16kn\t20kn"), 1},
+        {"grid under a title, with units apart",
+         gridText("Boat X polar\r\n", "twa/tws 6 kn 8 kn 10 kn 12 kn 16 kn 20 kn"), 2},
+    };
+}
+
 } // namespace
 
 void tst_PolarFileText::layouts_data()
@@ -102,6 +133,8 @@ void tst_PolarFileText::layouts_data()
     QTest::newRow("(TWA, speed) pairs") << fileBytes(polarFixture("twa-speed.txt")) << angleSpeed << table << true;
     QTest::newRow("(speed, TWA) pairs") << fileBytes(polarFixture("speed-twa.d")) << speedAngle << table << true;
     QTest::newRow("headerless table") << tableRows.join('\n').toUtf8() << angleSpeed << table << true;
+    QTest::newRow("title with rising numbers")
+        << "Boat X polar, TWS 6 12 20 kn\n" + tableRows.join('\n').toUtf8() << angleSpeed << table << true;
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + tableRows.join("\r\n").toUtf8() << angleSpeed << table
                                      << false;
     // The pair (40, 4.61) comes twice in the 6 kn row: one point.
@@ -145,6 +178,14 @@ void tst_PolarFileText::refusals_data()
     const QString grid = "line 1: a TWA-by-TWS grid is not one of the accepted layouts";
     QTest::newRow("TWA-by-TWS grid") << fileBytes(polarFixture("grid.txt"))
                                      << QStringList {notSeatrack, grid, grid};
+    for (const HiddenGrid &hidden : hiddenGrids()) {
+        const QString refusal = QString("line %1: %2").arg(hidden.header).arg(gridRefusal);
+        QTest::newRow(hidden.name) << hidden.text << QStringList {notSeatrack, refusal, refusal};
+    }
+    // The last row lacks its two highest wind speeds.
+    QTest::newRow("grid with a short row")
+        << QByteArray("TWA TWS: 6 8 10 12\n52 5.1 6.0 6.6 6.9\n90 5.6 6.6 7.3 7.7\n150 3.6 4.6\n")
+        << QStringList {notSeatrack, "line 1: " + gridRefusal, "line 1: " + gridRefusal};
     QTest::newRow("decimal comma") << QByteArray("TWS TWA BSP\n10 45 5,5 60 6,1\n")
                                    << QStringList {notSeatrack, "line 2: \"5,5\" is not a number",
                                                    "line 2: \"5,5\" is not a number"};
@@ -248,44 +289,56 @@ void tst_PolarFileText::nothingWrittenChangesNothing()
 
 void tst_PolarFileText::dialog_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("set"); // the set chosen in the item box
-    QTest::addColumn<bool>("warned"); // the chosen set holds more than one point
+    QTest::addColumn<bool>("warned"); // the chosen set holds points
     QTest::addColumn<QString>("result");
-    QTest::newRow("into the empty shown set") << "twa-speed.txt" << "A" << false
-                                              << "Import completed.\n9 new polar points are available.";
-    QTest::newRow("into another set") << "twa-speed.txt" << "B" << true
-                                      << "Import completed.\n9 new polar points are available.";
-    QTest::newRow("a grid") << "grid.txt" << "B" << false
-                            << "Import failed.\nNo new polar points available.\n"
-                               "Seatrack polar: line 1: the TWA count is not a whole number of at least 1\n"
-                               "table of (TWA, boat speed) pairs: line 1: a TWA-by-TWS grid is not one of the "
-                               "accepted layouts\n"
-                               "table of (boat speed, TWA) pairs: line 1: a TWA-by-TWS grid is not one of the "
-                               "accepted layouts";
+    const QString imported = "Import completed.\n9 new polar points are available.";
+    const QByteArray pairs = fileBytes(polarFixture("twa-speed.txt"));
+    QTest::newRow("into the empty shown set") << pairs << "A" << false << imported;
+    QTest::newRow("into another set") << pairs << "B" << true << imported;
+    QTest::newRow("into a set with one point") << pairs << "C" << true << imported;
+    const QString refused = "Import failed.\nNo new polar points available.\n"
+                            "Seatrack polar: line 1: the TWA count is not a whole number of at least 1\n"
+                            "table of (TWA, boat speed) pairs: line %1: %2\n"
+                            "table of (boat speed, TWA) pairs: line %1: %2";
+    QTest::newRow("a grid") << fileBytes(polarFixture("grid.txt")) << "B" << false
+                            << refused.arg(1).arg(gridRefusal);
+    for (const HiddenGrid &hidden : hiddenGrids())
+        QTest::addRow("a %s", hidden.name) << hidden.text << "C" << false
+                                           << refused.arg(hidden.header).arg(gridRefusal);
 }
 
 void tst_PolarFileText::dialog()
 {
-    QFETCH(QString, fixture);
+    QFETCH(QByteArray, text);
     QFETCH(QString, set);
     QFETCH(bool, warned);
     QFETCH(QString, result);
     PolarTestFile file;
     QVERIFY(file.exec("UPDATE Sail SET name = 'A';"
                       "INSERT INTO Sail (name) VALUES ('B');"
+                      "INSERT INTO Sail (name) VALUES ('C');"
                       "INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (2, 6, 45, 5.2);"
-                      "INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (2, 8, 45, 5.9);"));
+                      "INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (2, 8, 45, 5.9);"
+                      "INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (3, 10, 45, 6.3);"));
+    const QString polar = file.writeBeside("polar.txt", text);
+    const QString pointsQuery = "SELECT sailId, tws, twa, boatspeed FROM PolarData WHERE sailId <> %1 "
+                                "ORDER BY polarId;";
+    const int sailId = set == "A" ? 1 : set == "B" ? 2 : 3;
+    const QStringList before = file.rows(pointsQuery.arg(0));
+    const QStringList others = file.rows(pointsQuery.arg(sailId));
     QComboBox sails;
     sails.addItem("A", 1);
     sails.addItem("B", 2);
+    sails.addItem("C", 3);
     QSqlTableModel model(nullptr, file.db);
     model.setTable("PolarData");
     model.setFilter("sailId=1");
     model.select();
 
     ModalScript script;
-    script.then(ModalScript::file(polarFixture(fixture))).then(ModalScript::item(set));
+    script.then(ModalScript::file(polar)).then(ModalScript::item(set));
     if (warned)
         script.then(ModalScript::button(QMessageBox::Yes));
     script.then(ModalScript::button(QMessageBox::Ok));
@@ -303,14 +356,10 @@ void tst_PolarFileText::dialog()
     QCOMPARE(script.boxes.last().icon, imported ? QMessageBox::Information : QMessageBox::Warning);
     if (imported) {
         QCOMPARE(sails.currentText(), set);
-        QCOMPARE(file.value(QString("SELECT COUNT(*) FROM PolarData WHERE sailId = %1;").arg(set == "A" ? 1 : 2))
-                     .toInt(),
-                 9);
-        QCOMPARE(file.value(QString("SELECT COUNT(*) FROM PolarData WHERE sailId = %1;").arg(set == "A" ? 2 : 1))
-                     .toInt(),
-                 set == "A" ? 2 : 0);
+        QCOMPARE(file.value(QString("SELECT COUNT(*) FROM PolarData WHERE sailId = %1;").arg(sailId)).toInt(), 9);
+        QCOMPARE(file.rows(pointsQuery.arg(sailId)), others);
     } else {
-        QCOMPARE(file.value("SELECT COUNT(*) FROM PolarData;").toInt(), 2);
+        QCOMPARE(file.rows(pointsQuery.arg(0)), before);
     }
 }
 
