@@ -61,17 +61,12 @@ inline bool startBox(SimThread &sim, const char *box, const char *client)
 
 inline DevicePeerSettings peer(const QString &type, const QString &serial, const char *address)
 {
-    DevicePeerSettings settings;
-    settings.type = type;
-    settings.serial = serial;
-    settings.applicationVer = QStringLiteral("3.5.0");
-    settings.nextVersion = QStringLiteral("3.6.0");
+    DevicePeerSettings settings
+        = DevicePeer::typical(type, serial, TestAddress::host(address), TestServerBox::FtpPort);
     settings.systemVer = QStringLiteral("5.2.1-rc3");
     settings.firmwareVer = QStringLiteral("2.14a");
     settings.supplyVoltage = 12.44;
     settings.ambientLux = 350.04;
-    settings.address = TestAddress::host(address);
-    settings.ftpPort = TestServerBox::FtpPort;
     settings.restartMs = 300;
     return settings;
 }

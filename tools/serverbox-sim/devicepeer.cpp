@@ -59,26 +59,63 @@ DevicePeer::DevicePeer(const Settings &settings, QObject *parent)
     m_restart->setSingleShot(true);
     connect(m_restart, &QTimer::timeout, this, &DevicePeer::restarted);
     if (m_settings.ftp) {
-        m_ftp = new FtpService(this);
-        m_ftp->setPassword(m_settings.ftpPassword);
-        // Queued: the report may come while the service answers a command.
-        connect(m_ftp, &FtpService::fileStored, this, &DevicePeer::fileStored, Qt::QueuedConnection);
-        connect(
-            m_ftp, &FtpService::fileIncomplete, this,
-            [this](const QString &remotePath) {
-                if (remotePath == imageRemotePath)
-                    ++m_incomplete;
-            },
-            Qt::QueuedConnection);
+        auto *ftp = new FtpService(this);
+        ftp->setPassword(m_settings.ftpPassword);
+        m_ownFtp = true;
+        follow(ftp);
     }
+}
+
+DevicePeer::DevicePeer(const Settings &settings, FtpService *ftp, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_restart(new QTimer(this))
+{
+    m_restart->setSingleShot(true);
+    connect(m_restart, &QTimer::timeout, this, &DevicePeer::restarted);
+    if (ftp)
+        follow(ftp);
 }
 
 DevicePeer::~DevicePeer() = default;
 
+DevicePeer::Settings DevicePeer::typical(const QString &type, const QString &serial,
+                                         const QHostAddress &address, quint16 ftpPort)
+{
+    Settings settings;
+    settings.type = type;
+    settings.serial = serial;
+    settings.applicationVer = QStringLiteral("3.5.0");
+    settings.nextVersion = QStringLiteral("3.6.0");
+    settings.systemVer = QStringLiteral("5.2.1");
+    settings.firmwareVer = type == QLatin1String("TILO") ? QString() : QStringLiteral("2.14a");
+    if (type == QLatin1String("MURO"))
+        settings.supplyVoltage = 3.3;
+    else if (type == QLatin1String("Q9"))
+        settings.supplyVoltage = 13.8;
+    settings.address = address;
+    settings.ftpPort = ftpPort;
+    return settings;
+}
+
+void DevicePeer::follow(FtpService *ftp)
+{
+    m_ftp = ftp;
+    // Queued: the report may come while the service answers a command.
+    connect(m_ftp, &FtpService::fileStored, this, &DevicePeer::fileStored, Qt::QueuedConnection);
+    connect(
+        m_ftp, &FtpService::fileIncomplete, this,
+        [this](const QString &remotePath) {
+            if (remotePath == imageRemotePath)
+                ++m_incomplete;
+        },
+        Qt::QueuedConnection);
+}
+
 bool DevicePeer::start()
 {
     m_error.clear();
-    if (!m_ftp)
+    if (!m_ownFtp)
         return true;
     if (m_ftp->start(m_settings.address, m_settings.ftpPort))
         return true;

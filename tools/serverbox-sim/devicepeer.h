@@ -24,7 +24,7 @@ struct DevicePeerSettings
     QHostAddress address;
     quint16 ftpPort = 21;
     QString ftpPassword = QStringLiteral("jxq");
-    bool ftp = true; // the FTP service runs (a child process)
+    bool ftp = true; // an FTP service of its own runs (a child process)
     QString nextVersion; // after an installed update; empty: the version stays
     int restartMs = 3000; // silent this long while installing
     bool server = false; // a display that is the server candidate
@@ -39,6 +39,8 @@ struct DevicePeerSettings
 // heartbeat on the box's discovery surface, its entry in the box's device
 // list ("getVeltoraDevices", "Host" its address) and its FTP service (user
 // "ftp", its own "update/" folder, its own scripted faults: ftp()).
+// The box of a single-box boat is its Q9 device: that one is a device on the
+// box's own address that takes its image on the box's FTP service.
 //
 // Updating: a whole archive stored as "update/image" (one that decodes as a
 // gzip stream) is installed: the device falls silent (no heartbeat, off the
@@ -59,9 +61,18 @@ public:
     };
 
     explicit DevicePeer(const Settings &settings, QObject *parent = nullptr);
+    // The device takes its image on ftp, a service it does not own (the
+    // box's, which the box starts and stops); settings.ftp is not read.
+    DevicePeer(const Settings &settings, FtpService *ftp, QObject *parent = nullptr);
     ~DevicePeer() override;
 
-    // Starts the FTP service (when set); false with errorString() otherwise.
+    // A device of the type as the simulator's boats have one: versions one
+    // step behind the current ones (an update is offered and installed),
+    // its FTP service on ftpPort of its address.
+    static Settings typical(const QString &type, const QString &serial, const QHostAddress &address,
+                            quint16 ftpPort);
+
+    // Starts its own FTP service (when set); false with errorString() otherwise.
     bool start();
     QString errorString() const { return m_error; }
 
@@ -94,11 +105,13 @@ signals:
     void imageStored(const QString &serial, bool installed);
 
 private:
+    void follow(FtpService *ftp);
     void fileStored(const QString &remotePath, qint64 size);
     void restarted();
 
     Settings m_settings;
     FtpService *m_ftp = nullptr;
+    bool m_ownFtp = false;
     QTimer *m_restart;
     bool m_present = true;
     QVector<Image> m_images;

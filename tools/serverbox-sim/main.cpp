@@ -9,6 +9,18 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+namespace {
+
+// The addresses of the boat's PANOLA, PANOLA2 and MURO beside a box on the
+// loopback network: reserved in tests/common/testaddresses.h, so that a
+// test run beside scripts/run never meets them.
+QStringList defaultDisplayAddresses()
+{
+    return {QStringLiteral("127.0.17.251"), QStringLiteral("127.0.17.252"), QStringLiteral("127.0.17.253")};
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -30,8 +42,8 @@ int main(int argc, char *argv[])
     parser.addOptions({addressOption, scenarioOption, liveOption});
     const QCommandLineOption discoveryOption(
         QStringLiteral("discovery"),
-        QStringLiteral("Devices on the network: %1 (default server-display); q9 takes "
-                       "q9:MODEL:PORT1:PORT2.")
+        QStringLiteral("Devices on the network: %1; q9 takes q9:MODEL:PORT1:PORT2. Default: the box is "
+                       "the boat's Q9 device, beside its three displays (see --device-peer).")
             .arg(DiscoveryService::scenarioNames().join(QLatin1String(", "))),
         QStringLiteral("scenario"));
     parser.addOption(discoveryOption);
@@ -65,7 +77,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption peerOption(
         QStringLiteral("device-peer"),
         QStringLiteral("A device beside the box on an address of its own, with its own FTP service on the FTP "
-                       "port: TYPE@ADDRESS, TYPE one of PANOLA, PANOLA2, MURO, Q9, TILO (may be repeated)."),
+                       "port: TYPE@ADDRESS, TYPE one of PANOLA, PANOLA2, MURO, Q9, TILO (may be repeated). "
+                       "Without it and without --discovery, a box on a loopback address has the boat's "
+                       "PANOLA, PANOLA2 and MURO on %1.")
+            .arg(defaultDisplayAddresses().join(QLatin1String(", "))),
         QStringLiteral("type@address"));
     parser.addOption(peerOption);
     parser.process(app);
@@ -94,6 +109,10 @@ int main(int argc, char *argv[])
     }
     options.ftp = true;
     options.ftpPort = static_cast<quint16>(ftpPort);
+    // A boat with one box: the box is its Q9 device, unless a discovery
+    // scenario says what the box announces.
+    options.q9 = !parser.isSet(discoveryOption);
+    options.polarFile = true;
 
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
@@ -128,24 +147,35 @@ int main(int argc, char *argv[])
     }
     const QStringList peerTypes {QStringLiteral("PANOLA"), QStringLiteral("PANOLA2"), QStringLiteral("MURO"),
                                  QStringLiteral("Q9"), QStringLiteral("TILO")};
-    int peerCount = 0;
+    QVector<DevicePeerSettings> peers;
     for (const QString &value : parser.values(peerOption)) {
-        DevicePeerSettings peer;
-        peer.type = value.section(QLatin1Char('@'), 0, 0).toUpper();
-        peer.address = QHostAddress(value.section(QLatin1Char('@'), 1));
-        if (!peerTypes.contains(peer.type) || peer.address.isNull() || peer.address == address) {
+        const QString type = value.section(QLatin1Char('@'), 0, 0).toUpper();
+        const QHostAddress peerAddress(value.section(QLatin1Char('@'), 1));
+        if (!peerTypes.contains(type) || peerAddress.isNull() || peerAddress == address) {
             err << "serverbox-sim: not a device peer (TYPE@ADDRESS of its own): " << value << Qt::endl;
             return 2;
         }
-        peer.serial = QStringLiteral("%1-%2").arg(peer.type).arg(++peerCount, 4, 10, QLatin1Char('0'));
-        peer.applicationVer = QStringLiteral("3.5.0");
-        peer.nextVersion = QStringLiteral("3.6.0");
-        peer.systemVer = QStringLiteral("5.2.1");
-        peer.firmwareVer = peer.type == QLatin1String("TILO") ? QString() : QStringLiteral("2.14a");
-        peer.ftpPort = options.ftpPort;
+        const QString serial
+            = QStringLiteral("%1-%2").arg(type).arg(peers.size() + 1, 4, 10, QLatin1Char('0'));
+        peers.append(DevicePeer::typical(type, serial, peerAddress, options.ftpPort));
+    }
+    // The boat's own displays, on addresses no test takes, when nothing
+    // else is asked for and the box is on this machine's loopback.
+    QVector<QHostAddress> displayAddresses;
+    for (const QString &text : defaultDisplayAddresses())
+        displayAddresses.append(QHostAddress(text));
+    const bool boatDisplays = !parser.isSet(peerOption) && !parser.isSet(discoveryOption)
+                              && address.isLoopback() && !displayAddresses.contains(address);
+    if (boatDisplays)
+        peers = ServerBoxSim::boatDisplays(displayAddresses, options.ftpPort);
+    for (const DevicePeerSettings &peer : qAsConst(peers)) {
         if (!sim.addDevicePeer(peer)) {
             for (const QString &line : sim.errors())
                 err << "serverbox-sim: " << line << Qt::endl;
+            if (boatDisplays)
+                err << "serverbox-sim: the boat's displays take "
+                    << defaultDisplayAddresses().join(QLatin1String(", "))
+                    << "; name the devices with --device-peer to place them elsewhere" << Qt::endl;
             return 1;
         }
     }
@@ -168,6 +198,8 @@ int main(int argc, char *argv[])
         << Qt::endl;
     for (const QString &line : sim.describe())
         out << "  " << line << Qt::endl;
+    if (const DevicePeer *q9 = sim.boxQ9())
+        out << "  the box's Q9     " << q9->serial() << " on " << address.toString() << Qt::endl;
     for (const DevicePeer *peer : sim.devicePeers())
         out << "  device peer      " << peer->settings().type << ' ' << peer->serial() << " on "
             << peer->settings().address.toString() << " (FTP port " << peer->settings().ftpPort << ")" << Qt::endl;

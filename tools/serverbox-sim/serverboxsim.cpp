@@ -1,6 +1,7 @@
 #include "serverboxsim.h"
 
 #include "backlightservice.h"
+#include "boatpolar.h"
 #include "buttonservice.h"
 #include "boatstate.h"
 #include "discoveryservice.h"
@@ -121,6 +122,8 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     m_address = address;
     m_options = options;
     m_errors.clear();
+    m_deviceList->setHost(address);
+    setBoxQ9(options.q9);
     if (!m_liveValues->start(address))
         m_errors << QStringList{QStringLiteral("live values: cannot bind UDP %1:6150").arg(address.toString())};
     if (!m_discovery->start(address))
@@ -132,7 +135,6 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
             << QStringLiteral("http: cannot bind TCP %1:%2").arg(address.toString()).arg(options.httpPort);
     if (!m_bus->start(address))
         m_errors << QStringLiteral("message bus: %1").arg(m_bus->errorString());
-    m_deviceList->setHost(address);
     ServiceDatagramService::Target box;
     box.ftp = m_ftp;
     box.name = [this] { return boxServerName(); };
@@ -140,11 +142,15 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
     if (!m_serviceDatagrams->bind(address, box))
         m_errors << QStringLiteral("service datagrams: cannot bind UDP %1:4021").arg(address.toString());
     if (options.ftp) {
-        QString rawLogError;
+        QString error;
         if (!m_ftp->start(address, options.ftpPort))
             m_errors << QStringLiteral("ftp: %1").arg(m_ftp->errorString());
-        else if (!ServerRawLog::write(m_ftp->path(QStringLiteral("log/raw_log.db")), {}, &rawLogError))
-            m_errors << QStringLiteral("ftp: the raw log: %1").arg(rawLogError);
+        else if (!ServerRawLog::write(m_ftp->path(QStringLiteral("log/raw_log.db")), {}, &error))
+            m_errors << QStringLiteral("ftp: the raw log: %1").arg(error);
+        else if (options.polarFile
+                 && !BoatPolar::write(m_ftp->path(QStringLiteral("settings/polars.pol")),
+                                      m_setupPages->polarTables(), &error))
+            m_errors << QStringLiteral("ftp: %1").arg(error);
         else
             m_media->setFolder(m_ftp->path(QStringLiteral("media")));
     }
@@ -185,6 +191,44 @@ DevicePeer *ServerBoxSim::addDevicePeer(const DevicePeerSettings &settings)
     return peer;
 }
 
+QVector<DevicePeerSettings> ServerBoxSim::boatDisplays(const QVector<QHostAddress> &addresses,
+                                                       quint16 ftpPort)
+{
+    static const QStringList types {QStringLiteral("PANOLA"), QStringLiteral("PANOLA2"),
+                                    QStringLiteral("MURO")};
+    static const QStringList serials {QStringLiteral("VEK-10231"), QStringLiteral("VEK-10472"),
+                                      QStringLiteral("VEK-30118")};
+    QVector<DevicePeerSettings> displays;
+    for (int i = 0; i < types.size() && i < addresses.size(); ++i) {
+        DevicePeerSettings display
+            = DevicePeer::typical(types.at(i), serials.at(i), addresses.at(i), ftpPort);
+        display.landscape = types.at(i) != QLatin1String("PANOLA2"); // the helm's, as registered
+        displays.append(display);
+    }
+    return displays;
+}
+
+void ServerBoxSim::setBoxQ9(bool on)
+{
+    if (m_boxQ9) {
+        DevicePeer *gone = m_boxQ9;
+        m_boxQ9 = nullptr;
+        syncDevicePeers({gone});
+        delete gone;
+    }
+    if (!on)
+        return;
+    const QString serial = QString::fromStdString(m_setupPages->serialNumber());
+    m_boxQ9 = new DevicePeer(DevicePeer::typical(QStringLiteral("Q9"), serial, m_address, m_options.ftpPort),
+                             m_ftp, this);
+    connect(m_boxQ9, &DevicePeer::presenceChanged, this, [this] { syncDevicePeers(); });
+    connect(m_boxQ9, &DevicePeer::heartbeatChanged, this, [this] { syncDevicePeers(); });
+    // The box is no display, and lists what is there: itself and its peers.
+    m_discovery->setDevices({});
+    m_deviceList->setDevices({{"PANOLA", nlohmann::json::array()}});
+    syncDevicePeers();
+}
+
 void ServerBoxSim::removeDevicePeers()
 {
     const QList<DevicePeer *> peers = m_devicePeers;
@@ -209,6 +253,8 @@ bool isBoxQ9(const DiscoveryService::Device &device)
 
 QString ServerBoxSim::boxServerName() const
 {
+    if (m_boxQ9)
+        return m_boxQ9->serial();
     for (const DiscoveryService::Device &device : m_discovery->devices()) {
         if (isBoxQ9(device))
             return QString::fromUtf8(device.serial);
@@ -218,6 +264,10 @@ QString ServerBoxSim::boxServerName() const
 
 bool ServerBoxSim::setBoxPortMode(int port, int mode)
 {
+    if (m_boxQ9) {
+        m_boxQ9->setPortMode(port, mode);
+        return true;
+    }
     QVector<DiscoveryService::Device> devices = m_discovery->devices();
     bool taken = false;
     for (DiscoveryService::Device &device : devices) {
@@ -233,8 +283,12 @@ bool ServerBoxSim::setBoxPortMode(int port, int mode)
 
 void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)
 {
+    // The box's own Q9 first: its heartbeat leads, as the box's.
+    QList<DevicePeer *> all = m_devicePeers;
+    if (m_boxQ9)
+        all.prepend(m_boxQ9);
     QSet<QString> serials;
-    for (const QList<DevicePeer *> &peers : {m_devicePeers, gone}) {
+    for (const QList<DevicePeer *> &peers : {all, gone}) {
         for (const DevicePeer *peer : peers)
             serials.insert(peer->serial());
     }
@@ -260,7 +314,7 @@ void ServerBoxSim::syncDevicePeers(const QList<DevicePeer *> &gone)
             displays.push_back(display);
     }
 
-    for (const DevicePeer *peer : qAsConst(m_devicePeers)) {
+    for (const DevicePeer *peer : qAsConst(all)) {
         if (!peer->isPresent())
             continue;
         heard.append(peer->heartbeat());

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QList>
 #include <QStringList>
+#include <QVector>
 
 class BacklightService;
 class ButtonService;
@@ -41,6 +42,17 @@ struct ServerBoxOptions
     // The FTP service runs a child process: only for the runs that use it.
     bool ftp = false;
     quint16 ftpPort = 21; // 0: a free one
+    // The box is the boat's Q9 device, as on a boat with one box (boxQ9()):
+    // its discovery surface sends the Q9's heartbeat from the box's address
+    // in place of a server display's, "getVeltoraDevices" lists it as "Q9"
+    // beside the device peers (and nothing else), its service datagrams are
+    // the Q9's and an update image stored on its FTP service is the Q9's.
+    // Off: the box announces a server display (DiscoveryService), as the
+    // suites expect.
+    bool q9 = false;
+    // With ftp: "settings/polars.pol" of the FTP folder holds the boat's
+    // polar (boatpolar.h), one set per table that "getPolarTables" lists.
+    bool polarFile = false;
 };
 
 // The simulated server box: the boat state and every network surface the
@@ -99,6 +111,13 @@ public:
     // in errors(), when it cannot start. The box owns it.
     DevicePeer *addDevicePeer(const DevicePeerSettings &settings);
     QList<DevicePeer *> devicePeers() const { return m_devicePeers; }
+    // The displays of the built-in boat, its registered PANOLA, PANOLA2 and
+    // MURO (serials as "getInstrumentData" has them), on the addresses in
+    // that order (at most three), each with its FTP service on ftpPort.
+    static QVector<DevicePeerSettings> boatDisplays(const QVector<QHostAddress> &addresses, quint16 ftpPort);
+    // The box's own Q9 device (Options::q9), on the box's address with the
+    // box's serial number; null when the box is none.
+    DevicePeer *boxQ9() const { return m_boxQ9; }
     // Removes every peer from the box's surfaces and deletes it.
     void removeDevicePeers();
     // The start timer, start line marks and start line values.
@@ -110,6 +129,8 @@ private:
     // The discovery devices and the device list: the peers' entries as they
     // are now, every other entry left as it was.
     void syncDevicePeers(const QList<DevicePeer *> &gone = {});
+    // Makes the box its Q9 device or a box without one.
+    void setBoxQ9(bool on);
     // The name a factory reset on the box's own address must carry: the Q9
     // device's that the box's discovery announces there, else the box's
     // serial number; and the port modes of that Q9 device.
@@ -141,6 +162,7 @@ private:
     TileService *m_tiles;
     RunPlayer *m_runPlayer;
     QList<DevicePeer *> m_devicePeers;
+    DevicePeer *m_boxQ9 = nullptr;
     RacingService *m_racing;
     SystemService *m_system;
     ServiceDatagramService *m_serviceDatagrams;
