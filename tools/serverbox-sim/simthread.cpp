@@ -4,11 +4,12 @@
 
 namespace {
 
-// The longest a call may take on the simulator's thread (its FTP service may
-// take 30 s to come up on a loaded machine). A call that takes longer is
-// blocked for good: the test program ends with a message instead of hanging
-// until the test runner's limit.
-constexpr int RunLimitMs = 40000;
+// The longest a call may take on the simulator's thread: its FTP service may
+// take 30 s to come up on a loaded machine, and a sanitizer build on one may
+// spend more than 40 s answering a peer's burst of large requests before it
+// takes the call. A call that takes longer is blocked for good: the test
+// program ends with a message instead of hanging until the test runner's limit.
+constexpr int RunLimitMs = 120000;
 
 } // namespace
 

@@ -12,7 +12,7 @@
 // test's thread (the configuration link waits for its replies) still gets
 // answers. Everything on the simulator is done through run(), which executes
 // on the simulator's thread and waits for it (a call that has not returned
-// after 40 s ends the program with a message: the thread is blocked).
+// after 120 s ends the program with a message: the thread is blocked).
 class SimThread
 {
 public:
