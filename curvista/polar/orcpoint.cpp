@@ -1,6 +1,7 @@
 #include "orcpoint.h"
 
 #include "orcinterpreter.h"
+#include "polarpoint.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,7 +97,7 @@ bool OrcPoint::fromRecord(const OrcRecord &record, OrcPoint *point, QString *rea
             why = QStringLiteral("boat speed %1 is not above 0").arg(p.boatspeed);
             ok = false;
         } else {
-            ok = inRange(p.twa, "TWA", 0, 180, &why) && inRange(p.heeling, "heel", -90, 90, &why)
+            ok = inRange(p.tws, "TWS", 0, maxImportWindSpeed, &why) && inRange(p.twa, "TWA", 0, 180, &why) && inRange(p.heeling, "heel", -90, 90, &why)
                 && inRange(p.reef, "reef", 0, 1, &why) && inRange(p.flat, "flat", 0, 1, &why);
         }
     }

@@ -20,7 +20,7 @@ struct OrcPoint
 
     // Converts the record's cells (C locale, the whole trimmed cell, finite
     // numbers only). False with the reason when a required value (tws, twa,
-    // btv) is missing or not a number, or any value lies outside what
-    // PolarData takes.
+    // btv) is missing or not a number, any value lies outside what
+    // PolarData takes, or TWS lies beyond any sailing wind (above 100 kn).
     static bool fromRecord(const OrcRecord &record, OrcPoint *point, QString *reason);
 };

@@ -13,6 +13,10 @@ struct PolarPoint
 };
 Q_DECLARE_METATYPE(PolarPoint)
 
+// The highest true wind speed an import takes, knots: beyond any wind a boat
+// sails in (hurricane force begins at 64 kn).
+constexpr double maxImportWindSpeed = 100.0;
+
 // Order of the two numbers of each pair in a table line.
 enum FileFormat {
     SpeedThenAngle = 0,

@@ -40,6 +40,13 @@ bool toNumber(const QByteArray &token, double &value)
     return ok && std::isfinite(value);
 }
 
+bool toAnyNumber(const QByteArray &token, double &value)
+{
+    bool ok = false;
+    value = token.toDouble(&ok);
+    return ok || std::isinf(value);
+}
+
 bool toCount(const QByteArray &token, unsigned &value)
 {
     for (char c : token) {

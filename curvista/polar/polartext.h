@@ -16,6 +16,11 @@ std::vector<std::string> readLines(std::istream &stream);
 QVector<QByteArray> tokens(const std::string &line);
 // A finite number; false for anything else.
 bool toNumber(const QByteArray &token, double &value);
+// A number, also one that is not finite: "inf", "-inf", "nan", or one
+// beyond a double's range (then +-inf). For a line's wind speed, which the
+// plausibility check then refuses with its line instead of taking the line
+// for a header.
+bool toAnyNumber(const QByteArray &token, double &value);
 // A whole number of at least 1.
 bool toCount(const QByteArray &token, unsigned &value);
 

@@ -120,7 +120,7 @@ void Table_Parser::parse(std::istream &text_stream, FileFormat format)
         const QVector<QByteArray> tokens = PolarText::tokens(lines[i]);
         PolarPoint point;
         point.line = lineNumber;
-        if (tokens.isEmpty() || !PolarText::toNumber(tokens.first(), point.tws))
+        if (tokens.isEmpty() || !PolarText::toAnyNumber(tokens.first(), point.tws))
             continue;
         QVector<double> numbers;
         numbers.reserve(tokens.size() - 1);

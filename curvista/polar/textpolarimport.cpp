@@ -90,6 +90,8 @@ bool isPlausiblePolar(const QList<PolarPoint> &points, QString *reason)
             why = QStringLiteral("TWA %1 is outside 0 to 180").arg(point.twa);
         else if (!(point.boatspeed >= 0.0 && point.boatspeed <= 90.0))
             why = QStringLiteral("boat speed %1 is outside 0 to 90").arg(point.boatspeed);
+        else if (!(point.tws >= 0.0 && point.tws <= maxImportWindSpeed))
+            why = QStringLiteral("TWS %1 is outside 0 to %2").arg(point.tws).arg(maxImportWindSpeed);
         else if (!(point.boatspeed <= 3.0 * point.tws))
             why = QStringLiteral("boat speed %1 is above 3 x TWS %2").arg(point.boatspeed).arg(point.tws);
         else

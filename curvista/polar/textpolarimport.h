@@ -10,8 +10,9 @@
 class QSqlDatabase;
 
 // True when the points look like a boat's polar: at least one, and each
-// with 0 <= TWA <= 180, 0 <= boat speed <= 90 and boat speed <= 3 x TWS.
-// Otherwise false with the first offending point's line in reason.
+// with 0 <= TWA <= 180, 0 <= boat speed <= 90, 0 <= TWS <= 100 (a wind
+// speed that is not finite never is) and boat speed <= 3 x TWS. Otherwise
+// false with the first offending point's line in reason.
 bool isPlausiblePolar(const QList<PolarPoint> &points, QString *reason = nullptr);
 
 // A text polar read with the first layout that takes it. Layouts are tried

@@ -118,11 +118,14 @@ void tst_PolarFileOrc::rows_data()
                            {"A", "6", "45", "-1"},
                            {"A", "6", "45", "5", "91"},
                            {"A", "6", "45", "5", null, "1.5"},
-                           {"A", "6", "180.006", "5"}})
+                           {"A", "6", "180.006", "5"},
+                           {"A", "1e308", "45", "5"},
+                           {"A", "150", "45", "5"}})
         << QStringList()
         << QStringList {"row 2 line 9: TWS 0 is not above 0", "row 3 line 13: TWA 181 is outside 0 to 180",
                         "row 4 line 17: boat speed -1 is not above 0", "row 5 line 21: heel 91 is outside -90 to 90",
-                        "row 6 line 26: reef 1.5 is outside 0 to 1", "row 7 line 31: TWA 180.01 is outside 0 to 180"};
+                        "row 6 line 26: reef 1.5 is outside 0 to 1", "row 7 line 31: TWA 180.01 is outside 0 to 180",
+                        "row 8 line 35: TWS 1e+308 is outside 0 to 100", "row 9 line 39: TWS 150 is outside 0 to 100"};
     QTest::newRow("repeats within a set")
         << sylk(headings, {{"A", "6", "45", "5"}, {"B", "6", "45", "5.5"}, {"A", "6", "45.001", "5.1"}})
         << QStringList {"A|6|45|5|NULL|NULL|NULL", "B|6|45|5.5|NULL|NULL|NULL"}

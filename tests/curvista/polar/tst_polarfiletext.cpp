@@ -204,7 +204,28 @@ void tst_PolarFileText::refusals_data()
     QTest::newRow("TWA 185") << QByteArray("10 45 5.5 185 6\n")
                              << QStringList {notSeatrack, "line 1: TWA 185 is outside 0 to 180",
                                              "line 1: boat speed 45 is above 3 x TWS 10"};
+    // A wind speed that is no number of this world, or beyond any wind a
+    // boat sails in, is refused with its line: no layout takes the file.
+    const QString windRefusal = "line %1: TWS %2 is outside 0 to 100";
+    QTest::newRow("TWS 1e308") << QByteArray("6 45 5.5\n1e308 45 5.5 90 6.8\n")
+                               << QStringList {notSeatrack, windRefusal.arg(2).arg("1e+308"),
+                                               "line 1: boat speed 45 is above 3 x TWS 6"};
+    QTest::newRow("TWS beyond a double") << QByteArray("1e400 45 5.5\n")
+                                         << QStringList {notSeatrack, windRefusal.arg(1).arg("inf"),
+                                                         windRefusal.arg(1).arg("inf")};
+    QTest::newRow("TWS inf") << QByteArray("TWS TWA BSP\n6 45 5.5\ninf 45 5.5\n")
+                             << QStringList {notSeatrack, windRefusal.arg(3).arg("inf"),
+                                             "line 2: boat speed 45 is above 3 x TWS 6"};
+    QTest::newRow("TWS -inf") << QByteArray("-inf 45 5.5\n")
+                              << QStringList {notSeatrack, windRefusal.arg(1).arg("-inf"),
+                                              windRefusal.arg(1).arg("-inf")};
+    QTest::newRow("TWS nan") << QByteArray("nan 45 5.5\n")
+                             << QStringList {notSeatrack, windRefusal.arg(1).arg("nan"), windRefusal.arg(1).arg("nan")};
+    QTest::newRow("TWS 150") << QByteArray("150 45 5.5\n")
+                             << QStringList {notSeatrack, windRefusal.arg(1).arg(150), windRefusal.arg(1).arg(150)};
     const QString noTable = "no polar points";
+    QTest::newRow("Seatrack TWS 1e308") << QByteArray("1\n2\n6\n1e308\n40\n4.95\n6.4\n")
+                                        << QStringList {windRefusal.arg(7).arg("1e+308"), noTable, noTable};
     QTest::newRow("one line") << QByteArray("17\n")
                               << QStringList {"line 2: the file ends before its counts", noTable, noTable};
     QTest::newRow("Seatrack counts beyond the file")
