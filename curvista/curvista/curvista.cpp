@@ -195,24 +195,29 @@ bool Curvista::openPolarFile(const QString &path, bool report)
         return refuse("file invalid", reason);
 
     const QString previous = database.isOpen() ? polarFileName : QString();
+    const bool previousHadCopy = m_hasRestoreCopy;
     closeDatabase();
     const QString backup = path + QLatin1Char('~');
-    QFile::remove(backup);
-    if (!QFile::copy(path, backup))
-        qWarning().noquote() << "Curvista: no backup copy of" << path << "at" << backup;
+    QString copyFailure;
+    const bool copied = makeRestoreCopy(path, backup, &copyFailure);
+    if (!copied)
+        qWarning().noquote() << "Curvista: no backup copy of" << path << "at" << backup << copyFailure;
 
     database.setDatabaseName(path);
     if (!database.open()) {
         const QString error = database.lastError().text();
-        QFile::remove(backup);
+        if (copied)
+            QFile::remove(backup);
         if (!previous.isEmpty()) {
             polarFileName = previous;
             reopenCurrent();
         }
         return refuse("file invalid", error);
     }
-    if (!previous.isEmpty() && !FtpClient::sameFile(previous, path))
+    if (previousHadCopy && !previous.isEmpty() && !FtpClient::sameFile(previous, path))
         QFile::remove(previous + QLatin1Char('~'));
+    m_hasRestoreCopy = copied;
+    m_restoreCopyFailure = copyFailure;
     polarFileName = path;
     loadSails();
     setupModel();
@@ -220,7 +225,48 @@ bool Curvista::openPolarFile(const QString &path, bool report)
     form->actionRestore->setEnabled(false);
     setWindowTitle(baseTitle + QStringLiteral(" (") + path + QLatin1Char(')'));
     updateTransferActions();
+    form->actionRestore->setToolTip(copied ? QString()
+                                           : QStringLiteral("No restore copy of this file: %1").arg(copyFailure));
+    if (!copied)
+        tellNoRestoreCopy(path, copyFailure, report);
     return true;
+}
+
+bool Curvista::makeRestoreCopy(const QString &path, const QString &backup, QString *failure)
+{
+    // Whatever holds the copy's name goes, as a copy of an earlier open
+    // would; what cannot go (a folder) is left as it is.
+    const QFileInfo existing(backup);
+    if (existing.isDir()) {
+        *failure = QStringLiteral("a folder named %1 is in the way").arg(QDir::toNativeSeparators(backup));
+        return false;
+    }
+    QFile old(backup);
+    if ((existing.exists() || existing.isSymLink()) && !old.remove()) {
+        *failure = QStringLiteral("%1 can not be replaced: %2").arg(QDir::toNativeSeparators(backup), old.errorString());
+        return false;
+    }
+    QFile source(path);
+    if (!source.copy(backup)) {
+        *failure = QStringLiteral("%1 can not be written: %2").arg(QDir::toNativeSeparators(backup), source.errorString());
+        return false;
+    }
+    return true;
+}
+
+void Curvista::tellNoRestoreCopy(const QString &path, const QString &reason, bool box)
+{
+    const QString consequence = QStringLiteral("Every change is stored in the file at once, and \"Restore Original\" "
+                                               "can not bring back the file as it was opened.");
+    if (!box) {
+        showStatus(QStringLiteral("No restore copy of %1 (%2). %3")
+                       .arg(QDir::toNativeSeparators(path), reason, consequence));
+        return;
+    }
+    showBox(this, QMessageBox::Warning, QStringLiteral("Open Polar File"),
+            QStringLiteral("The polar file\n%1\nis open, but no restore copy of it could be made: %2.")
+                .arg(QDir::toNativeSeparators(path), reason),
+            consequence);
 }
 
 void Curvista::closeDatabase()
@@ -449,7 +495,8 @@ void Curvista::updatePlot()
     interpolator->interpolate();
     m_plotView->replot();
     m_editView->replot();
-    form->actionRestore->setEnabled(true);
+    // Offered only when there is a copy to restore from.
+    form->actionRestore->setEnabled(m_hasRestoreCopy && !polarFileName.isEmpty());
 }
 
 void Curvista::deleteSelection()
@@ -553,8 +600,18 @@ void Curvista::createFile()
 void Curvista::restoreFile()
 {
     const QString backup = backupFile();
-    if (backup.isEmpty() || !QFileInfo(backup).isFile())
+    if (backup.isEmpty())
         return;
+    if (!m_hasRestoreCopy || !QFileInfo(backup).isFile()) {
+        const QString reason = !m_hasRestoreCopy
+            ? QStringLiteral("no restore copy could be made when it was opened (%1)").arg(m_restoreCopyFailure)
+            : QStringLiteral("its restore copy %1 is gone").arg(QDir::toNativeSeparators(backup));
+        qWarning().noquote() << "Curvista: could not restore" << polarFileName << reason;
+        showBox(this, QMessageBox::Warning, restoreTitle,
+                QStringLiteral("The original file can not be restored: %1.").arg(reason),
+                QStringLiteral("The file stays as it is."));
+        return;
+    }
     if (QMessageBox::warning(this, restoreTitle,
                              QStringLiteral("Restoring the original file will revert all changes you have done.\n"
                                             "Do you really want to continue?"),
@@ -771,7 +828,8 @@ void Curvista::closeEvent(QCloseEvent *event)
     if (m_manager)
         m_manager->close();
     saveWindowSettings();
-    if (!polarFileName.isEmpty())
+    // Only the copy this window made goes.
+    if (!polarFileName.isEmpty() && m_hasRestoreCopy)
         QFile::remove(backupFile());
     event->accept();
 }

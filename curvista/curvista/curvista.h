@@ -28,7 +28,8 @@ class Ui_MainWindow;
 //
 // A polar file is opened only after it passed the polar file check; while it
 // is open, a copy of it as opened lies beside it (its path + "~"), from which
-// "Restore Original" brings it back. A file that cannot be opened, created or
+// "Restore Original" brings it back. When no copy can be made (a full disk,
+// a folder of that name) the open says so and no restore is offered. A file that cannot be opened, created or
 // restored leaves the open one open and unchanged.
 class Curvista : public QMainWindow
 {
@@ -116,6 +117,12 @@ private:
     void closeDatabase();
     bool reopenCurrent();
     void showOpenFailure(const QString &path, const QString &reason);
+    // Copies path to backup, in place of what had that name; false with
+    // the reason when no copy could be made.
+    static bool makeRestoreCopy(const QString &path, const QString &backup, QString *failure);
+    // Tells that the file just opened has no restore copy: in a box, or
+    // (at start) in the status bar.
+    void tellNoRestoreCopy(const QString &path, const QString &reason, bool box);
     void applyHeaderLayout();
     void updateTransferActions();
     void showStatus(const QString &text);
@@ -141,6 +148,8 @@ private:
     bool m_closing = false; // the window closes: a transfer ends without a box
     QString m_downloadTarget;
     QString m_openFailure; // the last file that could not be opened, and why
+    bool m_hasRestoreCopy = false; // this window made the open file's restore copy
+    QString m_restoreCopyFailure; // why it could not, when it could not
     QPointer<PolarManager> m_manager;
     QByteArray m_headerState;
     bool m_headerRestored = false;

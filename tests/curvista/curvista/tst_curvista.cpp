@@ -44,6 +44,8 @@ private slots:
     void createFile();
     void restore_data();
     void restore();
+    void noRestoreCopy_data();
+    void noRestoreCopy();
     void tableEdits_data();
     void tableEdits();
     void editorsKeepTheStoredValue();
@@ -463,12 +465,18 @@ void tst_Curvista::restore()
     ModalScript script;
     if (backup != "removed")
         script.then(ModalScript::button(confirm ? QMessageBox::Yes : QMessageBox::No));
-    if (backup == "broken")
+    if (backup != "kept")
         script.then(ModalScript::button(QMessageBox::Ok));
     action("actionRestore")->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(script.unexpected, QStringList());
-    if (backup != "removed") {
+    if (backup == "removed") {
+        // The copy went after the open: a box says so, no question comes.
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes.first().title, QStringLiteral("Restore original file"));
+        QVERIFY2(script.boxes.first().text.contains("restore copy") && script.boxes.first().text.contains("gone"),
+                 qPrintable(script.boxes.first().text));
+    } else {
         QCOMPARE(script.boxes.first().title, QStringLiteral("Restore original file"));
         QCOMPARE(script.boxes.first().text,
                  QStringLiteral("Restoring the original file will revert all changes you have done.\n"
@@ -489,6 +497,71 @@ void tst_Curvista::restore()
     }
     if (backup == "broken")
         QVERIFY2(script.boxes.last().text.contains("no polar file"), qPrintable(script.boxes.last().text));
+}
+
+void tst_Curvista::noRestoreCopy_data()
+{
+    QTest::addColumn<bool>("atStart"); // the remembered file at start, else opened by the user
+    QTest::newRow("opened by the user") << false;
+    QTest::newRow("at start") << true;
+}
+
+// A folder holds the name of the restore copy, so none can be made: the open
+// says so, "Restore Original" is never offered for the file, pressed anyway
+// it says why, and nothing of the file or the folder is lost.
+void tst_Curvista::noRestoreCopy()
+{
+    QFETCH(bool, atStart);
+    CurvistaHome home;
+    const QString path = home.path("nocopy.pol");
+    QVERIFY(makePolarFile(path, pointStatements(1, 3)));
+    QVERIFY(QDir().mkdir(path + "~"));
+    writeFile(path + "~/notes.txt", "kept");
+    QCOMPARE(fileBytes(path + "~/notes.txt"), QByteArray("kept"));
+
+    ModalScript script;
+    QString told;
+    if (atStart) {
+        QSettings().setValue("Polar/filename", path);
+        m_window = window();
+        told = m_window->statusBar()->currentMessage();
+    } else {
+        m_window = window();
+        script.then(ModalScript::button(QMessageBox::Ok));
+        QVERIFY(m_window->openPolarFile(path));
+        QCOMPARE(script.pending(), 0);
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes.first().title, QStringLiteral("Open Polar File"));
+        QCOMPARE(script.boxes.first().icon, QMessageBox::Warning);
+        told = script.boxes.first().text + "\n" + script.boxes.first().informativeText;
+    }
+    QCOMPARE(m_window->polarFile(), path);
+    QVERIFY2(told.contains("no restore copy", Qt::CaseInsensitive) && told.contains(path)
+                 && told.contains("Restore Original"),
+             qPrintable(told));
+    QVERIFY(!action("actionRestore")->isEnabled());
+
+    // An edit, which "Restore Original" would be offered for with a copy.
+    PolarTableModel *model = m_window->tableModel();
+    QVERIFY(model->setData(model->index(0, column("boatspeed")), 9.5));
+    QVERIFY(!action("actionRestore")->isEnabled());
+    const QByteArray edited = fileBytes(path);
+    m_window->changeSail(0);
+    QVERIFY(!action("actionRestore")->isEnabled());
+
+    // Pressed anyway (the slot called): a box says there is nothing to restore.
+    script.then(ModalScript::button(QMessageBox::Ok));
+    m_window->restoreFile();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(script.boxes.last().title, QStringLiteral("Restore original file"));
+    QVERIFY2(script.boxes.last().text.contains("restore copy"), qPrintable(script.boxes.last().text));
+    QCOMPARE(fileBytes(path), edited);
+    QCOMPARE(model->data(model->index(0, column("boatspeed"))).toDouble(), 9.5);
+
+    QVERIFY(m_window->close());
+    QCOMPARE(fileBytes(path), edited);
+    QCOMPARE(fileBytes(path + "~/notes.txt"), QByteArray("kept"));
 }
 
 void tst_Curvista::tableEdits_data()
