@@ -65,6 +65,8 @@ private slots:
     void connectionNames();
     void createFailureKeepsFile();
     void createOverRows();
+    void createLongNames_data();
+    void createLongNames();
     void otherSchemas_data();
     void otherSchemas();
     void conversions_data();
@@ -207,6 +209,24 @@ void tst_EchovarRawLog::createOverRows()
     LogDatabase log(file);
     QVERIFY(log.isOpen());
     QCOMPARE(log.rowCount(), 0u);
+}
+
+void tst_EchovarRawLog::createLongNames_data()
+{
+    QTest::addColumn<int>("bytes");
+    // Up to the longest name a folder entry may have.
+    QTest::newRow("242 bytes") << 242;
+    QTest::newRow("250 bytes") << 250;
+    QTest::newRow("255 bytes") << 255;
+}
+
+void tst_EchovarRawLog::createLongNames()
+{
+    QFETCH(int, bytes);
+    const QString name = QString(bytes - 3, QLatin1Char('r')) + QStringLiteral(".db");
+    QVERIFY(LogDatabase::createLogSchema(path(name)));
+    QVERIFY(LogDatabase(path(name)).isOpen());
+    QCOMPARE(filesIn(m_dir.path()), QStringList {name});
 }
 
 void tst_EchovarRawLog::otherSchemas_data()

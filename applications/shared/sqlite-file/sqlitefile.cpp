@@ -1,5 +1,7 @@
 #include "sqlitefile.h"
 
+#include "siblingname.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -17,16 +19,19 @@ namespace {
 
 const QString connectionName = QStringLiteral("CreateDB");
 
+// What SQLite adds to a database's name for the files beside it.
+const char *const sqliteEndings[] = {"-journal", "-wal", "-shm"};
+constexpr int longestSqliteEnding = 8; // "-journal"
+
 // A new, empty file beside target, named after it and hidden; "" when none
-// can be made there (missing folder, no write access).
+// can be made there (missing folder, no write access). Its name, with room
+// for SQLite's journal, fits the folder whatever target's length.
 QString newFileBeside(const QString &target)
 {
-    const QFileInfo info(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = info.dir().filePath(
-            QStringLiteral(".%1.%2.new")
-                .arg(info.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const QString ending = QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                             QLatin1Char('0'));
+        const QString name = siblingName(target, QStringLiteral("."), ending, longestSqliteEnding);
         QFile file(name);
         if (file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
             return name;
@@ -39,7 +44,8 @@ QString newFileBeside(const QString &target)
 // The new file and what SQLite may have left beside it.
 void removeNewFile(const QString &name)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+    QFile::remove(name);
+    for (const char *suffix : sqliteEndings)
         QFile::remove(name + QLatin1String(suffix));
 }
 

@@ -2,6 +2,7 @@
 
 #include "backgroundcheck.h"
 #include "serverports.h"
+#include "siblingname.h"
 #include "updatesettings.h"
 
 #include <QDebug>
@@ -160,6 +161,11 @@ bool FtpClient::sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
+QString FtpClient::partFileName(const QString &fileName)
+{
+    return siblingName(fileName, QString(), QStringLiteral(".part"));
+}
+
 QUrl FtpClient::transferUrl(const QString &remotePath) const
 {
     QUrl url = m_url;
@@ -263,9 +269,11 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
 {
     if (refuseWhileBusy(&FtpClient::downloadFail))
         return;
-    const QString partName = localPath(fileName) + QStringLiteral(".part");
+    const QString finalName = localPath(fileName);
+    const QString partName = partFileName(finalName);
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
     beginTransfer(partName);
+    m_finalName = finalName;
     // A failed write shows at the latest when the buffer is flushed at the end.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_errorText = m_file->errorString();
@@ -308,14 +316,28 @@ bool FtpClient::writeAvailable()
     const QByteArray data = m_reply->readAll();
     if (m_error != QNetworkReply::NoError)
         return true;
-    if (m_file->write(data) != data.size()) {
-        m_error = QNetworkReply::UnknownContentError;
-        m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
-        qDebug().noquote() << "FTP download error:" << m_errorText;
-        return false;
+    // A disk that fills takes part of a piece without an error; the write of
+    // the rest then fails with the system's reason.
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 n = m_file->write(data.constData() + written, data.size() - written);
+        if (n <= 0) {
+            m_error = QNetworkReply::UnknownContentError;
+            m_errorText = QStringLiteral("Could not write the file: ") + fileErrorText();
+            qDebug().noquote() << "FTP download error:" << m_errorText;
+            return false;
+        }
+        written += n;
     }
     m_received += data.size();
     return true;
+}
+
+QString FtpClient::fileErrorText() const
+{
+    if (m_file && m_file->error() != QFileDevice::NoError)
+        return m_file->errorString();
+    return QStringLiteral("no byte could be written");
 }
 
 void FtpClient::downloadError(QNetworkReply::NetworkError code)
@@ -351,16 +373,16 @@ void FtpClient::downloadFinished()
         m_errorText = QStringLiteral("%1 of %2 bytes arrived").arg(m_received).arg(announced.toLongLong());
     }
     const QString partName = m_file ? m_file->fileName() : QString();
-    const QString finalName = partName.left(partName.size() - 5);
+    const QString finalName = m_finalName;
     if (m_file) {
         if (m_error == QNetworkReply::NoError && !m_file->flush()) {
             m_error = QNetworkReply::UnknownContentError;
-            m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
+            m_errorText = QStringLiteral("Could not write the file: ") + fileErrorText();
         }
         m_file->close();
         if (m_error == QNetworkReply::NoError && m_file->error() != QFileDevice::NoError) {
             m_error = QNetworkReply::UnknownContentError;
-            m_errorText = QStringLiteral("Could not write the file: ") + m_file->errorString();
+            m_errorText = QStringLiteral("Could not write the file: ") + fileErrorText();
         }
         delete m_file.data();
     }
@@ -425,7 +447,7 @@ bool FtpClient::replaceWithPart(const QString &partName, const QString &finalNam
 #else
     if (!QFileInfo::exists(finalName))
         return QFile::rename(partName, finalName);
-    const QString aside = finalName + QStringLiteral(".replaced");
+    const QString aside = siblingName(finalName, QString(), QStringLiteral(".replaced"));
     QFile::remove(aside);
     if (!QFile::rename(finalName, aside))
         return false;

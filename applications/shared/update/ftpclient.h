@@ -15,10 +15,12 @@ class QTimer;
 
 // Moves one file at a time between a local file and a URL: FTP PUT and GET
 // to the instruments' FTP service (user "ftp"), or an HTTPS GET once the URL
-// is set to one. A download is written to the final name + ".part" and takes
-// the final name only when every byte has arrived (and, with a part check,
-// when the whole part file passed it). A request while a transfer runs fails
-// at once through its fail signal: the running transfer goes on.
+// is set to one. A download is written to the final name + ".part" (a
+// shortened name in the same folder when that would be longer than a file
+// name may be) and takes the final name only when every byte has arrived
+// (and, with a part check, when the whole part file passed it). A request
+// while a transfer runs fails at once through its fail signal: the running
+// transfer goes on.
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -60,6 +62,10 @@ public:
 
     // file:// URLs become local paths; other texts are taken as paths.
     static QString localPath(const QString &name);
+    // The part file of a download into fileName (a local path): fileName +
+    // ".part", or, where that name would be too long, one of bounded length
+    // beside it.
+    static QString partFileName(const QString &fileName);
     // A URL for logs and messages: no user information.
     static QString displayUrl(const QUrl &url);
     // The name of a network error for log lines ("ContentNotFoundError").
@@ -96,6 +102,7 @@ private:
     void refuseStart(void (FtpClient::*failSignal)());
     bool refuseWhileBusy(void (FtpClient::*failSignal)());
     bool writeAvailable();
+    QString fileErrorText() const;
     void startWatchdog();
     bool replaceWithPart(const QString &partName, const QString &finalName);
     void finishReply();
@@ -113,4 +120,5 @@ private:
     CancellablePartCheck m_partCheck;
     BackgroundCheck *m_check;
     QString m_checkedPart; // the part file under check
+    QString m_finalName; // of the download under way
 };

@@ -16,6 +16,8 @@ private slots:
     void newFileHoldsTheDefaultSet();
     void replacesAFileWithData();
     void twiceInARow();
+    void longNames_data();
+    void longNames();
     void missingFolder();
     void failureLeavesTheOldFile_data();
     void failureLeavesTheOldFile();
@@ -104,6 +106,27 @@ void tst_PolarFile::twiceInARow()
     QVERIFY(createPolarFile(path));
     QVERIFY(checkPolarFile(path));
     QCOMPARE(filesIn(dir.path()), QStringList {"twice.pol"});
+}
+
+void tst_PolarFile::longNames_data()
+{
+    QTest::addColumn<int>("bytes");
+    // Up to the longest name a folder entry may have.
+    QTest::newRow("242 bytes") << 242;
+    QTest::newRow("250 bytes") << 250;
+    QTest::newRow("255 bytes") << 255;
+}
+
+void tst_PolarFile::longNames()
+{
+    QFETCH(int, bytes);
+    QTemporaryDir dir;
+    const QString name = QString(bytes - 4, QLatin1Char('p')) + QStringLiteral(".pol");
+    const QString path = dir.filePath(name);
+    QVERIFY(createPolarFile(path));
+    QString reason;
+    QVERIFY2(checkPolarFile(path, &reason), qPrintable(reason));
+    QCOMPARE(filesIn(dir.path()), QStringList {name});
 }
 
 void tst_PolarFile::missingFolder()

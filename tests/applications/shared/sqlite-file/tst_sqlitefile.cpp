@@ -19,6 +19,8 @@ private slots:
     void failedBuildChangesNothing_data();
     void failedBuildChangesNothing();
     void missingFolder();
+    void longNames_data();
+    void longNames();
     void followsASymbolicLink();
     void transactionRollsBackUnlessCommitted();
 };
@@ -116,6 +118,36 @@ void tst_SqliteFile::missingFolder()
     QVERIFY(!built);
     QCOMPARE(log.startingWith("could not create file").size(), 1);
     QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void tst_SqliteFile::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    // Up to the longest name a folder entry may have (255 bytes): the file
+    // under construction and its journal must fit beside it.
+    for (int bytes : {233, 234, 241, 242, 247, 250, 255})
+        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('p'));
+    QTest::newRow("254 bytes, non-ASCII") << QString(127, QChar(0x00f8));
+    // Outside the basic plane: two UTF-16 units each, never cut in two.
+    QTest::newRow("253 bytes, four-byte characters") << QLatin1Char('p') + QString::fromUtf8("\xf0\x9f\x8c\x8a").repeated(63);
+}
+
+void tst_SqliteFile::longNames()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(createSqliteFile(path, [](QSqlDatabase &db) { return buildTable(db, "old"); }));
+    QCOMPARE(valueIn(path, "SELECT v FROM t").toString(), QString("old"));
+    QCOMPARE(filesIn(dir.path()), QStringList {name});
+    // Replaced again; a failed build leaves the file and nothing beside it.
+    QVERIFY(createSqliteFile(path, [](QSqlDatabase &db) { return buildTable(db, "new"); }));
+    QVERIFY(!createSqliteFile(path, [](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec("BEGIN") && query.exec("CREATE TABLE t (v TEXT)") && query.exec("INSERT INTO missing VALUES (1)");
+    }));
+    QCOMPARE(valueIn(path, "SELECT v FROM t").toString(), QString("new"));
+    QCOMPARE(filesIn(dir.path()), QStringList {name});
 }
 
 void tst_SqliteFile::followsASymbolicLink()

@@ -18,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void awkwardFileUrls_data();
     void awkwardFileUrls();
     void partFileWhileRunning();
+    void longTargetName_data();
+    void longTargetName();
     void secondRequestRefused();
     void partCheck_data();
     void partCheck();
@@ -52,6 +57,7 @@ private slots:
     void refusedLogin();
     void cutConnection();
     void stalledTransfer();
+    void writeFailure_data();
     void writeFailure();
     void unwritableTarget();
     void cannotStart();
@@ -176,6 +182,42 @@ void tst_FtpClient::partFileWhileRunning()
     QVERIFY(partSeen);
     QCOMPARE(fileBytes(target), data);
     QVERIFY(!QFile::exists(target + ".part"));
+}
+
+void tst_FtpClient::longTargetName_data()
+{
+    QTest::addColumn<QString>("name");
+    // Up to the longest name a folder entry may have (255 bytes), where
+    // name + ".part" would be longer.
+    for (int bytes : {249, 250, 251, 255})
+        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('n'));
+    // Two-byte characters: shortened whole, never cut in two.
+    QTest::newRow("254 bytes, non-ASCII") << QString(127, QChar(0x00e4));
+}
+
+void tst_FtpClient::longTargetName()
+{
+    QFETCH(QString, name);
+    const QByteArray data = patternBytes(70000);
+    QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
+    const QString target = m_local.filePath(name);
+    QVERIFY(writeAll(target, "older"));
+    auto ftp = client();
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    ftp->downloadFile("/settings/polars.pol", target);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 10000);
+    QVERIFY2(ok.count() == 1, qPrintable(ftp->errorText()));
+    QCOMPARE(fileBytes(target), data);
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+
+    // A failed download of that name leaves the file and nothing beside it.
+    QVERIFY(m_ftp.addMissingFile("/settings/polars.pol"));
+    ftp->downloadFile("/settings/polars.pol", target);
+    QVERIFY(fail.wait(10000));
+    QCOMPARE(ftp->errorCode(), QNetworkReply::ContentNotFoundError);
+    QCOMPARE(fileBytes(target), data);
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
 }
 
 void tst_FtpClient::secondRequestRefused()
@@ -361,22 +403,80 @@ void tst_FtpClient::stalledTransfer()
     QVERIFY(!QFile::exists(target));
 }
 
+void tst_FtpClient::writeFailure_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("sizeLimit"); // else the part file is a full disk
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("No space left on device");
+    // A small file fails only when the last bytes are written out at the end.
+    QTest::newRow("full disk, small file") << 1000 << false << full;
+    QTest::newRow("full disk, large file") << 200000 << false << full;
+    // A disk that fills while the file grows takes part of a piece (a short
+    // write with no error yet) before it refuses: as with a size limit.
+    QTest::newRow("size limit") << 200000 << true << QStringLiteral("File too large");
+}
+
+namespace {
+
+// Files of this process grow to at most limit bytes while it lives: a write
+// beyond takes what fits, the next one fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lower = m_before;
+        lower.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
 void tst_FtpClient::writeFailure()
 {
-    if (!QFile::exists("/dev/full"))
+    QFETCH(int, size);
+    QFETCH(bool, sizeLimit);
+    QFETCH(QString, reason);
+    if (!sizeLimit && !QFile::exists("/dev/full"))
         QSKIP("no /dev/full here");
-    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), patternBytes(200000)));
+    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), patternBytes(size)));
     const QString target = m_local.filePath("data.bin");
     QVERIFY(writeAll(target, "older"));
-    QVERIFY(QFile::link("/dev/full", target + ".part"));
+    if (!sizeLimit)
+        QVERIFY(QFile::link("/dev/full", target + ".part"));
     auto ftp = client();
     QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
-    ftp->downloadFile("/media/data.bin", target);
-    QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit) {
+            limit = std::make_unique<FileSizeLimit>(size / 3);
+            QVERIFY(limit->isSet());
+        }
+        ftp->downloadFile("/media/data.bin", target);
+        QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
+    }
     QCOMPARE(fail.count(), 1);
+    // The system's reason, not "Unknown error".
+    QCOMPARE(ftp->errorText(), QStringLiteral("Could not write the file: ") + reason);
     QCOMPARE(fileBytes(target), QByteArray("older"));
     QVERIFY(!QFileInfo(target + ".part").isSymLink());
+    QVERIFY(!QFileInfo::exists(target + ".part"));
     QVERIFY(QFile::exists("/dev/full"));
 }
 
