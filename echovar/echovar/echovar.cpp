@@ -268,21 +268,46 @@ void Echovar::openStartLog()
     }
 }
 
-bool Echovar::openLogFile(const QString &fileName)
+bool Echovar::openLogFile(const QString &fileName, QString *failure)
 {
+    // A file that does not open leaves the open log open and in use; with
+    // none open, the window says so.
+    const auto refuse = [&](const QString &reason) {
+        if (failure)
+            *failure = reason;
+        if (!m_logDb || !m_logDb->isOpen())
+            showNoLog();
+        return false;
+    };
     const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.isFile()) {
+    if (fileName.isEmpty() || !info.exists()) {
         qDebug() << "file not found" << fileName;
-        m_logFileName.clear();
-        return false;
+        return refuse(tr("The file does not exist."));
     }
-    m_logDb.reset();
-    m_logDb = std::make_unique<LogDatabase>(fileName);
-    if (!m_logDb->isOpen()) {
+    auto log = std::make_unique<LogDatabase>(fileName);
+    if (!log->isOpen()) {
         qDebug() << "file invalid" << fileName;
-        m_logFileName.clear();
-        return false;
+        QString reason;
+        switch (log->openFailure()) {
+        case SqliteDatabase::OpenFailure::Missing:
+            reason = tr("The file does not exist.");
+            break;
+        case SqliteDatabase::OpenFailure::Unreadable:
+            reason = tr("The file can not be read: %1.").arg(log->openError());
+            break;
+        case SqliteDatabase::OpenFailure::Damaged:
+            reason = tr("The log database is damaged: %1.").arg(log->openError());
+            break;
+        case SqliteDatabase::OpenFailure::None:
+        case SqliteDatabase::OpenFailure::NotADatabase:
+        case SqliteDatabase::OpenFailure::WrongContent:
+            reason = tr("It is not a Veltora raw log.");
+            break;
+        }
+        log.reset();
+        return refuse(reason);
     }
+    m_logDb = std::move(log);
     updateCount(m_logDb->rowCount());
     ui->debugEdit->clear();
     const QString path = info.absoluteFilePath();
@@ -291,11 +316,19 @@ bool Echovar::openLogFile(const QString &fileName)
     return true;
 }
 
-void Echovar::showLogOpenFailure(const QString &fileName)
+void Echovar::showNoLog()
+{
+    m_logDb.reset();
+    m_logFileName.clear();
+    setWindowTitle(m_titleBase);
+    updateCount(0);
+    ui->countLabel->setText(tr("No log file is open"));
+}
+
+void Echovar::showLogOpenFailure(const QString &fileName, const QString &reason)
 {
     QMessageBox::warning(this, tr("Open Log File"),
-                         tr("Can not open the log file\n%1\nIt is not a Veltora raw log.")
-                             .arg(QDir::toNativeSeparators(fileName)));
+                         tr("Can not open the log file\n%1\n%2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void Echovar::updateCount(unsigned count)
@@ -352,8 +385,9 @@ void Echovar::createFile()
                               tr("Can not create the log file\n%1").arg(QDir::toNativeSeparators(name)));
         return;
     }
-    if (!openLogFile(name))
-        showLogOpenFailure(name);
+    QString failure;
+    if (!openLogFile(name, &failure))
+        showLogOpenFailure(name, failure);
 }
 
 void Echovar::openFile()
@@ -362,8 +396,9 @@ void Echovar::openFile()
     if (name.isEmpty())
         return;
     stop();
-    if (!openLogFile(name))
-        showLogOpenFailure(name);
+    QString failure;
+    if (!openLogFile(name, &failure))
+        showLogOpenFailure(name, failure);
 }
 
 void Echovar::trackServer(const QHostAddress &server)
@@ -869,8 +904,9 @@ void Echovar::downloadFinished()
                                  tr("Download from system complete.\nOpening the file now."));
         // A recording or replay started meanwhile ends before its log goes.
         stop();
-        if (!openLogFile(finalName))
-            showLogOpenFailure(finalName);
+        QString failure;
+        if (!openLogFile(finalName, &failure))
+            showLogOpenFailure(finalName, failure);
     }
     transferEnded();
 }

@@ -82,14 +82,18 @@ private slots:
     void handleRawData(const QJsonObject &msg);
 
 private:
-    bool openLogFile(const QString &fileName);
+    // True when fileName is now the open log. Otherwise the log that was
+    // open stays open (with none, the window shows that none is), and
+    // failure says why for the user.
+    bool openLogFile(const QString &fileName, QString *failure = nullptr);
+    void showNoLog();
     void openStartLog();
     void restoreWindowSettings();
     void saveWindowSettings();
     // The "Create Log File", "Download Log File" and "Open Log File" dialogs:
     // the chosen file, or empty when cancelled.
     QString askFileName(const QString &title, const char *stateKey, bool save, const QString &proposed);
-    void showLogOpenFailure(const QString &fileName);
+    void showLogOpenFailure(const QString &fileName, const QString &reason);
 
     // Recording.
     void takeMessages();

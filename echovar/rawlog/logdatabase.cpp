@@ -21,13 +21,17 @@ const QString selectAtText = QStringLiteral(
     "SELECT ROWID,sensorId,rawId,value,log_time FROM LogData ORDER BY ROWID LIMIT :b OFFSET :a;");
 const QString countText = QStringLiteral("SELECT COUNT(1) FROM LogData;");
 
-// LogData and its five columns (others may stand beside them).
-bool hasLogTable(const QSqlDatabase &db, QString *reason)
+// LogData and its five columns (others may stand beside them). A read that
+// fails sets failed to the statement's error; a file that reads but holds
+// no such table leaves it alone.
+bool hasLogTable(const QSqlDatabase &db, QString *reason, QSqlError *failed = nullptr)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(LogData);"))) {
         if (reason)
             *reason = QStringLiteral("not a SQLite file: ") + query.lastError().text();
+        if (failed)
+            *failed = query.lastError();
         return false;
     }
     QSet<QString> columns;
@@ -73,8 +77,13 @@ LogDatabase::LogDatabase(const QString &fileName)
     if (!db.isOpen())
         return;
     QString reason;
-    if (!hasLogTable(db, &reason)) {
+    QSqlError failed;
+    if (!hasLogTable(db, &reason, &failed)) {
         qDebug() << "LogDatabase: not a raw log:" << fileName << reason;
+        if (failed.isValid())
+            setOpenFailure(failureOf(failed), errorText(failed));
+        else
+            setOpenFailure(OpenFailure::WrongContent, reason);
         db.close();
         return;
     }
@@ -84,6 +93,7 @@ LogDatabase::LogDatabase(const QString &fileName)
     m_selectAtQuery = prepared(db, selectAtText);
     if (!m_insertQuery || !m_selectQuery || !m_selectAtQuery) {
         qDebug() << "LogDatabase: not a raw log:" << fileName << "its statements are refused";
+        setOpenFailure(OpenFailure::WrongContent, QStringLiteral("its statements are refused"));
         m_insertQuery.reset();
         m_selectQuery.reset();
         m_selectAtQuery.reset();

@@ -19,7 +19,8 @@ class SqliteTransaction;
 // ROWID order after the last one read, never by ROWID ranges.
 //
 // Usable when the file opened and holds LogData with its five columns; else
-// closed for good: rowCount() is 0, inserts fail and reads return nothing.
+// closed for good (openFailure() and openError() say why): rowCount() is 0,
+// inserts fail and reads return nothing.
 // The statements are prepared once per file.
 class LogDatabase : public SqliteDatabase
 {

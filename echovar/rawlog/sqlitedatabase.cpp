@@ -4,6 +4,7 @@
 #include "sqlitetransaction.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,11 @@ namespace {
 int connectionCounter = 0;
 
 const QString memoryName = QStringLiteral(":memory:");
+
+// SQLite's primary result codes (the driver may give extended ones, whose
+// low byte is the primary code).
+const int corruptCode = 11; // SQLITE_CORRUPT
+const int notADatabaseCode = 26; // SQLITE_NOTADB
 
 } // namespace
 
@@ -49,8 +55,24 @@ SqliteDatabase::SqliteDatabase(const QString &fileName)
     if (fileName == memoryName) {
         db.open();
     } else {
+        // The first reason that holds, for the user: a file that is not
+        // there, one that cannot be read, one too short for a database.
         const QFileInfo info(fileName);
-        if (fileName.isEmpty() || !info.isFile() || info.size() < MinimumFileSize || !db.open()) {
+        QFile file(fileName);
+        if (fileName.isEmpty() || !info.exists())
+            setOpenFailure(OpenFailure::Missing, QStringLiteral("file not found"));
+        else if (info.isDir())
+            setOpenFailure(OpenFailure::Unreadable, QStringLiteral("it is a folder"));
+        else if (!info.isFile())
+            setOpenFailure(OpenFailure::Unreadable, QStringLiteral("it is no regular file"));
+        else if (!file.open(QIODevice::ReadOnly))
+            setOpenFailure(OpenFailure::Unreadable, file.errorString());
+        else if (info.size() < MinimumFileSize)
+            setOpenFailure(OpenFailure::NotADatabase, QStringLiteral("%1 bytes").arg(info.size()));
+        else if (!db.open())
+            setOpenFailure(failureOf(db.lastError()), errorText(db.lastError()));
+        file.close();
+        if (!db.isOpen()) {
             qDebug() << "unable to open database file" << fileName;
             return;
         }
@@ -60,11 +82,34 @@ SqliteDatabase::SqliteDatabase(const QString &fileName)
     for (const QString &pragma : openPragmas()) {
         if (!query.exec(pragma)) {
             qDebug() << "open pragma not executable" << pragma << query.lastError().text();
+            setOpenFailure(failureOf(query.lastError()), errorText(query.lastError()));
             query = QSqlQuery();
             db.close();
             return;
         }
     }
+}
+
+void SqliteDatabase::setOpenFailure(OpenFailure failure, const QString &error)
+{
+    m_openFailure = failure;
+    m_openError = error;
+}
+
+SqliteDatabase::OpenFailure SqliteDatabase::failureOf(const QSqlError &error)
+{
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    if (known && code == corruptCode)
+        return OpenFailure::Damaged;
+    if (known && code == notADatabaseCode)
+        return OpenFailure::NotADatabase;
+    return OpenFailure::Unreadable;
+}
+
+QString SqliteDatabase::errorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
 SqliteDatabase::~SqliteDatabase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,22 @@ public:
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
+    // Why an object is closed, for the user: none while it is open.
+    enum class OpenFailure {
+        None,
+        Missing, // no file of that name
+        Unreadable, // a folder, no regular file, no read permission, locked, an I/O error
+        NotADatabase, // too short, or no SQLite file
+        Damaged, // a SQLite file whose pages are corrupt
+        WrongContent, // a database, but not what the subclass reads
+    };
+
     bool isOpen() const { return db.isOpen(); }
     QString connectionName() const { return db.connectionName(); }
+    OpenFailure openFailure() const { return m_openFailure; }
+    // The reason in a few words ("Permission denied", "database disk image
+    // is malformed", "no table LogData"); empty while open.
+    QString openError() const { return m_openError; }
 
     // Builds fileName anew: the create pragmas, then every statement in one
     // transaction. True only when every statement and the commit succeeded;
@@ -46,8 +61,18 @@ public:
     static const QStringList &openPragmas();
 
 protected:
+    // For subclasses that close the connection after their own checks.
+    void setOpenFailure(OpenFailure failure, const QString &error);
+    // What a failed statement says of the file: by SQLite's primary result
+    // code, a damaged file, no database, or one that cannot be read now.
+    static OpenFailure failureOf(const QSqlError &error);
+    static QString errorText(const QSqlError &error);
+
     QSqlDatabase db;
 
 private:
     static const QStringList &createPragmas();
+
+    OpenFailure m_openFailure = OpenFailure::None;
+    QString m_openError;
 };

@@ -15,6 +15,8 @@
 #include "testserverbox.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -120,6 +122,35 @@ inline int rowsIn(const QString &path)
 {
     return queryValue(path, QStringLiteral("SELECT COUNT(1) FROM LogData;")).toInt();
 }
+
+// Every name the window tries for the log of the day at start (the first 99)
+// taken by a folder in the home folder: with no remembered log that opens,
+// the window starts with no log. The folders go with the object.
+class DayLogNamesTaken
+{
+public:
+    DayLogNamesTaken()
+    {
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        for (int n = 1; n <= 99; ++n) {
+            const QString name = Echovar::datedLogName(QDir::homePath(), today, n);
+            if (QDir().mkdir(name))
+                m_made << name;
+        }
+    }
+    ~DayLogNamesTaken()
+    {
+        for (const QString &folder : qAsConst(m_made))
+            QDir(folder).removeRecursively();
+    }
+    DayLogNamesTaken(const DayLogNamesTaken &) = delete;
+    DayLogNamesTaken &operator=(const DayLogNamesTaken &) = delete;
+
+    bool complete() const { return m_made.size() == 99; }
+
+private:
+    QStringList m_made;
+};
 
 // The "SIM" messages the box received since it was made, with the time each
 // arrived (counted on the box's thread, so none is missed).

@@ -368,12 +368,17 @@ void tst_EchovarTransfer::restoreWhileRunning()
 
 void tst_EchovarTransfer::restoreWithoutLog()
 {
-    // A file that is no raw log, opened: the window has no current log.
+    // The remembered file is no raw log and no log of the day can be made:
+    // the window starts with no log, and a failed open leaves it so.
     const QString invalid = m_dir.filePath(QStringLiteral("invalid.db"));
     QCOMPARE(fileBytes(writeFile(invalid, QByteArray(8192, 'x'))).size(), 8192);
+    QSettings().setValue(QStringLiteral("Log/filename"), invalid);
+    DayLogNamesTaken taken;
+    QVERIFY(taken.complete());
     const QByteArray boxBefore = fileBytes(boxLog());
     auto window = makeWindow();
     QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Echovar - v3.5 "));
     ModalScript script;
     script.then(ModalScript::file(invalid)).then(ModalScript::button(QMessageBox::Ok));
     child<QAction>(window.get(), "actionOpen")->trigger();

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace EchovarFixture;
 
 // Echovar's window against the simulated box: the start on the remembered
@@ -33,6 +35,7 @@ private slots:
     void startOnLargeLog();
     void openFile_data();
     void openFile();
+    void noLogAtStart();
     void createFile();
     void noServerCallBeforeServer();
     void serverChangeKeepsState_data();
@@ -68,6 +71,8 @@ void tst_EchovarWindow::init()
     TestServerBox::useTestPorts();
     for (const QString &name : QDir::home().entryList({QStringLiteral("raw_log-*")}, QDir::Files))
         QVERIFY(QDir::home().remove(name));
+    for (const QString &name : QDir::home().entryList({QStringLiteral("raw_log-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        QVERIFY(QDir(QDir::home().filePath(name)).removeRecursively());
     QDir(QDir::home().filePath(QStringLiteral("Documents"))).removeRecursively();
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -174,46 +179,122 @@ void tst_EchovarWindow::startOnLargeLog()
 void tst_EchovarWindow::openFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("log") << "log" << true;
-    QTest::newRow("short file") << "short" << false;
-    QTest::newRow("polar file") << "polar" << false;
+    QTest::addColumn<QString>("reason"); // the box's reason; empty: the file opens
+    const QString notALog = QStringLiteral("It is not a Veltora raw log.");
+    QTest::newRow("log") << "log" << QString();
+    QTest::newRow("short file") << "short" << notALog;
+    QTest::newRow("polar file") << "polar" << notALog;
+    QTest::newRow("damaged log") << "damaged"
+                                 << "The log database is damaged: database disk image is malformed.";
+    QTest::newRow("log in use") << "locked" << "The file can not be read: database is locked.";
+    QTest::newRow("no read permission") << "unreadable" << "The file can not be read: Permission denied.";
 }
 
+// A file that does not open leaves the log that was open open and usable;
+// the box says why the file did not open.
 void tst_EchovarWindow::openFile()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, opens);
+    QFETCH(QString, reason);
     const QString path = m_dir.filePath(kind + QStringLiteral(".db"));
-    if (kind == QLatin1String("log"))
-        QVERIFY(writeLog(path, numberedRecords(3)));
-    else if (kind == QLatin1String("short"))
+    QSqlDatabase holder; // holds the file's lock while it is opened
+    if (kind == QLatin1String("short")) {
         writeFile(path, QByteArray(4095, '\0'));
-    else
+    } else if (kind == QLatin1String("polar")) {
         QVERIFY(SqliteDatabase::createDatabase(
             path, {QStringLiteral("CREATE TABLE Sail (sailId INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL);")}));
+    } else {
+        QVERIFY(writeLog(path, numberedRecords(3)));
+    }
+    if (kind == QLatin1String("damaged")) {
+        // The schema page overwritten: the file still starts as a database.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(100));
+        QVERIFY(file.write(QByteArray(400, '\xA5')) == 400);
+    } else if (kind == QLatin1String("locked")) {
+        holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE;")));
+    } else if (kind == QLatin1String("unreadable")) {
+        if (geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    const QByteArray before = fileBytes(path);
 
     auto window = makeWindow();
     QVERIFY(waitForServer(*window));
     LogCapture log;
     ModalScript script;
     script.then(ModalScript::file(path));
-    if (!opens)
+    if (!reason.isEmpty())
         script.then(ModalScript::button(QMessageBox::Ok));
     child<QAction>(window.get(), "actionOpen")->trigger();
+    if (holder.isOpen()) {
+        holder.close();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
     QCOMPARE(script.pending(), 0);
     QVERIFY(script.unexpected.isEmpty());
-    if (opens) {
+    if (reason.isEmpty()) {
         QCOMPARE(window->windowTitle(), title(path));
         QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("3 points stored"));
         QVERIFY(script.boxes.isEmpty());
         return;
     }
     QVERIFY(log.contains(QStringLiteral("file invalid \"%1\"").arg(path)));
-    QCOMPARE(window->windowTitle(), title(datedLog()));
     QCOMPARE(script.boxes.size(), 1);
     QCOMPARE(script.boxes[0].title, QStringLiteral("Open Log File"));
-    QVERIFY(script.boxes[0].text.contains(path));
+    QCOMPARE(script.boxes[0].text, QStringLiteral("Can not open the log file\n%1\n%2").arg(path, reason));
+    if (kind != QLatin1String("unreadable"))
+        QCOMPARE(fileBytes(path), before);
+
+    // The log of the day is still the open one, and records.
+    QCOMPARE(window->windowTitle(), title(datedLog()));
+    QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("0 points stored"));
+    child<QPushButton>(window.get(), "recordButton")->click();
+    QCOMPARE(script.boxes.size(), 1);
+    QVERIFY(child<QPushButton>(window.get(), "stopButton")->isEnabled());
+    BusService::NumberedStream numbered;
+    numbered.count = 100000;
+    numbered.perSecond = 200;
+    QVERIFY(m_box.get<bool>([&](ServerBoxSim &box) { return box.bus()->startNumberedStream(numbered); }));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(window.get(), "countLabel")->text() != QStringLiteral("0 points stored"),
+                             10000);
+    window->stop();
+    QVERIFY(rowsIn(datedLog()) > 0);
+    window->aboutToQuit();
+    QCOMPARE(QSettings().value(QStringLiteral("Log/filename")).toString(), datedLog());
+}
+
+// No log could be opened or made at start (every name of the day taken by a
+// folder): the window says that no log is open, and still after a failed
+// open; Record and Replay say there is nothing to record into or replay.
+void tst_EchovarWindow::noLogAtStart()
+{
+    DayLogNamesTaken taken;
+    QVERIFY(taken.complete());
+    const QString noLogTitle = QStringLiteral("Echovar - v3.5 ");
+    const QString noLogCount = QStringLiteral("No log file is open");
+    auto window = makeWindow();
+    QVERIFY(waitForServer(*window));
+    QCOMPARE(window->windowTitle(), noLogTitle);
+    QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), noLogCount);
+
+    const QString notALog = m_dir.filePath(QStringLiteral("text.db"));
+    writeFile(notALog, QByteArray(5000, 'x'));
+    ModalScript script;
+    script.then(ModalScript::file(notALog)).then(ModalScript::button(QMessageBox::Ok));
+    child<QAction>(window.get(), "actionOpen")->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.boxes.size(), 1);
+    QCOMPARE(script.boxes[0].text,
+             QStringLiteral("Can not open the log file\n%1\nIt is not a Veltora raw log.").arg(notALog));
+    QCOMPARE(window->windowTitle(), noLogTitle);
+    QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), noLogCount);
 
     // Nothing to record into: a box, and no recording.
     script.then(ModalScript::button(QMessageBox::Ok));
@@ -230,8 +311,18 @@ void tst_EchovarWindow::openFile()
     QCOMPARE(script.boxes[2].title, QStringLiteral("Playback"));
     QCOMPARE(script.boxes[2].text, QStringLiteral("There is no log file to replay.\nCreate or open a log file first."));
     QVERIFY(!child<QPushButton>(window.get(), "stopButton")->isEnabled());
+
+    // A log that opens is the open one.
+    const QString path = m_dir.filePath(QStringLiteral("log.db"));
+    QVERIFY(writeLog(path, numberedRecords(3)));
+    script.then(ModalScript::file(path));
+    child<QAction>(window.get(), "actionOpen")->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.boxes.size(), 3);
+    QCOMPARE(window->windowTitle(), title(path));
+    QCOMPARE(child<QLabel>(window.get(), "countLabel")->text(), QStringLiteral("3 points stored"));
     window->aboutToQuit();
-    QCOMPARE(QSettings().value(QStringLiteral("Log/filename")).toString(), QString());
+    QCOMPARE(QSettings().value(QStringLiteral("Log/filename")).toString(), path);
 }
 
 void tst_EchovarWindow::createFile()
