@@ -14,6 +14,7 @@
 #include "racingpages.h"
 #include "sensorpages.h"
 #include "setuppages.h"
+#include "updatesettings.h"
 #include "windwizardpages.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     ProgramStart::setIdentity(QStringLiteral("Marovex"), QStringLiteral("3.6.0"));
+    UpdateSettings::trustCloudCertificate();
     // The program always starts with the night sheet.
     app.setStyleSheet(GlobalState::styleSheet(false));
 

@@ -277,7 +277,11 @@
     X(ServaroBoatPanola, 17, 12)                                                   \
     X(ServaroBoatPanola2, 17, 13)                                                  \
     X(ServaroBoatMuro, 17, 14)                                                     \
-    /* the executable serverbox-sim's displays (main.cpp): no test takes them */   \
+    X(DefaultBoatUpdate, 17, 20) /* the box and its update cloud */                \
+    X(DefaultBoatUpdatePanola, 17, 21)                                             \
+    X(DefaultBoatUpdatePanola2, 17, 22)                                            \
+    X(DefaultBoatUpdateMuro, 17, 23)                                               \
+    /* the executable's displays (defaultboat.cpp): no test takes them */          \
     X(SimRunPanola, 17, 251)                                                       \
     X(SimRunPanola2, 17, 252)                                                      \
     X(SimRunMuro, 17, 253)                                                         \

@@ -4,16 +4,21 @@
 # in a session of its own, and ends. The simulator answers while one of them
 # runs and stops after the last; Ctrl+C ends the programs and the simulator.
 #
-# tst_run.sh CHECKOUT SERVERBOX_SIM
+# tst_run.sh CHECKOUT SERVERBOX_SIM RUN_CLOUDCHECK
 # The simulator serves on the suite's address of tests/common/testaddresses.h
-# and on high ports; every wait is bounded.
+# and on high ports; every wait is bounded. RUN_CLOUDCHECK, run in the
+# program's place with the settings scripts/run wrote for Marovex, fetches
+# every archive the update page would download from the run's update cloud
+# and passes each through the archive check (tests/scripts/runcloudcheck.cpp).
 set -euo pipefail
 root="$1"
 sim="$2"
+cloudcheck="$3"
 
 address="$(sed -n 's/.*X(RunScriptBox, \([0-9]*\), \([0-9]*\)).*/127.0.\1.\2/p' "$root/tests/common/testaddresses.h")"
 http_port=18080
 ftp_port=12121
+cloud_port=18443
 failures=0
 
 fail() {
@@ -45,8 +50,10 @@ mkdir -p "$work/build/bin"
 ln -s "$sim" "$work/build/bin/serverbox-sim"
 # "marovex": the first start waits until the simulator answers (the program
 # found its box), starts "marovex --update" in a session of its own and ends
-# with 0; "marovex --exit N" ends with N at once. The successor runs until
-# the file "end" appears.
+# with 0; "marovex --exit N" ends with N at once; "marovex --cloud-check"
+# runs RUN_CLOUDCHECK with a data folder of its own (the firmware folder).
+# The successor runs until the file "end" appears. "glassel" is the same
+# program.
 cat > "$work/build/bin/marovex" <<'EOF'
 #!/usr/bin/env bash
 state="$RUN_TEST_STATE"
@@ -57,6 +64,10 @@ note_pid() {
 case "${1:-}" in
 --exit)
     exit "$2"
+    ;;
+--cloud-check)
+    mkdir -p "$state/data"
+    XDG_DATA_HOME="$state/data" exec "$RUN_TEST_CLOUDCHECK"
     ;;
 --update)
     note_pid successor
@@ -78,6 +89,7 @@ done
 exit 1
 EOF
 chmod +x "$work/build/bin/marovex"
+cp "$work/build/bin/marovex" "$work/build/bin/glassel"
 
 answers() {
     (exec 3<>"/dev/tcp/$address/$http_port") 2>/dev/null
@@ -116,19 +128,26 @@ restarted() {
     first="$(pid_of first)" && successor="$(pid_of successor)" && ! alive "$first" && alive "$successor"
 }
 
-# start_run ARGUMENTS...: scripts/run as a job of its own, with fresh state.
+# start_run [PROGRAM] ARGUMENTS...: scripts/run as a job of its own, with
+# fresh state; marovex when no program is named.
 # Job control gives it a process group of its own (the terminal's foreground
 # group when a user runs it) and leaves SIGINT to it, as a terminal does; a
 # plain background command would ignore it.
 start_run() {
+    local program=marovex
+    if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+        program="$1"
+        shift
+    fi
     stop_leftovers
     rm -rf "$work/state"
     mkdir -p "$work/state"
     set -m
     RUN_TEST_STATE="$work/state" RUN_TEST_ADDRESS="$address" RUN_TEST_PORT="$http_port" \
+        RUN_TEST_CLOUDCHECK="$cloudcheck" \
         VELTORA_BUILD_DIR="$work/build" VELTORA_RUN_NO_BUILD=1 VELTORA_RUN_ADDRESS="$address" \
-        VELTORA_RUN_HTTP_PORT="$http_port" VELTORA_RUN_FTP_PORT="$ftp_port" \
-        "$root/scripts/run" marovex "$@" > "$work/run.log" 2>&1 &
+        VELTORA_RUN_HTTP_PORT="$http_port" VELTORA_RUN_FTP_PORT="$ftp_port" VELTORA_RUN_CLOUD_PORT="$cloud_port" \
+        "$root/scripts/run" "$program" "$@" > "$work/run.log" 2>&1 &
     run_pid=$!
     set +m
 }
@@ -207,11 +226,37 @@ status_is_the_programs() {
     wait_for 10 not answers || fail "status: the simulator still answers"
 }
 
+# The run's update cloud, as Marovex finds it through the settings scripts/run
+# wrote: every archive the update page fetches for the boat comes whole and
+# passes the archive check. Run as Glassel: the settings of the Marovex that
+# Glassel's device update starts in its place, in Glassel's folder.
+cloud_serves_archives() {
+    local program
+    for program in marovex glassel; do
+        start_run "$program" --cloud-check
+        if ! wait_for 150 not alive "$run_pid"; then
+            fail "cloud ($program): the check did not end"
+            show_log
+            return
+        fi
+        finish_run
+        if [ "$run_status" != 0 ]; then
+            fail "cloud ($program): scripts/run ended with $run_status"
+            show_log
+        fi
+        local settings="$work/build/$program-settings/Veltora/Marovex.conf" key
+        for key in "HttpPort=$http_port" "FtpPort=$ftp_port" "cloudHost=$address:$cloud_port"; do
+            grep -qxF "$key" "$settings" 2>/dev/null || fail "cloud ($program): $settings lacks $key"
+        done
+        wait_for 10 not answers || fail "cloud ($program): the simulator still answers"
+    done
+}
+
 if [ -z "$address" ]; then
     echo "FAIL: no row RunScriptBox in testaddresses.h" >&2
     exit 1
 fi
-for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs; do
+for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives; do
     echo "case $case"
     "$case"
 done

@@ -2,6 +2,7 @@
 #include "devicepeer.h"
 #include "discoveryservice.h"
 #include "busservice.h"
+#include "defaultboat.h"
 #include "runplayer.h"
 #include "serverboxsim.h"
 
@@ -11,12 +12,12 @@
 
 namespace {
 
-// The addresses of the boat's PANOLA, PANOLA2 and MURO beside a box on the
-// loopback network: reserved in tests/common/testaddresses.h, so that a
-// test run beside scripts/run never meets them.
-QStringList defaultDisplayAddresses()
+QString addressList(const QVector<QHostAddress> &addresses)
 {
-    return {QStringLiteral("127.0.17.251"), QStringLiteral("127.0.17.252"), QStringLiteral("127.0.17.253")};
+    QStringList texts;
+    for (const QHostAddress &address : addresses)
+        texts << address.toString();
+    return texts.join(QLatin1String(", "));
 }
 
 } // namespace
@@ -80,9 +81,23 @@ int main(int argc, char *argv[])
                        "port: TYPE@ADDRESS, TYPE one of PANOLA, PANOLA2, MURO, Q9, TILO (may be repeated). "
                        "Without it and without --discovery, a box on a loopback address has the boat's "
                        "PANOLA, PANOLA2 and MURO on %1.")
-            .arg(defaultDisplayAddresses().join(QLatin1String(", "))),
+            .arg(addressList(DefaultBoat::displayAddresses())),
         QStringLiteral("type@address"));
     parser.addOption(peerOption);
+    const QCommandLineOption cloudPortOption(
+        QStringLiteral("cloud-port"),
+        QStringLiteral("Serve the update cloud (HTTPS: \"/services/versions\", \"/firmware/<archive>\", the "
+                       "release notes) on this port of the address, with --cloud-certificate and --cloud-key; the "
+                       "programs' Update/cloudHost and Update/releaseNotesHost name ADDRESS:PORT and their "
+                       "Update/cloudCertificate the certificate."),
+        QStringLiteral("port"));
+    const QCommandLineOption cloudCertificateOption(QStringLiteral("cloud-certificate"),
+                                                    QStringLiteral("The update cloud's certificate (PEM)."),
+                                                    QStringLiteral("file"));
+    const QCommandLineOption cloudKeyOption(QStringLiteral("cloud-key"),
+                                            QStringLiteral("The update cloud's private key (PEM, RSA)."),
+                                            QStringLiteral("file"));
+    parser.addOptions({cloudPortOption, cloudCertificateOption, cloudKeyOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -94,25 +109,35 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    ServerBoxSim::Options options;
     bool portOk = false;
     const uint httpPort = parser.value(httpPortOption).toUInt(&portOk);
     if (!portOk || httpPort < 1 || httpPort > 65535) {
         err << "serverbox-sim: not a port: " << parser.value(httpPortOption) << Qt::endl;
         return 2;
     }
-    options.httpPort = static_cast<quint16>(httpPort);
     const uint ftpPort = parser.value(ftpPortOption).toUInt(&portOk);
     if (!portOk || ftpPort < 1 || ftpPort > 65535) {
         err << "serverbox-sim: not a port: " << parser.value(ftpPortOption) << Qt::endl;
         return 2;
     }
-    options.ftp = true;
-    options.ftpPort = static_cast<quint16>(ftpPort);
+    uint cloudPort = 0;
+    if (parser.isSet(cloudPortOption)) {
+        cloudPort = parser.value(cloudPortOption).toUInt(&portOk);
+        if (!portOk || cloudPort < 1 || cloudPort > 65535) {
+            err << "serverbox-sim: not a port: " << parser.value(cloudPortOption) << Qt::endl;
+            return 2;
+        }
+        if (!parser.isSet(cloudCertificateOption) || !parser.isSet(cloudKeyOption)) {
+            err << "serverbox-sim: the update cloud needs --cloud-certificate and --cloud-key" << Qt::endl;
+            return 2;
+        }
+    }
+    ServerBoxSim::Options options
+        = DefaultBoat::options(quint16(httpPort), quint16(ftpPort), quint16(cloudPort),
+                               parser.value(cloudCertificateOption), parser.value(cloudKeyOption));
     // A boat with one box: the box is its Q9 device, unless a discovery
     // scenario says what the box announces.
     options.q9 = !parser.isSet(discoveryOption);
-    options.polarFile = true;
 
     ServerBoxSim sim;
     if (parser.isSet(scenarioOption)) {
@@ -157,24 +182,21 @@ int main(int argc, char *argv[])
         }
         const QString serial
             = QStringLiteral("%1-%2").arg(type).arg(peers.size() + 1, 4, 10, QLatin1Char('0'));
-        peers.append(DevicePeer::typical(type, serial, peerAddress, options.ftpPort));
+        peers.append(DefaultBoat::followingCloud(DevicePeer::typical(type, serial, peerAddress, options.ftpPort)));
     }
     // The boat's own displays, on addresses no test takes, when nothing
     // else is asked for and the box is on this machine's loopback.
-    QVector<QHostAddress> displayAddresses;
-    for (const QString &text : defaultDisplayAddresses())
-        displayAddresses.append(QHostAddress(text));
+    const QVector<QHostAddress> displayAddresses = DefaultBoat::displayAddresses();
     const bool boatDisplays = !parser.isSet(peerOption) && !parser.isSet(discoveryOption)
                               && address.isLoopback() && !displayAddresses.contains(address);
     if (boatDisplays)
-        peers = ServerBoxSim::boatDisplays(displayAddresses, options.ftpPort);
+        peers = DefaultBoat::displays(displayAddresses, options.ftpPort);
     for (const DevicePeerSettings &peer : qAsConst(peers)) {
         if (!sim.addDevicePeer(peer)) {
             for (const QString &line : sim.errors())
                 err << "serverbox-sim: " << line << Qt::endl;
             if (boatDisplays)
-                err << "serverbox-sim: the boat's displays take "
-                    << defaultDisplayAddresses().join(QLatin1String(", "))
+                err << "serverbox-sim: the boat's displays take " << addressList(displayAddresses)
                     << "; name the devices with --device-peer to place them elsewhere" << Qt::endl;
             return 1;
         }

@@ -15,6 +15,7 @@
 #include "heartbeatprotocol.h"
 #include "httpservice.h"
 #include "contextservice.h"
+#include "defaultboat.h"
 #include "iosetupservice.h"
 #include "jsonrpcservice.h"
 #include "busservice.h"
@@ -29,6 +30,7 @@
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "tileservice.h"
+#include "updatecloud.h"
 #include "valuecatalogueservice.h"
 #include "valueeditservice.h"
 
@@ -154,6 +156,16 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
         else
             m_media->setFolder(m_ftp->path(QStringLiteral("media")));
     }
+    if (options.cloudPort != 0) {
+        if (!m_cloud)
+            m_cloud = new UpdateCloud(this);
+        DefaultBoat::fillCloud(m_cloud);
+        if (!m_cloud->start(address, options.cloudPort, options.cloudCertificate, options.cloudKey))
+            m_errors << QStringLiteral("update cloud: cannot serve HTTPS on %1:%2 with the certificate %3 and key %4")
+                            .arg(address.toString())
+                            .arg(options.cloudPort)
+                            .arg(options.cloudCertificate, options.cloudKey);
+    }
     if (!m_errors.isEmpty()) {
         stop();
         return false;
@@ -219,8 +231,10 @@ void ServerBoxSim::setBoxQ9(bool on)
     if (!on)
         return;
     const QString serial = QString::fromStdString(m_setupPages->serialNumber());
-    m_boxQ9 = new DevicePeer(DevicePeer::typical(QStringLiteral("Q9"), serial, m_address, m_options.ftpPort),
-                             m_ftp, this);
+    DevicePeerSettings settings = DevicePeer::typical(QStringLiteral("Q9"), serial, m_address, m_options.ftpPort);
+    if (!m_options.q9NextVersion.isEmpty())
+        settings.nextVersion = m_options.q9NextVersion;
+    m_boxQ9 = new DevicePeer(settings, m_ftp, this);
     connect(m_boxQ9, &DevicePeer::presenceChanged, this, [this] { syncDevicePeers(); });
     connect(m_boxQ9, &DevicePeer::heartbeatChanged, this, [this] { syncDevicePeers(); });
     // The box is no display, and lists what is there: itself and its peers.
@@ -339,6 +353,8 @@ void ServerBoxSim::stop()
     m_bus->stop();
     m_ftp->stop();
     m_serviceDatagrams->unbind(m_address);
+    if (m_cloud)
+        m_cloud->stop();
 }
 
 QStringList ServerBoxSim::describe() const
@@ -347,7 +363,7 @@ QStringList ServerBoxSim::describe() const
     // The web server's authority as a URL names it: the port only when not 80.
     const QString web
         = m_options.httpPort == 80 ? host : QStringLiteral("%1:%2").arg(host).arg(m_options.httpPort);
-    return {
+    QStringList lines {
         QStringLiteral("live values      UDP %1:6150 (%2 values)").arg(host).arg(m_boat->ids().size()),
         m_discovery->describe(),
         QStringLiteral("config link      TCP %1:6151").arg(host),
@@ -364,6 +380,11 @@ QStringList ServerBoxSim::describe() const
         m_ftp->describe(host),
         m_serviceDatagrams->describe(),
     };
+    if (m_cloud && m_cloud->port() != 0)
+        lines << QStringLiteral("update cloud     HTTPS GET https://%1/services/versions, /firmware/<archive> (%2 archives)")
+                     .arg(m_cloud->hostSetting())
+                     .arg(m_cloud->archiveNames().size());
+    return lines;
 }
 
 void ServerBoxSim::setLive(bool live, int tickMs)

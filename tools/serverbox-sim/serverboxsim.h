@@ -23,6 +23,7 @@ class JsonRpcService;
 class BusService;
 class LiveValueService;
 class TileService;
+class UpdateCloud;
 class MediaService;
 class QTimer;
 class RacingService;
@@ -53,6 +54,16 @@ struct ServerBoxOptions
     // With ftp: "settings/polars.pol" of the FTP folder holds the boat's
     // polar (boatpolar.h), one set per table that "getPolarTables" lists.
     bool polarFile = false;
+    // The version the box's Q9 device (q9) runs after an installed update;
+    // empty: DevicePeer::typical's.
+    QString q9NextVersion;
+    // The update cloud (cloud()) on the box's address: HTTPS on cloudPort
+    // with the PEM certificate and key, filled by DefaultBoat::fillCloud
+    // (the versions document, an archive of every device type in it, the
+    // release notes). 0: no cloud.
+    quint16 cloudPort = 0;
+    QString cloudCertificate;
+    QString cloudKey;
 };
 
 // The simulated server box: the boat state and every network surface the
@@ -104,6 +115,8 @@ public:
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
+    // Null unless Options::cloudPort is set.
+    UpdateCloud *cloud() const { return m_cloud; }
 
     // A device beside the box on an address of its own (devicepeer.h), heard
     // on the box's discovery surface and listed by "getVeltoraDevices" while
@@ -160,6 +173,7 @@ private:
     ElementSettingsService *m_elementSettings;
     EventLogService *m_eventLog;
     TileService *m_tiles;
+    UpdateCloud *m_cloud = nullptr;
     RunPlayer *m_runPlayer;
     QList<DevicePeer *> m_devicePeers;
     DevicePeer *m_boxQ9 = nullptr;

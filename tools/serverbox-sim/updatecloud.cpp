@@ -96,6 +96,11 @@ void UpdateCloud::setArchive(const QString &name, const QByteArray &data, Archiv
     m_archives.insert(name, {data, answer});
 }
 
+void UpdateCloud::setPage(const QByteArray &path, const QByteArray &html)
+{
+    m_pages.insert(path, html);
+}
+
 QByteArray UpdateCloud::makeArchive(qint64 size, quint32 seed)
 {
     // size = header + trailer + blocks * (block header) + data, each block
@@ -229,6 +234,11 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
                 return;
             }
         }
+    }
+    const auto page = m_pages.constFind(request.path);
+    if (page != m_pages.cend()) {
+        send(socket, 200, *page, {"Content-Type: text/html; charset=utf-8"});
+        return;
     }
     send(socket, 404, "Not Found", {"Content-Type: text/plain"});
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QStringList>
 #include <QVector>
 
 class QSslSocket;
@@ -18,7 +19,8 @@ class QTcpServer;
 // that is no JSON, a 500, a document padded past 2 MB, or nothing at all); GET "/firmware/<archive>"
 // serves the archives set, or a redirect to plain HTTP, or a body shorter
 // than announced, or a body without Content-Length that ends when the
-// connection closes. One request per connection.
+// connection closes; any other path set with setPage answers its page.
+// One request per connection.
 class UpdateCloud : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
 
     void setVersions(VersionsAnswer answer, const QByteArray &document = QByteArray());
     void setArchive(const QString &name, const QByteArray &data, ArchiveAnswer answer = ArchiveAnswer::Serve);
+    // An HTML page at the path (such as the release notes).
+    void setPage(const QByteArray &path, const QByteArray &html);
+    QStringList archiveNames() const { return m_archives.keys(); }
     // An archive as the cloud holds them: one whole gzip member of exactly
     // size bytes (at least 23), its data (seeded noise) in stored deflate
     // blocks, so that any size can be made at once.
@@ -77,5 +82,6 @@ private:
         ArchiveAnswer answer = ArchiveAnswer::Serve;
     };
     QHash<QString, Archive> m_archives;
+    QHash<QByteArray, QByteArray> m_pages;
     QVector<Request> m_requests;
 };

@@ -1,7 +1,10 @@
 #include "updatesettings.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 namespace UpdateSettings {
 
@@ -30,6 +33,38 @@ QString cloudHost()
 QString releaseNotesHost()
 {
     return text("Update", "releaseNotesHost");
+}
+
+QString cloudCertificate()
+{
+    return text("Update", "cloudCertificate");
+}
+
+bool trustCloudCertificate()
+{
+    const QString path = cloudCertificate();
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "UpdateSettings: the update cloud's certificate cannot be read:" << path << "-"
+                             << file.errorString();
+        return false;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty()) {
+        qWarning().noquote() << "UpdateSettings: the update cloud's certificate file holds no PEM certificate:"
+                             << path;
+        return false;
+    }
+    // Setting the authorities ends the loading of the system's on demand:
+    // they are taken along here.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    qInfo().noquote() << "UpdateSettings: trusting" << certificates.size() << "certificate(s) of" << path
+                      << "besides the system's authorities";
+    return true;
 }
 
 QUrl httpsBase(const QString &host, const char *what)

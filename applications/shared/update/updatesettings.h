@@ -16,6 +16,18 @@ QString cloudHost();
 // Group "Update" key "releaseNotesHost": the host of the release-notes page.
 QString releaseNotesHost();
 
+// Group "Update" key "cloudCertificate": a PEM file of certificates that
+// the update cloud's host may present besides those signed by the system's
+// authorities (an update cloud of one's own, such as the simulator's). Empty:
+// the system's authorities alone.
+QString cloudCertificate();
+// Run once at the start, after the program's names are set: the
+// certificates of cloudCertificate() are trusted by every HTTPS connection
+// of the program from then on, besides the system's authorities. A file
+// that cannot be read or holds no certificate is logged and changes
+// nothing. False then, else true.
+bool trustCloudCertificate();
+
 // "https://" + host, or an invalid URL (with a log line) when the host is
 // empty, names another scheme or does not parse.
 QUrl httpsBase(const QString &host, const char *what);
