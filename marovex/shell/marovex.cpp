@@ -357,8 +357,14 @@ void Marovex::initSetup()
     const QVariantMap devices = ServerInterface::callServer("getVeltoraDevices", {}).toMap();
     if (!linkHeld())
         return;
+    // The checker's signals reach the update page and the notifier; the
+    // notifier's offer waits until the list has settled, so nothing here
+    // waits on the user. Should anything have run a local event loop, the
+    // link is looked at again before the page changes.
     if (!devices.isEmpty())
         m_updateChecker->loadServerDevices(devices);
+    if (!linkHeld())
+        return;
 
     m_mainLayout->setCurrentIndex(ApplicationIndex);
     QTimer::singleShot(0, this, &Marovex::reloadDashboard);

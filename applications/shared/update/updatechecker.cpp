@@ -256,6 +256,26 @@ QStringList UpdateChecker::neededFiles() const
     return files;
 }
 
+bool UpdateChecker::isOwnArchiveName(const QString &name) const
+{
+    // "veltora-<type>-update-<version>.tar.gz" of a type the table knows, at
+    // any version, or the partial file of its download.
+    static const QString partSuffix = QStringLiteral(".part");
+    static const QString archiveSuffix = QStringLiteral(".tar.gz");
+    QString rest = name;
+    if (rest.endsWith(partSuffix))
+        rest.chop(partSuffix.size());
+    if (!rest.endsWith(archiveSuffix))
+        return false;
+    rest.chop(archiveSuffix.size());
+    for (auto it = m_versions.cbegin(); it != m_versions.cend(); ++it) {
+        const QString prefix = QStringLiteral("veltora-") + it.key().toLower() + QStringLiteral("-update-");
+        if (rest.startsWith(prefix) && isSafeName(rest.mid(prefix.size())))
+            return true;
+    }
+    return false;
+}
+
 QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean) const
 {
     QStringList missing = neededFiles();
@@ -269,10 +289,17 @@ QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean) const
                              && hasGzipSignature(entry.absoluteFilePath());
         if (present) {
             missing.removeAll(entry.fileName());
-        } else if (clean) {
-            if (!QFile::remove(entry.absoluteFilePath()))
-                qInfo().noquote() << "UpdateChecker: could not remove" << entry.absoluteFilePath();
+            continue;
         }
+        // The folder may be the user's own (the download location): the
+        // clean takes only this program's stale or broken archives and their
+        // partial files, never anything else.
+        if (!clean || !isOwnArchiveName(entry.fileName()))
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            qDebug().noquote() << "UpdateChecker: removed the stale update file" << entry.fileName();
+        else
+            qInfo().noquote() << "UpdateChecker: could not remove" << entry.absoluteFilePath();
     }
     return missing;
 }

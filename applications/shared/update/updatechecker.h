@@ -44,6 +44,9 @@ public:
     void setVersions(const QVariantMap &versions);
     QString imageFileName(const QString &type) const;
     QStringList neededFiles() const;
+    // The needed archives the folder lacks as whole files. With clean, the
+    // folder's other archives of this program (older versions, cut ones) and
+    // their partial files are deleted; any other file is left alone.
     QStringList missingFiles(const QDir &dir, bool clean) const;
     QVariantMap presentVersions() const;
     QByteArray systemHash() const;
@@ -73,6 +76,9 @@ private:
     // Sets the entry's flag from the versions table; false when its type has
     // no table entry (the flag is then left as it is).
     bool markUpdateNeeded(UpdateInfo &info) const;
+    // True for a name of this program's update archives (a type of the
+    // table at any version) or of their partial download files.
+    bool isOwnArchiveName(const QString &name) const;
 
     udpHBClient *m_client;
     QTimer *m_runningTimer;

@@ -41,6 +41,7 @@ UpdateNotifier::UpdateNotifier(UpdateChecker *checker, const Options &options, Q
     , m_programVersion(QCoreApplication::applicationVersion())
     , m_checker(checker)
     , m_manager(new QNetworkAccessManager(this))
+    , m_settleTimer(new QTimer(this))
 {
     initUpdateResources();
     if (!m_options.now)
@@ -49,8 +50,17 @@ UpdateNotifier::UpdateNotifier(UpdateChecker *checker, const Options &options, Q
         m_options.startDetached = [](const QString &program, const QStringList &arguments) {
             return QProcess::startDetached(program, arguments);
         };
-    if (m_checker)
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(m_options.settleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, &UpdateNotifier::offerDeviceUpdate);
+    if (m_checker) {
         connect(m_checker, &UpdateChecker::stateChanged, this, &UpdateNotifier::handleDevices);
+        // A device that comes or goes while the offer waits: wait on.
+        connect(m_checker, &UpdateChecker::listChanged, this, [this] {
+            if (m_deviceOfferPending)
+                m_settleTimer->start();
+        });
+    }
     m_manager->setTransferTimeout(m_options.timeoutMs);
     m_manager->setAutoDeleteReplies(true);
     connect(m_manager, &QNetworkAccessManager::finished, this, &UpdateNotifier::replyFinished);
@@ -185,7 +195,42 @@ void UpdateNotifier::handleDevices()
 {
     if (!m_checker || m_checker->state() != UpdateChecker::UpdatesRequired)
         return;
+    // Decided once the list has settled: after a lost link the devices come
+    // back one by one, and the call that changed the list (the set-up of the
+    // link) must not wait behind the question.
+    m_deviceOfferPending = true;
+    m_settleTimer->start();
+}
+
+void UpdateNotifier::offerDeviceUpdate()
+{
+    m_deviceOfferPending = false;
+    if (!m_checker || m_checker->state() != UpdateChecker::UpdatesRequired)
+        return;
     qDebug() << "Detected Veltora devices which can be updated.";
+    const QDateTime now = m_options.now();
+    const QMap<QString, QString> table = m_checker->versions();
+    QHash<QString, OfferedDevice> outdated;
+    const QList<UpdateInfo> devices = m_checker->updateInfo();
+    for (const UpdateInfo &info : devices) {
+        if (info.updateNeeded)
+            outdated.insert(info.serial, {info.applicationVer, table.value(info.type), now});
+    }
+    // The same devices at the same versions are the same situation, whichever
+    // of them are back yet and in whatever order they came.
+    bool offeredBefore = !outdated.isEmpty();
+    for (auto it = outdated.cbegin(); offeredBefore && it != outdated.cend(); ++it) {
+        const auto earlier = m_offeredDevices.constFind(it.key());
+        offeredBefore = earlier != m_offeredDevices.cend() && earlier->version == it->version
+            && earlier->available == it->available && earlier->at.isValid()
+            && earlier->at.secsTo(now) <= dayInSeconds;
+    }
+    if (offeredBefore) {
+        qDebug() << "UpdateNotifier: these devices were offered their update within the day";
+        return;
+    }
+    for (auto it = outdated.cbegin(); it != outdated.cend(); ++it)
+        m_offeredDevices.insert(it.key(), it.value());
     const QByteArray hash = m_checker->systemHash();
     const QVariantMap present = m_checker->presentVersions();
     if (throttled(QStringLiteral("DeviceUpdates"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
@@ -10,11 +11,16 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 class UpdateChecker;
 
 // Asks the update cloud once per start for the current versions and offers,
 // at most once a day for the same situation, a program update, a firmware
-// download and a device update.
+// download and a device update. The device update is offered on the whole
+// set of devices once the checker's list has settled, never from within the
+// call that changed the list (a set-up goes on meanwhile); devices offered
+// within the day at the same versions are not offered again in the run, in
+// whatever order they come back.
 class UpdateNotifier : public QObject
 {
     Q_OBJECT
@@ -25,6 +31,7 @@ public:
         // Starts a program detached; false when it could not be started.
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
         int timeoutMs = 5000; // the versions request
+        int settleMs = 3000; // the device offer waits this long after the last change of the device list
         QString programFolder; // empty: the running program's folder
     };
 
@@ -37,6 +44,8 @@ public:
     bool filesReady() const { return m_filesReady; }
     bool downloadPrompted() const { return m_downloadPrompted; }
     bool deviceUpdatesSupported() const { return m_deviceUpdatesSupported; }
+    // Updates are required and the device offer waits for the list to settle.
+    bool deviceOfferPending() const { return m_deviceOfferPending; }
     QJsonObject versionInfo() const { return m_versionInfo; }
     QVariantMap deviceVersions() const { return m_deviceVersions; }
     QVariantMap programVersions() const { return m_programVersions; }
@@ -68,6 +77,8 @@ private:
     // True when the offer of the group was made within the day for the same values;
     // otherwise records the offer and returns false.
     bool throttled(const QString &group, const QVariantMap &values);
+    // Decides the device offer on the settled list.
+    void offerDeviceUpdate();
     void startSuccessor(const QString &program, const QString &argument);
     QString releaseNotesLink(const QString &version) const;
 
@@ -76,6 +87,7 @@ private:
     bool m_filesReady = false;
     bool m_downloadPrompted = false;
     bool m_deviceUpdatesSupported = false;
+    bool m_deviceOfferPending = false;
     QString m_programName;
     QString m_programVersion;
     QVariantMap m_programVersions;
@@ -83,4 +95,13 @@ private:
     QJsonObject m_versionInfo;
     UpdateChecker *m_checker;
     QNetworkAccessManager *m_manager;
+    QTimer *m_settleTimer;
+    // The devices of the device offers of this run, by serial.
+    struct OfferedDevice
+    {
+        QString version; // the device's version then
+        QString available; // the version offered
+        QDateTime at;
+    };
+    QHash<QString, OfferedDevice> m_offeredDevices;
 };

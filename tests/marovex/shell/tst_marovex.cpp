@@ -2,12 +2,14 @@
 #include "configlinkservice.h"
 #include "configmanager.h"
 #include "dataid.h"
+#include "devicelistservice.h"
 #include "discoveryservice.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
 #include "locateserver.h"
 #include "logcapture.h"
 #include "marovex.h"
+#include "modalscript.h"
 #include "marovexoptions.h"
 #include "marovexresources.h"
 #include "menumanager.h"
@@ -87,6 +89,8 @@ private slots:
     void warnings();
     void lostLinkConnectingThenTimeout();
     void lostLinkDuringUpdateKeepsPage();
+    void deviceOfferAfterSetUp_data();
+    void deviceOfferAfterSetUp();
     void demoServer();
     void demoNotOfferedWithoutAddress();
     void sameAndNewServer();
@@ -145,6 +149,7 @@ void tst_Marovex::init()
         sim.discovery()->setMulticastGroup(QHostAddress());
         sim.discovery()->setInterval(100);
         sim.discovery()->applyScenario(QStringLiteral("q9:3"));
+        sim.deviceList()->setDevices(DeviceListService::defaultDevices());
         sim.configLink()->clearRecords();
     });
     m_closer = std::make_unique<ModalCloser>();
@@ -402,6 +407,71 @@ void tst_Marovex::lostLinkDuringUpdateKeepsPage()
     QVERIFY(lost.wait(5000));
     QCOMPARE(window->currentIndex(), int(Marovex::ApplicationIndex));
     QCOMPARE(window->state(), Marovex::ServerFound);
+}
+
+void tst_Marovex::deviceOfferAfterSetUp_data()
+{
+    QTest::addColumn<bool>("loseLink");
+    QTest::newRow("answered No") << false;
+    QTest::newRow("link lost while the offer is open, then No") << true;
+}
+
+// The link comes back with a device that needs an update: the set-up shows
+// the application page without waiting for the user, and the offer comes
+// after it. A link lost while the offer is open leaves the status screen up
+// whatever the answer.
+void tst_Marovex::deviceOfferAfterSetUp()
+{
+    QFETCH(bool, loseLink);
+    m_closer.reset(); // the script answers
+    const nlohmann::json q9 = {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}};
+    // The box's Q9 at the current version, in its heartbeats and in its
+    // device list: nothing to offer at first.
+    m_sim.run([q9](ServerBoxSim &sim) {
+        DiscoveryService::Device device = DiscoveryService::q9(3);
+        device.applicationVersion = "3.6.1";
+        sim.discovery()->setDevices({device});
+        sim.deviceList()->setDevices({{"Q9", q9}});
+    });
+    const QHostAddress box = m_box;
+    const auto restoreLink
+        = qScopeGuard([this, box] { m_sim.run([box](ServerBoxSim &sim) { sim.configLink()->start(box); }); });
+    Marovex::Options quickLink = options();
+    quickLink.link.retryIntervalMs = 300; // the link comes back within the case
+    quickLink.notifier.settleMs = 300;
+    std::unique_ptr<Marovex> window = connectedWindow(quickLink);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->updateChecker()->state(), UpdateChecker::SystemUpToDate, 10000);
+
+    int indexAtOffer = -1;
+    ModalScript script;
+    script.then([&](QWidget *dialog) {
+        indexAtOffer = window->currentIndex();
+        if (loseLink) {
+            m_sim.run([](ServerBoxSim &sim) { sim.configLink()->stop(); });
+            if (!QTest::qWaitFor([&] { return window->currentIndex() == Marovex::StatusIndex; }, 5000))
+                qWarning("the status screen did not come with the lost link");
+        }
+        ModalScript::button(QMessageBox::No)(dialog);
+    });
+
+    // While the link is down the box comes to list a display that needs an
+    // update.
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    m_sim.run([q9](ServerBoxSim &sim) {
+        const nlohmann::json display
+            = {{"Type", "MURO"}, {"Serial", "MU-004711"}, {"ApplicationVer", "3.5.0"}};
+        sim.deviceList()->setDevices({{"Q9", q9}, {"PANOLA", nlohmann::json::array({display})}});
+        sim.configLink()->closeClients();
+    });
+    QVERIFY(lost.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 1, 15000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Veltora device updates"));
+    QVERIFY(script.unexpected.isEmpty());
+    QCOMPARE(window->currentIndex(), int(loseLink ? Marovex::StatusIndex : Marovex::ApplicationIndex));
+    QCOMPARE(indexAtOffer, int(Marovex::ApplicationIndex));
+    QCOMPARE(ConfigManager::isConnected(), !loseLink);
 }
 
 void tst_Marovex::demoServer()

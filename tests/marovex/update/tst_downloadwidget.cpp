@@ -132,16 +132,27 @@ void tst_DownloadWidget::threeInOrder()
                                               {q9, UpdateCloud::makeArchive(3200000, 3)}};
     for (auto it = archives.cbegin(); it != archives.cend(); ++it)
         m_cloud.setArchive(it.key(), it.value());
-    // A stale archive of an older version goes when the window opens; what
-    // lies beside the firmware folder stays.
+    // A stale archive of an older version and its partial file go when the
+    // window opens; the user's files in the folder and what lies beside it
+    // stay.
     QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz"),
                      UpdateCloud::makeArchive(1200000)));
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz.part"), "cut"));
     const QString beside = firmwareFolder().absoluteFilePath(QStringLiteral("../beside-the-firmware.txt"));
     QVERIFY(writeAll(beside, "kept"));
+    const QStringList users {firmwareFolder().absoluteFilePath("notes.txt"),
+                             firmwareFolder().absoluteFilePath("other-device-fw.bin")};
+    for (const QString &path : users)
+        QVERIFY(writeAll(path, "the user's"));
     auto download = window();
     QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz")));
+    QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz.part")));
     QCOMPARE(readAll(beside), QByteArray("kept"));
     QFile::remove(beside);
+    for (const QString &path : users) {
+        QCOMPARE(readAll(path), QByteArray("the user's"));
+        QFile::remove(path);
+    }
     QCOMPARE(download->queue(), (QStringList {muro, panola2, q9}));
     QCOMPARE(text(download.get(), "titleLabel"),
              QStringLiteral("Downloading files necessary to update your Veltora devices:"));

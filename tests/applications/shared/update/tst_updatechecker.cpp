@@ -102,6 +102,7 @@ private slots:
     void archiveNames();
     void missingFiles_data();
     void missingFiles();
+    void cleanKeepsOtherFiles();
     void firmwareFolderFallbacks();
     void systemHash();
     void cloudAddresses_data();
@@ -377,10 +378,43 @@ void tst_UpdateChecker::missingFiles()
     QVERIFY(QFile::exists(q9));
     QCOMPARE(QFile::exists(kyp), !clean);
     QCOMPARE(QFile::exists(tilo), !clean);
-    QCOMPARE(QFile::exists(stray), !clean);
+    QVERIFY(QFile::exists(stray)); // not the program's: never cleaned
     QCOMPARE(QFileInfo(muro).isSymLink(), !clean);
     QVERIFY(QFile::exists(target)); // never the target of a link
     QVERIFY(QFile::exists(folder.filePath("sub/inner.txt")));
+}
+
+// The folder may be the user's (Downloads/firmware when the program's own
+// folder cannot be made): the clean takes this program's stale archives and
+// their partial files, and nothing else.
+void tst_UpdateChecker::cleanKeepsOtherFiles()
+{
+    Settled settled;
+    settled.checker.setVersions({{"Q9", "3.6.1"}, {"PANOLA2", "3.6.0-beta7"}});
+    QTemporaryDir folder;
+    const QStringList stale {"veltora-q9-update-3.6.0.tar.gz", "veltora-q9-update-3.6.1.tar.gz.part",
+                             "veltora-panola2-update-3.5.9.tar.gz",
+                             "veltora-panola2-update-3.5.9.tar.gz.part"};
+    const QStringList kept {"notes.txt",
+                            "other-device-fw.bin",
+                            ".hidden",
+                            "veltora-q9-update-3.6.1.tar.gz", // current and whole
+                            "veltora-kyp-update-1.5.4.tar.gz", // a type the table does not list
+                            "veltora-q9-update-3.6.0.tar.gz.bak",
+                            "my-veltora-q9-update-3.6.0.tar.gz",
+                            "VELTORA-Q9-UPDATE-3.6.0.TAR.GZ",
+                            "veltora-q9-update-.tar.gz",
+                            "veltora-q9-update-3.6.0.zip",
+                            "firmware.part"};
+    for (const QString &name : stale + kept)
+        writeFile(folder.filePath(name), archive(1000001));
+
+    QCOMPARE(settled.checker.missingFiles(QDir(folder.path()), true),
+             QStringList {"veltora-panola2-update-3.6.0-beta7.tar.gz"});
+    QDir dir(folder.path());
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 void tst_UpdateChecker::firmwareFolderFallbacks()

@@ -111,6 +111,8 @@ private slots:
     void programThrottle_data();
     void programThrottle();
     void deviceBoxAgainForOtherDevices();
+    void sameDevicesBackNoSecondBox_data();
+    void sameDevicesBackNoSecondBox();
     void startOrders_data();
     void startOrders();
     void boxExclusions();
@@ -143,6 +145,7 @@ private:
     bool m_startWorks = true;
     QList<QStringList> m_started;
     int m_timeoutMs = 5000;
+    static constexpr int settleMs = 200;
     QTemporaryDir m_install; // the program's folder is its "bin"
 };
 
@@ -195,6 +198,7 @@ tst_UpdateNotifier::Run tst_UpdateNotifier::makeRun(const QString &q9Version, Up
     run.checker = checkerWithQ9(q9Version);
     options.now = [this] { return m_now; };
     options.timeoutMs = m_timeoutMs;
+    options.settleMs = settleMs;
     run.notifier = std::make_unique<UpdateNotifier>(run.checker.get(), options);
     return run;
 }
@@ -225,8 +229,10 @@ void tst_UpdateNotifier::waitForChecked(const Run &run)
 {
     // checkVersions always hands a table to the checker (the built-in one is
     // never empty), and runs to its end before the test sees it: the boxes it
-    // opens are modal, answered and acted on within it.
-    QTRY_VERIFY_WITH_TIMEOUT(!run.notifier->deviceVersions().isEmpty(), 10000);
+    // opens are modal, answered and acted on within it. A device offer it
+    // brings about follows once the device list has settled.
+    QTRY_VERIFY_WITH_TIMEOUT(!run.notifier->deviceVersions().isEmpty() && !run.notifier->deviceOfferPending(),
+                             10000);
 }
 
 void tst_UpdateNotifier::fillFirmwareFolder(const QStringList &names)
@@ -404,6 +410,65 @@ void tst_UpdateNotifier::deviceBoxAgainForOtherDevices()
     QCOMPARE(user.boxes.size(), 2);
 }
 
+void tst_UpdateNotifier::sameDevicesBackNoSecondBox_data()
+{
+    QTest::addColumn<bool>("oneByOne");
+    QTest::newRow("one by one, each settled") << true;
+    QTest::newRow("together, in another order") << false;
+}
+
+// Three devices offered and declined; they go (the link to the box is lost,
+// the box's own Q9 stays heard) and come back in another order: the same
+// devices at the same versions are no new situation. A device not offered
+// before brings the box again.
+void tst_UpdateNotifier::sameDevicesBackNoSecondBox()
+{
+    QFETCH(bool, oneByOne);
+    const QVariantMap versions {{"Q9", "3.6.1"}, {"PANOLA2", "3.6.0"}, {"MURO", "3.5.5"}};
+    m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.6.0", versions));
+    const auto display = [](const QString &serial, const QString &type, const QString &version) {
+        return QVariantMap {
+            {"PANOLA",
+             QVariantList {QVariantMap {{"Type", type}, {"Serial", serial}, {"ApplicationVer", version}}}}};
+    };
+    const QList<QVariantMap> displays {display("PN2-1", "PANOLA2", "3.5.0"),
+                                       display("PN2-2", "PANOLA2", "3.5.0"),
+                                       display("MU-1", "MURO", "3.5.0")};
+    User user;
+    user.answers = {false, false};
+    Run run = start("3.6.1"); // the box's Q9, current
+    for (const QVariantMap &devices : displays)
+        run.checker->loadServerDevices(devices);
+    waitForChecked(run);
+    QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
+
+    const auto goAndComeBack = [&](const QList<QVariantMap> &back) {
+        for (const QVariantMap &devices : displays) {
+            const QString serial
+                = devices.value("PANOLA").toList().constFirst().toMap().value("Serial").toString();
+            QVERIFY(QMetaObject::invokeMethod(run.checker.get(), "removeFromList", Q_ARG(QString, serial)));
+        }
+        // The Q9's next heartbeat: the state follows the list.
+        run.checker->loadServerDevices(
+            {{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}}}});
+        QCOMPARE(run.checker->state(), UpdateChecker::SystemUpToDate);
+        for (const QVariantMap &devices : back) {
+            run.checker->loadServerDevices(devices);
+            if (oneByOne)
+                QTRY_VERIFY(!run.notifier->deviceOfferPending());
+        }
+        QTRY_VERIFY(!run.notifier->deviceOfferPending());
+    };
+    goAndComeBack({displays.at(2), displays.at(0), displays.at(1)});
+    QCOMPARE(user.boxes.size(), 1);
+    goAndComeBack({displays.at(1), displays.at(2), displays.at(0)});
+    QCOMPARE(user.boxes.size(), 1);
+
+    // Back with a display not offered before: the box again.
+    goAndComeBack({display("PN2-3", "PANOLA2", "3.5.0"), displays.at(0), displays.at(1)});
+    QCOMPARE(user.titles(), (QStringList {"Veltora device updates", "Veltora device updates"}));
+}
+
 void tst_UpdateNotifier::startOrders_data()
 {
     QTest::addColumn<bool>("supportFirst");
@@ -452,8 +517,10 @@ void tst_UpdateNotifier::boxExclusions()
         run.notifier->supportDeviceUpdates();
         QCOMPARE(user.titles(), QStringList {"Veltora update download"});
         run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.0"}}}});
-        // The state change ran handleDevices at once: no box from it.
+        // The state change brings the device offer about: no box from it.
         QCOMPARE(run.checker->state(), UpdateChecker::UpdatesRequired);
+        QVERIFY(run.notifier->deviceOfferPending());
+        QTRY_VERIFY(!run.notifier->deviceOfferPending());
         QCOMPARE(user.boxes.size(), 1);
     }
 }
