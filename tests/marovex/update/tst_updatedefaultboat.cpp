@@ -203,15 +203,15 @@ void tst_UpdateDefaultBoat::updateTheWholeBoat()
     const QStringList fetched = download->queue();
     QCOMPARE(fetched, devices->neededFiles());
     // The progress of each archive in turn up to its whole size.
-    int wholeArchives = 0;
+    QSet<QString> wholeArchives;
     auto *transfer = download->findChild<FtpClient *>();
     QVERIFY(transfer);
     connect(transfer, &FtpClient::downloadProgress, this, [&](qint64 received, qint64 total) {
         if (received == DefaultBoat::archiveSize && total == DefaultBoat::archiveSize)
-            ++wholeArchives;
+            wholeArchives.insert(download->queue().value(0));
     });
     QTRY_COMPARE_WITH_TIMEOUT(label(download, "fileLabel")->text(), QStringLiteral("Finished."), 60000);
-    QCOMPARE(wholeArchives, fetched.size());
+    QCOMPARE(wholeArchives, QSet<QString>(fetched.cbegin(), fetched.cend()));
     for (const QString &name : fetched) {
         QString reason;
         QVERIFY2(verifyFirmwareArchive(firmwareFolder().absoluteFilePath(name), &reason),
