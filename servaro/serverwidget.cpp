@@ -7,6 +7,7 @@
 #include "ftpclient.h"
 #include "qftp.h"
 #include "serverports.h"
+#include "settingsarchivedownload.h"
 #include "udphbclient.h"
 #include "updatesettings.h"
 
@@ -45,8 +46,7 @@ ServerWidget::ServerWidget(QWidget *parent, udpHBClient *client, const Options &
     , m_socket(nullptr)
     , m_hbClient(client)
     , m_ftp(new FtpClient(this))
-    , m_notWhole(std::make_shared<std::atomic_bool>(false))
-    , m_attemptsLeft(options.attempts)
+    , m_archive(new SettingsArchiveDownload(this))
     , m_check(new BackgroundCheck(this))
 {
     m_ui->setupUi(this);
@@ -57,15 +57,10 @@ ServerWidget::ServerWidget(QWidget *parent, udpHBClient *client, const Options &
     // Only a whole archive is the backup: one still being written, or cut
     // short, is not ready yet.
     m_ftp->setStallTimeout(m_options.stallMs);
-    const std::shared_ptr<std::atomic_bool> notWhole = m_notWhole;
-    m_ftp->setPartCheck([notWhole](const QString &path, QString *reason, const std::atomic_bool &cancel) {
-        const bool whole = verifyGzipFile(path, 0, reason, &cancel);
-        if (!whole && !cancel)
-            *notWhole = true;
-        return whole;
-    });
-    connect(m_ftp, &FtpClient::downloadOk, this, &ServerWidget::downloadFinished);
-    connect(m_ftp, &FtpClient::downloadFail, this, &ServerWidget::downloadFinished);
+    m_archive->setClient(m_ftp);
+    m_archive->setAttempts(m_options.attempts);
+    m_archive->setAttemptDelay(m_options.attemptDelayMs);
+    connect(m_archive, &SettingsArchiveDownload::finished, this, &ServerWidget::downloadFinished);
     connect(m_ftp, &FtpClient::uploadOk, this, &ServerWidget::uploadFinished);
     connect(m_ftp, &FtpClient::uploadFail, this, &ServerWidget::uploadFinished);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -86,6 +81,8 @@ ServerWidget::ServerWidget(QWidget *parent, udpHBClient *client, const Options &
 ServerWidget::~ServerWidget()
 {
     // A backup under way leaves no part file behind: the client removes it.
+    m_archive->disconnect(this);
+    delete m_archive;
     m_ftp->disconnect(this);
     delete m_ftp;
     delete m_check; // waits for a running check
@@ -264,55 +261,39 @@ void ServerWidget::requestBackup()
 {
     sendBackup();
     QTimer::singleShot(m_options.repeatMs, this, &ServerWidget::sendBackup);
-    QTimer::singleShot(m_options.attemptDelayMs, this, [this] {
-        m_attemptsLeft = m_options.attempts;
-        downloadFile(m_chosenName);
-    });
+    QTimer::singleShot(m_options.attemptDelayMs, this, [this] { downloadFile(m_chosenName); });
 }
 
 void ServerWidget::downloadFile(QString fileName)
 {
-    *m_notWhole = false;
     m_ftp->setHost(m_address.toString());
-    m_ftp->downloadFile(archivePath, fileName);
+    if (!m_archive->start(archivePath, fileName)) {
+        showBox(QMessageBox::Critical, downloadFailedTitle, noAccessText);
+        endBackup();
+    }
 }
 
 void ServerWidget::downloadFinished()
 {
     qDebug() << "download finished";
-    if (m_ftp->errorCode() == QNetworkReply::NoError) {
+    switch (m_archive->result()) {
+    case SettingsArchiveDownload::Saved:
         showBox(QMessageBox::Information, QStringLiteral("Backup download complete!"),
                 QStringLiteral("Settings backup complete."));
-        return endBackup();
-    }
-    const QString reason = m_ftp->errorText();
-    qDebug().noquote() << "download error:" << reason;
-    --m_attemptsLeft;
-    if (m_ftp->errorCode() == QNetworkReply::ContentNotFoundError)
-        return archiveNotReady(QStringLiteral("not on the server"));
-    // Fewer bytes than announced, or no whole gzip stream: still being written.
-    if (*m_notWhole || m_ftp->errorCode() == QNetworkReply::ProtocolFailure)
-        return archiveNotReady(QStringLiteral("not a whole archive: ") + reason);
-    if (m_ftp->errorCode() == QNetworkReply::UnknownContentError) {
+        break;
+    case SettingsArchiveDownload::NotReady:
+        showBox(QMessageBox::Warning, downloadFailedTitle,
+                QStringLiteral("Veltora server was not able to backup your settings."));
+        break;
+    case SettingsArchiveDownload::FileFailed:
         // The local file could not be written or take the chosen name.
         showBox(QMessageBox::Critical, QStringLiteral("Unable to create backup!"),
-                m_chosenName + QStringLiteral(".part\n") + reason);
-        return endBackup();
+                FtpClient::partFileName(m_chosenName) + QLatin1Char('\n') + m_archive->errorText());
+        break;
+    case SettingsArchiveDownload::NoAccess:
+        showBox(QMessageBox::Critical, downloadFailedTitle, noAccessText);
+        break;
     }
-    showBox(QMessageBox::Critical, downloadFailedTitle, noAccessText);
-    endBackup();
-}
-
-void ServerWidget::archiveNotReady(const QString &why)
-{
-    if (m_attemptsLeft > 0) {
-        qDebug().noquote() << "backup not ready" << m_attemptsLeft << "attempts left" << ("(" + why + ")");
-        const QString chosen = m_chosenName;
-        QTimer::singleShot(m_options.attemptDelayMs, this, [this, chosen] { downloadFile(chosen); });
-        return;
-    }
-    showBox(QMessageBox::Warning, downloadFailedTitle,
-            QStringLiteral("Veltora server was not able to backup your settings."));
     endBackup();
 }
 

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 class BackgroundCheck;
 class FtpClient;
+class SettingsArchiveDownload;
 class QFileDialog;
 class QUdpSocket;
 class udpHBClient;
@@ -27,9 +27,10 @@ class QFtp;
 // FTP through an FtpClient: a transfer that stalls fails.
 //
 // A backup first removes an earlier archive from the server, so that only
-// the one packed now can arrive; a download that is not one whole gzip
-// stream is not ready yet and is tried again. It is written to the chosen
-// name + ".part" and takes the chosen name only when whole. A restore takes
+// the one packed now can arrive; it is fetched by a SettingsArchiveDownload:
+// one that is not one whole gzip stream is not ready yet and is tried again.
+// It is written to the chosen name + ".part" and takes the chosen name only
+// when whole. A restore takes
 // only a whole gzip file and asks first; a factory reset goes only to the
 // Q9 device whose name it carries. The buttons stay disabled while a backup
 // or a restore runs.
@@ -77,7 +78,6 @@ private:
     void endRestore();
     void removeStaleArchive();
     void requestBackup();
-    void archiveNotReady(const QString &why);
     void restoreChecked(QString fileName, bool whole, const QString &reason);
     bool askToRestore(const QString &fileName);
     QString serverText() const;
@@ -94,9 +94,7 @@ private:
     QUdpSocket *m_socket;
     udpHBClient *m_hbClient;
     FtpClient *m_ftp;
-    // Set by the check of a download that is no whole gzip stream.
-    std::shared_ptr<std::atomic_bool> m_notWhole;
-    qint32 m_attemptsLeft;
+    SettingsArchiveDownload *m_archive;
     bool m_busy = false;
 
     QMetaObject::Connection m_listUpdated;

@@ -6,6 +6,7 @@
 #include "locateserver.h"
 #include "menumanager.h"
 #include "rawdataqml.h"
+#include "settingsarchivedownload.h"
 #include "vtinterpolator.h"
 #include "windtablemodel.h"
 
@@ -34,6 +35,7 @@ void registerMarovexQmlTypes()
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");
+        qmlRegisterType<SettingsArchiveDownload>("SettingsArchiveDownload", 1, 0, "SettingsArchiveDownload");
         WindTableModel::registerQmlType();
         qmlRegisterSingletonType<LocalFiles>(
             "LocalFiles", 1, 0, "LocalFiles",

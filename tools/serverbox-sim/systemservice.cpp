@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -195,14 +196,25 @@ bool SystemService::unpack(const QByteArray &archive, json *settings, QString *e
     return true;
 }
 
+void SystemService::setBackupCut(qint64 bytes, int wholeAfterMs)
+{
+    m_backupCut = bytes;
+    m_wholeAfterMs = wholeAfterMs;
+}
+
 json SystemService::backup()
 {
     const QByteArray data = archive();
-    QSaveFile file(mediaFile(backupPath));
-    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
-    if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
-        || !file.commit())
+    const QString path = mediaFile(backupPath);
+    const auto write = [path](const QByteArray &bytes) {
+        QSaveFile file(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    };
+    if (data.isEmpty() || !write(m_backupCut < 0 ? data : data.left(int(qMin<qint64>(m_backupCut, data.size())))))
         failed("cannot write the backup");
+    if (m_backupCut >= 0 && m_wholeAfterMs >= 0)
+        QTimer::singleShot(m_wholeAfterMs, this, [write, data] { write(data); });
     return backupPath;
 }
 

@@ -14,7 +14,8 @@ class ServerBoxSim;
 //                         from the FTP folder and the web server
 //   "systemBackup"        packs the settings (configuration, data types,
 //                         display mode) as a gzip-compressed tar into
-//                         "/media/" and answers that path
+//                         "/media/" and answers that path (scripted: only
+//                         its first bytes, the whole of it perhaps later)
 //   "systemRestore"       unpacks "/media/veltora-server-settings.tar.gz";
 //                         anything but an archive of "systemBackup" is an error
 //   "systemFactoryReset"  {"serial"}: with the box's serial number, back to the
@@ -47,6 +48,11 @@ public:
     // Back to the built-in configuration and the scenario's state.
     void resetToFactory();
 
+    // Scripted backups: "systemBackup" writes only the first bytes of the
+    // archive, and the whole of it wholeAfterMs later (-1: never). bytes < 0: off.
+    void setBackupCut(qint64 bytes, int wholeAfterMs = -1);
+    void clearFaults() { setBackupCut(-1); }
+
     nlohmann::json removeMediaFile(const nlohmann::json &params);
     nlohmann::json backup();
     nlohmann::json restore();
@@ -57,4 +63,6 @@ private:
     QString mediaFile(const std::string &path) const;
 
     ServerBoxSim *m_sim;
+    qint64 m_backupCut = -1;
+    int m_wholeAfterMs = -1;
 };

@@ -5,6 +5,7 @@ import Qt.labs.platform 1.1 as Platform
 import FtpClient 1.0
 import LocalFiles 1.0
 import LocateServer 1.0
+import SettingsArchiveDownload 1.0
 import "utils"
 
 // The server box's complete settings: saved into a file on the PC, restored
@@ -29,7 +30,7 @@ Rectangle {
     // The backup or restore under way ("" when none), from its first request
     // to the server until its end; no second one starts meanwhile.
     property string transfer: ""
-    readonly property bool busy: transfer !== "" || ftp.busy
+    readonly property bool busy: transfer !== "" || ftp.busy || archive.running
 
     LocateServer {
         id: locator
@@ -37,15 +38,6 @@ Rectangle {
     FtpClient {
         id: ftp
         host: locator.serverAddress
-        // Only the file that arrived is named as saved.
-        onDownloadOk: {
-            page.finish("Backup saved in " + paths.display(page._backupFile))
-            console.log("Backup saved in file: " + page._backupFile)
-        }
-        onDownloadFail: {
-            page.finish("Backup failed: the settings could not be downloaded")
-            console.log("Backup failed: download of the settings failed")
-        }
         onUploadOk: {
             WebAPI.request("systemRestore", null, function (result) {
                 console.log("System restore done")
@@ -57,6 +49,27 @@ Rectangle {
         onUploadFail: {
             page.finish("Restore failed: the file could not be uploaded")
             console.log("Restore failed: upload failed")
+        }
+    }
+    // Only a whole archive is a backup: one the box is still writing is
+    // fetched again; one that stays cut is never saved under the file's name.
+    SettingsArchiveDownload {
+        id: archive
+        objectName: "archiveDownload"
+        client: ftp
+        onFinished: {
+            if (result === SettingsArchiveDownload.Saved) {
+                page.finish("Backup saved in " + paths.display(page._backupFile))
+                console.log("Backup saved in file: " + page._backupFile)
+                return
+            }
+            console.log("Backup failed: " + archive.errorText())
+            if (result === SettingsArchiveDownload.NotReady)
+                page.finish("Backup failed: the server's settings archive is not complete")
+            else if (result === SettingsArchiveDownload.FileFailed)
+                page.finish("Backup failed: " + archive.errorText())
+            else
+                page.finish("Backup failed: the settings could not be downloaded")
         }
     }
     QtObject {
@@ -117,7 +130,10 @@ Rectangle {
                 finish("Backup failed: the server named no usable file")
                 return
             }
-            ftp.downloadFile(path, file)
+            if (!archive.start(path, file)) {
+                finish("Backup failed: the settings could not be downloaded")
+                return
+            }
             console.log("Download started to file: " + file)
         }, true, function (reason) {
             finish("Backup failed: the server made no backup")

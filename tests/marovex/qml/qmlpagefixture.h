@@ -12,6 +12,7 @@
 #include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
+#include "systemservice.h"
 #include "testserverbox.h"
 #include "qmlserverwatch.h"
 
@@ -78,6 +79,7 @@ public:
             sim.rpc()->dispatcher()->clearFaults();
             sim.rpc()->dispatcher()->clearCalls();
             sim.ftp()->clearFaults();
+            sim.system()->clearFaults();
             QDir media(sim.ftp()->path(QStringLiteral("media")));
             for (const QString &name : media.entryList(QDir::Files))
                 media.remove(name);

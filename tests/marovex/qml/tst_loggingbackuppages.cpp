@@ -6,7 +6,10 @@
 #include "rpcfaults.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
+#include "settingsarchivedownload.h"
 #include "testaddresses.h"
+#include "testfiles.h"
+#include "updatecloud.h"
 #include "valueeditservice.h"
 
 #include <QBuffer>
@@ -40,6 +43,8 @@ private slots:
     void backupSaved_data();
     void backupSaved();
     void backupOverwriteAsks();
+    void backupOnlyWhole_data();
+    void backupOnlyWhole();
     void backupPathsRefused_data();
     void backupPathsRefused();
     void restore();
@@ -352,6 +357,52 @@ void tst_LoggingBackupPages::backupOverwriteAsks()
     QCOMPARE(file.readAll(), simArchive());
 }
 
+void tst_LoggingBackupPages::backupOnlyWhole_data()
+{
+    QTest::addColumn<int>("cut"); // bytes of the archive the box writes first
+    QTest::addColumn<int>("wholeAfterMs"); // then all of it; -1 never
+    QTest::addColumn<bool>("existing"); // a file of the chosen name is there
+    QTest::newRow("cut for good") << 100 << -1 << false;
+    QTest::newRow("cut for good, over a file") << 100 << -1 << true;
+    QTest::newRow("cut, then whole") << 100 << 700 << false;
+}
+
+// An archive the box has not written whole is never saved as a backup: the
+// page fetches it again while the box may still be writing it, and says
+// the backup failed when it stays cut.
+void tst_LoggingBackupPages::backupOnlyWhole()
+{
+    QFETCH(int, cut);
+    QFETCH(int, wholeAfterMs);
+    QFETCH(bool, existing);
+    m_pages.sim().run([=](ServerBoxSim &sim) { sim.system()->setBackupCut(cut, wholeAfterMs); });
+    const QString saved = m_dir->filePath(QStringLiteral("cut.tar.gz"));
+    if (existing)
+        QVERIFY(!writeFile(QStringLiteral("cut.tar.gz"), "an older backup").isEmpty());
+    QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
+    // Attempts 100 ms apart; 15 of them at the most.
+    if (auto *archive = m_pages.root()->findChild<SettingsArchiveDownload *>())
+        archive->setAttemptDelay(100);
+    LogCapture log;
+    m_pages.call("backupTo", url(saved));
+    QTRY_VERIFY_WITH_TIMEOUT(!status().startsWith(QLatin1String("Backup running")), 20000);
+    QCOMPARE(m_pages.calls(QStringLiteral("systemBackup")).size(), 1);
+    if (wholeAfterMs >= 0) {
+        QCOMPARE(status(), QStringLiteral("Backup saved in ") + saved);
+        QCOMPARE(fileBytes(saved), simArchive());
+    } else {
+        QCOMPARE(status(), QStringLiteral("Backup failed: the server's settings archive is not complete"));
+        QVERIFY(log.startingWith(QStringLiteral("Backup saved")).isEmpty());
+        // No file of the backup's name from the cut archive, no part file.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList {QStringLiteral("cut.tar.gz")} : QStringList());
+        if (existing)
+            QCOMPARE(fileBytes(saved), QByteArray("an older backup"));
+    }
+    QVERIFY(!log.startingWith(QStringLiteral("backup not ready")).isEmpty());
+    QVERIFY(enabled("backupButton") && enabled("restoreButton") && enabled("resetButton"));
+}
+
 void tst_LoggingBackupPages::backupPathsRefused_data()
 {
     QTest::addColumn<int>("kind");
@@ -556,7 +607,8 @@ void tst_LoggingBackupPages::buttonsWithoutFileDialogs()
 // attempt is refused in words, and only the file that arrived is named saved.
 void tst_LoggingBackupPages::oneTransferAtATime()
 {
-    const QByteArray big(400000, 'a');
+    // A whole gzip file, as only such a one is taken.
+    const QByteArray big = UpdateCloud::makeArchive(400000);
     QVERIFY(m_pages.sim().get<bool>([&](ServerBoxSim &sim) {
         QFile file(sim.ftp()->path(QStringLiteral("media/slow-backup.tar.gz")));
         return file.open(QIODevice::WriteOnly) && file.write(big) == big.size();
