@@ -1,6 +1,7 @@
 #include "distancerun.h"
 
 #include "calibrationclock.h"
+#include "menumanager.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -149,6 +150,7 @@ void DistanceRun::integrate(Log &log, int side, double val)
         qWarning() << "DistanceRun: no boatspeed of sensor" << log.sensor << "for" << elapsed
                    << "ms during a run; the run starts over";
         skipRun();
+        const MenuManager::ModalGuard guard(this);
         BoatspeedSettings::showRunError(QStringLiteral("Error"),
                                         QStringLiteral("Port or Starboard log error, check sensors"));
         return;
@@ -183,8 +185,11 @@ bool DistanceRun::endRun(int run)
     m_starboard.runs[run] = m_starboard.distance;
     if (!silent && m_port.runs[run] >= MinLog && m_starboard.runs[run] >= MinLog)
         return true;
+    const MenuManager::ModalGuard guard(this);
     BoatspeedSettings::showRunError(QStringLiteral("Error"), QStringLiteral("Port or Starboard log error, check sensors"));
-    skipRun();
+    // The page closed while the box was open: nothing more to do on it.
+    if (!guard.pageClosed())
+        skipRun();
     return false;
 }
 
@@ -192,13 +197,15 @@ bool DistanceRun::factorInRange(double factor, const QString &side)
 {
     if (factor <= MaxFactor && factor >= MinFactor)
         return true;
+    const MenuManager::ModalGuard guard(this);
     BoatspeedSettings::showRunError(
         QStringLiteral("Error %1 Sensor").arg(side),
         QStringLiteral("Calculated Factors out of range, check sensor installation and Calibration Run "
                        "Distance.Problem: %1 Factor is calculated to be %2, which is probably invalid")
             .arg(side)
             .arg(factor));
-    skipRun();
+    if (!guard.pageClosed())
+        skipRun();
     return false;
 }
 
@@ -270,5 +277,6 @@ void DistanceRun::writeFactors()
 {
     if (m_state != 6 || !m_accept->isEnabled())
         return;
+    const MenuManager::ModalGuard guard(this);
     BoatspeedSettings::writeRunFactors(m_port.sensor, m_port.factor, m_starboard.sensor, m_starboard.factor);
 }

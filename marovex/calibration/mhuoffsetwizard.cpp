@@ -1,5 +1,6 @@
 #include "mhuoffsetwizard.h"
 
+#include "menumanager.h"
 #include "rawdataclient.h"
 #include "rawdatareader.h"
 #include "serverinterface.h"
@@ -211,6 +212,7 @@ void MHUOffsetWizard::writeOffset()
     if (!m_hasOffset || m_sensorId < 1)
         return;
     const double offset = m_offset;
+    const MenuManager::ModalGuard guard(this);
     ServerInterface::writeSensorCorrection(m_sensorId, RawAwa, 1.0, offset);
     WindOffsetStore::report(WindOffsetStore::sensorCorrectionHeld(m_sensorId, RawAwa, 1.0, offset),
                             QStringLiteral("MHU offset calibration stored!"));

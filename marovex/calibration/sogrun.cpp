@@ -2,6 +2,7 @@
 
 #include "avgvalues.h"
 #include "calibrationclock.h"
+#include "menumanager.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -150,6 +151,7 @@ bool SOGRun::inRange(const Half &half, const QString &side)
 {
     if (half.factor <= MaxFactor && half.factor >= MinFactor)
         return true;
+    const MenuManager::ModalGuard guard(this);
     BoatspeedSettings::showRunError(
         QStringLiteral("Error %1 Sensor").arg(side),
         QStringLiteral("Calculated Factors out of range, check sensor installation. Problem: %1 Factor is calculated "
@@ -165,5 +167,6 @@ void SOGRun::writeFactors()
         return;
     if (!inRange(m_port, QStringLiteral("Port")) || !inRange(m_starboard, QStringLiteral("Starboard")))
         return;
+    const MenuManager::ModalGuard guard(this);
     BoatspeedSettings::writeRunFactors(m_port.sensor, m_port.factor, m_starboard.sensor, m_starboard.factor);
 }

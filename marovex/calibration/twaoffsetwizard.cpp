@@ -1,5 +1,6 @@
 #include "twaoffsetwizard.h"
 
+#include "menumanager.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
 #include "windwizardparts.h"
@@ -225,6 +226,7 @@ void TWAOffsetWizard::writeFactors()
 {
     if (!m_hasResult)
         return;
+    const MenuManager::ModalGuard guard(this);
     WindOffsetStore::storeCorrectionPoint("TWA", m_twsClass, m_nominalTwa, m_offset);
 }
 

@@ -1,5 +1,6 @@
 #include "twsoffsetwizard.h"
 
+#include "menumanager.h"
 #include "smalldataclient.h"
 #include "windoffsetstore.h"
 #include "windwizardparts.h"
@@ -126,6 +127,8 @@ void TWSOffsetWizard::writeFactors()
 {
     if (!m_hasResult)
         return;
+    // Each way out ends in a box.
+    const MenuManager::ModalGuard guard(this);
     const int classInteger = int(std::round(m_upwindTws / 5.0));
     const double twsClass = classInteger * 5.0;
     const QString tail = QStringLiteral("\n No calibration points stored.");

@@ -2,6 +2,7 @@
 
 #include "configcombobox2.h"
 #include "displaycall.h"
+#include "menumanager.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -218,9 +219,10 @@ void buttonMM::deleteInstrument()
     box->button(QMessageBox::No)->setText(tr("No"));
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
+    const MenuManager::ModalGuard guard(this);
     const int answer = box->exec();
     delete box.data();
-    if (!self || answer != QMessageBox::Yes)
+    if (!self || guard.pageClosed() || answer != QMessageBox::Yes)
         return;
     DisplayCall::call("deleteInstrument", {{QStringLiteral("serial"), m_serial}});
     if (!self)

@@ -268,6 +268,7 @@ void buttonMMList::rebuildLayout(const QList<buttonMM *> &fresh)
 
 void buttonMMList::openPINSetup()
 {
+    const MenuManager::ModalGuard guard(this);
     PINSetup dialog;
     dialog.setModal(true);
     dialog.exec();

@@ -572,8 +572,7 @@ void ConfigWin::SelectChanged(int selectedElement)
         m_layoutPanel->show();
         m_hint->show();
         m_settingsFrame->show();
-        if (m_elementMenu)
-            m_elementMenu->deleteLater();
+        MenuManager::instance()->discard(m_elementMenu);
         m_elementMenu = nullptr;
         return;
     }
@@ -584,9 +583,9 @@ void ConfigWin::SelectChanged(int selectedElement)
     m_strip->show();
     m_strip->raise();
     m_strip->repaint();
-    // The change notice that led here may still run inside the old menu.
-    if (m_elementMenu)
-        m_elementMenu->deleteLater();
+    // The change notice that led here may still run inside the old menu, or
+    // the menu's own box may still be open.
+    MenuManager::instance()->discard(m_elementMenu);
     m_elementMenu = nullptr;
 
     const QVariantMap settings = call("getElementConfig", {{QStringLiteral("layoutType"), m_layoutType},

@@ -2,6 +2,7 @@
 
 #include "askmedialocation.h"
 #include "configcombobox2.h"
+#include "menumanager.h"
 #include "menuparts.h"
 
 #include <QDebug>
@@ -63,8 +64,9 @@ void PictureMenu::Reload()
 
 void PictureMenu::openDialog()
 {
+    const MenuManager::ModalGuard guard(this);
     const QString text = askMediaLocation(m_source);
-    if (text.isEmpty())
+    if (text.isEmpty() || guard.pageClosed())
         return;
     const QStringList picture {text};
     MenuParts::writeElementConfig(m_monitorNr, m_presetNr, m_elementNr, QStringLiteral("Picture"), picture);

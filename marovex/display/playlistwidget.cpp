@@ -2,6 +2,7 @@
 
 #include "askmedialocation.h"
 #include "marovexdisplayresources.h"
+#include "menumanager.h"
 #include "menuparts.h"
 
 #include <QCloseEvent>
@@ -106,8 +107,9 @@ void PlaylistWidget::editPressed()
     QListWidgetItem *item = m_selected->currentItem();
     if (!item)
         return;
+    const MenuManager::ModalGuard guard(this);
     const QString text = askMediaLocation(item->data(Qt::UserRole).toString());
-    if (text.isEmpty() || !m_selected->currentItem())
+    if (text.isEmpty() || guard.pageClosed() || !m_selected->currentItem())
         return;
     m_selected->currentItem()->setText(MenuParts::forDisplay(text));
     m_selected->currentItem()->setData(Qt::UserRole, text);
@@ -143,8 +145,9 @@ void PlaylistWidget::rightPressed()
     QString text = m_offered->currentItem()->text();
     if (text.contains(QLatin1String("Custom"))) {
         // Stored as typed: Qt's normalised form turns a file name into a host.
+        const MenuManager::ModalGuard guard(this);
         text = askMediaLocation(QString());
-        if (text.isEmpty())
+        if (text.isEmpty() || guard.pageClosed())
             return;
     }
     const int row = qMax(m_selected->currentRow(), 0);

@@ -1,6 +1,7 @@
 #include "valuemenu.h"
 
 #include "configcombobox2.h"
+#include "menumanager.h"
 #include "menuparts.h"
 #include "serverinterface.h"
 #include "valueselection.h"
@@ -108,8 +109,9 @@ void ValueMenu::openColorSelection()
 {
     if (m_valueId < 1)
         return;
+    const MenuManager::ModalGuard guard(this);
     const QColor color = QColorDialog::getColor(m_color, this, QString());
-    if (!color.isValid() || color == m_color)
+    if (guard.pageClosed() || !color.isValid() || color == m_color)
         return;
     writeID(QStringLiteral("Color"), color.name());
 }

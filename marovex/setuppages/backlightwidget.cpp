@@ -2,6 +2,7 @@
 
 #include "backlightclient.h"
 #include "backlightoptions.h"
+#include "menumanager.h"
 #include "serverinterface.h"
 
 #include <QComboBox>
@@ -238,6 +239,7 @@ void BacklightWidget::updateLux()
 
 void BacklightWidget::openOptions()
 {
+    const MenuManager::ModalGuard guard(this);
     BacklightOptions options;
     options.exec();
 }

@@ -1,6 +1,7 @@
 #include "buttonconfigdialog.h"
 #include "ui_buttonconfigdialog.h"
 
+#include "menumanager.h"
 #include "serverinterface.h"
 #include "valueselection.h"
 
@@ -55,9 +56,13 @@ void writeRuntime(const char *name)
         {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), QVariantMap()}});
 }
 
+// Yes only while the page is still open once the question is answered.
 bool askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
+    const MenuManager::ModalGuard guard(parent);
+    const bool yes
+        = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
+    return yes && !guard.pageClosed();
 }
 
 } // namespace

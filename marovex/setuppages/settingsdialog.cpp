@@ -1,6 +1,7 @@
 #include "settingsdialog.h"
 #include "ui_settingsdialog.h"
 
+#include "menumanager.h"
 #include "serverinterface.h"
 
 #include <QDebug>
@@ -102,10 +103,14 @@ void SettingsDialog::change_Recording()
 {
     const bool recording = ui->checkBox_Recording->isChecked();
     if (recording) {
+        const MenuManager::ModalGuard guard(this);
         const auto answer = QMessageBox::warning(
             this, tr("Delete recorded data"),
             tr("Warning: This will delete previously recorded data!\n\nDo you want to continue?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        // The page closed meanwhile: its question goes with it.
+        if (guard.pageClosed())
+            return;
         if (answer != QMessageBox::Yes) {
             // Unticked, the slot runs again and writes false. While its own
             // click is handled, a check box takes a plain setChecked without

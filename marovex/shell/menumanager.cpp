@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -151,7 +152,71 @@ void MenuManager::removeCurrentPage()
         return;
     m_pageStack->removeWidget(current);
     current->close();
-    current->deleteLater();
+    discard(current);
+}
+
+void MenuManager::discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    if (m_modalGuards == 0) {
+        widget->deleteLater();
+        return;
+    }
+    // Code of this widget, or of a widget on it, may wait in a box: it is
+    // deleted once the box has been answered and that code has left it.
+    widget->hide();
+    if (!m_held.contains(widget))
+        m_held.append(widget);
+}
+
+QWidget *MenuManager::pageAreaOf(QWidget *widget) const
+{
+    if (!m_pageStack)
+        return nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == m_pageStack)
+            return m_pageStack->indexOf(w) == 0 ? nullptr : w;
+    }
+    // A window of its own (the playlist editor, a parentless box) belongs to
+    // the page shown.
+    return m_pageStack->currentIndex() > 0 ? m_pageStack->currentWidget() : nullptr;
+}
+
+void MenuManager::releaseModalGuard()
+{
+    if (--m_modalGuards > 0)
+        return;
+    const QVector<QPointer<QWidget>> held = std::exchange(m_held, {});
+    for (const QPointer<QWidget> &widget : held) {
+        if (widget)
+            widget->deleteLater();
+    }
+}
+
+MenuManager::ModalGuard::ModalGuard(QWidget *owner)
+    : m_owner(owner)
+    , m_hadOwner(owner != nullptr)
+{
+    MenuManager *manager = MenuManager::instance();
+    ++manager->m_modalGuards;
+    m_page = manager->pageAreaOf(owner);
+    m_onPage = !m_page.isNull();
+}
+
+MenuManager::ModalGuard::~ModalGuard()
+{
+    MenuManager::instance()->releaseModalGuard();
+}
+
+bool MenuManager::ModalGuard::pageClosed() const
+{
+    if (m_hadOwner && !m_owner)
+        return true;
+    if (!m_onPage)
+        return false;
+    const QStackedWidget *stack = MenuManager::instance()->pageStack();
+    return !m_page || !stack || stack->indexOf(m_page) < 0;
 }
 
 void MenuManager::pushPage(QWidget *page, const QString &name)
@@ -160,7 +225,7 @@ void MenuManager::pushPage(QWidget *page, const QString &name)
         qInfo() << "MenuManager: trying to push page with nullptr";
         // A page nobody can show would otherwise be left without an owner.
         if (page)
-            page->deleteLater();
+            discard(page);
         return;
     }
     closeMenu();
@@ -311,7 +376,7 @@ void MenuManager::openMenu()
     if (!m_menu || m_menu->source() != url) {
         if (m_menu) {
             m_menu->hide();
-            m_menu->deleteLater();
+            discard(m_menu);
         }
         m_menu = createQmlPage(file);
     }
@@ -340,6 +405,6 @@ void MenuManager::closePopUp()
     if (!m_popUp)
         return;
     m_popUp->hide();
-    m_popUp->deleteLater();
+    discard(m_popUp);
     m_popUp = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <vector>
@@ -20,6 +21,14 @@ class UpdateChecker;
 // selects a widget page of the page table, or else the QML document of that
 // name below the base URL. When the settings lock comes on, what the lock
 // guards closes.
+//
+// Pages and menus close when the program says so, also while their own code
+// waits in a modal box (another server found, the lock coming on at a
+// reconnect: both arrive from the network, inside the box's event loop).
+// Such code holds a ModalGuard around its box: while one is held, closed
+// pages and menus leave the screen at once but are deleted only once the
+// last guard is released, and the guard then tells the code that its page
+// has gone.
 class MenuManager : public QObject
 {
     Q_OBJECT
@@ -35,6 +44,39 @@ public:
     };
 
     static MenuManager *instance();
+
+    // Held by the code of a page, menu, element menu or wizard around a modal
+    // box it opens (QDialog::exec, the QMessageBox, QColorDialog and
+    // QInputDialog helpers): nothing the menu manager closes meanwhile is
+    // deleted under it. The owner is the widget whose code asks; its page is
+    // the page it lies on, or, for a window of its own, the page shown when
+    // the box opened.
+    class ModalGuard
+    {
+    public:
+        explicit ModalGuard(QWidget *owner);
+        ~ModalGuard();
+        ModalGuard(const ModalGuard &) = delete;
+        ModalGuard &operator=(const ModalGuard &) = delete;
+
+        // True when the owner or its page was closed while the guard was
+        // held: the code leaves them alone and does not carry on with what
+        // the box asked (the page, and what it showed, is gone).
+        bool pageClosed() const;
+
+    private:
+        QPointer<QWidget> m_owner;
+        QPointer<QWidget> m_page;
+        bool m_hadOwner = false;
+        bool m_onPage = false;
+    };
+
+    // Deletes a page, menu or element menu that was taken off the screen:
+    // later, after the current event, and not while any ModalGuard is held
+    // (then once the last one is released).
+    void discard(QWidget *widget);
+    // Guards held now; for tests.
+    int modalGuards() const { return m_modalGuards; }
 
     // The page table, in the order names are matched. Every row is reserved
     // for its widget page, also before the page is registered.
@@ -93,6 +135,11 @@ private:
     // only the unlocked program reaches, so that the next step goes through
     // the lock. Other pages and levels stay.
     void closeLockedPages();
+    // The page area (the page stack's child) that holds the widget; for a
+    // widget outside the page stack (a window of its own), the page shown;
+    // null for the dashboard.
+    QWidget *pageAreaOf(QWidget *widget) const;
+    void releaseModalGuard();
 
     std::vector<PageRow> m_pageTable;
     QString m_baseUrl;
@@ -103,4 +150,6 @@ private:
     QPointer<QQuickWidget> m_menu;
     QPointer<QQuickWidget> m_popUp;
     QPointer<QStackedWidget> m_pageStack;
+    int m_modalGuards = 0;
+    QVector<QPointer<QWidget>> m_held; // closed while a guard was held
 };

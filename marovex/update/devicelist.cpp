@@ -290,10 +290,13 @@ void DeviceList::startClicked()
             resultChanged();
         return;
     }
+    const MenuManager::ModalGuard guard(this);
     const auto answer = QMessageBox::warning(
         this, QStringLiteral("Device update"),
         QStringLiteral("No Veltora update files installed yet.\nDo you want to download them now?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (guard.pageClosed())
+        return;
     if (answer == QMessageBox::Yes)
         startDownload();
 }

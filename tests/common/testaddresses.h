@@ -84,6 +84,9 @@
     X(MarovexDemoBox, 0, 123) /* the demo server */                                \
     X(MarovexOtherBox, 0, 124) /* a server it moves to; nothing listens */         \
     X(MarovexRunBox, 0, 125) /* the executable's simulator */                      \
+    X(PageQuestionsBox, 0, 126)                                                    \
+    X(PageQuestionsClient, 0, 127) /* the window's discovery */                    \
+    X(PageQuestionsOtherBox, 0, 128) /* a second server the window moves to */     \
                                                                                    \
     /* peer-input hardening (127.0.0.130 - 127.0.0.139) */                         \
     X(PeerInputBox, 0, 130)                                                        \

@@ -63,6 +63,9 @@ private slots:
     void closeAllKeepsPopUp();
     void lockClosesLockedPages_data();
     void lockClosesLockedPages();
+    void closedUnderModalGuard_data();
+    void closedUnderModalGuard();
+    void modalGuardOwners();
 
 private:
     QString currentPageName() const;
@@ -444,6 +447,92 @@ void tst_MenuManager::lockClosesLockedPages()
             = menusAfter.isEmpty() ? QStringLiteral("MenuTopLevel.qml") : menusAfter.constLast();
         QCOMPARE(m_menus->menuWidget()->source(), QUrl(m_menus->baseUrl() + "menu/" + level));
     }
+}
+
+void tst_MenuManager::closedUnderModalGuard_data()
+{
+    QTest::addColumn<QString>("closer");
+    QTest::newRow("another server") << "closeAll";
+    QTest::newRow("settings lock") << "lock";
+    QTest::newRow("another page") << "push";
+    QTest::newRow("back") << "pop";
+}
+
+// A page's code waits in a box while the page is closed: the page leaves the
+// screen at once, is not deleted while any guard is held, whatever the
+// box's loop does with deferred deletes, and goes once the last guard is
+// released. The guard tells the code that its page has gone.
+void tst_MenuManager::closedUnderModalGuard()
+{
+    QFETCH(QString, closer);
+
+    const auto restore = qScopeGuard([] { GlobalState::instance()->setPin(QString()); });
+    m_menus->pushPage(QStringLiteral("wind"));
+    QPointer<QWidget> area = m_stack->currentWidget();
+    auto *page = qobject_cast<QScrollArea *>(area.data())->widget();
+    m_menus->openMenu();
+    QPointer<QQuickWidget> menu = m_menus->menuWidget();
+    QVERIFY(menu);
+
+    auto outer = std::make_unique<MenuManager::ModalGuard>(page);
+    auto inner = std::make_unique<MenuManager::ModalGuard>(page);
+    QCOMPARE(m_menus->modalGuards(), 2);
+    QVERIFY(!outer->pageClosed());
+    if (closer == QLatin1String("closeAll"))
+        m_menus->closeAll();
+    else if (closer == QLatin1String("lock"))
+        GlobalState::instance()->setPin(QStringLiteral("4711"));
+    else if (closer == QLatin1String("push"))
+        m_menus->pushPage(QStringLiteral("depth"));
+    else
+        m_menus->popPage();
+    m_menus->pushMenu(QStringLiteral("MenuSetup.qml")); // the menu widget is replaced
+    QVERIFY(outer->pageClosed());
+    QVERIFY(inner->pageClosed());
+    QVERIFY(m_stack->indexOf(area) < 0);
+    QVERIFY(area->isHidden());
+    QVERIFY(menu && menu->isHidden());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(area);
+    QVERIFY(menu);
+    inner.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(area); // the outer wait still runs
+    outer.reset();
+    QCOMPARE(m_menus->modalGuards(), 0);
+    QVERIFY(area); // deleted later, not inside the release
+    QTRY_VERIFY(!area);
+    QTRY_VERIFY(!menu);
+}
+
+// Which page a guard watches: the page its owner lies on; for a window of its
+// own, the page shown when the box opened; none on the dashboard. An owner
+// deleted meanwhile counts as closed.
+void tst_MenuManager::modalGuardOwners()
+{
+    QWidget dashboardChild(m_stack->widget(0));
+    m_menus->pushPage(QStringLiteral("wind"));
+    auto window = std::make_unique<QWidget>(); // a window of its own
+    auto *doomed = new QWidget(qobject_cast<QScrollArea *>(m_stack->currentWidget())->widget());
+    const MenuManager::ModalGuard onDashboard(&dashboardChild);
+    const MenuManager::ModalGuard ownWindow(window.get());
+    const MenuManager::ModalGuard withoutOwner(nullptr);
+    const MenuManager::ModalGuard deletedOwner(doomed);
+    delete doomed;
+    QVERIFY(deletedOwner.pageClosed());
+    QVERIFY(!ownWindow.pageClosed());
+    QVERIFY(!withoutOwner.pageClosed());
+    m_menus->closeAll();
+    QVERIFY(!onDashboard.pageClosed());
+    QVERIFY(ownWindow.pageClosed());
+    QVERIFY(withoutOwner.pageClosed());
+
+    // Pushed while the guards are held: a new page, not the one they watch.
+    m_menus->pushPage(QStringLiteral("depth"));
+    QVERIFY(ownWindow.pageClosed());
+    const MenuManager::ModalGuard onNewPage(qobject_cast<QScrollArea *>(m_stack->currentWidget())->widget());
+    QVERIFY(!onNewPage.pageClosed());
 }
 
 QTEST_MAIN(tst_MenuManager)

@@ -5,6 +5,7 @@
 #include "ftpservice.h"
 #include "globalstate.h"
 #include "logcapture.h"
+#include "menumanager.h"
 #include "messageboxcatcher.h"
 #include "qtobjecttracker.h"
 #include "serverinterface.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -87,6 +89,7 @@ private slots:
     void startWithoutTick();
     void missingArchives_data();
     void missingArchives();
+    void missingArchivesPageClosed();
     void deferredStartRunsOnce();
     void browserUrls_data();
     void browserUrls();
@@ -677,6 +680,55 @@ void tst_DeviceList::pageGoneDuringUpload()
     QTRY_VERIFY_WITH_TIMEOUT(ended() > 0, 10000);
     for (const DevicePeer::Image &image : images(serialA))
         QVERIFY(!image.installed);
+}
+
+// Another server is found while the question about the missing archives is
+// open: the page closes under its box. Once the box is answered Yes, nothing
+// starts on the page that has gone, and it is deleted afterwards.
+void tst_DeviceList::missingArchivesPageClosed()
+{
+    QVERIFY(QFile::remove(firmwareFolder().absoluteFilePath(QStringLiteral("veltora-muro-update-3.5.5.tar.gz"))));
+    auto peers = checker();
+    QStackedWidget stack;
+    stack.addWidget(new QWidget); // the dashboard
+    MenuManager *menus = MenuManager::instance();
+    menus->setPageStack(&stack);
+    const auto restore = qScopeGuard([menus] { menus->reset(); });
+    DeviceList::Options options;
+    options.tickMs = 5;
+    auto *list = new DeviceList(peers.get(), options, &stack);
+    menus->pushPage(list, QStringLiteral("update"));
+    QPointer<QWidget> area = stack.currentWidget();
+    QTRY_VERIFY(!button(list, "startButton")->isHidden());
+    QSignalSpy startSignal(list, &DeviceList::startUpdate);
+
+    bool answered = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        const QPointer<QMessageBox> guarded(box);
+        QMetaObject::invokeMethod(
+            this,
+            [menus, guarded] {
+                menus->closeAll(); // as the main window does for another server
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (guarded)
+                    guarded->button(QMessageBox::Yes)->click();
+            },
+            Qt::QueuedConnection);
+    });
+    poll.start(5);
+    button(list, "startButton")->click();
+    QVERIFY(answered);
+    QVERIFY(area); // deleted later, after the slot has returned
+    QVERIFY(!list->downloadWindow());
+    QVERIFY(list->running().isEmpty());
+    QVERIFY(!GlobalState::instance()->updateMode());
+    QCOMPARE(startSignal.count(), 0);
+    QTRY_VERIFY(!area);
 }
 
 QTEST_MAIN(tst_DeviceList)

@@ -1,0 +1,517 @@
+#include "bsfactor.h"
+#include "buttonmmlist.h"
+#include "childwidget.h"
+#include "configlinkservice.h"
+#include "configmanager.h"
+#include "discoveryservice.h"
+#include "distancerun.h"
+#include "elementmenu.h"
+#include "globalstate.h"
+#include "jsonrpcservice.h"
+#include "manualcalibrationclock.h"
+#include "marovex.h"
+#include "marovexoptions.h"
+#include "menumanager.h"
+#include "mhuoffsetwizard.h"
+#include "networkinfo.h"
+#include "pinsetup.h"
+#include "rpcdispatcher.h"
+#include "playlistwidget.h"
+#include "sensorpages.h"
+#include "serverinterface.h"
+#include "serverports.h"
+#include "setuppages.h"
+#include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+#include "videomenu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Trigger
+{
+    OtherServer, // discovery finds another server: every page closes
+    LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
+};
+
+enum class Place
+{
+    NetworkingRecording, // the "networking" page's question, on the slot's stack with the page as parent
+    ButtonsResetAlarms, // the "buttons" page's questions, the same shape through QMessageBox::question
+    ButtonsResetModes,
+    DistanceRunEnd, // a parentless box, after which the run's slot went on with the page
+    MhuWizardStored, // a wizard's box
+    PictureMenuDialog, // an element menu's dialog (parentless)
+    PlaylistDialog, // the playlist editor's dialog; the editor is deleted by its video menu
+    ValueMenuColour, // an element menu's colour dialog, with the menu as parent
+    DisplayListPinSetup, // the display list's PIN set-up dialog
+};
+
+// Waits for the case's box. Once it is open, the trigger closes the page
+// inside the box's event loop (as the network does), what was deleted later
+// is processed as that loop would, and then the box is answered. Any other
+// box (an update offer) is closed at once.
+class UnderTheBox : public QObject
+{
+public:
+    using Match = std::function<bool(QWidget *)>;
+    using Step = std::function<bool()>; // true once the page has been closed
+    using Answer = std::function<void(QWidget *)>;
+
+    UnderTheBox(Match match, Step trigger, Answer answer)
+        : m_match(std::move(match))
+        , m_trigger(std::move(trigger))
+        , m_answer(std::move(answer))
+    {
+        connect(&m_poll, &QTimer::timeout, this, &UnderTheBox::look);
+        m_poll.start(5);
+    }
+
+    bool closedUnderBox = false;
+    bool answered = false;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        for (int i = m_seen.size() - 1; i >= 0; --i) {
+            if (!m_seen.at(i) || !m_seen.at(i)->isVisible())
+                m_seen.remove(i);
+        }
+        if (!modal || !modal->isVisible() || m_seen.contains(modal))
+            return;
+        m_seen << modal;
+        const QPointer<QWidget> box(modal);
+        if (m_taken || !m_match(modal)) {
+            QMetaObject::invokeMethod(
+                this,
+                [box] {
+                    if (auto *dialog = qobject_cast<QDialog *>(box.data()))
+                        dialog->reject();
+                    else if (box)
+                        box->close();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        m_taken = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, box] {
+                closedUnderBox = m_trigger();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (box) {
+                    m_answer(box);
+                    answered = true;
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    Match m_match;
+    Step m_trigger;
+    Answer m_answer;
+    QTimer m_poll;
+    QVector<QPointer<QWidget>> m_seen;
+    bool m_taken = false;
+};
+
+UnderTheBox::Match messageBox(const QString &title)
+{
+    return [title](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        return box && box->windowTitle() == title;
+    };
+}
+
+UnderTheBox::Answer clickButton(QMessageBox::StandardButton which)
+{
+    return [which](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(which)->click(); };
+}
+
+// The media dialog of the picture menu and the playlist editor.
+bool isMediaDialog(QWidget *w)
+{
+    return qobject_cast<QDialog *>(w) && w->findChild<QLineEdit *>(QStringLiteral("location"));
+}
+
+void applyMedia(QWidget *w)
+{
+    w->findChild<QLineEdit *>(QStringLiteral("location"))->setText(QStringLiteral("harbour.png"));
+    emit w->findChild<QPushButton *>(QStringLiteral("Apply"))->pressed();
+}
+
+QWidget *pageWidget(QStackedWidget *stack)
+{
+    auto *area = qobject_cast<QScrollArea *>(stack->currentWidget());
+    return area ? area->widget() : nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(Place)
+
+// Marovex's pages closed by the program while their own modal box is open:
+// another server found, or the settings lock coming on at a reconnect. Both
+// come from the network, inside the box's event loop. Whatever the box, the
+// program neither frees what the waiting code still uses nor lets that code
+// go on with a page that has gone, and stays usable.
+class tst_PageQuestions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void closedUnderQuestion_data();
+    void closedUnderQuestion();
+
+private:
+    Marovex::Options options() const;
+    void setService(SimThread &sim, const char *name, const nlohmann::json &value);
+    QStringList calls(SimThread &sim, const QStringList &methods);
+    void clearCalls();
+
+    SimThread m_sim;
+    SimThread m_other;
+    const QHostAddress m_box = TestAddress::host(TestAddress::PageQuestionsBox);
+    const QHostAddress m_client = TestAddress::host(TestAddress::PageQuestionsClient);
+    const QHostAddress m_otherBox = TestAddress::host(TestAddress::PageQuestionsOtherBox);
+};
+
+void tst_PageQuestions::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_pagequestions"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
+    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
+    QVERIFY(m_other.start(m_otherBox, TestServerBox::options()));
+    m_other.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    registerSetupPages();
+    registerSensorPages();
+    buttonMMList::registerPage();
+}
+
+void tst_PageQuestions::init()
+{
+    GlobalState::instance()->reset();
+    MenuManager::instance()->reset();
+    QSettings settings;
+    settings.clear();
+    settings.setValue(NetworkInfo::demoHostNameKey(), QString());
+    settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
+    settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
+    settings.sync();
+    const QHostAddress client = m_client;
+    for (SimThread *sim : {&m_sim, &m_other}) {
+        sim->run([client](ServerBoxSim &box) {
+            box.rpc()->loadConfig(JsonRpcService::defaultConfig());
+            box.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
+            box.discovery()->setMulticastGroup(QHostAddress());
+            box.discovery()->setInterval(100);
+        });
+    }
+}
+
+void tst_PageQuestions::cleanup()
+{
+    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    m_other.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+}
+
+void tst_PageQuestions::cleanupTestCase()
+{
+    GlobalState::instance()->reset();
+    MenuManager::instance()->reset();
+}
+
+Marovex::Options tst_PageQuestions::options() const
+{
+    Marovex::Options options = marovexTestOptions(m_client);
+    options.discovery.removeAfterMs = 600;
+    options.networkCheckMs = 700;
+    options.demoOfferMs = 60000;
+    options.notifier.timeoutMs = 500;
+    options.link.retryIntervalMs = 300; // the link comes back within the case
+    return options;
+}
+
+void tst_PageQuestions::setService(SimThread &sim, const char *name, const nlohmann::json &value)
+{
+    const std::string key = name;
+    sim.run([key, value](ServerBoxSim &box) { box.rpc()->config()["services"][key] = value; });
+}
+
+QStringList tst_PageQuestions::calls(SimThread &sim, const QStringList &methods)
+{
+    const auto recorded = sim.get<QVector<RpcDispatcher::Call>>(
+        [](ServerBoxSim &box) { return box.rpc()->dispatcher()->calls(); });
+    QStringList found;
+    for (const RpcDispatcher::Call &call : recorded) {
+        if (methods.contains(call.method))
+            found << call.method + QLatin1Char(' ') + QString::fromStdString(call.params.dump());
+    }
+    return found;
+}
+
+void tst_PageQuestions::clearCalls()
+{
+    for (SimThread *sim : {&m_sim, &m_other})
+        sim->run([](ServerBoxSim &box) { box.rpc()->dispatcher()->clearCalls(); });
+}
+
+void tst_PageQuestions::closedUnderQuestion_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<bool>("pageGoes");
+
+    const struct
+    {
+        const char *name;
+        Place place;
+        bool locked; // the lock closes the page
+    } places[] = {
+        {"networking: raw data log question", Place::NetworkingRecording, true},
+        {"buttons: reset alarms question", Place::ButtonsResetAlarms, true},
+        {"buttons: reset modes question", Place::ButtonsResetModes, true},
+        {"distance run: log error box", Place::DistanceRunEnd, true},
+        {"MHU wizard: stored box", Place::MhuWizardStored, true},
+        {"picture menu: media dialog", Place::PictureMenuDialog, false},
+        {"playlist editor: media dialog", Place::PlaylistDialog, false},
+        {"value menu: colour dialog", Place::ValueMenuColour, false},
+        {"display list: PIN set-up", Place::DisplayListPinSetup, true},
+    };
+    for (const auto &place : places) {
+        QTest::addRow("%s, another server", place.name) << place.place << Trigger::OtherServer << true;
+        QTest::addRow("%s, lock at reconnect", place.name)
+            << place.place << Trigger::LockAtReconnect << place.locked;
+    }
+}
+
+void tst_PageQuestions::closedUnderQuestion()
+{
+    QFETCH(Place, place);
+    QFETCH(Trigger, trigger);
+    QFETCH(bool, pageGoes);
+
+    Marovex window(options());
+    feedWiredNetwork(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QVERIFY(GlobalState::instance()->pin().isEmpty());
+    MenuManager *menus = MenuManager::instance();
+    QStackedWidget *stack = menus->pageStack();
+    QVERIFY(stack);
+    ManualCalibrationClock clock; // the runs and wizards count on it alone
+
+    // The page, and the step that opens its box and waits there.
+    std::function<void()> ask;
+    UnderTheBox::Match match;
+    UnderTheBox::Answer answer;
+    QStringList forbidden; // what the page would write after the box
+    const auto container = [menus, stack](const QString &type, const QVariantMap &settings) {
+        auto *page = new QWidget(stack);
+        auto *menu = new ElementMenu(type, 4, 1, 7, settings, page);
+        menu->resize(400, 700);
+        menus->pushPage(page, QString());
+        return menu;
+    };
+    switch (place) {
+    case Place::NetworkingRecording: {
+        menus->pushPage(QStringLiteral("networking"));
+        auto *box = child<QCheckBox>(pageWidget(stack), "checkBox_Recording");
+        QVERIFY(box && box->isEnabled() && !box->isChecked());
+        ask = [box] { box->click(); };
+        match = messageBox(QStringLiteral("Delete recorded data"));
+        answer = clickButton(QMessageBox::Yes);
+        forbidden = QStringList {QStringLiteral("writeService")};
+        break;
+    }
+    case Place::ButtonsResetAlarms:
+    case Place::ButtonsResetModes: {
+        menus->pushPage(QStringLiteral("buttons"));
+        const bool alarms = place == Place::ButtonsResetAlarms;
+        auto *button = child<QPushButton>(pageWidget(stack), alarms ? "resetButton" : "modeButton");
+        QVERIFY(button);
+        ask = [button] { button->click(); };
+        match = messageBox(alarms ? QStringLiteral("Reset alarms") : QStringLiteral("Reset modes"));
+        answer = clickButton(QMessageBox::Yes);
+        forbidden = QStringList {QStringLiteral("resetValueAlarm"), QStringLiteral("writeRuntimeData")};
+        break;
+    }
+    case Place::DistanceRunEnd: {
+        menus->pushPage(QStringLiteral("boatspeed"));
+        auto *factor = new BSFactor(51, 52, stack);
+        menus->pushPage(factor, QString());
+        QPushButton *start = factor->distanceRun()->startButton();
+        start->click(); // Start Run 1
+        QCOMPARE(start->text(), QStringLiteral("End Run 1"));
+        ask = [start] { start->click(); }; // at once: no distance logged
+        match = messageBox(QStringLiteral("Error"));
+        answer = clickButton(QMessageBox::Cancel);
+        break;
+    }
+    case Place::MhuWizardStored: {
+        menus->pushPage(QStringLiteral("wind"));
+        auto *wizard = new MHUOffsetWizard(1, stack);
+        menus->pushPage(wizard, QString());
+        auto *startStop = child<QPushButton>(wizard, "startStopButton");
+        for (double awa : {33.0, -27.0}) {
+            startStop->click();
+            wizard->newValueReceived(awa);
+            startStop->click();
+        }
+        QCOMPARE(wizard->offset(), -3.0);
+        auto *accept = child<QPushButton>(wizard, "acceptButton");
+        ask = [accept] { accept->click(); };
+        match = messageBox(QStringLiteral("Calibration Offset"));
+        answer = [](QWidget *w) { qobject_cast<QMessageBox *>(w)->buttons().first()->click(); };
+        forbidden = QStringList {QStringLiteral("writeSensorCorrection")}; // it writes before it asks
+        break;
+    }
+    case Place::PictureMenuDialog: {
+        ElementMenu *menu = container(QStringLiteral("Picture"),
+                                      {{QStringLiteral("Element"), QStringLiteral("Picture")},
+                                       {QStringLiteral("Picture"), QStringList {QStringLiteral("Boat Image")}}});
+        auto *change = child<QPushButton>(menu, "Change");
+        ask = [change] { change->click(); };
+        match = isMediaDialog;
+        answer = applyMedia;
+        forbidden = QStringList {QStringLiteral("writeElementConfig")};
+        break;
+    }
+    case Place::PlaylistDialog: {
+        ElementMenu *menu = container(QStringLiteral("Video"),
+                                      {{QStringLiteral("Element"), QStringLiteral("Video")},
+                                       {QStringLiteral("Video"), QStringList {QStringLiteral("a.mp4")}}});
+        child<QPushButton>(menu, "Edit Playlist")->click();
+        VideoMenu *video = menu->findChild<VideoMenu *>();
+        QVERIFY(video && video->playlistWindow());
+        auto *edit = child<QPushButton>(video->playlistWindow(), "E");
+        ask = [edit] { edit->click(); };
+        match = isMediaDialog;
+        answer = applyMedia;
+        forbidden = QStringList {QStringLiteral("writeElementConfig")};
+        break;
+    }
+    case Place::ValueMenuColour: {
+        ElementMenu *menu = container(QStringLiteral("Value"), {{QStringLiteral("Element"), QStringLiteral("Value")},
+                                                                {QStringLiteral("ValueID"), 103},
+                                                                {QStringLiteral("Color"), QStringLiteral("white")}});
+        auto *change = child<QPushButton>(menu, "Change Color");
+        ask = [change] { change->click(); };
+        match = [](QWidget *w) { return qobject_cast<QColorDialog *>(w) != nullptr; };
+        answer = [](QWidget *w) {
+            auto *dialog = qobject_cast<QColorDialog *>(w);
+            dialog->setCurrentColor(Qt::red);
+            dialog->accept();
+        };
+        forbidden = QStringList {QStringLiteral("writeValueConfig")};
+        break;
+    }
+    case Place::DisplayListPinSetup: {
+        menus->pushPage(QStringLiteral("system"));
+        auto *list = qobject_cast<buttonMMList *>(pageWidget(stack));
+        QVERIFY(list);
+        ask = [list] { QMetaObject::invokeMethod(list, "openPINSetup", Qt::DirectConnection); };
+        match = [](QWidget *w) { return qobject_cast<PINSetup *>(w) != nullptr; };
+        answer = [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); };
+        break;
+    }
+    }
+    QVERIFY(ask);
+    const QPointer<QWidget> page(stack->currentWidget());
+    QVERIFY(page && stack->indexOf(page) > 0);
+    const QStringList namesBefore = menus->pageNames();
+
+    // The trigger, as it comes from the network while the box is open.
+    Marovex *shown = &window;
+    UnderTheBox::Step fire;
+    if (trigger == Trigger::OtherServer) {
+        const QHostAddress other = m_otherBox;
+        fire = [this, shown, other] {
+            clearCalls();
+            emit shown->discovery()->serverChanged(other);
+            // The box stays open while the program comes up on the other server.
+            return QTest::qWaitFor(
+                [shown, other] {
+                    return ConfigManager::serverAddress() == other
+                        && shown->currentIndex() == Marovex::ApplicationIndex;
+                },
+                10000);
+        };
+    } else {
+        fire = [this, shown] {
+            setService(m_sim, "PIN", "4711");
+            clearCalls();
+            QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+            m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+            return lost.wait(5000)
+                && QTest::qWaitFor(
+                [shown] {
+                    return GlobalState::instance()->pin() == QLatin1String("4711")
+                        && shown->currentIndex() == Marovex::ApplicationIndex;
+                },
+                10000);
+        };
+    }
+    UnderTheBox script(match, fire, answer);
+    ask();
+    QVERIFY(script.closedUnderBox);
+    QVERIFY(script.answered);
+
+    // Nothing the box asked for was carried out on a page that has gone.
+    QCoreApplication::processEvents();
+    SimThread &now = trigger == Trigger::OtherServer ? m_other : m_sim;
+    if (trigger == Trigger::OtherServer) {
+        QCOMPARE(ConfigManager::serverAddress(), m_otherBox);
+        QCOMPARE(calls(m_sim, forbidden), QStringList());
+    } else {
+        QCOMPARE(GlobalState::instance()->pin(), QStringLiteral("4711"));
+    }
+    QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+    if (pageGoes) {
+        QCOMPARE(calls(now, forbidden), QStringList());
+        QTRY_VERIFY(!page);
+        QCOMPARE(stack->currentWidget(), window.dashboard());
+        QVERIFY(menus->pageNames().isEmpty());
+    } else {
+        // The lock does not guard the page: the answer is carried out.
+        QVERIFY(page);
+        QCOMPARE(stack->currentWidget(), page.data());
+        QCOMPARE(menus->pageNames(), namesBefore);
+        QVERIFY(!calls(now, forbidden).isEmpty());
+    }
+    QCOMPARE(menus->modalGuards(), 0);
+
+    // The program is usable: a page opens and closes again.
+    menus->pushPage(QStringLiteral("networking"));
+    QVERIFY(qobject_cast<QWidget *>(pageWidget(stack)));
+    menus->closeAll();
+    QCOMPARE(stack->currentWidget(), window.dashboard());
+}
+
+QTEST_MAIN(tst_PageQuestions)
+#include "tst_pagequestions.moc"
