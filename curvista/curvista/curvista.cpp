@@ -12,6 +12,7 @@
 #include "polartabledelegate.h"
 #include "polartablemodel.h"
 #include "sqlippointreader.h"
+#include "sqlitefile.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
@@ -582,16 +583,26 @@ void Curvista::createFile()
                                        QFileDialog::AcceptSave, QFileDialog::AnyFile, QStringLiteral("pol"));
     if (path.isEmpty())
         return;
+    // A name without room for the journal beside it would give a file that
+    // can never be edited: refused before the open file is touched.
+    const bool nameFits = sqliteNameFits(path);
     // The open file is replaced only with its connection closed.
-    const bool replacesOpen = database.isOpen() && FtpClient::sameFile(path, polarFileName);
+    const bool replacesOpen = nameFits && database.isOpen() && FtpClient::sameFile(path, polarFileName);
     if (replacesOpen)
         closeDatabase();
-    if (!createPolarFile(path)) {
+    if (!nameFits || !createPolarFile(path)) {
         if (replacesOpen)
             reopenCurrent();
+        QStringList details;
+        if (!nameFits)
+            details << QStringLiteral("Its name is too long: a polar file's name may have at most %1 bytes, "
+                                      "so that its journal fits beside it.")
+                           .arg(maxSqliteNameLength);
+        if (database.isOpen())
+            details << QStringLiteral("The open file stays open.");
         showBox(this, QMessageBox::Warning, QStringLiteral("Create Polar File"),
                 QStringLiteral("The polar file\n%1\ncan not be created.").arg(QDir::toNativeSeparators(path)),
-                database.isOpen() ? QStringLiteral("The open file stays open.") : QString());
+                details.join(QLatin1Char('\n')));
         return;
     }
     openPolarFile(path);

@@ -6,6 +6,7 @@
 #include "nanowriter.h"
 #include "rawmessage.h"
 #include "serverinterface.h"
+#include "sqlitefile.h"
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
@@ -372,6 +373,17 @@ void Echovar::createFile()
                       QStringLiteral("raw_log-") + QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd")));
     if (name.isEmpty())
         return;
+    // A name without room for the journal beside it would give a log that
+    // can never be recorded into: refused before anything stops.
+    if (!sqliteNameFits(name)) {
+        qDebug() << "could not create file" << name << "(name too long for its journal)";
+        QMessageBox::critical(this, tr("Create Log File"),
+                              tr("Can not create the log file\n%1\nIts name is too long: a log's name may have at "
+                                 "most %2 bytes, so that its journal fits beside it.")
+                                  .arg(QDir::toNativeSeparators(name))
+                                  .arg(maxSqliteNameLength));
+        return;
+    }
     stop();
     // The current log closes before another file takes its name.
     const bool current = FtpClient::sameFile(name, m_logFileName);

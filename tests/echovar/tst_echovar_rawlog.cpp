@@ -214,19 +214,32 @@ void tst_EchovarRawLog::createOverRows()
 void tst_EchovarRawLog::createLongNames_data()
 {
     QTest::addColumn<int>("bytes");
-    // Up to the longest name a folder entry may have.
-    QTest::newRow("242 bytes") << 242;
-    QTest::newRow("250 bytes") << 250;
-    QTest::newRow("255 bytes") << 255;
+    QTest::addColumn<bool>("fits");
+    // Up to the longest name whose journal fits beside it; a longer one could
+    // be read but never recorded into.
+    QTest::newRow("242 bytes") << 242 << true;
+    QTest::newRow("247 bytes") << 247 << true;
+    QTest::newRow("250 bytes") << 250 << false;
+    QTest::newRow("255 bytes") << 255 << false;
 }
 
 void tst_EchovarRawLog::createLongNames()
 {
     QFETCH(int, bytes);
+    QFETCH(bool, fits);
     const QString name = QString(bytes - 3, QLatin1Char('r')) + QStringLiteral(".db");
-    QVERIFY(LogDatabase::createLogSchema(path(name)));
-    QVERIFY(LogDatabase(path(name)).isOpen());
-    QCOMPARE(filesIn(m_dir.path()), QStringList {name});
+    QCOMPARE(LogDatabase::createLogSchema(path(name)), fits);
+    if (!fits) {
+        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        return;
+    }
+    {
+        LogDatabase log(path(name));
+        QVERIFY(log.isOpen());
+        QVERIFY(log.insertRecord(record(1, 2, 3.5, 10.0)));
+    }
+    // The log keeps its journal, emptied, beside it.
+    QCOMPARE(filesIn(m_dir.path()), (QStringList {name, name + QStringLiteral("-journal")}));
 }
 
 void tst_EchovarRawLog::otherSchemas_data()

@@ -355,6 +355,18 @@ void tst_EchovarWindow::createFile()
     QCOMPARE(window->windowTitle(), title(path));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
 
+    // A legal name without room for the journal beside it: refused with the
+    // reason, nothing made, the current log still recording.
+    const QString tooLong = m_dir.filePath(QString(247, QLatin1Char('r')) + QStringLiteral(".db"));
+    script.then(ModalScript::file(tooLong)).then(ModalScript::button(QMessageBox::Ok));
+    child<QAction>(window.get(), "actionNew_File")->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.boxes.size(), 3);
+    QCOMPARE(script.boxes[2].title, QStringLiteral("Create Log File"));
+    QVERIFY2(script.boxes[2].text.contains(QStringLiteral("Its name is too long")), qPrintable(script.boxes[2].text));
+    QVERIFY(!QFileInfo::exists(tooLong));
+    QCOMPARE(window->windowTitle(), title(path));
+
     // A new file elsewhere becomes the current log; the dialog remembers its folder.
     const QString fresh = m_dir.filePath(QStringLiteral("fresh.db"));
     script.then(ModalScript::file(fresh));

@@ -62,10 +62,23 @@ bool replaceFile(const QString &from, const QString &to)
 
 } // namespace
 
+const int maxSqliteNameLength = maxFileNameLength - longestSqliteEnding;
+
+bool sqliteNameFits(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    return fileNameLength(QFileInfo(target).fileName()) <= maxSqliteNameLength;
+}
+
 bool createSqliteFile(const QString &path, const std::function<bool(QSqlDatabase &db)> &build)
 {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    if (!sqliteNameFits(path)) {
+        qDebug() << "could not create file" << path << "(name too long for its journal)";
+        return false;
+    }
     const QString building = newFileBeside(target);
     if (building.isEmpty()) {
         qDebug() << "could not create file" << path;

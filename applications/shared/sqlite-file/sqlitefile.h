@@ -15,6 +15,16 @@ class QSqlDatabase;
 // the new file is gone. A symbolic link at path is followed: its target is
 // replaced.
 //
-// Log lines: "could not create file" (no new file in the folder), "could not
-// open database", "could not replace file", each followed by path.
+// A path whose name leaves no room for SQLite's journal beside it (see
+// sqliteNameFits) is refused before anything is made.
+//
+// Log lines: "could not create file" (no new file in the folder, or a name
+// too long for its journal), "could not open database", "could not replace
+// file", each followed by path.
 bool createSqliteFile(const QString &path, const std::function<bool(QSqlDatabase &db)> &build);
+
+// True when SQLite can make its journal ("-journal") beside the file at path:
+// a longer name can be read but never written. maxSqliteNameLength is the
+// longest such name, in the units the file system counts.
+bool sqliteNameFits(const QString &path);
+extern const int maxSqliteNameLength;

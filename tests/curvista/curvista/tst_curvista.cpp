@@ -379,9 +379,14 @@ void tst_Curvista::createFile_data()
 {
     QTest::addColumn<bool>("ontoOpenFile");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("new file") << false << false;
-    QTest::newRow("onto the open file") << true << false;
-    QTest::newRow("in a folder that is a file") << false << true;
+    QTest::addColumn<int>("nameBytes"); // 0: "new.pol"
+    QTest::addColumn<QString>("reason"); // in the failure box
+    QTest::newRow("new file") << false << false << 0 << QString();
+    QTest::newRow("onto the open file") << true << false << 0 << QString();
+    QTest::newRow("in a folder that is a file") << false << true << 0 << QString();
+    QTest::newRow("247-byte name") << false << false << 247 << QString();
+    // Legal, but no room for the journal: the file could never be edited.
+    QTest::newRow("250-byte name") << false << true << 250 << QStringLiteral("Its name is too long");
 }
 
 // "Create New..." makes a new file and opens it; onto the open file it
@@ -390,11 +395,14 @@ void tst_Curvista::createFile()
 {
     QFETCH(bool, ontoOpenFile);
     QFETCH(bool, fails);
+    QFETCH(int, nameBytes);
+    QFETCH(QString, reason);
     CurvistaHome home;
     const QString current = home.path("current.pol");
     QVERIFY(makePolarFile(current, pointStatements(1, 5)));
     const QByteArray before = fileBytes(current);
     const QString target = ontoOpenFile ? current
+                           : nameBytes  ? home.path(QString(nameBytes - 4, QLatin1Char('n')) + ".pol")
                            : fails      ? home.path("current.pol/new.pol")
                                         : home.path("new.pol");
     m_window = window();
@@ -412,6 +420,8 @@ void tst_Curvista::createFile()
     QVERIFY(!QSqlDatabase::contains("CreateDB"));
     if (fails) {
         QCOMPARE(script.boxes.last().title, QStringLiteral("Create Polar File"));
+        QVERIFY2(script.boxes.last().informativeText.contains(reason), qPrintable(script.boxes.last().informativeText));
+        QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(m_window->polarFile(), current);
         QCOMPARE(fileBytes(current), before);
         QCOMPARE(statusLabel(), QStringLiteral("5 points for the current sail. 0 selected."));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,21 +112,38 @@ void tst_PolarFile::twiceInARow()
 void tst_PolarFile::longNames_data()
 {
     QTest::addColumn<int>("bytes");
-    // Up to the longest name a folder entry may have.
-    QTest::newRow("242 bytes") << 242;
-    QTest::newRow("250 bytes") << 250;
-    QTest::newRow("255 bytes") << 255;
+    QTest::addColumn<bool>("fits");
+    // Up to the longest name whose journal fits beside it; a longer one could
+    // be read but never edited.
+    QTest::newRow("242 bytes") << 242 << true;
+    QTest::newRow("247 bytes") << 247 << true;
+    QTest::newRow("250 bytes") << 250 << false;
+    QTest::newRow("255 bytes") << 255 << false;
 }
 
 void tst_PolarFile::longNames()
 {
     QFETCH(int, bytes);
+    QFETCH(bool, fits);
     QTemporaryDir dir;
     const QString name = QString(bytes - 4, QLatin1Char('p')) + QStringLiteral(".pol");
     const QString path = dir.filePath(name);
-    QVERIFY(createPolarFile(path));
+    QCOMPARE(createPolarFile(path), fits);
+    if (!fits) {
+        QVERIFY(filesIn(dir.path()).isEmpty());
+        return;
+    }
     QString reason;
     QVERIFY2(checkPolarFile(path, &reason), qPrintable(reason));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "longname");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec("INSERT INTO PolarData (sailId, tws, twa, boatspeed) VALUES (1, 6, 45, 5.1)"),
+                 qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("longname");
     QCOMPARE(filesIn(dir.path()), QStringList {name});
 }
 

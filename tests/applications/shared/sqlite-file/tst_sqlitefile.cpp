@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,20 +124,35 @@ void tst_SqliteFile::missingFolder()
 void tst_SqliteFile::longNames_data()
 {
     QTest::addColumn<QString>("name");
-    // Up to the longest name a folder entry may have (255 bytes): the file
-    // under construction and its journal must fit beside it.
-    for (int bytes : {233, 234, 241, 242, 247, 250, 255})
-        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('p'));
-    QTest::newRow("254 bytes, non-ASCII") << QString(127, QChar(0x00f8));
+    QTest::addColumn<bool>("fits");
+    // Up to the longest name whose journal fits beside it (247 bytes): the
+    // file under construction and its journal must fit as well.
+    for (int bytes : {233, 234, 241, 242, 247})
+        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('p')) << true;
+    QTest::newRow("246 bytes, non-ASCII") << QString(123, QChar(0x00f8)) << true;
     // Outside the basic plane: two UTF-16 units each, never cut in two.
-    QTest::newRow("253 bytes, four-byte characters") << QLatin1Char('p') + QString::fromUtf8("\xf0\x9f\x8c\x8a").repeated(63);
+    QTest::newRow("245 bytes, four-byte characters")
+        << QLatin1Char('p') + QString::fromUtf8("\xf0\x9f\x8c\x8a").repeated(61) << true;
+    // Legal names, but SQLite could never write its journal beside them.
+    for (int bytes : {248, 250, 255})
+        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('p')) << false;
+    QTest::newRow("254 bytes, non-ASCII") << QString(127, QChar(0x00f8)) << false;
 }
 
 void tst_SqliteFile::longNames()
 {
     QFETCH(QString, name);
+    QFETCH(bool, fits);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
+    QCOMPARE(sqliteNameFits(path), fits);
+    if (!fits) {
+        LogCapture log;
+        QVERIFY(!createSqliteFile(path, [](QSqlDatabase &db) { return buildTable(db, "old"); }));
+        QVERIFY(!log.startingWith("could not create file").isEmpty());
+        QVERIFY(filesIn(dir.path()).isEmpty());
+        return;
+    }
     QVERIFY(createSqliteFile(path, [](QSqlDatabase &db) { return buildTable(db, "old"); }));
     QCOMPARE(valueIn(path, "SELECT v FROM t").toString(), QString("old"));
     QCOMPARE(filesIn(dir.path()), QStringList {name});
@@ -147,6 +163,16 @@ void tst_SqliteFile::longNames()
         return query.exec("BEGIN") && query.exec("CREATE TABLE t (v TEXT)") && query.exec("INSERT INTO missing VALUES (1)");
     }));
     QCOMPARE(valueIn(path, "SELECT v FROM t").toString(), QString("new"));
+    // The file takes writes under its own name: its journal fits beside it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec("UPDATE t SET v = 'written'"), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("writer");
+    QCOMPARE(valueIn(path, "SELECT v FROM t").toString(), QString("written"));
     QCOMPARE(filesIn(dir.path()), QStringList {name});
 }
 
