@@ -1,5 +1,6 @@
 #include "menumanager.h"
 
+#include "blockingwait.h"
 #include "globalstate.h"
 
 #include <QDebug>
@@ -76,6 +77,8 @@ MenuManager::MenuManager()
     , m_baseUrl(defaultBaseUrl)
 {
     connect(GlobalState::instance(), &GlobalState::settingsLocked, this, &MenuManager::closeLockedPages);
+    // A blocking server call holds back deletes as a guard does.
+    connect(BlockingWait::notifier(), &BlockingWait::lastEnded, this, &MenuManager::deleteHeld);
 }
 
 MenuManager *MenuManager::instance()
@@ -159,12 +162,13 @@ void MenuManager::discard(QWidget *widget)
 {
     if (!widget)
         return;
-    if (m_modalGuards == 0) {
+    if (m_modalGuards == 0 && !BlockingWait::running()) {
         widget->deleteLater();
         return;
     }
-    // Code of this widget, or of a widget on it, may wait in a box: it is
-    // deleted once the box has been answered and that code has left it.
+    // Code of this widget, or of a widget on it, may wait in a box or a
+    // blocking call: it is deleted once the box has been answered or the call
+    // has returned, and that code has left it.
     widget->hide();
     if (!m_held.contains(widget))
         m_held.append(widget);
@@ -185,8 +189,15 @@ QWidget *MenuManager::pageAreaOf(QWidget *widget) const
 
 void MenuManager::releaseModalGuard()
 {
-    if (--m_modalGuards > 0)
+    --m_modalGuards;
+    deleteHeld();
+}
+
+void MenuManager::deleteHeld()
+{
+    if (m_modalGuards > 0 || BlockingWait::running())
         return;
+    // Later: the code that waited is still on the stack.
     const QVector<QPointer<QWidget>> held = std::exchange(m_held, {});
     for (const QPointer<QWidget> &widget : held) {
         if (widget)

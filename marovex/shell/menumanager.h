@@ -28,7 +28,8 @@ class UpdateChecker;
 // Such code holds a ModalGuard around its box: while one is held, closed
 // pages and menus leave the screen at once but are deleted only once the
 // last guard is released, and the guard then tells the code that its page
-// has gone.
+// has gone. A blocking server call (its wait runs the event loop as well)
+// holds back the deletes in the same way until it has returned.
 class MenuManager : public QObject
 {
     Q_OBJECT
@@ -140,6 +141,9 @@ private:
     // null for the dashboard.
     QWidget *pageAreaOf(QWidget *widget) const;
     void releaseModalGuard();
+    // Deletes what was closed while guards were held or blocking calls ran,
+    // once none is left.
+    void deleteHeld();
 
     std::vector<PageRow> m_pageTable;
     QString m_baseUrl;

@@ -1,5 +1,6 @@
 #include "configmanager.h"
 
+#include "blockingwait.h"
 #include "configlinkprotocol.h"
 
 #include <QBuffer>
@@ -438,6 +439,8 @@ bool ConfigManager::readResponse(QByteArray &payload)
 // looked for again before the link is given up.
 bool ConfigManager::waitForBytes(qint64 count, const char *timeoutMessage, int size)
 {
+    // Events run while the call waits; the caller stays on the stack until it returns.
+    BlockingWait::Scope blocking;
     for (;;) {
         QTcpSocket *socket = link().socket;
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)

@@ -1,5 +1,6 @@
 #include "qthttpclient.h"
 
+#include "blockingwait.h"
 #include "httpreplyparser.h"
 
 #include <jsonrpccxx/common.h>
@@ -243,6 +244,8 @@ std::string QtHttpClient::Send(const std::string &request)
         fail("no server address");
     const QByteArray body = QByteArray::fromStdString(request);
 
+    // Events run while the call waits; the caller stays on the stack until it returns.
+    BlockingWait::Scope blocking;
     Exchange exchange;
     exchange.timer.setSingleShot(true);
     QObject::connect(&exchange.timer, &QTimer::timeout, &exchange.loop, &QEventLoop::quit);

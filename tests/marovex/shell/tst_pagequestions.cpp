@@ -1,3 +1,4 @@
+#include "blockingwait.h"
 #include "bsfactor.h"
 #include "buttonmmlist.h"
 #include "childwidget.h"
@@ -7,6 +8,7 @@
 #include "distancerun.h"
 #include "elementmenu.h"
 #include "globalstate.h"
+#include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "manualcalibrationclock.h"
 #include "marovex.h"
@@ -17,6 +19,7 @@
 #include "pinsetup.h"
 #include "rpcdispatcher.h"
 #include "playlistwidget.h"
+#include "qthttpclient.h"
 #include "sensorpages.h"
 #include "serverinterface.h"
 #include "serverports.h"
@@ -26,12 +29,15 @@
 #include "testserverbox.h"
 #include "videomenu.h"
 
+#include <jsonrpccxx/common.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -164,10 +170,59 @@ QWidget *pageWidget(QStackedWidget *stack)
     return area ? area->widget() : nullptr;
 }
 
+enum class Wait
+{
+    Http, // a JSON-RPC call over HTTP, waiting in its own event loop
+    ConfigLink, // a call over the configuration link, waiting for the response
+};
+
+// Code of a page (a child of the page) that makes one blocking server call,
+// from the event loop as a slot would, and then goes on with its page.
+// Whatever the network delivers while the call waits runs `during`.
+class PageCall : public QObject
+{
+    Q_OBJECT
+public:
+    using Call = std::function<void()>;
+
+    PageCall(QWidget *page, Call call, std::function<void()> during)
+        : QObject(page)
+        , m_label(new QLabel(page))
+        , m_call(std::move(call))
+        , m_during(std::move(during))
+    {
+    }
+
+    bool duringCall = false; // `during` ran while the call waited
+
+    void run()
+    {
+        QTimer::singleShot(0, this, [this] {
+            duringCall = m_calling;
+            m_during();
+        });
+        m_calling = true;
+        m_call();
+        m_calling = false;
+        m_label->setText(QStringLiteral("answered")); // the page's own widget, after the call
+        emit finished();
+    }
+
+signals:
+    void finished();
+
+private:
+    QLabel *m_label;
+    Call m_call;
+    std::function<void()> m_during;
+    bool m_calling = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Trigger)
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Wait)
 
 // Marovex's pages closed by the program while their own modal box is open:
 // another server found, or the settings lock coming on at a reconnect. Both
@@ -185,12 +240,15 @@ private slots:
 
     void closedUnderQuestion_data();
     void closedUnderQuestion();
+    void closedUnderBlockingCall_data();
+    void closedUnderBlockingCall();
 
 private:
     Marovex::Options options() const;
     void setService(SimThread &sim, const char *name, const nlohmann::json &value);
     QStringList calls(SimThread &sim, const QStringList &methods);
     void clearCalls();
+    UnderTheBox::Step fireStep(Trigger trigger, Marovex *shown);
 
     SimThread m_sim;
     SimThread m_other;
@@ -279,6 +337,39 @@ void tst_PageQuestions::clearCalls()
 {
     for (SimThread *sim : {&m_sim, &m_other})
         sim->run([](ServerBoxSim &box) { box.rpc()->dispatcher()->clearCalls(); });
+}
+
+// The trigger as it comes from the network; true once the program is up
+// again (on the other server, or locked) and the page has been closed.
+UnderTheBox::Step tst_PageQuestions::fireStep(Trigger trigger, Marovex *shown)
+{
+    if (trigger == Trigger::OtherServer) {
+        const QHostAddress other = m_otherBox;
+        return [this, shown, other] {
+            clearCalls();
+            emit shown->discovery()->serverChanged(other);
+            // The wait stays open while the program comes up on the other server.
+            return QTest::qWaitFor(
+                [shown, other] {
+                    return ConfigManager::serverAddress() == other
+                        && shown->currentIndex() == Marovex::ApplicationIndex;
+                },
+                10000);
+        };
+    }
+    return [this, shown] {
+        setService(m_sim, "PIN", "4711");
+        clearCalls();
+        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+        m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+        return lost.wait(5000)
+            && QTest::qWaitFor(
+                [shown] {
+                    return GlobalState::instance()->pin() == QLatin1String("4711")
+                        && shown->currentIndex() == Marovex::ApplicationIndex;
+                },
+                10000);
+    };
 }
 
 void tst_PageQuestions::closedUnderQuestion_data()
@@ -446,37 +537,7 @@ void tst_PageQuestions::closedUnderQuestion()
     const QStringList namesBefore = menus->pageNames();
 
     // The trigger, as it comes from the network while the box is open.
-    Marovex *shown = &window;
-    UnderTheBox::Step fire;
-    if (trigger == Trigger::OtherServer) {
-        const QHostAddress other = m_otherBox;
-        fire = [this, shown, other] {
-            clearCalls();
-            emit shown->discovery()->serverChanged(other);
-            // The box stays open while the program comes up on the other server.
-            return QTest::qWaitFor(
-                [shown, other] {
-                    return ConfigManager::serverAddress() == other
-                        && shown->currentIndex() == Marovex::ApplicationIndex;
-                },
-                10000);
-        };
-    } else {
-        fire = [this, shown] {
-            setService(m_sim, "PIN", "4711");
-            clearCalls();
-            QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
-            m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
-            return lost.wait(5000)
-                && QTest::qWaitFor(
-                [shown] {
-                    return GlobalState::instance()->pin() == QLatin1String("4711")
-                        && shown->currentIndex() == Marovex::ApplicationIndex;
-                },
-                10000);
-        };
-    }
-    UnderTheBox script(match, fire, answer);
+    UnderTheBox script(match, fireStep(trigger, &window), answer);
     ask();
     QVERIFY(script.closedUnderBox);
     QVERIFY(script.answered);
@@ -507,6 +568,114 @@ void tst_PageQuestions::closedUnderQuestion()
     QCOMPARE(menus->modalGuards(), 0);
 
     // The program is usable: a page opens and closes again.
+    menus->pushPage(QStringLiteral("networking"));
+    QVERIFY(qobject_cast<QWidget *>(pageWidget(stack)));
+    menus->closeAll();
+    QCOMPARE(stack->currentWidget(), window.dashboard());
+}
+
+void tst_PageQuestions::closedUnderBlockingCall_data()
+{
+    QTest::addColumn<Wait>("wait");
+    QTest::addColumn<Trigger>("trigger");
+
+    QTest::newRow("HTTP call, another server") << Wait::Http << Trigger::OtherServer;
+    QTest::newRow("HTTP call, lock at reconnect") << Wait::Http << Trigger::LockAtReconnect;
+    QTest::newRow("link call, another server") << Wait::ConfigLink << Trigger::OtherServer;
+    QTest::newRow("link call, lock") << Wait::ConfigLink << Trigger::LockAtReconnect;
+}
+
+// The same closes while a page's code waits in a blocking server call rather
+// than a box: the page stays alive until the call has returned into it, then
+// goes, and the program stays usable.
+void tst_PageQuestions::closedUnderBlockingCall()
+{
+    QFETCH(Wait, wait);
+    QFETCH(Trigger, trigger);
+
+    Marovex::Options windowOptions = options();
+    windowOptions.link.responseGapMs = 800; // a link call without an answer gives up soon
+    Marovex window(windowOptions);
+    feedWiredNetwork(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    MenuManager *menus = MenuManager::instance();
+    QStackedWidget *stack = menus->pageStack();
+    QVERIFY(stack);
+    menus->pushPage(QStringLiteral("networking"));
+    const QPointer<QWidget> page(stack->currentWidget());
+    QVERIFY(page && stack->indexOf(page) > 0);
+
+    QtHttpClient http(QByteArray("http://") + m_box.toString().toLatin1() + ':'
+                      + QByteArray::number(TestServerBox::HttpPort) + "/api/");
+    http.setTimeout(30000);
+    PageCall::Call call;
+    std::function<void()> during;
+    bool closed = false;
+    if (wait == Wait::Http) {
+        // The box holds its answer until the program is up again.
+        call = [this, &http] {
+            m_sim.run([](ServerBoxSim &box) { box.rpc()->setHoldHttpAnswers(true); });
+            try {
+                http.Send(R"({"jsonrpc":"2.0","method":"getValueGroups","id":1})");
+            } catch (const jsonrpccxx::JsonRpcException &) {
+            }
+        };
+        const UnderTheBox::Step fire = fireStep(trigger, &window);
+        during = [this, fire, &closed] {
+            closed = fire();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            m_sim.run([](ServerBoxSim &box) {
+                box.rpc()->setHoldHttpAnswers(false);
+                box.http()->releaseHeld();
+            });
+        };
+    } else {
+        // The box withholds the response; the link is busy with the call, so
+        // the other server's set-up, or the PIN read at a reconnect, is what
+        // arrives during the wait.
+        call = [this] {
+            // Set just before the call, so that no keep-alive check takes the held answer.
+            ConfigLinkService::Fault hold;
+            hold.kind = ConfigLinkService::Fault::Hold;
+            m_sim.run([hold](ServerBoxSim &box) { box.configLink()->setFault(hold); });
+            ServerInterface::callServer("getValueGroups", {});
+        };
+        const QHostAddress other = m_otherBox;
+        during = [this, trigger, other, &window, &closed] {
+            if (trigger == Trigger::OtherServer) {
+                emit window.discovery()->serverChanged(other);
+            } else {
+                setService(m_sim, "PIN", "4711");
+                GlobalState::instance()->setPin(QStringLiteral("4711"));
+            }
+            closed = MenuManager::instance()->pageNames().isEmpty();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            m_sim.run([](ServerBoxSim &box) { box.configLink()->setFault({}); });
+        };
+    }
+
+    auto *code = new PageCall(page, call, during);
+    QSignalSpy finished(code, &PageCall::finished);
+    QTimer::singleShot(0, code, &PageCall::run);
+    QVERIFY(finished.wait(30000));
+    QVERIFY(code->duringCall);
+    QVERIFY(closed);
+    QCOMPARE(BlockingWait::count(), 0);
+
+    // The page has gone, and the program is up on the other server or locked.
+    QTRY_VERIFY(!page);
+    QCOMPARE(stack->currentWidget(), window.dashboard());
+    QVERIFY(menus->pageNames().isEmpty());
+    if (trigger == Trigger::OtherServer)
+        QTRY_COMPARE_WITH_TIMEOUT(ConfigManager::serverAddress(), m_otherBox, 10000);
+    else
+        QCOMPARE(GlobalState::instance()->pin(), QStringLiteral("4711"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+
+    // The program is usable: a call is answered, a page opens and closes again.
+    bool answered = false;
+    ServerInterface::callServer("getValueGroups", {}, &answered);
+    QVERIFY(answered);
     menus->pushPage(QStringLiteral("networking"));
     QVERIFY(qobject_cast<QWidget *>(pageWidget(stack)));
     menus->closeAll();
