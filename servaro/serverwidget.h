@@ -30,9 +30,8 @@ class QFtp;
 // the one packed now can arrive; it is fetched by a SettingsArchiveDownload:
 // one that is not one whole gzip stream is not ready yet and is tried again.
 // It is written to the chosen name + ".part" and takes the chosen name only
-// when whole. A restore takes
-// only a whole gzip file and asks first; a factory reset goes only to the
-// Q9 device whose name it carries. The buttons stay disabled while a backup
+// when whole. A restore takes only a whole gzip file and asks first; a
+// factory reset goes only to the Q9 device whose name it carries. The buttons stay disabled while a backup
 // or a restore runs.
 class ServerWidget : public QWidget
 {

@@ -29,8 +29,9 @@ class Ui_MainWindow;
 // A polar file is opened only after it passed the polar file check; while it
 // is open, a copy of it as opened lies beside it (its path + "~"), from which
 // "Restore Original" brings it back. When no copy can be made (a full disk,
-// a folder of that name) the open says so and no restore is offered. A file that cannot be opened, created or
-// restored leaves the open one open and unchanged.
+// a folder of that name) the open says so and no restore is offered. A file
+// that cannot be opened, created or restored leaves the open one open and
+// unchanged.
 class Curvista : public QMainWindow
 {
     Q_OBJECT

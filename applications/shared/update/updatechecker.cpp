@@ -241,8 +241,17 @@ QString UpdateChecker::imageFileName(const QString &type) const
     const QString version = m_versions.value(type);
     if (version.isEmpty())
         return QString();
-    return QStringLiteral("veltora-") + type.toLower() + QStringLiteral("-update-") + version
-           + QStringLiteral(".tar.gz");
+    return archivePrefix(type) + version + archiveSuffix();
+}
+
+QString UpdateChecker::archivePrefix(const QString &type)
+{
+    return QStringLiteral("veltora-") + type.toLower() + QStringLiteral("-update-");
+}
+
+QString UpdateChecker::archiveSuffix()
+{
+    return QStringLiteral(".tar.gz");
 }
 
 QStringList UpdateChecker::neededFiles() const
@@ -261,15 +270,14 @@ bool UpdateChecker::isOwnArchiveName(const QString &name) const
     // "veltora-<type>-update-<version>.tar.gz" of a type the table knows, at
     // any version, or the partial file of its download.
     static const QString partSuffix = QStringLiteral(".part");
-    static const QString archiveSuffix = QStringLiteral(".tar.gz");
     QString rest = name;
     if (rest.endsWith(partSuffix))
         rest.chop(partSuffix.size());
-    if (!rest.endsWith(archiveSuffix))
+    if (!rest.endsWith(archiveSuffix()))
         return false;
-    rest.chop(archiveSuffix.size());
+    rest.chop(archiveSuffix().size());
     for (auto it = m_versions.cbegin(); it != m_versions.cend(); ++it) {
-        const QString prefix = QStringLiteral("veltora-") + it.key().toLower() + QStringLiteral("-update-");
+        const QString prefix = archivePrefix(it.key());
         if (rest.startsWith(prefix) && isSafeName(rest.mid(prefix.size())))
             return true;
     }

@@ -79,6 +79,9 @@ private:
     // True for a name of this program's update archives (a type of the
     // table at any version) or of their partial download files.
     bool isOwnArchiveName(const QString &name) const;
+    // An archive's name: prefix + version + suffix.
+    static QString archivePrefix(const QString &type);
+    static QString archiveSuffix();
 
     udpHBClient *m_client;
     QTimer *m_runningTimer;
