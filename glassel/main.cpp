@@ -4,7 +4,6 @@
 #include "maininstrumentresources.h"
 #include "padinstrument.h"
 #include "programstart.h"
-#include "updatesettings.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -18,7 +17,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     ProgramStart::setIdentity(QStringLiteral("Glassel"), QStringLiteral("3.6.0"));
-    UpdateSettings::trustCloudCertificate();
     app.setStyleSheet(PadInstrument::styleSheet(Night));
 
     registerElementTypes();

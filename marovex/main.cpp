@@ -6,6 +6,7 @@
 #include "globalstate.h"
 #include "maininstrumentresources.h"
 #include "marovex.h"
+#include "marovexapplication.h"
 #include "installationpages.h"
 #include "marovexdisplayresources.h"
 #include "marovexresources.h"
@@ -14,7 +15,6 @@
 #include "racingpages.h"
 #include "sensorpages.h"
 #include "setuppages.h"
-#include "updatesettings.h"
 #include "windwizardpages.h"
 
 #include <QApplication>
@@ -26,9 +26,8 @@ int main(int argc, char *argv[])
 {
     ProgramStart::setEnvironment();
 
-    QApplication app(argc, argv);
+    MarovexApplication app(argc, argv);
     ProgramStart::setIdentity(QStringLiteral("Marovex"), QStringLiteral("3.6.0"));
-    UpdateSettings::trustCloudCertificate();
     // The program always starts with the night sheet.
     app.setStyleSheet(GlobalState::styleSheet(false));
 

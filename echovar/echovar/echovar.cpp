@@ -211,6 +211,11 @@ QString Echovar::datedLogName(const QString &folder, const QDate &utcDate, int n
                                             : QStringLiteral("raw_log-%1.db").arg(date));
 }
 
+QDate Echovar::utcToday() const
+{
+    return m_options.utcDate ? m_options.utcDate() : QDateTime::currentDateTimeUtc().date();
+}
+
 qint64 Echovar::nowMs() const
 {
     if (m_options.clock)
@@ -255,7 +260,7 @@ void Echovar::openStartLog()
     // The file of the day in the home folder. One that is there but does not
     // open is kept (it may be someone's data): the next free name is taken.
     const QString home = QDir::homePath();
-    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate today = utcToday();
     for (int n = 1; n <= 99; ++n) {
         const QString name = datedLogName(home, today, n);
         if (QFileInfo::exists(name)) {
@@ -370,7 +375,7 @@ void Echovar::createFile()
 {
     const QString name
         = askFileName(tr("Create Log File"), "create", true,
-                      QStringLiteral("raw_log-") + QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd")));
+                      QStringLiteral("raw_log-") + utcToday().toString(QStringLiteral("yyyy-MM-dd")));
     if (name.isEmpty())
         return;
     // A name without room for the journal beside it would give a log that

@@ -3,6 +3,7 @@
 #include "logrecord.h"
 #include "udphbclient.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonObject>
@@ -50,6 +51,8 @@ public:
         // Milliseconds on a monotonic clock for the display and rate clocks;
         // empty: the system's.
         std::function<qint64()> clock;
+        // The UTC date that names the log of the day; empty: the system's.
+        std::function<QDate()> utcDate;
     };
 
     explicit Echovar(QWidget *parent = nullptr);
@@ -118,6 +121,7 @@ private:
     void transferEnded();
 
     qint64 nowMs() const;
+    QDate utcToday() const;
 
     const Options m_options;
     std::unique_ptr<Ui_MainWindow> ui;

@@ -2,6 +2,7 @@
 
 #include "configmanager.h"
 #include "serverports.h"
+#include "serversession.h"
 
 #include <QDebug>
 
@@ -13,7 +14,13 @@ LocateServer::LocateServer(QObject *parent)
         connect(link, &ConfigManager::connectionToServer, this, &LocateServer::foundLocateServer);
         connect(link, &ConfigManager::connectionToServerLost, this, &LocateServer::foundLocateServer);
     }
+    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
     foundLocateServer();
+}
+
+int LocateServer::generation() const
+{
+    return ServerSession::generation();
 }
 
 bool LocateServer::connected() const

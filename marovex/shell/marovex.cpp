@@ -8,6 +8,7 @@
 #include "pindialog.h"
 #include "qrcodeprovider.h"
 #include "serverinterface.h"
+#include "serversession.h"
 #include "smalldataclient.h"
 #include "statusscreen.h"
 #include "updatechecker.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -105,13 +107,22 @@ Marovex::Marovex(const Options &options)
     connect(m_configLink, &ConfigManager::connectionToServer, m_networkTimer, &QTimer::stop);
     connect(m_configLink, &ConfigManager::connectionToServerLost, m_networkTimer,
             qOverload<>(&QTimer::start));
-    connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] { ++m_linkGeneration; });
+    connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] {
+        ++m_linkGeneration;
+        ServerSession::advance(QStringLiteral("the link to the server was lost"));
+    });
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
     connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
     connect(m_configLink, &ConfigManager::configurationReload, m_reloadTimer, qOverload<>(&QTimer::start));
     connect(m_configLink, &ConfigManager::eventReload, this, &Marovex::reloadEvents);
 
     m_serverInterface = new ServerInterface(1, this);
+    // The pages and menu levels behind the lock close (the menu manager,
+    // connected before: they are closed on the unlocked server); what their
+    // code began acts for the server no more.
+    connect(GlobalState::instance(), &GlobalState::settingsLocked, this,
+            [] { ServerSession::advance(QStringLiteral("the settings lock came on")); });
+    connect(ServerSession::instance(), &ServerSession::callRefused, this, &Marovex::callRefused);
 
     m_updateChecker = new UpdateChecker(m_discovery, this);
     MenuManager::instance()->setUpdateChecker(m_updateChecker);
@@ -120,6 +131,17 @@ Marovex::Marovex(const Options &options)
     connect(m_updateNotifier, &UpdateNotifier::closeApplication, this, &QWidget::close);
     connect(m_updateNotifier, &UpdateNotifier::deviceUpdate, this, &Marovex::startDeviceUpdate);
     connect(m_updateNotifier, &UpdateNotifier::updateDownload, this, &Marovex::startUpdateDownload);
+    // The device offer waits until the link is set up (a Yes within the
+    // set-up's calls would start uploads it does not know of) and while an
+    // update or a download runs.
+    m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
+    connect(m_configLink, &ConfigManager::connectionToServerLost, m_updateNotifier,
+            [this] { m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true); });
+    const auto followUpdateMode = [this] {
+        m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::UpdateRunning, GlobalState::instance()->updateMode());
+    };
+    connect(GlobalState::instance(), &GlobalState::UpdateModeChanged, m_updateNotifier, followUpdateMode);
+    followUpdateMode();
 
     m_mainLayout = new QStackedLayout(this);
     m_mainLayout->setAlignment(Qt::AlignCenter);
@@ -247,14 +269,44 @@ void Marovex::foundServer(const QHostAddress &address)
     // those, and a page opened before it (the update page of "--update")
     // stays.
     const QHostAddress previous = ConfigManager::serverAddress();
-    if (!previous.isNull() && address != previous)
+    if (!previous.isNull() && address != previous) {
+        // Closed first: they are closed on the server they belong to.
         MenuManager::instance()->closeAll();
+        ServerSession::advance(QStringLiteral("another server box was found"));
+    }
     smallDataClient::setServerAddress(address);
     ServerInterface::setServerAddress(address);
     ConfigManager::setServerAddress(address);
     m_state = ServerFound;
     m_statusScreen->showDemoButton(false);
     delete m_demoTimer.data();
+}
+
+void Marovex::callRefused(const QString &method, bool partial, bool userAction)
+{
+    Q_UNUSED(method)
+    // A refusal in code that runs by itself (a timer of a closed page) is
+    // only logged. A user's action that was refused, and a run of writes cut
+    // half-way, are told, once while the notice shows.
+    if ((!partial && !userAction) || m_refusalNotice)
+        return;
+    const QString text = partial
+        ? tr("Not all settings were stored: the server changed (another server box, the settings lock or a lost "
+             "link) while they were being written, and the rest was not sent. Check the settings and store them "
+             "again.")
+        : tr("Nothing was stored: the page this belongs to has closed, or the server changed (another server box, "
+             "the settings lock or a lost link) since it opened.");
+    // Later, so that the notice does not open inside the refused code.
+    QTimer::singleShot(0, this, [this, text] {
+        if (m_refusalNotice)
+            return;
+        auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("refusalNotice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        m_refusalNotice = box;
+        box->open();
+    });
 }
 
 void Marovex::startDemoMode()
@@ -323,6 +375,7 @@ void Marovex::initSetup()
     // the results are not the server's: set-up stops there and runs again
     // whole on the next connection.
     const int link = m_linkGeneration;
+    m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
     const auto linkHeld = [this, link] {
         if (link == m_linkGeneration && ConfigManager::isConnected())
             return true;
@@ -342,7 +395,7 @@ void Marovex::initSetup()
         return;
     state->setDevMode(devMode);
     state->setDemoMode(m_state == Demo);
-    state->setUpdateMode(false);
+    // UpdateMode is left as it is: the update page that set it clears it.
     const QString pin = PINDialog::requiredPin();
     if (!linkHeld())
         return;
@@ -358,8 +411,8 @@ void Marovex::initSetup()
     if (!linkHeld())
         return;
     // The checker's signals reach the update page and the notifier; the
-    // notifier's offer waits until the list has settled, so nothing here
-    // waits on the user. Should anything have run a local event loop, the
+    // notifier's offer waits until the set-up has ended and the list has
+    // settled, so nothing here waits on the user. Should anything have run a local event loop, the
     // link is looked at again before the page changes.
     if (!devices.isEmpty())
         m_updateChecker->loadServerDevices(devices);
@@ -368,6 +421,7 @@ void Marovex::initSetup()
 
     m_mainLayout->setCurrentIndex(ApplicationIndex);
     QTimer::singleShot(0, this, &Marovex::reloadDashboard);
+    m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, false);
 }
 
 void Marovex::callDashboard(const char *function, const char *logLine)

@@ -87,6 +87,8 @@ private slots:
     void updateNetworkInfo();
     void reloadDashboard();
     void reloadEvents();
+    // A call of code whose page or server has gone was refused.
+    void callRefused(const QString &method, bool partial, bool userAction);
 
 private:
     void showWarning(void (StatusScreen::*display)());
@@ -116,5 +118,6 @@ private:
     QQmlEngine *m_engine = nullptr;
     QTimer *m_networkTimer = nullptr;
     QPointer<QTimer> m_demoTimer;
+    QPointer<QWidget> m_refusalNotice;
     QTimer *m_reloadTimer = nullptr;
 };

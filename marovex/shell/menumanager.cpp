@@ -2,6 +2,7 @@
 
 #include "blockingwait.h"
 #include "globalstate.h"
+#include "pageowners.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -141,6 +142,7 @@ QQuickWidget *MenuManager::createQmlPage(const QString &name)
         }
     };
     connect(widget, &QQuickWidget::statusChanged, widget, takeRootSize);
+    PageOwners::linkQuickWidget(widget);
     widget->setSource(QUrl(m_baseUrl + name));
     takeRootSize();
     return widget;
@@ -162,6 +164,9 @@ void MenuManager::discard(QWidget *widget)
 {
     if (!widget)
         return;
+    // From now on its code, and the windows it opened, act for a page that
+    // has gone.
+    PageOwners::markClosed(widget);
     if (m_modalGuards == 0 && !BlockingWait::running()) {
         widget->deleteLater();
         return;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +25,10 @@ namespace {
 const QString downloadMarker = QStringLiteral("download");
 const QString greyButtonStyle = QStringLiteral(
     "QPushButton { background:transparent; color:grey; border:1px solid rgba(127,127,127,140); font-size:18px; }");
+// The pages whose update or download holds UpdateMode: it is cleared once
+// none does (a page that is deleted late must not clear it under a newer
+// page's update).
+QSet<const DeviceList *> updateModeHolders;
 
 } // namespace
 
@@ -101,7 +106,22 @@ DeviceList::~DeviceList()
         m_download->disconnect(this);
         delete m_download.data();
     }
-    GlobalState::instance()->setUpdateMode(false);
+    holdUpdateMode(false);
+}
+
+void DeviceList::holdUpdateMode(bool hold)
+{
+    if (hold) {
+        updateModeHolders.insert(this);
+        GlobalState::instance()->setUpdateMode(true);
+        return;
+    }
+    if (!updateModeHolders.remove(this))
+        return;
+    if (updateModeHolders.isEmpty())
+        GlobalState::instance()->setUpdateMode(false);
+    else
+        qDebug() << "DeviceList: UpdateMode stays on for the update of another update page";
 }
 
 void DeviceList::registerPage(const Options &options)
@@ -308,7 +328,7 @@ void DeviceList::updateStarted(QString serial)
     m_running.append(serial);
     noteDevice(serial);
     qDebug() << "Updates started:" << m_running;
-    GlobalState::instance()->setUpdateMode(true);
+    holdUpdateMode(true);
 }
 
 void DeviceList::updateComplete(QString serial)
@@ -323,7 +343,7 @@ void DeviceList::updateComplete(QString serial)
         return;
     m_abortButton->hide();
     resultChanged();
-    GlobalState::instance()->setUpdateMode(false);
+    holdUpdateMode(false);
     QTimer::singleShot(0, this, &DeviceList::newDevices);
     QTimer::singleShot(m_options.closeDelayMs, this, &DeviceList::closeApplication);
 }
@@ -336,7 +356,7 @@ void DeviceList::abortClicked()
     m_scrollArea->show();
     m_abortButton->hide();
     resultChanged();
-    GlobalState::instance()->setUpdateMode(false);
+    holdUpdateMode(false);
     QTimer::singleShot(0, this, &DeviceList::newDevices);
 }
 
@@ -359,7 +379,7 @@ void DeviceList::startDownload()
     m_statusLabel->hide();
     m_scrollArea->hide();
     m_startButton->hide();
-    GlobalState::instance()->setUpdateMode(true);
+    holdUpdateMode(true);
 }
 
 void DeviceList::showReleaseNotes()

@@ -71,6 +71,9 @@ private:
     // Notes a device of the run, and its failure when it has one.
     void noteDevice(const QString &serial, const QString &failure = QString());
     QString failureText() const;
+    // Holds GlobalState's UpdateMode for this page's update or download, or
+    // lets it go; it is cleared when no page holds it.
+    void holdUpdateMode(bool hold);
 
     UpdateChecker *m_checker;
     Options m_options;

@@ -6,6 +6,8 @@
 #include "updatechecker.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -45,8 +47,12 @@ DownloadWidget::DownloadWidget(UpdateChecker *checker, QWidget *parent)
 
     const QDir folder = firmwareFolder();
     m_folder = folder.absolutePath() + QLatin1Char('/');
+    m_checker = checker;
+    // The folder is cleaned only once the cloud answers (cleanFolder): with
+    // the cloud out of reach the table may be an older one than that of the
+    // archives in the folder, and nothing could be fetched in their place.
     if (checker)
-        m_queue = checker->missingFiles(folder, true);
+        m_queue = checker->missingFiles(folder, false);
     qDebug() << "Downloading update files:" << m_queue;
 
     m_ftp = new FtpClient(this);
@@ -60,6 +66,7 @@ DownloadWidget::DownloadWidget(UpdateChecker *checker, QWidget *parent)
     });
     connect(m_ftp, &FtpClient::downloadOk, this, &DownloadWidget::fileDone);
     connect(m_ftp, &FtpClient::downloadFail, this, &DownloadWidget::fileFailed);
+    connect(m_ftp, &FtpClient::downloadProgress, this, &DownloadWidget::cleanFolder);
     connect(m_ftp, &FtpClient::downloadProgress, this, &DownloadWidget::transferProgress);
 
     start();
@@ -80,6 +87,17 @@ void DownloadWidget::start()
     const QString name = m_queue.constFirst();
     m_fileLabel->setText(name);
     m_ftp->downloadFile(cloudFolder + name, m_folder + name);
+}
+
+void DownloadWidget::cleanFolder(qint64 readBytes)
+{
+    if (m_cleaned || readBytes <= 0 || !m_checker || m_queue.isEmpty())
+        return;
+    m_cleaned = true;
+    // The part file being written stays.
+    const QString part = QFileInfo(FtpClient::partFileName(m_folder + m_queue.constFirst())).fileName();
+    qDebug() << "DownloadWidget: the cloud answered; cleaning the firmware folder";
+    m_checker->missingFiles(QDir(m_folder), true, {part});
 }
 
 void DownloadWidget::transferProgress(qint64 readBytes, qint64 totalBytes)

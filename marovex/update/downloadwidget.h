@@ -13,9 +13,12 @@ class UpdateChecker;
 
 // The window the update page lays over itself to fetch the firmware
 // archives the firmware folder lacks from the update cloud, one after the
-// other. It cleans the folder and starts at once; its button (Cancel, then
-// Close or Continue) closes it. An archive is kept only when it holds a
-// whole gzip stream.
+// other. It starts at once; its button (Cancel, then Close or Continue)
+// closes it. An archive is kept only when it holds a whole gzip stream. The
+// folder's stale archives and partial files go only once the cloud has
+// answered with the first bytes of a file: without a cloud host, or with no
+// answer (a boat at sea), nothing is deleted, and an archive newer than the
+// versions table's is never deleted.
 class DownloadWidget : public QWidget
 {
     Q_OBJECT
@@ -33,6 +36,11 @@ public slots:
     void transferProgress(qint64 readBytes, qint64 totalBytes);
 
 private:
+    // Once per window, on the first bytes from the cloud.
+    void cleanFolder(qint64 readBytes);
+
+    QPointer<UpdateChecker> m_checker;
+    bool m_cleaned = false;
     QString m_folder;
     QStringList m_queue;
     QPointer<FtpClient> m_ftp;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marovex.h"
+#include "marovextestmain.h"
 #include "networkinfo.h"
 
 #include <QHostAddress>
@@ -31,3 +32,4 @@ inline void feedWiredNetwork(Marovex &window)
     ethernet.name = QStringLiteral("eth0");
     window.networkInfo()->evaluate({ethernet});
 }
+

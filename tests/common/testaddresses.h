@@ -107,6 +107,7 @@
     X(UpdateCloud, 0, 212)                                                         \
     X(FtpClientBox, 0, 213)                                                        \
     X(FtpClientCloud, 0, 214)                                                      \
+    X(CloudTrust, 0, 215) /* the update cloud and another host, one certificate */ \
     X(FileLoaderBox, 0, 216)                                                       \
     X(FileLoaderOtherHost, 0, 217)                                                 \
     X(BenchUpdateFtp, 0, 218)                                                      \
@@ -223,6 +224,11 @@
     /* transfers that never drop silently (127.0.1.150 - 127.0.1.159) */           \
     X(FileLoaderSilentHost, 1, 150) /* accepts and never answers */                \
                                                                                    \
+    /* Marovex when its server goes (127.0.1.160 - 127.0.1.169) */                 \
+    X(ServerGoneBox, 1, 160)                                                       \
+    X(ServerGoneClient, 1, 161) /* the window's discovery */                       \
+    X(ServerGoneOtherBox, 1, 162) /* a second server the window moves to */        \
+                                                                                   \
     /* Servaro, its FTP client, the service datagrams (127.0.1.130 - .149) */      \
     X(QFtpBox, 1, 130) /* the simulator's FTP service */                           \
     X(QFtpScripted, 1, 131) /* the suite's own scripted server */                  \
@@ -268,6 +274,7 @@
     X(RunScriptBox, 16, 2) /* the simulator scripts/run starts in its test */      \
     X(UpdateRestartBox, 16, 3)                                                     \
     X(UpdateRestartClient, 16, 4) /* the window's discovery */                     \
+    X(SimCloudStart, 16, 5) /* a simulator whose update cloud cannot start */      \
                                                                                    \
     /* the simulator's boat with one box (127.0.17.0 - 127.0.17.255) */            \
     X(OneBoxBoat, 17, 2) /* the box, its Q9 device */                              \

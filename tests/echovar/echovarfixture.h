@@ -47,9 +47,17 @@ inline void setUpApplication()
     TestServerBox::useTestPorts();
 }
 
+// The UTC date the windows take for the log of the day: a run across
+// midnight does not move it.
+inline QDate logDay()
+{
+    return QDate(2026, 6, 2);
+}
+
 inline Echovar::Options options(const char *clientAddress)
 {
     Echovar::Options options;
+    options.utcDate = logDay;
     options.discovery.bindAddress = QHostAddress(QString::fromLatin1(clientAddress));
     options.discovery.multicastGroup = QHostAddress();
     options.discovery.tickMs = 100;
@@ -131,9 +139,8 @@ class DayLogNamesTaken
 public:
     DayLogNamesTaken()
     {
-        const QDate today = QDateTime::currentDateTimeUtc().date();
         for (int n = 1; n <= 99; ++n) {
-            const QString name = Echovar::datedLogName(QDir::homePath(), today, n);
+            const QString name = Echovar::datedLogName(QDir::homePath(), logDay(), n);
             if (QDir().mkdir(name))
                 m_made << name;
         }

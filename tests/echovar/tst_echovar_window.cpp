@@ -45,7 +45,7 @@ private:
     std::unique_ptr<Echovar> makeWindow();
     QString datedLog() const
     {
-        return Echovar::datedLogName(QDir::homePath(), QDateTime::currentDateTimeUtc().date());
+        return Echovar::datedLogName(QDir::homePath(), logDay());
     }
     QString title(const QString &path) const
     {
@@ -133,7 +133,7 @@ void tst_EchovarWindow::firstStart()
     child<QAction>(window.get(), "actionNew_File")->trigger();
     QCOMPARE(folder, QDir::home().filePath(QStringLiteral("Documents")));
     QVERIFY2(QFileInfo(proposed).fileName().startsWith(
-                 QStringLiteral("raw_log-") + QDateTime::currentDateTimeUtc().date().toString("yyyy-MM-dd")),
+                 QStringLiteral("raw_log-") + logDay().toString("yyyy-MM-dd")),
              qPrintable(proposed));
     QCOMPARE(window->windowTitle(), title(datedLog())); // a cancelled dialog changes nothing
 
@@ -158,7 +158,7 @@ void tst_EchovarWindow::invalidDatedFileKept()
     writeFile(datedLog(), foreign);
     auto window = makeWindow();
     const QString next = QDir::home().filePath(
-        QStringLiteral("raw_log-%1-2.db").arg(QDateTime::currentDateTimeUtc().date().toString("yyyy-MM-dd")));
+        QStringLiteral("raw_log-%1-2.db").arg(logDay().toString("yyyy-MM-dd")));
     QCOMPARE(window->windowTitle(), title(next));
     QCOMPARE(fileBytes(datedLog()), foreign);
     QCOMPARE(rowsIn(next), 0);

@@ -11,17 +11,19 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QTextStream>
 #include <QTimer>
 
 // tst_run.sh starts it in Marovex's place through scripts/run, so that it
 // reads the settings scripts/run wrote for Marovex ("Update/cloudHost",
 // "Update/cloudCertificate") and talks to the simulator that scripts/run
-// started with its arguments. As the program does, it trusts the cloud's
-// certificate, asks "/services/versions" for the current versions, and lets
-// the update page's firmware download fetch every archive the firmware
-// folder (under XDG_DATA_HOME, empty at the start) lacks. Each archive of the
-// boat's devices must be among them, come whole and pass the archive check.
+// started with its arguments. As the program does, it asks
+// "/services/versions" for the current versions, trusting the cloud's
+// certificate for that request, and lets the update page's firmware
+// download fetch every archive the firmware folder (under XDG_DATA_HOME,
+// empty at the start) lacks. Each archive of the boat's devices must be
+// among them, come whole and pass the archive check.
 // Exit status 0 when all did; otherwise 1, with a line per fault.
 namespace {
 
@@ -67,15 +69,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
     QCoreApplication::setApplicationName(QStringLiteral("Marovex"));
 
-    if (UpdateSettings::cloudCertificate().isEmpty())
+    const QString certificate = UpdateSettings::cloudCertificate();
+    if (certificate.isEmpty())
         fail(QStringLiteral("scripts/run set no Update/cloudCertificate"));
-    if (!UpdateSettings::trustCloudCertificate())
-        fail(QStringLiteral("the cloud's certificate is not usable: %1").arg(UpdateSettings::cloudCertificate()));
+    // The path as scripts/run meant it, read back whole.
+    const QString expected = qEnvironmentVariable("RUN_TEST_CLOUD_CERTIFICATE");
+    if (!expected.isEmpty() && certificate != expected)
+        fail(QStringLiteral("Update/cloudCertificate reads back as \"%1\", not \"%2\"").arg(certificate, expected));
+    if (QSslCertificate::fromPath(certificate, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString).isEmpty())
+        fail(QStringLiteral("the cloud's certificate is not usable: %1").arg(certificate));
 
     // The versions, as the update notifier asks for them.
     QNetworkAccessManager manager;
     manager.setTransferTimeout(10000);
-    QNetworkReply *reply = manager.get(QNetworkRequest(versionsServiceUrl()));
+    QNetworkRequest request(versionsServiceUrl());
+    UpdateSettings::trustCloudCertificate(request);
+    QNetworkReply *reply = manager.get(request);
     if (!waitFor([reply] { return reply->isFinished(); }, 20000))
         fail(QStringLiteral("no answer from %1").arg(versionsServiceUrl().toString()));
     if (reply->error() != QNetworkReply::NoError)

@@ -10,6 +10,8 @@
 # program's place with the settings scripts/run wrote for Marovex, fetches
 # every archive the update page would download from the run's update cloud
 # and passes each through the archive check (tests/scripts/runcloudcheck.cpp).
+# The build folder's path holds "," and ";"; one case runs with the cloud's
+# port held by another program.
 set -euo pipefail
 root="$1"
 sim="$2"
@@ -26,9 +28,14 @@ fail() {
     failures=$((failures + 1))
 }
 
-work="$(mktemp -d)"
+# The build folder's path holds "," and ";": the settings scripts/run writes
+# (the cloud's certificate is a file under it) must read back whole.
+work_root="$(mktemp -d)"
+work="$work_root/a run, of; builds"
+mkdir -p "$work"
 run_pid=
 run_status=
+listener_pid=
 # Ends what a failed case left: the run's process group (the script, its
 # first program, the simulator) and the restarted program.
 stop_leftovers() {
@@ -42,7 +49,8 @@ stop_leftovers() {
 }
 cleanup() {
     stop_leftovers
-    rm -rf "$work"
+    [ -z "$listener_pid" ] || kill "$listener_pid" 2>/dev/null || true
+    rm -rf "$work_root"
 }
 trap cleanup EXIT
 
@@ -51,7 +59,9 @@ ln -s "$sim" "$work/build/bin/serverbox-sim"
 # "marovex": the first start waits until the simulator answers (the program
 # found its box), starts "marovex --update" in a session of its own and ends
 # with 0; "marovex --exit N" ends with N at once; "marovex --cloud-check"
-# runs RUN_CLOUDCHECK with a data folder of its own (the firmware folder).
+# runs RUN_CLOUDCHECK with a data folder of its own (the firmware folder);
+# "marovex --hold" notes whether the simulator's web server answered as it
+# started ("answered") and runs until the file "end" appears.
 # The successor runs until the file "end" appears. "glassel" is the same
 # program.
 cat > "$work/build/bin/marovex" <<'EOF'
@@ -61,6 +71,15 @@ note_pid() {
     echo $$ > "$state/$1.pid.new"
     mv "$state/$1.pid.new" "$state/$1.pid"
 }
+# Notes the process as NAME and runs until the file "end" appears.
+run_until_end() {
+    note_pid "$1"
+    for _ in $(seq 600); do
+        [ ! -e "$state/end" ] || exit 0
+        sleep 0.1
+    done
+    exit 1
+}
 case "${1:-}" in
 --exit)
     exit "$2"
@@ -69,13 +88,14 @@ case "${1:-}" in
     mkdir -p "$state/data"
     XDG_DATA_HOME="$state/data" exec "$RUN_TEST_CLOUDCHECK"
     ;;
+--hold)
+    if (exec 3<>"/dev/tcp/$RUN_TEST_ADDRESS/$RUN_TEST_PORT") 2>/dev/null; then
+        touch "$state/answered"
+    fi
+    run_until_end held
+    ;;
 --update)
-    note_pid successor
-    for _ in $(seq 600); do
-        [ ! -e "$state/end" ] || exit 0
-        sleep 0.1
-    done
-    exit 1
+    run_until_end successor
     ;;
 esac
 note_pid first
@@ -91,8 +111,14 @@ EOF
 chmod +x "$work/build/bin/marovex"
 cp "$work/build/bin/marovex" "$work/build/bin/glassel"
 
+# Something listens on the port of the suite's address.
+listens() {
+    (exec 3<>"/dev/tcp/$address/$1") 2>/dev/null
+}
+
+# The simulator's web server.
 answers() {
-    (exec 3<>"/dev/tcp/$address/$http_port") 2>/dev/null
+    listens "$http_port"
 }
 
 # Running and not a zombie.
@@ -145,6 +171,7 @@ start_run() {
     set -m
     RUN_TEST_STATE="$work/state" RUN_TEST_ADDRESS="$address" RUN_TEST_PORT="$http_port" \
         RUN_TEST_CLOUDCHECK="$cloudcheck" \
+        RUN_TEST_CLOUD_CERTIFICATE="$work/build/run-cloud/$address/cloud-cert.pem" \
         VELTORA_BUILD_DIR="$work/build" VELTORA_RUN_NO_BUILD=1 VELTORA_RUN_ADDRESS="$address" \
         VELTORA_RUN_HTTP_PORT="$http_port" VELTORA_RUN_FTP_PORT="$ftp_port" VELTORA_RUN_CLOUD_PORT="$cloud_port" \
         "$root/scripts/run" "$program" "$@" > "$work/run.log" 2>&1 &
@@ -252,11 +279,56 @@ cloud_serves_archives() {
     done
 }
 
+# Another program holds the cloud's port: the simulator runs on without its
+# cloud, the program starts once the simulator it was started with answers,
+# the run says that it has no cloud and why, and the program's cloud is not
+# the other program's port.
+cloud_port_taken() {
+    /usr/bin/python3 -c '
+import socket, sys, time
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind((sys.argv[1], int(sys.argv[2])))
+server.listen(8)
+time.sleep(300)' "$address" "$cloud_port" &
+    listener_pid=$!
+    if ! wait_for 10 listens "$cloud_port"; then
+        fail "cloud port taken: the other program does not listen on $address:$cloud_port"
+        return
+    fi
+    start_run --hold
+    if ! wait_for 30 test -e "$work/state/held.pid"; then
+        fail "cloud port taken: the program did not start"
+        show_log
+        return
+    fi
+    [ -e "$work/state/answered" ] || fail "cloud port taken: the program started before the simulator answered"
+    answers || fail "cloud port taken: the simulator's web server does not answer"
+    if ! grep -q "^run: the run has no update cloud (.*$address:$cloud_port.*already in use.*)" "$work/run.log"; then
+        fail "cloud port taken: the run does not say that it has no cloud and why"
+        show_log
+    fi
+    grep -qxF "cloudHost=$address:$cloud_port" "$work/build/marovex-settings/Veltora/Marovex.conf" \
+        && fail "cloud port taken: the program's update cloud is the other program's port"
+    touch "$work/state/end"
+    if ! wait_for 15 not alive "$run_pid"; then
+        fail "cloud port taken: scripts/run did not end after the program"
+        show_log
+        return
+    fi
+    finish_run
+    [ "$run_status" = 0 ] || fail "cloud port taken: scripts/run ended with $run_status, not the program's 0"
+    wait_for 10 not answers || fail "cloud port taken: the simulator still answers after the run"
+    kill "$listener_pid" 2>/dev/null || true
+    listener_pid=
+}
+
 if [ -z "$address" ]; then
     echo "FAIL: no row RunScriptBox in testaddresses.h" >&2
     exit 1
 fi
-for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives; do
+for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives \
+    cloud_port_taken; do
     echo "case $case"
     "$case"
 done

@@ -165,6 +165,8 @@ int main(int argc, char *argv[])
             err << "serverbox-sim: " << line << Qt::endl;
         return 1;
     }
+    if (!sim.cloudError().isEmpty())
+        err << "serverbox-sim: no update cloud: " << sim.cloudError() << "; the box runs without it" << Qt::endl;
     sim.setLive(parser.isSet(liveOption));
     if (parser.isSet(discoveryOption) && !sim.discovery()->applyScenario(parser.value(discoveryOption))) {
         err << "serverbox-sim: unknown discovery scenario: " << parser.value(discoveryOption) << Qt::endl;

@@ -121,6 +121,7 @@ ServerBoxSim::~ServerBoxSim()
 bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
 {
     stop();
+    m_cloudError.clear();
     m_address = address;
     m_options = options;
     m_errors.clear();
@@ -156,19 +157,17 @@ bool ServerBoxSim::start(const QHostAddress &address, const Options &options)
         else
             m_media->setFolder(m_ftp->path(QStringLiteral("media")));
     }
+    if (!m_errors.isEmpty()) {
+        stop();
+        return false;
+    }
+    // The box runs on without its update cloud: it is no surface of the box.
     if (options.cloudPort != 0) {
         if (!m_cloud)
             m_cloud = new UpdateCloud(this);
         DefaultBoat::fillCloud(m_cloud);
         if (!m_cloud->start(address, options.cloudPort, options.cloudCertificate, options.cloudKey))
-            m_errors << QStringLiteral("update cloud: cannot serve HTTPS on %1:%2 with the certificate %3 and key %4")
-                            .arg(address.toString())
-                            .arg(options.cloudPort)
-                            .arg(options.cloudCertificate, options.cloudKey);
-    }
-    if (!m_errors.isEmpty()) {
-        stop();
-        return false;
+            m_cloudError = m_cloud->errorString();
     }
     return true;
 }

@@ -115,8 +115,11 @@ public:
     EventLogService *eventLog() const { return m_eventLog; }
     ElementSettingsService *elementSettings() const { return m_elementSettings; }
     TileService *tiles() const { return m_tiles; }
-    // Null unless Options::cloudPort is set.
+    // Null unless Options::cloudPort is set; serving unless cloudError() says why not.
     UpdateCloud *cloud() const { return m_cloud; }
+    // Why the update cloud of Options::cloudPort did not start (the box
+    // runs without it); empty when it runs or none was asked for.
+    QString cloudError() const { return m_cloudError; }
 
     // A device beside the box on an address of its own (devicepeer.h), heard
     // on the box's discovery surface and listed by "getVeltoraDevices" while
@@ -174,6 +177,7 @@ private:
     EventLogService *m_eventLog;
     TileService *m_tiles;
     UpdateCloud *m_cloud = nullptr;
+    QString m_cloudError;
     RunPlayer *m_runPlayer;
     QList<DevicePeer *> m_devicePeers;
     DevicePeer *m_boxQ9 = nullptr;

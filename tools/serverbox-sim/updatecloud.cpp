@@ -7,11 +7,13 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -21,7 +23,66 @@ constexpr qint64 gzipTrailerSize = 8;
 constexpr qint64 storedBlockHeader = 5;
 constexpr qint64 storedBlockMax = 65535;
 
+// The INTEGERs of a DER structure, in order, looked for inside SEQUENCEs,
+// SETs, BIT STRINGs and OCTET STRINGs that hold DER themselves. False when
+// the bytes are no DER.
+bool derIntegers(const QByteArray &der, QList<QByteArray> *integers, int depth = 0)
+{
+    if (depth > 8)
+        return false;
+    int at = 0;
+    while (at < der.size()) {
+        if (der.size() - at < 2)
+            return false;
+        const auto tag = quint8(der.at(at));
+        qint64 length = quint8(der.at(at + 1));
+        int header = 2;
+        if (length & 0x80) {
+            const int bytes = int(length & 0x7f);
+            if (bytes < 1 || bytes > 3 || der.size() - at < 2 + bytes)
+                return false;
+            length = 0;
+            for (int i = 0; i < bytes; ++i)
+                length = (length << 8) | quint8(der.at(at + 2 + i));
+            header += bytes;
+        }
+        if (length > der.size() - at - header)
+            return false;
+        const QByteArray content = der.mid(at + header, int(length));
+        if (tag == 0x02) {
+            integers->append(content);
+        } else if (tag == 0x30 || tag == 0x31) {
+            if (!derIntegers(content, integers, depth + 1))
+                return false;
+        } else if (tag == 0x03 || tag == 0x04) {
+            // Encapsulated DER, or plain bytes: only the first counts.
+            QList<QByteArray> inner;
+            if (derIntegers(tag == 0x03 ? content.mid(1) : content, &inner, depth + 1))
+                *integers += inner;
+        }
+        at += header + int(length);
+    }
+    return true;
+}
+
 } // namespace
+
+// An RSA private key belongs to the certificate when it holds the
+// certificate's modulus and public exponent, in that order (PKCS #1 and
+// PKCS #8 alike).
+bool UpdateCloud::keyMatches(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QList<QByteArray> publicIntegers;
+    QList<QByteArray> privateIntegers;
+    if (!derIntegers(certificate.publicKey().toDer(), &publicIntegers) || publicIntegers.size() != 2
+        || !derIntegers(key.toDer(), &privateIntegers))
+        return false;
+    for (int i = 0; i + 1 < privateIntegers.size(); ++i) {
+        if (privateIntegers.at(i) == publicIntegers.at(0) && privateIntegers.at(i + 1) == publicIntegers.at(1))
+            return true;
+    }
+    return false;
+}
 
 // Hands each connection over as a TLS socket.
 class UpdateCloud::Server : public QTcpServer
@@ -55,16 +116,42 @@ bool UpdateCloud::start(const QHostAddress &address, quint16 port, const QString
                         const QString &keyFile)
 {
     stop();
+    m_errorString.clear();
     QFile certificate(certificateFile);
-    QFile key(keyFile);
-    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+    if (!certificate.open(QIODevice::ReadOnly)) {
+        m_errorString = QStringLiteral("the certificate %1 cannot be read: %2")
+                            .arg(certificateFile, certificate.errorString());
         return false;
+    }
     m_certificate = QSslCertificate(&certificate, QSsl::Pem);
-    m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
-    if (m_certificate.isNull() || m_key.isNull())
+    if (m_certificate.isNull()) {
+        m_errorString = QStringLiteral("the certificate %1 holds no PEM certificate").arg(certificateFile);
         return false;
+    }
+    QFile key(keyFile);
+    if (!key.open(QIODevice::ReadOnly)) {
+        m_errorString = QStringLiteral("the key %1 cannot be read: %2").arg(keyFile, key.errorString());
+        return false;
+    }
+    m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+    if (m_key.isNull()) {
+        m_errorString = QStringLiteral("the key %1 holds no unencrypted PEM RSA private key").arg(keyFile);
+        return false;
+    }
+    if (!keyMatches(m_certificate, m_key)) {
+        m_errorString
+            = QStringLiteral("the key %1 does not belong to the certificate %2").arg(keyFile, certificateFile);
+        return false;
+    }
     m_address = address;
-    return m_server->listen(address, port);
+    if (!m_server->listen(address, port)) {
+        m_errorString = QStringLiteral("cannot listen on %1:%2: %3")
+                            .arg(address.toString())
+                            .arg(port)
+                            .arg(m_server->errorString());
+        return false;
+    }
+    return true;
 }
 
 void UpdateCloud::stop()
@@ -218,7 +305,10 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
         if (it != m_archives.cend()) {
             switch (it->answer) {
             case ArchiveAnswer::Serve:
-                send(socket, 200, it->data, {"Content-Type: application/gzip"});
+                if (m_pieceSize > 0)
+                    sendInPieces(socket, it->data, {"Content-Type: application/gzip"});
+                else
+                    send(socket, 200, it->data, {"Content-Type: application/gzip"});
                 return;
             case ArchiveAnswer::RedirectToHttp:
                 send(socket, 302, QByteArray(),
@@ -241,6 +331,42 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
         return;
     }
     send(socket, 404, "Not Found", {"Content-Type: text/plain"});
+}
+
+void UpdateCloud::sendInPieces(QSslSocket *socket, const QByteArray &body, const QList<QByteArray> &headers)
+{
+    QByteArray head = "HTTP/1.1 200 " + httpReasonPhrase(200) + "\r\n";
+    for (const QByteArray &header : headers)
+        head += header + "\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    // The timer goes with the socket, which goes once the client has gone.
+    auto *timer = new QTimer(socket);
+    timer->setInterval(m_pieceGapMs);
+    const int piece = m_pieceSize;
+    auto sent = std::make_shared<int>(0);
+    const auto next = [socket, timer, body, piece, sent] {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid(*sent, piece));
+        *sent += piece;
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    };
+    connect(timer, &QTimer::timeout, socket, next);
+    next();
+    if (*sent < body.size())
+        timer->start();
+}
+
+void UpdateCloud::setPieceSize(int bytes, int gapMs)
+{
+    m_pieceSize = qMax(0, bytes);
+    m_pieceGapMs = qMax(0, gapMs);
 }
 
 void UpdateCloud::send(QSslSocket *socket, int status, const QByteArray &body, const QList<QByteArray> &headers,

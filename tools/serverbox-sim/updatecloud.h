@@ -38,15 +38,23 @@ public:
     explicit UpdateCloud(QObject *parent = nullptr);
     ~UpdateCloud() override;
 
-    // Reads the PEM certificate and key; false when they or the port cannot be had.
+    // Reads the PEM certificate and key; false, with the reason in
+    // errorString(), when either cannot be read, the key does not belong to
+    // the certificate, or the port cannot be had.
     bool start(const QHostAddress &address, quint16 port, const QString &certificateFile, const QString &keyFile);
     void stop();
+    QString errorString() const { return m_errorString; }
+    // Whether the RSA private key is the one of the certificate's public key.
+    static bool keyMatches(const QSslCertificate &certificate, const QSslKey &key);
     quint16 port() const;
     // "address:port", as the cloud host setting takes it.
     QString hostSetting() const;
 
     void setVersions(VersionsAnswer answer, const QByteArray &document = QByteArray());
     void setArchive(const QString &name, const QByteArray &data, ArchiveAnswer answer = ArchiveAnswer::Serve);
+    // Archives served whole are sent in pieces of at most bytes each, gapMs
+    // apart, so that a client reads them one by one (0: at once).
+    void setPieceSize(int bytes, int gapMs = 200);
     // An HTML page at the path (such as the release notes).
     void setPage(const QByteArray &path, const QByteArray &html);
     QStringList archiveNames() const { return m_archives.keys(); }
@@ -68,12 +76,14 @@ private:
     static constexpr qint64 noLength = -2; // the body ends with the connection
     static void send(QSslSocket *socket, int status, const QByteArray &body,
                      const QList<QByteArray> &headers = {}, qint64 announced = -1);
+    void sendInPieces(QSslSocket *socket, const QByteArray &body, const QList<QByteArray> &headers);
 
     class Server;
     Server *m_server;
     QSslCertificate m_certificate;
     QSslKey m_key;
     QHostAddress m_address;
+    QString m_errorString;
     VersionsAnswer m_versionsAnswer = VersionsAnswer::Document;
     QByteArray m_document;
     struct Archive
@@ -83,5 +93,7 @@ private:
     };
     QHash<QString, Archive> m_archives;
     QHash<QByteArray, QByteArray> m_pages;
+    int m_pieceSize = 0;
+    int m_pieceGapMs = 200;
     QVector<Request> m_requests;
 };

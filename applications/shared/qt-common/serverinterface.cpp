@@ -4,6 +4,7 @@
 #include "qthttpclient.h"
 #include "rawdataid.h"
 #include "serverports.h"
+#include "serversession.h"
 #include "veltoraclient.h"
 
 #include <jsonrpccxx/client.h>
@@ -74,6 +75,8 @@ bool send(const char *method, const json &params, json *result)
         qDebug() << "ServerInterface: no client; create the ServerInterface first";
         return false;
     }
+    if (!ServerSession::mayCall(method))
+        return false;
     try {
         if (result)
             *result = current->rpc->CallMethod(requestId, method, params).result;

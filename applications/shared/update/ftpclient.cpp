@@ -274,8 +274,12 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
     beginTransfer(partName);
     m_finalName = finalName;
-    // A failed write shows at the latest when the buffer is flushed at the end.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: every piece goes to the system as it comes, so that a
+    // write that fails (a full disk, a size limit) carries the system's
+    // reason whatever the piece's size. A buffered file takes small pieces
+    // into its buffer and flushes them later, where a flush that the disk
+    // cuts short reports no reason at all ("Unknown error").
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_errorText = m_file->errorString();
         qDebug().noquote() << "Unable to create file!" << partName + QLatin1Char('\n') + m_errorText;
         refuseStart(&FtpClient::downloadFail);
@@ -293,6 +297,8 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     // Redirects only to an address at least as safe (never HTTPS to HTTP).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(2);
+    // The update cloud's own certificate is trusted for the cloud alone.
+    UpdateSettings::trustCloudCertificate(request);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &FtpClient::downloadFinished);
     connect(m_reply, &QNetworkReply::readyRead, this, &FtpClient::downloadReadyRead);

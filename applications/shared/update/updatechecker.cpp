@@ -168,8 +168,11 @@ void UpdateChecker::removeFromList(QString serial)
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
                                 [&](const UpdateInfo &entry) { return entry.serial == serial; }),
                  m_list.end());
-    if (m_list.size() != before)
+    if (m_list.size() != before) {
         emit listChanged();
+        // The device that went may have been the one that needed an update.
+        updateState();
+    }
     emit listUpdated();
 }
 
@@ -265,26 +268,34 @@ QStringList UpdateChecker::neededFiles() const
     return files;
 }
 
-bool UpdateChecker::isOwnArchiveName(const QString &name) const
+UpdateChecker::OwnArchiveName UpdateChecker::ownArchiveName(const QString &name) const
 {
     // "veltora-<type>-update-<version>.tar.gz" of a type the table knows, at
     // any version, or the partial file of its download.
     static const QString partSuffix = QStringLiteral(".part");
+    OwnArchiveName result;
     QString rest = name;
-    if (rest.endsWith(partSuffix))
+    if (rest.endsWith(partSuffix)) {
         rest.chop(partSuffix.size());
+        result.part = true;
+    }
     if (!rest.endsWith(archiveSuffix()))
-        return false;
+        return result;
     rest.chop(archiveSuffix().size());
     for (auto it = m_versions.cbegin(); it != m_versions.cend(); ++it) {
         const QString prefix = archivePrefix(it.key());
-        if (rest.startsWith(prefix) && isSafeName(rest.mid(prefix.size())))
-            return true;
+        const QString version = rest.mid(prefix.size());
+        if (rest.startsWith(prefix) && isSafeName(version)) {
+            result.own = true;
+            result.type = it.key();
+            result.version = version;
+            return result;
+        }
     }
-    return false;
+    return result;
 }
 
-QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean) const
+QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean, const QStringList &inUse) const
 {
     QStringList missing = neededFiles();
     if (!dir.exists())
@@ -292,17 +303,24 @@ QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean) const
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         // Only regular files count; a link is never followed.
-        const bool present = !entry.isSymLink() && entry.isFile() && entry.isReadable()
-                             && missing.contains(entry.fileName()) && entry.size() > minimumArchiveSize
-                             && hasGzipSignature(entry.absoluteFilePath());
-        if (present) {
+        const bool whole = !entry.isSymLink() && entry.isFile() && entry.isReadable()
+                           && entry.size() > minimumArchiveSize && hasGzipSignature(entry.absoluteFilePath());
+        if (whole && missing.contains(entry.fileName())) {
             missing.removeAll(entry.fileName());
             continue;
         }
         // The folder may be the user's own (the download location): the
         // clean takes only this program's stale or broken archives and their
         // partial files, never anything else.
-        if (!clean || !isOwnArchiveName(entry.fileName()))
+        if (!clean || inUse.contains(entry.fileName()))
+            continue;
+        const OwnArchiveName own = ownArchiveName(entry.fileName());
+        if (!own.own)
+            continue;
+        // A whole archive newer than the table's (the table may be the
+        // built-in or a remembered one while the cloud is out of reach) is
+        // what the devices may want next: it stays.
+        if (!own.part && whole && isOlderVersion(m_versions.value(own.type), own.version))
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
             qDebug().noquote() << "UpdateChecker: removed the stale update file" << entry.fileName();

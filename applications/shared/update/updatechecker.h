@@ -45,9 +45,13 @@ public:
     QString imageFileName(const QString &type) const;
     QStringList neededFiles() const;
     // The needed archives the folder lacks as whole files. With clean, the
-    // folder's other archives of this program (older versions, cut ones) and
-    // their partial files are deleted; any other file is left alone.
-    QStringList missingFiles(const QDir &dir, bool clean) const;
+    // folder's other archives of this program (older versions than the
+    // table's, cut ones) and their partial files are deleted; a whole archive
+    // of a newer version than the table's (fetched while the cloud listed it,
+    // the table now an older one) stays, as does any file that is not this
+    // program's and any file named in inUse (the part file of a running
+    // download). The firmware download cleans only once the cloud answered.
+    QStringList missingFiles(const QDir &dir, bool clean, const QStringList &inUse = QStringList()) const;
     QVariantMap presentVersions() const;
     QByteArray systemHash() const;
 
@@ -76,9 +80,16 @@ private:
     // Sets the entry's flag from the versions table; false when its type has
     // no table entry (the flag is then left as it is).
     bool markUpdateNeeded(UpdateInfo &info) const;
-    // True for a name of this program's update archives (a type of the
-    // table at any version) or of their partial download files.
-    bool isOwnArchiveName(const QString &name) const;
+    // A name of this program's update archives (a type of the table at any
+    // version) or of their partial download files, taken apart.
+    struct OwnArchiveName
+    {
+        bool own = false;
+        bool part = false; // the partial file of a download
+        QString type; // the table's key
+        QString version;
+    };
+    OwnArchiveName ownArchiveName(const QString &name) const;
     // An archive's name: prefix + version + suffix.
     static QString archivePrefix(const QString &type);
     static QString archiveSuffix();

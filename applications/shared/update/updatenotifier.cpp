@@ -1,12 +1,15 @@
 #include "updatenotifier.h"
 
+#include "serversession.h"
 #include "updatechecker.h"
+#include "updatesettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -86,6 +89,7 @@ void UpdateNotifier::sendVersionRequest()
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1-%2").arg(m_programName, m_programVersion));
     // The versions decide what is downloaded: no redirect away from HTTPS.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    UpdateSettings::trustCloudCertificate(request);
     qDebug() << "Version request query" << url;
     QNetworkReply *reply = m_manager->get(request);
     // A document past the limit is not read to its end.
@@ -202,12 +206,42 @@ void UpdateNotifier::handleDevices()
     m_settleTimer->start();
 }
 
+void UpdateNotifier::setDeviceOfferHeld(UpdateNotifier::OfferHold hold, bool held)
+{
+    const int before = m_offerHolds;
+    m_offerHolds = held ? m_offerHolds | hold : m_offerHolds & ~hold;
+    if (before == 0 || m_offerHolds != 0)
+        return;
+    // Let go: an offer that is due is decided on the list as it is now, once
+    // it has settled.
+    if (m_checker && m_checker->state() == UpdateChecker::UpdatesRequired)
+        handleDevices();
+    else
+        m_deviceOfferPending = false;
+}
+
+QString UpdateNotifier::offerHoldText() const
+{
+    const QMetaEnum holds = QMetaEnum::fromType<OfferHold>();
+    QStringList names;
+    for (int i = 0; i < holds.keyCount(); ++i) {
+        if (m_offerHolds & holds.value(i))
+            names << QString::fromLatin1(holds.key(i));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 void UpdateNotifier::offerDeviceUpdate()
 {
-    m_deviceOfferPending = false;
-    if (!m_checker || m_checker->state() != UpdateChecker::UpdatesRequired)
+    if (!m_checker || m_checker->state() != UpdateChecker::UpdatesRequired) {
+        m_deviceOfferPending = false;
         return;
-    qDebug() << "Detected Veltora devices which can be updated.";
+    }
+    if (m_offerHolds != 0) {
+        qDebug().noquote() << "UpdateNotifier: the device update offer waits:" << offerHoldText();
+        return; // still pending: made when let go
+    }
+    m_deviceOfferPending = false;
     const QDateTime now = m_options.now();
     const QMap<QString, QString> table = m_checker->versions();
     QHash<QString, OfferedDevice> outdated;
@@ -216,9 +250,14 @@ void UpdateNotifier::offerDeviceUpdate()
         if (info.updateNeeded)
             outdated.insert(info.serial, {info.applicationVer, table.value(info.type), now});
     }
+    if (outdated.isEmpty()) {
+        qDebug() << "UpdateNotifier: no device needs an update; nothing is offered";
+        return;
+    }
+    qDebug() << "Detected Veltora devices which can be updated.";
     // The same devices at the same versions are the same situation, whichever
     // of them are back yet and in whatever order they came.
-    bool offeredBefore = !outdated.isEmpty();
+    bool offeredBefore = true;
     for (auto it = outdated.cbegin(); offeredBefore && it != outdated.cend(); ++it) {
         const auto earlier = m_offeredDevices.constFind(it.key());
         offeredBefore = earlier != m_offeredDevices.cend() && earlier->version == it->version
@@ -308,8 +347,18 @@ void UpdateNotifier::promptDeviceUpdate(const QString &version)
     qInfo() << "Notify user about system updates!";
     const QString text = QStringLiteral("Your Veltora devices can be updated.<br>See ") + releaseNotesLink(version)
                          + QStringLiteral("<br><br>Install software updates now?<br>This will take about 5 minutes.");
+    // The offer was made for the devices of the server in front of the user.
+    const int generation = ServerSession::generation();
     if (!ask(QStringLiteral("Veltora device updates"), text))
         return;
+    if (ServerSession::generation() != generation) {
+        qInfo() << "UpdateNotifier: the server changed while the device update was offered; the answer is dropped";
+        return;
+    }
+    if (m_offerHolds != 0) {
+        qInfo().noquote() << "UpdateNotifier: the device update is not started meanwhile:" << offerHoldText();
+        return;
+    }
     if (m_filesReady)
         emit deviceUpdate();
     else

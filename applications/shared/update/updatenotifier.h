@@ -20,7 +20,10 @@ class UpdateChecker;
 // set of devices once the checker's list has settled, never from within the
 // call that changed the list (a set-up goes on meanwhile); devices offered
 // within the day at the same versions are not offered again in the run, in
-// whatever order they come back.
+// whatever order they come back. The program can hold the device offer
+// back (while its link is set up, while an update or download runs); an
+// offer that comes due meanwhile is made once nothing holds it, if it is
+// still due. A Yes given after the server changed is dropped.
 class UpdateNotifier : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,13 @@ public:
 
     static constexpr qint64 maximumReplySize = 1024 * 1024;
 
+    // What holds the device offer back.
+    enum OfferHold {
+        LinkSetUp = 0x1, // the link to the server is not set up yet
+        UpdateRunning = 0x2, // a device update or the firmware download runs
+    };
+    Q_ENUM(OfferHold)
+
     UpdateNotifier(UpdateChecker *checker, QObject *parent = nullptr);
     UpdateNotifier(UpdateChecker *checker, const Options &options, QObject *parent = nullptr);
 
@@ -46,6 +56,7 @@ public:
     bool deviceUpdatesSupported() const { return m_deviceUpdatesSupported; }
     // Updates are required and the device offer waits for the list to settle.
     bool deviceOfferPending() const { return m_deviceOfferPending; }
+    bool deviceOfferHeld() const { return m_offerHolds != 0; }
     QJsonObject versionInfo() const { return m_versionInfo; }
     QVariantMap deviceVersions() const { return m_deviceVersions; }
     QVariantMap programVersions() const { return m_programVersions; }
@@ -59,6 +70,8 @@ public slots:
     void supportDeviceUpdates();
     void startDeviceUpdate();
     void startWindowsUpdate();
+    // Holds the device offer back, or lets it go.
+    void setDeviceOfferHeld(UpdateNotifier::OfferHold hold, bool held);
 
 private slots:
     void sendVersionRequest();
@@ -79,6 +92,8 @@ private:
     bool throttled(const QString &group, const QVariantMap &values);
     // Decides the device offer on the settled list.
     void offerDeviceUpdate();
+    // The names of what holds the device offer back.
+    QString offerHoldText() const;
     void startSuccessor(const QString &program, const QString &argument);
     QString releaseNotesLink(const QString &version) const;
 
@@ -88,6 +103,7 @@ private:
     bool m_downloadPrompted = false;
     bool m_deviceUpdatesSupported = false;
     bool m_deviceOfferPending = false;
+    int m_offerHolds = 0; // OfferHold flags
     QString m_programName;
     QString m_programVersion;
     QVariantMap m_programVersions;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -40,31 +41,38 @@ QString cloudCertificate()
     return text("Update", "cloudCertificate");
 }
 
-bool trustCloudCertificate()
+void trustCloudCertificate(QNetworkRequest &request)
 {
     const QString path = cloudCertificate();
-    if (path.isEmpty())
-        return true;
+    const QUrl url = request.url();
+    if (path.isEmpty() || url.scheme() != QLatin1String("https"))
+        return;
+    const auto isOrigin = [&url](const QString &host, const char *what) {
+        const QUrl base = httpsBase(host, what);
+        return base.isValid() && base.host() == url.host() && base.port(443) == url.port(443);
+    };
+    if (!isOrigin(cloudHost(), "update cloud") && !isOrigin(releaseNotesHost(), "release notes"))
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "UpdateSettings: the update cloud's certificate cannot be read:" << path << "-"
                              << file.errorString();
-        return false;
+        return;
     }
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (certificates.isEmpty()) {
         qWarning().noquote() << "UpdateSettings: the update cloud's certificate file holds no PEM certificate:"
                              << path;
-        return false;
+        return;
     }
     // Setting the authorities ends the loading of the system's on demand:
     // they are taken along here.
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration configuration = request.sslConfiguration();
     configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
-    qInfo().noquote() << "UpdateSettings: trusting" << certificates.size() << "certificate(s) of" << path
-                      << "besides the system's authorities";
-    return true;
+    request.setSslConfiguration(configuration);
+    // A redirect keeps the request's configuration: it may not take the
+    // trust to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 QUrl httpsBase(const QString &host, const char *what)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkRequest;
+
 // The installation settings of the update services, each read in this one
 // place with its default.
 namespace UpdateSettings {
@@ -21,12 +23,15 @@ QString releaseNotesHost();
 // authorities (an update cloud of one's own, such as the simulator's). Empty:
 // the system's authorities alone.
 QString cloudCertificate();
-// Run once at the start, after the program's names are set: the
-// certificates of cloudCertificate() are trusted by every HTTPS connection
-// of the program from then on, besides the system's authorities. A file
-// that cannot be read or holds no certificate is logged and changes
-// nothing. False then, else true.
-bool trustCloudCertificate();
+// Makes a request to the update cloud or the release notes trust the
+// certificates of cloudCertificate() besides the system's authorities: only
+// when its URL is HTTPS on the host and port of cloudHost() or
+// releaseNotesHost(), and then with redirects kept on that host and port.
+// Every other request, and every other connection of the program, trusts
+// the system's authorities alone. A file that cannot be read or holds no
+// certificate is logged and adds nothing. Run it after the request's own
+// attributes are set.
+void trustCloudCertificate(QNetworkRequest &request);
 
 // "https://" + host, or an invalid URL (with a log line) when the host is
 // empty, names another scheme or does not parse.

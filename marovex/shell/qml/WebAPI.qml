@@ -5,7 +5,9 @@ import LocateServer 1.0
 // The JSON-RPC 2.0 client of the QML documents: POST "/api/" on the server
 // box over HTTP. A request is either sent at once or dropped; its callback
 // runs only with the "result" of a successful reply, every failure ends in a
-// log line.
+// log line. An answer that comes after another server was found, the
+// settings lock came on or the link was lost is dropped with a log line:
+// what its callback would send next belongs to a server that has gone.
 QtObject {
     id: api
 
@@ -57,6 +59,8 @@ QtObject {
                                       "params": params === undefined ? null : params,
                                       "id": id
                                   })
+        var sentTo = host
+        var sentIn = localserver.generation
         var xhr = new XMLHttpRequest()
         var timer = _timerComponent.createObject(api, { "interval": timeout })
         timer.triggered.connect(function () {
@@ -69,6 +73,10 @@ QtObject {
             api.pending -= 1
             timer.stop()
             timer.destroy()
+            if (host !== sentTo || localserver.generation !== sentIn) {
+                console.log("WebAPI: the answer to " + method + " is dropped: the server changed since the request")
+                return
+            }
             if (xhr.status !== 200) {
                 fail("WebAPI http error: (" + xhr.status + ") " + xhr.statusText)
                 return

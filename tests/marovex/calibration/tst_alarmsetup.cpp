@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "alarmsetup.h"
 #include "configcombobox2.h"
 #include "jsoncompare.h"
@@ -217,5 +218,5 @@ void tst_AlarmSetup::strangersDoNothing()
     QCOMPARE(log.startingWith(QStringLiteral("AlarmSetup: no alarm named Boom Angle")).size(), 1);
 }
 
-QTEST_MAIN(tst_AlarmSetup)
+MAROVEX_TEST_MAIN(tst_AlarmSetup)
 #include "tst_alarmsetup.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "attitudecalibration.h"
 #include "globalstate.h"
 #include "installationpages.h"
@@ -238,5 +239,5 @@ void tst_AttitudeCalibration::liveLines()
         QVERIFY(!page->live()->label(id)->text().contains(QStringLiteral("77")));
 }
 
-QTEST_MAIN(tst_AttitudeCalibration)
+MAROVEX_TEST_MAIN(tst_AttitudeCalibration)
 #include "tst_attitudecalibration.moc"

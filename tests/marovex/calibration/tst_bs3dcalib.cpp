@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "configmanager.h"
 #include "correctiontabletest.h"
@@ -471,5 +472,5 @@ void tst_BS3DCalib::failedWrite()
     QCOMPARE(item(QStringLiteral("writeError"))->property("text").toString(), QString());
 }
 
-QTEST_MAIN(tst_BS3DCalib)
+MAROVEX_TEST_MAIN(tst_BS3DCalib)
 #include "tst_bs3dcalib.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "bscalibration.h"
 
 #include "bsfactor.h"
@@ -544,5 +545,5 @@ void tst_BSCalibration::failedCorrectionReads()
     QVERIFY(!log.startingWith(QStringLiteral("SingleWidget: factor of sensor 51 not read from the server")).isEmpty());
 }
 
-QTEST_MAIN(tst_BSCalibration)
+MAROVEX_TEST_MAIN(tst_BSCalibration)
 #include "tst_bscalibration.moc"

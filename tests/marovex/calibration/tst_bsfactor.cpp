@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "bsfactor.h"
 
 #include "busservice.h"
@@ -510,5 +511,5 @@ void tst_BSFactor::distanceRunEnds()
     QCOMPARE(stored["d"].get<double>(), 0.0);
 }
 
-QTEST_MAIN(tst_BSFactor)
+MAROVEX_TEST_MAIN(tst_BSFactor)
 #include "tst_bsfactor.moc"

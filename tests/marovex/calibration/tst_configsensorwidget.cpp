@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configsensorwidget.h"
 
 #include "boatstate.h"
@@ -342,5 +343,5 @@ void tst_ConfigSensorWidget::valueWithoutDefinition()
     QVERIFY(m_pages.settledCalls(QStringLiteral("getSensorCorrection")).isEmpty());
 }
 
-QTEST_MAIN(tst_ConfigSensorWidget)
+MAROVEX_TEST_MAIN(tst_ConfigSensorWidget)
 #include "tst_configsensorwidget.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configcombobox2.h"
 #include "contextcalibration.h"
 #include "jsoncompare.h"
@@ -180,5 +181,5 @@ void tst_ContextCalibration::failedReadListsNothing()
     QVERIFY(m_pages.settledWrites().isEmpty());
 }
 
-QTEST_MAIN(tst_ContextCalibration)
+MAROVEX_TEST_MAIN(tst_ContextCalibration)
 #include "tst_contextcalibration.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "configcombobox2.h"
 #include "depthcalibration.h"
@@ -262,5 +263,5 @@ void tst_DepthCalibration::depthsFromTheBox()
     QTRY_COMPARE(page->liveLine(1)->text(), QStringLiteral("Depth below Keel:\n12.50m"));
 }
 
-QTEST_MAIN(tst_DepthCalibration)
+MAROVEX_TEST_MAIN(tst_DepthCalibration)
 #include "tst_depthcalibration.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "gpscalibration.h"
 #include "installationpages.h"
 #include "jsoncompare.h"
@@ -210,5 +211,5 @@ void tst_GPSCalibration::liveLines()
         QVERIFY(!page->live()->label(id)->text().contains(QStringLiteral("99")));
 }
 
-QTEST_MAIN(tst_GPSCalibration)
+MAROVEX_TEST_MAIN(tst_GPSCalibration)
 #include "tst_gpscalibration.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "headingcalibration.h"
 #include "jsoncompare.h"
 #include "sensorconfigcombobox2.h"
@@ -185,5 +186,5 @@ void tst_HeadingPage::liveValues()
     QCOMPARE(page->liveLine(1334)->text(), cog);
 }
 
-QTEST_MAIN(tst_HeadingPage)
+MAROVEX_TEST_MAIN(tst_HeadingPage)
 #include "tst_headingpage.moc"

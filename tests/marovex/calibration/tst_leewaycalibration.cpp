@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "installationpages.h"
 #include "jsoncompare.h"
 #include "leewaycalibration.h"
@@ -181,5 +182,5 @@ void tst_LeewayCalibration::liveLines()
         QVERIFY(!page->live()->label(id)->text().contains(QStringLiteral("77")));
 }
 
-QTEST_MAIN(tst_LeewayCalibration)
+MAROVEX_TEST_MAIN(tst_LeewayCalibration)
 #include "tst_leewaycalibration.moc"

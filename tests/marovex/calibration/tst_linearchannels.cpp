@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "configcombobox2.h"
 #include "jsoncompare.h"
@@ -41,7 +42,7 @@ private slots:
     void wizard();
     void wizardWithoutRawValues();
     void wizardThroughThePage();
-    void wizardOutlivesThePage();
+    void wizardClosesWithThePage();
 
 private:
     LinearCalibration *open() { return m_pages.open<LinearCalibration>(QStringLiteral("linearchan")); }
@@ -325,25 +326,22 @@ void tst_LinearChannels::wizardThroughThePage()
     QVERIFY(!wizard);
 }
 
-void tst_LinearChannels::wizardOutlivesThePage()
+void tst_LinearChannels::wizardClosesWithThePage()
 {
     LinearCalibration *page = open();
     QVERIFY(page);
     QTest::mouseClick(page->wizardButton(), Qt::LeftButton);
     QPointer<LinearWizard> wizard = page->wizard();
     QVERIFY(wizard);
+    QVERIFY(!wizard->parent());
     wizard->nextClicked();
     QTRY_VERIFY(wizard->rawLine()->text().endsWith(QLatin1String(".000")));
+    // The wizard was opened by the page: it closes with it.
     m_pages.closePage();
-    QVERIFY(wizard);
-    // Its reader went with the page's client; the wizard goes on without.
-    wizard->nextClicked();
-    wizard->nextClicked();
-    QVERIFY(wizard->instruction()->text().startsWith(QLatin1String("Problem occured")));
-    wizard->close();
+    QVERIFY(!wizard || wizard->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!wizard);
 }
 
-QTEST_MAIN(tst_LinearChannels)
+MAROVEX_TEST_MAIN(tst_LinearChannels)
 #include "tst_linearchannels.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "jsoncompare.h"
 #include "loadcellcalibration.h"
@@ -202,5 +203,5 @@ void tst_LoadCells::cellChangeShowsItsSensor()
     QCOMPARE(page->sensorChoice()->sensorId(), 0);
 }
 
-QTEST_MAIN(tst_LoadCells)
+MAROVEX_TEST_MAIN(tst_LoadCells)
 #include "tst_loadcells.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 #include "tablefixture.h"
@@ -211,5 +212,5 @@ void tst_PointTableEditor::emptyTablePlotsAUnitRange()
     QCOMPARE(plot->property("maxY").toDouble(), 7.0);
 }
 
-QTEST_MAIN(tst_PointTableEditor)
+MAROVEX_TEST_MAIN(tst_PointTableEditor)
 #include "tst_pointtableeditor.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "jsoncompare.h"
 #include "logcapture.h"
@@ -368,5 +369,5 @@ void tst_PointTables::answersAfterThePageWasLeft()
     QCOMPARE(log.warnings().filter(QStringLiteral("Error")), QStringList());
 }
 
-QTEST_MAIN(tst_PointTables)
+MAROVEX_TEST_MAIN(tst_PointTables)
 #include "tst_pointtables.moc"

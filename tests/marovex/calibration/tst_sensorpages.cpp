@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "configdoublespinbox2.h"
 #include "configsensorwidget.h"
@@ -127,5 +128,5 @@ void tst_SensorPages::boomRow()
     QCOMPARE(page->rows().at(2)->readingLine(0)->text(), QStringLiteral("(choose sensor)"));
 }
 
-QTEST_MAIN(tst_SensorPages)
+MAROVEX_TEST_MAIN(tst_SensorPages)
 #include "tst_sensorpages.moc"

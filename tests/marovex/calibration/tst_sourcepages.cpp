@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "enginecalibration.h"
 #include "externalprocessor.h"
@@ -173,5 +174,5 @@ void tst_SourcePages::sourceChoiceStored()
     QCOMPARE(page->source(2)->currentText(), QStringLiteral("Engine Gateway Starboard"));
 }
 
-QTEST_MAIN(tst_SourcePages)
+MAROVEX_TEST_MAIN(tst_SourcePages)
 #include "tst_sourcepages.moc"

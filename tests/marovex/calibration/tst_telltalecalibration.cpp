@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "busservice.h"
 #include "installationpages.h"
@@ -303,5 +304,5 @@ void tst_TelltaleCalibration::slotConfigurationApartFromTheValue()
     loadBoat(false);
 }
 
-QTEST_MAIN(tst_TelltaleCalibration)
+MAROVEX_TEST_MAIN(tst_TelltaleCalibration)
 #include "tst_telltalecalibration.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "globalstate.h"
 #include "jsoncompare.h"
@@ -370,5 +371,5 @@ void tst_WindCalibration::failedReads()
     QVERIFY(m_pages.settledWrites().isEmpty());
 }
 
-QTEST_MAIN(tst_WindCalibration)
+MAROVEX_TEST_MAIN(tst_WindCalibration)
 #include "tst_windcalibration.moc"

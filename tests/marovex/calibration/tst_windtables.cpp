@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configmanager.h"
 #include "correctiontabletest.h"
 #include "httpservice.h"
@@ -586,5 +587,5 @@ void tst_WindTables::fullScreen()
     QVERIFY(shear->isVisible());
 }
 
-QTEST_MAIN(tst_WindTables)
+MAROVEX_TEST_MAIN(tst_WindTables)
 #include "tst_windtables.moc"

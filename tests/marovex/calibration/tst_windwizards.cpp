@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "childwidget.h"
 #include "jsoncompare.h"
 #include "logcapture.h"
@@ -783,5 +784,5 @@ void tst_WindWizards::pageGoneWithItsTimerDue()
     QCOMPARE(fired, 2);
 }
 
-QTEST_MAIN(tst_WindWizards)
+MAROVEX_TEST_MAIN(tst_WindWizards)
 #include "tst_windwizards.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "configlink.h"
 #include "configmanager.h"
@@ -490,5 +491,5 @@ void tst_Dashboard::tilesFromTheBox()
     QTRY_COMPARE_WITH_TIMEOUT(QtObjectTracker::count("QGeoTiledMapReply"), 0, 10000);
 }
 
-QTEST_MAIN(tst_Dashboard)
+MAROVEX_TEST_MAIN(tst_Dashboard)
 #include "tst_dashboard.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configwin.h"
 
 #include "abstractelement.h"
@@ -885,5 +886,5 @@ void tst_ConfigWin::renders()
     }
 }
 
-QTEST_MAIN(tst_ConfigWin)
+MAROVEX_TEST_MAIN(tst_ConfigWin)
 #include "tst_configwin.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "buttonmm.h"
 #include "buttonmmlist.h"
 
@@ -760,5 +761,5 @@ void tst_DisplayList::pinSetup()
     QVERIFY(ownWindow);
 }
 
-QTEST_MAIN(tst_DisplayList)
+MAROVEX_TEST_MAIN(tst_DisplayList)
 #include "tst_displaylist.moc"

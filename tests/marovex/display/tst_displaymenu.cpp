@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "displaysetup.h"
 
 #include "backlightclient.h"
@@ -511,5 +512,5 @@ void tst_DisplayMenu::userFont()
     setFont(QByteArray());
 }
 
-QTEST_MAIN(tst_DisplayMenu)
+MAROVEX_TEST_MAIN(tst_DisplayMenu)
 #include "tst_displaymenu.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "elementmenu.h"
 
 #include "configcombobox2.h"
@@ -292,5 +293,5 @@ void tst_ElementMenu::qmlUnansweredChanges()
     QCOMPARE(changed.count(), 0);
 }
 
-QTEST_MAIN(tst_ElementMenu)
+MAROVEX_TEST_MAIN(tst_ElementMenu)
 #include "tst_elementmenu.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
@@ -628,5 +629,5 @@ void tst_MenuTree::connectionLost()
     QCOMPARE(barItem(QStringLiteral("modeText"))->property("text").toString(), QStringLiteral("NOT CONNECTED"));
 }
 
-QTEST_MAIN(tst_MenuTree)
+MAROVEX_TEST_MAIN(tst_MenuTree)
 #include "tst_menutree.moc"

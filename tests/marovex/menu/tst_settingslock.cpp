@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "childwidget.h"
 #include "configlink.h"
 #include "configmanager.h"
@@ -639,5 +640,5 @@ void tst_SettingsLock::cycleLogsNoPin()
     }
 }
 
-QTEST_MAIN(tst_SettingsLock)
+MAROVEX_TEST_MAIN(tst_SettingsLock)
 #include "tst_settingslock.moc"

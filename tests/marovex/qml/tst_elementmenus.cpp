@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "boatstate.h"
 #include "configlink.h"
 #include "configmanager.h"
@@ -669,5 +670,5 @@ void tst_ElementMenus::noConnection()
     QCOMPARE(changed.count(), 0);
 }
 
-QTEST_MAIN(tst_ElementMenus)
+MAROVEX_TEST_MAIN(tst_ElementMenus)
 #include "tst_elementmenus.moc"

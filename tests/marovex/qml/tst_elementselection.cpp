@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "globalstate.h"
 #include "logcapture.h"
 #include "marovexdisplayresources.h"
@@ -147,5 +148,5 @@ void tst_ElementSelection::dayAndNight()
     state->setProperty("DayMode", day);
 }
 
-QTEST_MAIN(tst_ElementSelection)
+MAROVEX_TEST_MAIN(tst_ElementSelection)
 #include "tst_elementselection.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
@@ -509,5 +510,5 @@ void tst_IoSetupPages::modbusApply()
     QCOMPARE(config("inputConfig")["Modbus-Engine"]["Registers"], json::parse(written.toStdString()));
 }
 
-QTEST_MAIN(tst_IoSetupPages)
+MAROVEX_TEST_MAIN(tst_IoSetupPages)
 #include "tst_iosetuppages.moc"

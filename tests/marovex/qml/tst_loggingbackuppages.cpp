@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "ftpclient.h"
 #include "globalstate.h"
 #include "jsoncompare.h"
@@ -381,8 +382,9 @@ void tst_LoggingBackupPages::backupOnlyWhole()
         QVERIFY(!writeFile(QStringLiteral("cut.tar.gz"), "an older backup").isEmpty());
     QVERIFY(m_pages.open(QStringLiteral("Backup.qml")));
     // Attempts 100 ms apart; 15 of them at the most.
-    if (auto *archive = m_pages.root()->findChild<SettingsArchiveDownload *>())
-        archive->setAttemptDelay(100);
+    auto *archive = m_pages.root()->findChild<SettingsArchiveDownload *>();
+    QVERIFY(archive);
+    archive->setAttemptDelay(100);
     LogCapture log;
     m_pages.call("backupTo", url(saved));
     QTRY_VERIFY_WITH_TIMEOUT(!status().startsWith(QLatin1String("Backup running")), 20000);
@@ -700,5 +702,5 @@ void tst_LoggingBackupPages::restoreRunsAlone()
     QCOMPARE(log.startingWith(QStringLiteral("Backup refused")).size(), 2);
 }
 
-QTEST_MAIN(tst_LoggingBackupPages)
+MAROVEX_TEST_MAIN(tst_LoggingBackupPages)
 #include "tst_loggingbackuppages.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configmanager.h"
 #include "httpservice.h"
 #include "jsonrpcservice.h"
@@ -561,5 +562,5 @@ void tst_QmlServerAccess::pollStopsWhenTheLinkDrops()
     QCOMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->callCount(); }), 0);
 }
 
-QTEST_MAIN(tst_QmlServerAccess)
+MAROVEX_TEST_MAIN(tst_QmlServerAccess)
 #include "tst_qmlserveraccess.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "jsoncompare.h"
 #include "logcapture.h"
 #include "mediaservice.h"
@@ -295,5 +296,5 @@ void tst_UnitsDisplayPages::oneUploadAtATime()
     QTRY_COMPARE(status(), QStringLiteral("Font upload failed"));
 }
 
-QTEST_MAIN(tst_UnitsDisplayPages)
+MAROVEX_TEST_MAIN(tst_UnitsDisplayPages)
 #include "tst_unitsdisplaypages.moc"

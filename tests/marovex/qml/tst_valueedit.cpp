@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configlink.h"
 #include "configmanager.h"
 #include "globalstate.h"
@@ -367,5 +368,5 @@ void tst_ValueEdit::dashboardDialog()
     }
 }
 
-QTEST_MAIN(tst_ValueEdit)
+MAROVEX_TEST_MAIN(tst_ValueEdit)
 #include "tst_valueedit.moc"

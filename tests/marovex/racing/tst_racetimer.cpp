@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "logcapture.h"
 #include "racetimer.h"
 #include "racingfixture.h"
@@ -251,5 +252,5 @@ void tst_RaceTimer::kill()
              !killed);
 }
 
-QTEST_MAIN(tst_RaceTimer)
+MAROVEX_TEST_MAIN(tst_RaceTimer)
 #include "tst_racetimer.moc"

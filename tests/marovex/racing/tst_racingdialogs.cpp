@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "holdwindwidget.h"
 #include "logcapture.h"
 #include "racingfixture.h"
@@ -397,5 +398,5 @@ void tst_RacingDialogs::holdAfterAFailedRead()
     QCOMPARE(writes(), (QStringList {"8:TWD_hold=null", "8:TWS_hold=null"}));
 }
 
-QTEST_MAIN(tst_RacingDialogs)
+MAROVEX_TEST_MAIN(tst_RacingDialogs)
 #include "tst_racingdialogs.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "commitwidget.h"
 #include "racinggeometry.h"
 #include "racingfixture.h"
@@ -180,5 +181,5 @@ void tst_RacingEndToEnd::zeroLengthLine()
     QCOMPARE(shown(168), QStringLiteral(" no data  "));
 }
 
-QTEST_MAIN(tst_RacingEndToEnd)
+MAROVEX_TEST_MAIN(tst_RacingEndToEnd)
 #include "tst_racingendtoend.moc"

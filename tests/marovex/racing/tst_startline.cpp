@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "commitwidget.h"
 #include "holdwindwidget.h"
 #include "logcapture.h"
@@ -534,5 +535,5 @@ void tst_Startline::speedTextSide()
         QVERIFY(bluePixels(image, arrow) > 100);
 }
 
-QTEST_MAIN(tst_Startline)
+MAROVEX_TEST_MAIN(tst_Startline)
 #include "tst_startline.moc"

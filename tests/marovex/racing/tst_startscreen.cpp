@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "globalstate.h"
 #include "livevalueservice.h"
 #include "marovexqmltypes.h"
@@ -277,5 +278,5 @@ void tst_StartScreen::onePollForEveryValue()
     QCOMPARE(page->timerElement()->remainingSeconds(), 2147483647);
 }
 
-QTEST_MAIN(tst_StartScreen)
+MAROVEX_TEST_MAIN(tst_StartScreen)
 #include "tst_startscreen.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "backlightoptions.h"
 #include "backlightservice.h"
 #include "backlightwidget.h"
@@ -303,5 +304,5 @@ void tst_BacklightWidget::options()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-QTEST_MAIN(tst_BacklightWidget)
+MAROVEX_TEST_MAIN(tst_BacklightWidget)
 #include "tst_backlightwidget.moc"

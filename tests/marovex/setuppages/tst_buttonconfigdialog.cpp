@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "buttonconfigdialog.h"
 #include "buttonservice.h"
 #include "setuppagefixture.h"
@@ -398,5 +399,5 @@ void tst_ButtonConfigDialog::refreshShowsNewButton()
     QCOMPARE(m_fixture.writes(), QStringList());
 }
 
-QTEST_MAIN(tst_ButtonConfigDialog)
+MAROVEX_TEST_MAIN(tst_ButtonConfigDialog)
 #include "tst_buttonconfigdialog.moc"

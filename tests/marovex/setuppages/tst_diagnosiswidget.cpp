@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "busservice.h"
 #include "diagnosiswidget.h"
 #include "jsoncompare.h"
@@ -409,5 +410,5 @@ void tst_DiagnosisWidget::renamesTheSensor()
     QVERIFY(std::any_of(list.begin(), list.end(), [](const SensorInfo &s) { return s.name == "Mast"; }));
 }
 
-QTEST_MAIN(tst_DiagnosisWidget)
+MAROVEX_TEST_MAIN(tst_DiagnosisWidget)
 #include "tst_diagnosiswidget.moc"

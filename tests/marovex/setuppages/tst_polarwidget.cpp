@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "polarwidget.h"
 #include "setuppagefixture.h"
 #include "setuppagesservice.h"
@@ -136,5 +137,5 @@ void tst_PolarWidget::failingReplies()
     QVERIFY(label(page).startsWith("No Polar configuration available."));
 }
 
-QTEST_MAIN(tst_PolarWidget)
+MAROVEX_TEST_MAIN(tst_PolarWidget)
 #include "tst_polarwidget.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "rpcfaults.h"
 #include "setuppagefixture.h"
 #include "settingsdialog.h"
@@ -209,5 +210,5 @@ void tst_SettingsDialog::failedReadLeavesEditorsOff()
     QCOMPARE(m_fixture.writes(), QStringList());
 }
 
-QTEST_MAIN(tst_SettingsDialog)
+MAROVEX_TEST_MAIN(tst_SettingsDialog)
 #include "tst_settingsdialog.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "displayhelpers.h"
 #include "globalstate.h"
 #include "logcapture.h"
@@ -241,5 +242,5 @@ void tst_GlobalState::qmlSeesTheInstance()
     QCOMPARE(other->property("code").toInt(), 2);
 }
 
-QTEST_MAIN(tst_GlobalState)
+MAROVEX_TEST_MAIN(tst_GlobalState)
 #include "tst_globalstate.moc"

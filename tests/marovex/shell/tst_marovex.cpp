@@ -91,6 +91,7 @@ private slots:
     void lostLinkDuringUpdateKeepsPage();
     void deviceOfferAfterSetUp_data();
     void deviceOfferAfterSetUp();
+    void deviceOfferWaitsForSetUp();
     void demoServer();
     void demoNotOfferedWithoutAddress();
     void sameAndNewServer();
@@ -246,7 +247,6 @@ void tst_Marovex::discoveryAndSetup()
 {
     setService("DevelopmentMode", true);
     setService("PIN", "4711");
-    GlobalState::instance()->setUpdateMode(true); // cleared at set-up
     GlobalState::instance()->setDemoMode(true);
     LogCapture log;
     std::unique_ptr<Marovex> window = connectedWindow();
@@ -261,7 +261,6 @@ void tst_Marovex::discoveryAndSetup()
     const GlobalState *state = GlobalState::instance();
     QVERIFY(state->devMode());
     QVERIFY(!state->demoMode());
-    QVERIFY(!state->updateMode());
     QCOMPARE(state->pin(), QStringLiteral("4711"));
     QCOMPARE(state->modelCode(), 3);
     QVERIFY(state->supportsFeature(QStringLiteral("Racing")));
@@ -397,16 +396,27 @@ void tst_Marovex::lostLinkConnectingThenTimeout()
     QTRY_COMPARE_WITH_TIMEOUT(window->statusScreen()->statusText(), timeoutText, 5000);
 }
 
+// The devices restart during their update and the link goes with them; it
+// comes back before the update ends. The update page stays, and the set-up
+// leaves UpdateMode to the update that holds it.
 void tst_Marovex::lostLinkDuringUpdateKeepsPage()
 {
-    std::unique_ptr<Marovex> window = connectedWindow();
+    Marovex::Options quickLink = options();
+    quickLink.link.retryIntervalMs = 300; // the link comes back within the case
+    std::unique_ptr<Marovex> window = connectedWindow(quickLink);
     QVERIFY(window);
     GlobalState::instance()->setUpdateMode(true);
     QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    QSignalSpy up(ConfigManager::instance(), &ConfigManager::connectionToServer);
     m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
     QVERIFY(lost.wait(5000));
     QCOMPARE(window->currentIndex(), int(Marovex::ApplicationIndex));
     QCOMPARE(window->state(), Marovex::ServerFound);
+    LogCapture log;
+    QVERIFY(up.wait(10000));
+    QTRY_COMPARE(log.startingWith(QStringLiteral("Supported Q9 features:")).size(), 1); // the set-up ran
+    QVERIFY(GlobalState::instance()->updateMode());
+    QCOMPARE(window->currentIndex(), int(Marovex::ApplicationIndex));
 }
 
 void tst_Marovex::deviceOfferAfterSetUp_data()
@@ -472,6 +482,60 @@ void tst_Marovex::deviceOfferAfterSetUp()
     QCOMPARE(window->currentIndex(), int(loseLink ? Marovex::StatusIndex : Marovex::ApplicationIndex));
     QCOMPARE(indexAtOffer, int(Marovex::ApplicationIndex));
     QCOMPARE(ConfigManager::isConnected(), !loseLink);
+}
+
+// The Q9's heartbeats find the device that needs an update while the link is
+// still down, so the offer's settle time runs when the set-up begins. The box
+// withholds the set-up's first answer: the settle time ends within that wait
+// and comes due when the wait, past its gap, lets the events run. The offer
+// comes once a set-up has ended.
+void tst_Marovex::deviceOfferWaitsForSetUp()
+{
+    m_closer.reset(); // the script answers
+    const nlohmann::json q9 = {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.0"}}; // 3.6.1 is current
+    m_sim.run([q9](ServerBoxSim &sim) {
+        DiscoveryService::Device device = DiscoveryService::q9(3);
+        device.applicationVersion = "3.6.0";
+        sim.discovery()->setDevices({device});
+        sim.deviceList()->setDevices({{"Q9", q9}});
+        sim.configLink()->stop();
+    });
+    const QHostAddress box = m_box;
+    const auto restoreLink
+        = qScopeGuard([this, box] { m_sim.run([box](ServerBoxSim &sim) { sim.configLink()->start(box); }); });
+    Marovex::Options slowSetUp = options();
+    slowSetUp.link.retryIntervalMs = 300;
+    slowSetUp.link.responseGapMs = 2500;
+    slowSetUp.notifier.settleMs = 1500;
+
+    LogCapture log;
+    Marovex window(slowSetUp);
+    int indexAtOffer = -1;
+    bool setUpDoneAtOffer = false;
+    ModalScript script;
+    script.then([&](QWidget *dialog) {
+        indexAtOffer = window.currentIndex();
+        setUpDoneAtOffer = !log.startingWith(QStringLiteral("Supported Q9 features:")).isEmpty();
+        ModalScript::button(QMessageBox::No)(dialog);
+    });
+    window.networkInfo()->evaluate({ethernet()});
+    QTRY_COMPARE_WITH_TIMEOUT(window.updateChecker()->state(), UpdateChecker::UpdatesRequired, 10000);
+    QVERIFY(script.boxes.isEmpty());
+    ConfigLinkService::Fault hold;
+    hold.kind = ConfigLinkService::Fault::Hold;
+    hold.command = 0x5C; // JSON-RPC: "getService" of "DevelopmentMode"
+    hold.remaining = 1;
+    m_sim.run([hold, box](ServerBoxSim &sim) {
+        sim.configLink()->setFault(hold);
+        sim.configLink()->start(box);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 1, 20000);
+    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Veltora device updates"));
+    QVERIFY(script.unexpected.isEmpty());
+    QVERIFY(setUpDoneAtOffer);
+    QCOMPARE(indexAtOffer, int(Marovex::ApplicationIndex));
+    // The settle time did end within the set-up.
+    QCOMPARE(log.startingWith(QStringLiteral("UpdateNotifier: the device update offer waits: LinkSetUp")).size(), 1);
 }
 
 void tst_Marovex::demoServer()
@@ -763,5 +827,5 @@ void tst_Marovex::shellResources()
     QVERIFY(QFile::exists(QStringLiteral(":/TopElement.qml")));
 }
 
-QTEST_MAIN(tst_Marovex)
+MAROVEX_TEST_MAIN(tst_Marovex)
 #include "tst_marovex.moc"

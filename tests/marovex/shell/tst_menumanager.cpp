@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "globalstate.h"
 #include "logcapture.h"
 #include "menumanager.h"
@@ -535,5 +536,5 @@ void tst_MenuManager::modalGuardOwners()
     QVERIFY(!onNewPage.pageClosed());
 }
 
-QTEST_MAIN(tst_MenuManager)
+MAROVEX_TEST_MAIN(tst_MenuManager)
 #include "tst_menumanager.moc"

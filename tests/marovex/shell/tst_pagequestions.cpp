@@ -420,7 +420,11 @@ void tst_PageQuestions::closedUnderQuestion()
     std::function<void()> ask;
     UnderTheBox::Match match;
     UnderTheBox::Answer answer;
-    QStringList forbidden; // what the page would write after the box
+    // What the page's code would do once its box is answered, had it gone on
+    // with its page: the calls it would write, or what it would do on the
+    // page (empty while it did nothing).
+    QStringList forbidden;
+    std::function<QString()> wentOn;
     const auto container = [menus, stack](const QString &type, const QVariantMap &settings) {
         auto *page = new QWidget(stack);
         auto *menu = new ElementMenu(type, 4, 1, 7, settings, page);
@@ -461,6 +465,15 @@ void tst_PageQuestions::closedUnderQuestion()
         ask = [start] { start->click(); }; // at once: no distance logged
         match = messageBox(QStringLiteral("Error"));
         answer = clickButton(QMessageBox::Cancel);
+        // It writes nothing after this box: it would start the run over. Looked
+        // at once the box's code has returned, before the page (held until
+        // then) is deleted.
+        const QPointer<DistanceRun> run(factor->distanceRun());
+        wentOn = [run] {
+            if (!run)
+                return QStringLiteral("deleted before its code had returned");
+            return run->state() == 0 ? QStringLiteral("started the run over") : QString();
+        };
         break;
     }
     case Place::MhuWizardStored: {
@@ -478,7 +491,8 @@ void tst_PageQuestions::closedUnderQuestion()
         ask = [accept] { accept->click(); };
         match = messageBox(QStringLiteral("Calibration Offset"));
         answer = [](QWidget *w) { qobject_cast<QMessageBox *>(w)->buttons().first()->click(); };
-        forbidden = QStringList {QStringLiteral("writeSensorCorrection")}; // it writes before it asks
+        // It writes before it asks, and nothing follows its box: the row is
+        // about the wizard outliving its box and being deleted after it.
         break;
     }
     case Place::PictureMenuDialog: {
@@ -527,7 +541,14 @@ void tst_PageQuestions::closedUnderQuestion()
         QVERIFY(list);
         ask = [list] { QMetaObject::invokeMethod(list, "openPINSetup", Qt::DirectConnection); };
         match = [](QWidget *w) { return qobject_cast<PINSetup *>(w) != nullptr; };
-        answer = [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); };
+        // "SET PIN" with a PIN of this station's own, then closed.
+        answer = [](QWidget *w) {
+            child<QLineEdit>(w, "pinEdit")->setText(QStringLiteral("1234"));
+            // Clicked as a user does, through the application.
+            QTest::mouseClick(child<QPushButton>(w, "setButton"), Qt::LeftButton);
+            qobject_cast<QDialog *>(w)->reject();
+        };
+        forbidden = QStringList {QStringLiteral("writeService")};
         break;
     }
     }
@@ -541,6 +562,7 @@ void tst_PageQuestions::closedUnderQuestion()
     ask();
     QVERIFY(script.closedUnderBox);
     QVERIFY(script.answered);
+    const QString done = wentOn ? wentOn() : QString();
 
     // Nothing the box asked for was carried out on a page that has gone.
     QCoreApplication::processEvents();
@@ -555,6 +577,7 @@ void tst_PageQuestions::closedUnderQuestion()
     ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
     if (pageGoes) {
         QCOMPARE(calls(now, forbidden), QStringList());
+        QCOMPARE(done, QString());
         QTRY_VERIFY(!page);
         QCOMPARE(stack->currentWidget(), window.dashboard());
         QVERIFY(menus->pageNames().isEmpty());
@@ -682,5 +705,5 @@ void tst_PageQuestions::closedUnderBlockingCall()
     QCOMPARE(stack->currentWidget(), window.dashboard());
 }
 
-QTEST_MAIN(tst_PageQuestions)
+MAROVEX_TEST_MAIN(tst_PageQuestions)
 #include "tst_pagequestions.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configlink.h"
 #include "configmanager.h"
 #include "jsonrpcservice.h"
@@ -237,5 +238,5 @@ void tst_PinDialog::failedReadTouchesNothing()
     QCOMPARE(settings.value(PINDialog::proofSetting()).toString(), QStringLiteral("1234"));
 }
 
-QTEST_MAIN(tst_PinDialog)
+MAROVEX_TEST_MAIN(tst_PinDialog)
 #include "tst_pindialog.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "devicelist.h"
 
 #include "deviceupdatewidget.h"
@@ -105,6 +106,8 @@ private slots:
     void abort();
     void secondStartDuringUpload();
     void pageGoneDuringUpload();
+    void olderPageGoneDuringNewerUpdate_data();
+    void olderPageGoneDuringNewerUpdate();
 
 private:
     // A checker that knows the peers, its first check over.
@@ -682,6 +685,37 @@ void tst_DeviceList::pageGoneDuringUpload()
         QVERIFY(!image.installed);
 }
 
+void tst_DeviceList::olderPageGoneDuringNewerUpdate_data()
+{
+    QTest::addColumn<bool>("olderDownloaded");
+    QTest::newRow("older page idle") << false;
+    QTest::newRow("older page's download window closed") << true;
+}
+
+// An older update page is deleted late (pages are held while their boxes
+// are open) while a newer one updates: UpdateMode stays on until the newer
+// page's update ends.
+void tst_DeviceList::olderPageGoneDuringNewerUpdate()
+{
+    QFETCH(bool, olderDownloaded);
+    auto peers = checker();
+    auto older = page(peers.get());
+    if (olderDownloaded) {
+        older->startDownload();
+        QVERIFY(older->downloadWindow());
+        older->downloadWindow()->close();
+        QTRY_VERIFY(!older->downloadWindow());
+        QVERIFY(!GlobalState::instance()->updateMode());
+    }
+    auto newer = sendingToA(peers.get(), 200000);
+    QVERIFY(newer);
+    QVERIFY(GlobalState::instance()->updateMode());
+    older.reset();
+    QVERIFY(GlobalState::instance()->updateMode());
+    button(newer.get(), "abortButton")->click();
+    QVERIFY(!GlobalState::instance()->updateMode());
+}
+
 // Another server is found while the question about the missing archives is
 // open: the page closes under its box. Once the box is answered Yes, nothing
 // starts on the page that has gone, and it is deleted afterwards.
@@ -731,5 +765,5 @@ void tst_DeviceList::missingArchivesPageClosed()
     QTRY_VERIFY(!area);
 }
 
-QTEST_MAIN(tst_DeviceList)
+MAROVEX_TEST_MAIN(tst_DeviceList)
 #include "tst_devicelist.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "downloadwidget.h"
 
 #include "devicelist.h"
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +64,8 @@ private slots:
     void unwritableTarget();
     void unsafeNamesFetchNothing();
     void continueRebuildsRows();
+    void cleanOnlyOnceTheCloudAnswers_data();
+    void cleanOnlyOnceTheCloudAnswers();
 
 private:
     std::unique_ptr<DownloadWidget> window(QWidget *parent = nullptr);
@@ -132,9 +136,9 @@ void tst_DownloadWidget::threeInOrder()
                                               {q9, UpdateCloud::makeArchive(3200000, 3)}};
     for (auto it = archives.cbegin(); it != archives.cend(); ++it)
         m_cloud.setArchive(it.key(), it.value());
-    // A stale archive of an older version and its partial file go when the
-    // window opens; the user's files in the folder and what lies beside it
-    // stay.
+    // A stale archive of an older version and its partial file go once the
+    // cloud has answered; the user's files in the folder and what lies
+    // beside it stay.
     QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz"),
                      UpdateCloud::makeArchive(1200000)));
     QVERIFY(writeAll(firmwareFolder().absoluteFilePath("veltora-q9-update-3.6.0.tar.gz.part"), "cut"));
@@ -145,25 +149,31 @@ void tst_DownloadWidget::threeInOrder()
     for (const QString &path : users)
         QVERIFY(writeAll(path, "the user's"));
     auto download = window();
-    QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz")));
-    QVERIFY(!firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz.part")));
+    // Nothing goes before the cloud has answered.
+    QVERIFY(firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz")));
+    QVERIFY(firmwareFolder().exists(QStringLiteral("veltora-q9-update-3.6.0.tar.gz.part")));
+    QCOMPARE(download->queue(), (QStringList {muro, panola2, q9}));
+    QCOMPARE(text(download.get(), "titleLabel"),
+             QStringLiteral("Downloading files necessary to update your Veltora devices:"));
+    // What the label shows while each file arrives; whether the stale files
+    // had gone by the first bytes.
+    QStringList shown;
+    int staleAtFirstBytes = -1;
+    connect(download->findChild<FtpClient *>(), &FtpClient::downloadProgress, this, [&](qint64 received) {
+        const QString now = text(download.get(), "fileLabel");
+        if (shown.isEmpty() || shown.constLast() != now)
+            shown << now;
+        if (received > 0 && staleAtFirstBytes < 0)
+            staleAtFirstBytes = firmwareFolder().entryList({"veltora-q9-update-3.6.0.tar.gz*"}, QDir::Files).size();
+    });
+    QVERIFY(waitForEnd(download.get()));
+    QCOMPARE(staleAtFirstBytes, 0);
     QCOMPARE(readAll(beside), QByteArray("kept"));
     QFile::remove(beside);
     for (const QString &path : users) {
         QCOMPARE(readAll(path), QByteArray("the user's"));
         QFile::remove(path);
     }
-    QCOMPARE(download->queue(), (QStringList {muro, panola2, q9}));
-    QCOMPARE(text(download.get(), "titleLabel"),
-             QStringLiteral("Downloading files necessary to update your Veltora devices:"));
-    // What the label shows while each file arrives.
-    QStringList shown;
-    connect(download->findChild<FtpClient *>(), &FtpClient::downloadProgress, this, [&] {
-        const QString now = text(download.get(), "fileLabel");
-        if (shown.isEmpty() || shown.constLast() != now)
-            shown << now;
-    });
-    QVERIFY(waitForEnd(download.get()));
     QCOMPARE(text(download.get(), "button"), QStringLiteral("Continue"));
     QCOMPARE(text(download.get(), "fileLabel"), QStringLiteral("Finished."));
     QVERIFY(shown.contains(muro + " (0MB)"));
@@ -332,5 +342,65 @@ void tst_DownloadWidget::continueRebuildsRows()
     QVERIFY(page.rows().constFirst()->image().endsWith(q9));
 }
 
-QTEST_MAIN(tst_DownloadWidget)
+void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("answers");
+    const QString address = QString::fromLatin1(TestAddress::DeviceUpdateCloud);
+    // A port that nothing listens on: the connection is refused.
+    QTcpServer probe;
+    QVERIFY(probe.listen(TestAddress::host(TestAddress::DeviceUpdateCloud), 0));
+    const QString nobody = address + ":" + QString::number(probe.serverPort());
+    probe.close();
+    QTest::newRow("the cloud answers") << m_cloud.hostSetting() << true;
+    QTest::newRow("no cloud host") << QString() << false;
+    QTest::newRow("no answer from the cloud") << nobody << false;
+    QTest::newRow("untrusted certificate") << address + ":" + QString::number(rogueCloudPort) << false;
+}
+
+// A boat at sea: the archive of Q9 3.7.0 was fetched at home while the cloud
+// listed it; offline the table is the built-in 3.6.1, whose archive is
+// missing, and the user accepts the download. Nothing is deleted unless the
+// cloud answers, and then never the newer archive.
+void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, answers);
+    QSettings().setValue(QStringLiteral("Update/cloudHost"), host);
+    UpdateChecker atSea(nullptr);
+    atSea.setVersions({{"Q9", "3.6.1"}});
+    const QByteArray current = UpdateCloud::makeArchive(1200000, 13);
+    for (UpdateCloud *cloud : {&m_cloud, &m_rogueCloud})
+        cloud->setArchive(q9, current);
+    const QString newer = QStringLiteral("veltora-q9-update-3.7.0.tar.gz");
+    const QString older = QStringLiteral("veltora-q9-update-3.6.0.tar.gz");
+    const QByteArray newerData = putArchive(newer, UpdateCloud::makeArchive(1300000, 14));
+    const QByteArray olderData = putArchive(older, UpdateCloud::makeArchive(1100000, 15));
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath(older + ".part"), "cut"));
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath(newer + ".part"), "cut"));
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath("notes.txt"), "the user's"));
+    const QStringList before = folderFiles();
+
+    DownloadWidget download(&atSea, m_parent.get());
+    QCOMPARE(download.queue(), QStringList {q9});
+    // Nothing goes before the cloud answers; the transfer's own part file is there.
+    QStringList now = folderFiles();
+    now.removeAll(q9 + ".part");
+    QCOMPARE(now, before);
+    QVERIFY(waitForEnd(&download));
+    if (answers) {
+        QCOMPARE(text(&download, "button"), QStringLiteral("Continue"));
+        QStringList expected {QStringLiteral("notes.txt"), newer, q9};
+        expected.sort();
+        QCOMPARE(folderFiles(), expected);
+        QCOMPARE(readAll(firmwareFolder().absoluteFilePath(q9)), current);
+    } else {
+        QCOMPARE(text(&download, "fileLabel"), QStringLiteral("File download failed."));
+        QCOMPARE(folderFiles(), before);
+        QCOMPARE(readAll(firmwareFolder().absoluteFilePath(older)), olderData);
+    }
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(newer)), newerData);
+}
+
+MAROVEX_TEST_MAIN(tst_DownloadWidget)
 #include "tst_downloadwidget.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "defaultboat.h"
 #include "devicelist.h"
 #include "deviceupdatewidget.h"
@@ -97,12 +98,11 @@ void tst_UpdateDefaultBoat::initTestCase()
     QSettings().remove(QStringLiteral("UpdateDownload"));
     const QHostAddress box = TestAddress::host(TestAddress::DefaultBoatUpdate);
     const QString certs = QStringLiteral(DEFAULT_BOAT_CERT_DIR);
-    // The program's settings, as scripts/run writes them, and its trust.
+    // The program's settings, as scripts/run writes them.
     QSettings().setValue(QStringLiteral("Update/cloudHost"), QStringLiteral("%1:%2").arg(box.toString()).arg(cloudPort));
     QSettings().setValue(QStringLiteral("Update/releaseNotesHost"),
                          QStringLiteral("%1:%2").arg(box.toString()).arg(cloudPort));
     QSettings().setValue(QStringLiteral("Update/cloudCertificate"), certs + QStringLiteral("/cloud-cert.pem"));
-    QVERIFY(UpdateSettings::trustCloudCertificate());
 
     QVERIFY(m_sim.start(box, DefaultBoat::options(TestServerBox::HttpPort, TestServerBox::FtpPort, cloudPort,
                                                   certs + QStringLiteral("/cloud-cert.pem"),
@@ -128,7 +128,7 @@ void tst_UpdateDefaultBoat::initTestCase()
                 }
             });
         }
-        return sim.errors().join(QLatin1String(", "));
+        return (sim.errors() << sim.cloudError()).join(QLatin1String(" ")).trimmed();
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QCOMPARE(QSet<QString>(m_types.cbegin(), m_types.cend()),
@@ -147,7 +147,9 @@ void tst_UpdateDefaultBoat::cleanupTestCase()
 QVariantMap tst_UpdateDefaultBoat::cloudVersions()
 {
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(versionsServiceUrl())));
+    QNetworkRequest request(versionsServiceUrl());
+    UpdateSettings::trustCloudCertificate(request);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!finished.wait(10000) || reply->error() != QNetworkReply::NoError) {
         qWarning() << "the versions:" << reply->errorString();
@@ -288,5 +290,5 @@ void tst_UpdateDefaultBoat::updateTheWholeBoat()
     QVERIFY(!notifier.downloadPrompted());
 }
 
-QTEST_MAIN(tst_UpdateDefaultBoat)
+MAROVEX_TEST_MAIN(tst_UpdateDefaultBoat)
 #include "tst_updatedefaultboat.moc"

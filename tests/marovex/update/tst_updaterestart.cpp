@@ -148,5 +148,5 @@ void tst_UpdateRestart::acceptedOfferListsDevicesAfterRestart()
     MarovexProcess::stop(m_successor);
 }
 
-QTEST_MAIN(tst_UpdateRestart)
+MAROVEX_TEST_MAIN(tst_UpdateRestart)
 #include "tst_updaterestart.moc"

@@ -3,6 +3,7 @@
 #include "deviceupdatewidget.h"
 #include "discoveryservice.h"
 #include "downloadwidget.h"
+#include "ftpservice.h"
 #include "globalstate.h"
 #include "heartbeatprotocol.h"
 #include "logcapture.h"
@@ -63,6 +64,7 @@ private slots:
     void pageThroughMenuTree();
     void downloadOfferAccepted();
     void deviceOfferAccepted();
+    void noDeviceOfferDuringUpdate();
     void runningPageLeftAlone();
     void failedRestartReported();
 
@@ -238,6 +240,38 @@ void tst_UpdateShell::deviceOfferAccepted()
     QTRY_VERIFY_WITH_TIMEOUT(!GlobalState::instance()->updateMode(), 15000);
 }
 
+// Marovex started for an update (as "--update" starts it) with the archive
+// in the folder: the update starts at the end of the first device check,
+// when the device offer also comes due. No offer while the update runs.
+void tst_UpdateShell::noDeviceOfferDuringUpdate()
+{
+    QVERIFY(!putArchive(archiveName, m_archive).isEmpty());
+    // The upload lasts well past the offer's settle time.
+    m_sim.run([](ServerBoxSim &box) { box.devicePeers().constFirst()->ftp()->setThrottle(500000); });
+    MessageBoxCatcher boxes {QMessageBox::No};
+    int boxesDuringUpdate = -1;
+    Marovex::Options windowOptions = options();
+    windowOptions.notifier.settleMs = 300;
+    Marovex marovex(windowOptions);
+    connect(GlobalState::instance(), &GlobalState::UpdateModeChanged, &marovex, [&] {
+        if (!GlobalState::instance()->updateMode())
+            boxesDuringUpdate = boxes.boxes.size();
+    });
+    marovex.resize(1200, 800);
+    marovex.show();
+    feedWiredNetwork(marovex);
+    // The page takes each row's archive from the versions known when it makes
+    // the row: it opens once they are, during the first device check.
+    QTRY_VERIFY_WITH_TIMEOUT(!marovex.updateNotifier()->deviceVersions().isEmpty(), 10000);
+    QVERIFY(marovex.updateChecker()->running());
+    marovex.startDeviceUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(GlobalState::instance()->updateMode(), 15000);
+    QCOMPARE(boxes.boxes.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(boxesDuringUpdate >= 0, 20000);
+    QCOMPARE(boxesDuringUpdate, 0);
+    QCOMPARE(m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); }), 1);
+}
+
 void tst_UpdateShell::runningPageLeftAlone()
 {
     MessageBoxCatcher boxes {QMessageBox::No};
@@ -283,5 +317,5 @@ void tst_UpdateShell::failedRestartReported()
     QVERIFY(!GlobalState::instance()->updateMode());
 }
 
-QTEST_MAIN(tst_UpdateShell)
+MAROVEX_TEST_MAIN(tst_UpdateShell)
 #include "tst_updateshell.moc"

@@ -114,6 +114,7 @@ void tst_FtpClient::cleanupTestCase()
 void tst_FtpClient::init()
 {
     QVERIFY(m_ftp.clearFaults());
+    m_cloud.setPieceSize(0);
 }
 
 void tst_FtpClient::cleanup()
@@ -405,16 +406,28 @@ void tst_FtpClient::stalledTransfer()
 
 void tst_FtpClient::writeFailure_data()
 {
+    QTest::addColumn<bool>("https"); // else FTP from the server box
     QTest::addColumn<int>("size");
+    QTest::addColumn<int>("piece"); // the most the client reads at a time; 0: as it comes
     QTest::addColumn<bool>("sizeLimit"); // else the part file is a full disk
     QTest::addColumn<QString>("reason");
     const QString full = QStringLiteral("No space left on device");
-    // A small file fails only when the last bytes are written out at the end.
-    QTest::newRow("full disk, small file") << 1000 << false << full;
-    QTest::newRow("full disk, large file") << 200000 << false << full;
-    // A disk that fills while the file grows takes part of a piece (a short
-    // write with no error yet) before it refuses: as with a size limit.
-    QTest::newRow("size limit") << 200000 << true << QStringLiteral("File too large");
+    const QString tooLarge = QStringLiteral("File too large");
+    for (const bool https : {false, true}) {
+        const char *path = https ? "HTTPS" : "FTP";
+        // A small file fails only when the last bytes are written out at the end.
+        QTest::addRow("%s, full disk, small file", path) << https << 1000 << 0 << false << full;
+        QTest::addRow("%s, full disk, large file", path) << https << 200000 << 0 << false << full;
+        // A disk that fills while the file grows takes part of a piece (a short
+        // write with no error yet) before it refuses: as with a size limit.
+        QTest::addRow("%s, size limit", path) << https << 200000 << 0 << true << tooLarge;
+        // Pieces no larger than a file's own buffer (16 KiB; the HTTPS
+        // cloud's pieces are TLS records of at most 16 KiB): a flush of the
+        // buffer that the disk cuts short carried no reason.
+        QTest::addRow("%s, full disk, 8 KiB pieces", path) << https << 40000 << 8192 << false << full;
+        QTest::addRow("%s, size limit, 8 KiB pieces", path) << https << 40000 << 8192 << true << tooLarge;
+        QTest::addRow("%s, size limit, 1 KiB pieces", path) << https << 3000 << 1024 << true << tooLarge;
+    }
 }
 
 namespace {
@@ -449,17 +462,34 @@ private:
 
 void tst_FtpClient::writeFailure()
 {
+    QFETCH(bool, https);
     QFETCH(int, size);
+    QFETCH(int, piece);
     QFETCH(bool, sizeLimit);
     QFETCH(QString, reason);
     if (!sizeLimit && !QFile::exists("/dev/full"))
         QSKIP("no /dev/full here");
-    QVERIFY(writeAll(m_ftp.path("/media/data.bin"), patternBytes(size)));
+    const QByteArray data = patternBytes(size);
+    QString remote = QStringLiteral("/media/data.bin");
+    if (https) {
+        m_cloud.setArchive(QStringLiteral("data.bin"), data);
+        remote = QStringLiteral("/firmware/data.bin");
+        // The cloud sends pieces of this size, 200 ms apart.
+        m_cloud.setPieceSize(piece);
+    } else {
+        QVERIFY(writeAll(m_ftp.path(remote), data));
+        // The FTP service sends two pieces of half this size back to back,
+        // then waits for the rate to drop to half this size a second.
+        if (piece > 0)
+            QVERIFY(throttle(piece / 2));
+    }
     const QString target = m_local.filePath("data.bin");
     QVERIFY(writeAll(target, "older"));
     if (!sizeLimit)
         QVERIFY(QFile::link("/dev/full", target + ".part"));
     auto ftp = client();
+    if (https)
+        ftp->setUrl(QUrl("https://" + m_cloud.hostSetting()));
     QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
     {
@@ -468,8 +498,8 @@ void tst_FtpClient::writeFailure()
             limit = std::make_unique<FileSizeLimit>(size / 3);
             QVERIFY(limit->isSet());
         }
-        ftp->downloadFile("/media/data.bin", target);
-        QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 10000);
+        ftp->downloadFile(remote, target);
+        QTRY_COMPARE_WITH_TIMEOUT(fail.count() + ok.count(), 1, 20000);
     }
     QCOMPARE(fail.count(), 1);
     // The system's reason, not "Unknown error".

@@ -99,10 +99,14 @@ private slots:
     void flagOnArrival();
     void heartbeatsAndServerList();
     void removal();
+    void removalDecidesState_data();
+    void removalDecidesState();
     void archiveNames();
     void missingFiles_data();
     void missingFiles();
     void cleanKeepsOtherFiles();
+    void cleanKeepsNewerArchives_data();
+    void cleanKeepsNewerArchives();
     void firmwareFolderFallbacks();
     void systemHash();
     void cloudAddresses_data();
@@ -331,6 +335,37 @@ void tst_UpdateChecker::removal()
     QVERIFY(checker.updateInfo().isEmpty());
 }
 
+void tst_UpdateChecker::removalDecidesState_data()
+{
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<int>("state");
+    QTest::newRow("the outdated device, a current one stays") << "A1" << int(UpdateChecker::SystemUpToDate);
+    QTest::newRow("the current device, the outdated one stays") << "B2" << int(UpdateChecker::UpdatesRequired);
+}
+
+// A device's beacon times out: the state follows the list at once, so that
+// no update is offered for a device that has gone.
+void tst_UpdateChecker::removalDecidesState()
+{
+    QFETCH(QString, gone);
+    QFETCH(int, state);
+    Settled settled;
+    UpdateChecker &checker = settled.checker;
+    insert(checker, device("A1", "Q9", "3.6.0"));
+    insert(checker, device("B2", "Q9", "3.6.1"));
+    checker.setVersions({{"Q9", "3.6.1"}});
+    QCOMPARE(checker.state(), UpdateChecker::UpdatesRequired);
+    QSignalSpy stateChanged(&checker, &UpdateChecker::stateChanged);
+    QVERIFY(QMetaObject::invokeMethod(&checker, "removeFromList", Q_ARG(QString, gone)));
+    QCOMPARE(int(checker.state()), state);
+    QCOMPARE(stateChanged.count(), state == UpdateChecker::UpdatesRequired ? 0 : 1);
+
+    // The last device goes as well.
+    const QString other = gone == QLatin1String("A1") ? QStringLiteral("B2") : QStringLiteral("A1");
+    QVERIFY(QMetaObject::invokeMethod(&checker, "removeFromList", Q_ARG(QString, other)));
+    QCOMPARE(checker.state(), UpdateChecker::NoDevicesFound);
+}
+
 void tst_UpdateChecker::archiveNames()
 {
     Settled settled;
@@ -415,6 +450,69 @@ void tst_UpdateChecker::cleanKeepsOtherFiles()
     QStringList expected = kept;
     expected.sort();
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void tst_UpdateChecker::cleanKeepsNewerArchives_data()
+{
+    QTest::addColumn<QString>("table"); // the table's version of Q9
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<bool>("inUse"); // the part file of the running download
+    QTest::addColumn<bool>("kept");
+    const qint64 whole = 1000001;
+    // Fetched at home while the cloud listed 3.7.0; at sea the table is the
+    // built-in 3.6.1.
+    QTest::newRow("newer") << "3.6.1" << "veltora-q9-update-3.7.0.tar.gz" << whole << true << false << true;
+    QTest::newRow("older") << "3.6.1" << "veltora-q9-update-3.6.0.tar.gz" << whole << true << false << false;
+    QTest::newRow("newer by number: 3.10.0 against 3.9.1")
+        << "3.9.1" << "veltora-q9-update-3.10.0.tar.gz" << whole << true << false << true;
+    QTest::newRow("older by number: 3.9.1 against 3.10.0")
+        << "3.10.0" << "veltora-q9-update-3.9.1.tar.gz" << whole << true << false << false;
+    QTest::newRow("the release of the table's pre-release")
+        << "3.6.0-beta7" << "veltora-q9-update-3.6.0.tar.gz" << whole << true << false << true;
+    QTest::newRow("a pre-release of the table's release")
+        << "3.6.0" << "veltora-q9-update-3.6.0-beta7.tar.gz" << whole << true << false << false;
+    QTest::newRow("a version that is no number")
+        << "3.6.1" << "veltora-q9-update-next.tar.gz" << whole << true << false << false;
+    QTest::newRow("newer, cut short") << "3.6.1" << "veltora-q9-update-3.7.0.tar.gz" << qint64(1000000) << true
+                                      << false << false;
+    QTest::newRow("newer, no gzip") << "3.6.1" << "veltora-q9-update-3.7.0.tar.gz" << whole << false << false
+                                    << false;
+    QTest::newRow("the table's, cut short")
+        << "3.6.1" << "veltora-q9-update-3.6.1.tar.gz" << qint64(500) << true << false << false;
+    QTest::newRow("part file of the table's")
+        << "3.6.1" << "veltora-q9-update-3.6.1.tar.gz.part" << whole << true << false << false;
+    QTest::newRow("part file of a newer one")
+        << "3.6.1" << "veltora-q9-update-3.7.0.tar.gz.part" << whole << true << false << false;
+    QTest::newRow("part file of the running download")
+        << "3.6.1" << "veltora-q9-update-3.6.1.tar.gz.part" << qint64(20) << true << true << true;
+}
+
+// The clean takes this program's stale archives: older versions than the
+// table's, broken ones and partial files. A whole archive newer than the
+// table's stays: the table may be an older one than the archives' while the
+// cloud is out of reach.
+void tst_UpdateChecker::cleanKeepsNewerArchives()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(bool, gzip);
+    QFETCH(bool, inUse);
+    QFETCH(bool, kept);
+    Settled settled;
+    settled.checker.setVersions({{"Q9", table}});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    writeFile(path, archive(size, gzip));
+    const QStringList running = inUse ? QStringList {name} : QStringList();
+    // Without clean nothing goes.
+    settled.checker.missingFiles(QDir(folder.path()), false, running);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(settled.checker.missingFiles(QDir(folder.path()), true, running),
+             QStringList {"veltora-q9-update-" + table + ".tar.gz"});
+    QCOMPARE(QFile::exists(path), kept);
 }
 
 void tst_UpdateChecker::firmwareFolderFallbacks()

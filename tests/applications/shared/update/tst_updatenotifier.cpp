@@ -1,6 +1,7 @@
 #include "updatenotifier.h"
 
 #include "logcapture.h"
+#include "serversession.h"
 #include "testaddresses.h"
 #include "updatechecker.h"
 #include "updatecloud.h"
@@ -45,6 +46,8 @@ public:
                 return;
             m_last = box;
             boxes.append({box->windowTitle(), box->text()});
+            if (beforeAnswer)
+                beforeAnswer();
             const bool yes = answers.isEmpty() ? true : answers.takeFirst();
             QAbstractButton *button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
             if (!button)
@@ -56,6 +59,7 @@ public:
     }
     QList<bool> answers;
     QList<Box> boxes;
+    std::function<void()> beforeAnswer; // what happens while a box is open
 
     QStringList titles() const
     {
@@ -118,6 +122,11 @@ private slots:
     void boxExclusions();
     void deviceUpdateAnswers_data();
     void deviceUpdateAnswers();
+    void yesAfterServerChangeDropped_data();
+    void yesAfterServerChangeDropped();
+    void heldOfferComesWhenLetGo_data();
+    void heldOfferComesWhenLetGo();
+    void outdatedDeviceGoneNoOffer();
     void programUpdateYes();
     void failedStart();
     void startsMarovexBesideItself_data();
@@ -557,6 +566,87 @@ void tst_UpdateNotifier::deviceUpdateAnswers()
     const QString marovex = m_install.path() + "/bin/marovex";
 #endif
     QCOMPARE(m_started, (restart ? QList<QStringList> {{marovex, "--update"}} : QList<QStringList> {}));
+}
+
+void tst_UpdateNotifier::yesAfterServerChangeDropped_data()
+{
+    QTest::addColumn<bool>("filesReady");
+    QTest::newRow("archives here: update in place") << true;
+    QTest::newRow("archives missing: restart with --update") << false;
+}
+
+// The offer was made for the devices of one server box; another is found
+// (or the link is lost) while it is open: the Yes starts nothing.
+void tst_UpdateNotifier::yesAfterServerChangeDropped()
+{
+    QFETCH(bool, filesReady);
+    if (filesReady)
+        fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
+    LogCapture log;
+    User user;
+    user.answers = {true};
+    user.beforeAnswer = [] { ServerSession::advance(QStringLiteral("another server box was found")); };
+    Run run = start("3.6.0", filesReady);
+    QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
+    QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
+    waitForChecked(run);
+    QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
+    QCOMPARE(deviceUpdate.count(), 0);
+    QCOMPARE(close.count(), 0);
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(log.lines().count(
+                 "UpdateNotifier: the server changed while the device update was offered; the answer is dropped"),
+             1);
+}
+
+void tst_UpdateNotifier::heldOfferComesWhenLetGo_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<bool>("stillDue");
+    QTest::newRow("link set-up") << int(UpdateNotifier::LinkSetUp) << true;
+    QTest::newRow("update running") << int(UpdateNotifier::UpdateRunning) << true;
+    QTest::newRow("device updated meanwhile") << int(UpdateNotifier::LinkSetUp) << false;
+}
+
+// The offer comes due while the program holds it back: no box then; once
+// let go, the box comes if the offer is still due.
+void tst_UpdateNotifier::heldOfferComesWhenLetGo()
+{
+    QFETCH(int, hold);
+    QFETCH(bool, stillDue);
+    LogCapture log;
+    User user;
+    user.answers = {false};
+    Run run = start("3.6.0");
+    const auto offerHold = UpdateNotifier::OfferHold(hold);
+    run.notifier->setDeviceOfferHeld(offerHold, true);
+    QTRY_VERIFY_WITH_TIMEOUT(log.startingWith("UpdateNotifier: the device update offer waits:").size() == 1, 10000);
+    QVERIFY(run.notifier->deviceOfferPending());
+    QVERIFY(user.boxes.isEmpty());
+    QVERIFY(!QSettings().contains("DeviceUpdates/lastCheck")); // not recorded as offered either
+    if (!stillDue)
+        run.checker->loadServerDevices({{"Q9", QVariantMap {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}}}});
+    // Let go of another hold: this one still holds.
+    run.notifier->setDeviceOfferHeld(
+        offerHold == UpdateNotifier::LinkSetUp ? UpdateNotifier::UpdateRunning : UpdateNotifier::LinkSetUp, false);
+    QVERIFY(run.notifier->deviceOfferHeld());
+    run.notifier->setDeviceOfferHeld(offerHold, false);
+    QTRY_VERIFY(!run.notifier->deviceOfferPending());
+    QCOMPARE(user.titles(), stillDue ? QStringList {"Veltora device updates"} : QStringList {});
+}
+
+// The only outdated device's heartbeat times out while the offer waits for
+// the list to settle: no box on an empty set.
+void tst_UpdateNotifier::outdatedDeviceGoneNoOffer()
+{
+    User user;
+    user.answers = {false};
+    Run run = start("3.6.0");
+    QTRY_VERIFY_WITH_TIMEOUT(run.notifier->deviceOfferPending(), 10000);
+    QVERIFY(QMetaObject::invokeMethod(run.checker.get(), "removeFromList", Q_ARG(QString, "Q9-2231")));
+    QTRY_VERIFY(!run.notifier->deviceOfferPending());
+    QVERIFY(user.boxes.isEmpty());
+    QVERIFY(!QSettings().contains("DeviceUpdates/lastCheck"));
 }
 
 void tst_UpdateNotifier::programUpdateYes()

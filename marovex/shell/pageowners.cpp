@@ -1,0 +1,108 @@
+#include "pageowners.h"
+
+#include "serversession.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QWidget>
+
+namespace {
+
+// Main thread only; entries leave with their objects. The value is the
+// server generation the object was closed in.
+QHash<const QObject *, int> &closedObjects()
+{
+    static QHash<const QObject *, int> objects;
+    return objects;
+}
+
+QHash<const QObject *, QPointer<QObject>> &openers()
+{
+    static QHash<const QObject *, QPointer<QObject>> links;
+    return links;
+}
+
+// The object's owner one step up: its parent, else whoever opened it, else for
+// a QML item the window it is shown in.
+const QObject *ownerOf(const QObject *object)
+{
+    if (const QObject *parent = object->parent())
+        return parent;
+    const auto link = openers().constFind(object);
+    if (link != openers().constEnd())
+        return link->data();
+    if (const auto *item = qobject_cast<const QQuickItem *>(object))
+        return item->window();
+    return nullptr;
+}
+
+} // namespace
+
+void PageOwners::markClosed(QObject *object)
+{
+    if (!object || closedObjects().contains(object))
+        return;
+    closedObjects().insert(object, ServerSession::generation());
+    QObject::connect(object, &QObject::destroyed, [object] { closedObjects().remove(object); });
+    closeWindowsOfClosed();
+}
+
+bool PageOwners::isClosed(const QObject *object)
+{
+    return closedIn(object) >= 0;
+}
+
+int PageOwners::closedIn(const QObject *object)
+{
+    const QHash<const QObject *, int> &closed = closedObjects();
+    if (closed.isEmpty())
+        return -1;
+    // Bounded: opener links could, in principle, form a loop.
+    int steps = 0;
+    for (const QObject *o = object; o && steps < 256; o = ownerOf(o), ++steps) {
+        const auto found = closed.constFind(o);
+        if (found != closed.constEnd())
+            return *found;
+    }
+    return -1;
+}
+
+void PageOwners::setOpener(QObject *window, QObject *opener)
+{
+    if (!window || !opener || window == opener || openers().contains(window))
+        return;
+    openers().insert(window, opener);
+    QObject::connect(window, &QObject::destroyed, [window] { openers().remove(window); });
+}
+
+bool PageOwners::hasOpener(const QObject *window)
+{
+    return openers().contains(window);
+}
+
+void PageOwners::linkQuickWidget(QQuickWidget *widget)
+{
+    if (widget && widget->quickWindow())
+        setOpener(widget->quickWindow(), widget);
+}
+
+void PageOwners::closeWindowsOfClosed()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // A box waiting for its answer stays: the code that opened it holds
+        // the page until it is answered and then leaves it alone.
+        if (window->isHidden() || window->isModal() || !isClosed(window))
+            continue;
+        qDebug().noquote() << "Marovex: a window of a closed page closes:"
+                           << (window->windowTitle().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                               : window->windowTitle());
+        window->close();
+    }
+}

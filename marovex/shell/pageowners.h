@@ -1,0 +1,36 @@
+#pragma once
+
+class QObject;
+class QQuickWidget;
+
+// What Marovex's code belongs to: a page, menu, element menu or pop-up, or a
+// window (a wizard, the PIN set-up, a racing window, a box) that the code of
+// one of them opened. When the menu manager closes one of them it is marked
+// closed; everything below it, and every window it opened, then belongs to
+// something closed: its events run for a page that has gone, its calls to
+// the server are refused, and its windows close with it.
+class PageOwners
+{
+public:
+    // Marks a page, menu, element menu or pop-up that the program closed, in
+    // the server generation of now, and closes the windows (not the boxes
+    // waiting for an answer) that belong to it.
+    static void markClosed(QObject *object);
+    // The object itself, one of its parents, or for an object without parent
+    // the one that opened it, was closed.
+    static bool isClosed(const QObject *object);
+    // The server generation in which the object's closed owner was closed;
+    // -1 when it is not closed.
+    static int closedIn(const QObject *object);
+
+    // The object whose code opened the window; a window with a parent belongs
+    // to its parent instead.
+    static void setOpener(QObject *window, QObject *opener);
+    static bool hasOpener(const QObject *window);
+    // A QML document's window and root item belong to the widget that shows
+    // it.
+    static void linkQuickWidget(QQuickWidget *widget);
+
+private:
+    static void closeWindowsOfClosed();
+};

@@ -1,0 +1,183 @@
+#include "ftpclient.h"
+#include "logcapture.h"
+#include "testaddresses.h"
+#include "updatechecker.h"
+#include "updatecloud.h"
+#include "updatenotifier.h"
+#include "updatesettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint16 cloudPort = 18444;
+constexpr quint16 otherPort = 18445; // another host: same address, another port
+const QString archive = QStringLiteral("veltora-q9-update-9.1.0.tar.gz");
+
+QString certificates()
+{
+    return QStringLiteral(TESTCLOUD_CERT_DIR);
+}
+
+QUrl base(const UpdateCloud &cloud)
+{
+    return QUrl(QStringLiteral("https://%1/").arg(cloud.hostSetting()));
+}
+
+} // namespace
+
+// The certificate of "Update/cloudCertificate" is trusted by the requests
+// to the update cloud and the release notes host, and by no other
+// connection of the program: the process's own TLS configuration is left to
+// the system's authorities. Two servers present the same certificate (the
+// test cloud's, which names the suite's address): the cloud, and another
+// host on another port.
+class tst_CloudTrust : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void onlyTheCloudTrustsIt_data();
+    void onlyTheCloudTrustsIt();
+    void unusableCertificate_data();
+    void unusableCertificate();
+
+private:
+    // The update notifier's versions request, as the program makes it at
+    // its start: true when the cloud's document came.
+    bool versionsArrive();
+    // FtpClient's HTTPS download from the URL, as the firmware download
+    // makes it: the error (NoError when the archive came).
+    QNetworkReply::NetworkError serviceDownload(const QUrl &url);
+    // A request of the program outside the update services.
+    QNetworkReply::NetworkError plainDownload(const QUrl &url);
+
+    UpdateCloud m_cloud;
+    UpdateCloud m_other;
+    QTemporaryDir m_local;
+};
+
+void tst_CloudTrust::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QHostAddress address = TestAddress::host(TestAddress::CloudTrust);
+    for (auto [cloud, port] : {std::pair {&m_cloud, cloudPort}, std::pair {&m_other, otherPort}}) {
+        QVERIFY2(cloud->start(address, port, certificates() + "/cloud-cert.pem", certificates() + "/cloud-key.pem"),
+                 qPrintable(cloud->errorString()));
+        QJsonObject document {{"veltora", QJsonObject {{"Q9", "9.1.0"}}}};
+        cloud->setVersions(UpdateCloud::VersionsAnswer::Document, QJsonDocument(document).toJson());
+        cloud->setArchive(archive, UpdateCloud::makeArchive(4096));
+    }
+}
+
+void tst_CloudTrust::init()
+{
+    QSettings settings;
+    settings.clear();
+    settings.setValue("Update/cloudHost", m_cloud.hostSetting());
+    settings.setValue("Update/cloudCertificate", certificates() + "/cloud-cert.pem");
+    settings.sync();
+}
+
+bool tst_CloudTrust::versionsArrive()
+{
+    UpdateChecker checker(nullptr, UpdateChecker::Options {0});
+    UpdateNotifier notifier(&checker);
+    // The built-in table names Q9 3.6.1; the cloud 9.1.0.
+    return QTest::qWaitFor([&] { return checker.imageFileName("Q9") == archive; }, 10000);
+}
+
+QNetworkReply::NetworkError tst_CloudTrust::serviceDownload(const QUrl &url)
+{
+    FtpClient ftp;
+    ftp.setUrl(url);
+    QSignalSpy ok(&ftp, &FtpClient::downloadOk);
+    QSignalSpy failed(&ftp, &FtpClient::downloadFail);
+    ftp.downloadFile("/firmware/" + archive, m_local.filePath(archive));
+    if (!QTest::qWaitFor([&] { return ok.size() + failed.size() > 0; }, 10000))
+        return QNetworkReply::TimeoutError;
+    QFile::remove(m_local.filePath(archive));
+    return ok.isEmpty() ? ftp.errorCode() : QNetworkReply::NoError;
+}
+
+QNetworkReply::NetworkError tst_CloudTrust::plainDownload(const QUrl &url)
+{
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url.resolved("/firmware/" + archive))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return QNetworkReply::TimeoutError;
+    return reply->error();
+}
+
+void tst_CloudTrust::onlyTheCloudTrustsIt_data()
+{
+    QTest::addColumn<bool>("throughUpdateServices");
+    QTest::addColumn<bool>("toCloud");
+    QTest::addColumn<bool>("releaseNotesOnOther");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the cloud, by the firmware download") << true << true << false << true;
+    QTest::newRow("the release notes host, by the update services") << true << false << true << true;
+    QTest::newRow("another host, by the update services") << true << false << false << false;
+    QTest::newRow("the cloud, by a plain request") << false << true << false << false;
+    QTest::newRow("another host, by a plain request") << false << false << false << false;
+}
+
+void tst_CloudTrust::onlyTheCloudTrustsIt()
+{
+    QFETCH(bool, throughUpdateServices);
+    QFETCH(bool, toCloud);
+    QFETCH(bool, releaseNotesOnOther);
+    QFETCH(bool, trusted);
+    if (releaseNotesOnOther)
+        QSettings().setValue("Update/releaseNotesHost", m_other.hostSetting());
+
+    // The program's start: its versions request reaches the cloud.
+    QVERIFY(versionsArrive());
+
+    const QUrl url = base(toCloud ? m_cloud : m_other);
+    const QNetworkReply::NetworkError error = throughUpdateServices ? serviceDownload(url) : plainDownload(url);
+    QCOMPARE(error, trusted ? QNetworkReply::NoError : QNetworkReply::SslHandshakeFailedError);
+}
+
+void tst_CloudTrust::unusableCertificate_data()
+{
+    QTest::addColumn<QString>("content"); // empty: no file
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("missing") << QString() << "UpdateSettings: the update cloud's certificate cannot be read:";
+    QTest::newRow("no PEM") << "not a certificate\n"
+                            << "UpdateSettings: the update cloud's certificate file holds no PEM certificate:";
+}
+
+void tst_CloudTrust::unusableCertificate()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, logged);
+    const QString path = m_local.filePath("cloud.pem");
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    QSettings().setValue("Update/cloudCertificate", path);
+
+    LogCapture log;
+    QCOMPARE(serviceDownload(base(m_cloud)), QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(log.startingWith(logged).size(), 1);
+    QFile::remove(path);
+}
+
+QTEST_MAIN(tst_CloudTrust)
+#include "tst_cloudtrust.moc"
