@@ -96,9 +96,21 @@ void PageOwners::closeWindowsOfClosed()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
+        if (window->isHidden())
+            continue;
+        const int generation = closedIn(window);
+        if (generation < 0)
+            continue;
+        // Closed in its own right: it stays closed once the page that opened
+        // it has been deleted, which takes the opener link with it.
+        if (!closedObjects().contains(window)) {
+            closedObjects().insert(window, generation);
+            QObject::connect(window, &QObject::destroyed, [window] { closedObjects().remove(window); });
+        }
         // A box waiting for its answer stays: the code that opened it holds
-        // the page until it is answered and then leaves it alone.
-        if (window->isHidden() || window->isModal() || !isClosed(window))
+        // the page until it is answered and then leaves it alone. Its
+        // clicks are refused.
+        if (window->isModal() && qobject_cast<QDialog *>(window))
             continue;
         qDebug().noquote() << "Marovex: a window of a closed page closes:"
                            << (window->windowTitle().isEmpty() ? QString::fromLatin1(window->metaObject()->className())

@@ -353,16 +353,30 @@ void UpdateNotifier::promptDeviceUpdate(const QString &version)
         return;
     if (ServerSession::generation() != generation) {
         qInfo() << "UpdateNotifier: the server changed while the device update was offered; the answer is dropped";
+        tellNotStarted(QStringLiteral("The connection to the server box changed while the question was open."));
         return;
     }
     if (m_offerHolds != 0) {
         qInfo().noquote() << "UpdateNotifier: the device update is not started meanwhile:" << offerHoldText();
+        tellNotStarted(QStringLiteral("An update or the set-up is running."));
         return;
     }
     if (m_filesReady)
         emit deviceUpdate();
     else
         startDeviceUpdate();
+}
+
+void UpdateNotifier::tellNotStarted(const QString &reason)
+{
+    // Not modal: nothing waits on it.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Veltora device updates"),
+                                reason + QStringLiteral("\nThe device update was not started."), QMessageBox::Ok,
+                                qobject_cast<QWidget *>(parent()));
+    box->setObjectName(QStringLiteral("deviceUpdateNotStarted"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void UpdateNotifier::startSuccessor(const QString &program, const QString &argument)

@@ -87,6 +87,8 @@ private:
     void promptDeviceUpdate(const QString &version);
     void promptDownload();
     bool ask(const QString &title, const QString &text);
+    // Tells that a Yes to the device offer did not start the update, and why.
+    void tellNotStarted(const QString &reason);
     // True when the offer of the group was made within the day for the same values;
     // otherwise records the offer and returns false.
     bool throttled(const QString &group, const QVariantMap &values);

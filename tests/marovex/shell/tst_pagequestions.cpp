@@ -27,6 +27,7 @@
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
+#include "twoboxes.h"
 #include "videomenu.h"
 
 #include <jsonrpccxx/common.h>
@@ -250,22 +251,17 @@ private:
     void clearCalls();
     UnderTheBox::Step fireStep(Trigger trigger, Marovex *shown);
 
-    SimThread m_sim;
-    SimThread m_other;
-    const QHostAddress m_box = TestAddress::host(TestAddress::PageQuestionsBox);
-    const QHostAddress m_client = TestAddress::host(TestAddress::PageQuestionsClient);
-    const QHostAddress m_otherBox = TestAddress::host(TestAddress::PageQuestionsOtherBox);
+    TwoBoxes m_boxes {TestAddress::PageQuestionsBox, TestAddress::PageQuestionsClient,
+                      TestAddress::PageQuestionsOtherBox};
+    SimThread &m_sim = m_boxes.sim();
+    SimThread &m_other = m_boxes.other();
+    const QHostAddress m_box = m_boxes.box();
+    const QHostAddress m_otherBox = m_boxes.otherBox();
 };
 
 void tst_PageQuestions::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_pagequestions"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
-    QVERIFY(m_sim.start(m_box, TestServerBox::options()));
-    QVERIFY(m_other.start(m_otherBox, TestServerBox::options()));
-    m_other.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+    QVERIFY(m_boxes.start(QStringLiteral("tst_pagequestions")));
     registerSetupPages();
     registerSensorPages();
     buttonMMList::registerPage();
@@ -273,29 +269,12 @@ void tst_PageQuestions::initTestCase()
 
 void tst_PageQuestions::init()
 {
-    GlobalState::instance()->reset();
-    MenuManager::instance()->reset();
-    QSettings settings;
-    settings.clear();
-    settings.setValue(NetworkInfo::demoHostNameKey(), QString());
-    settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
-    settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
-    settings.sync();
-    const QHostAddress client = m_client;
-    for (SimThread *sim : {&m_sim, &m_other}) {
-        sim->run([client](ServerBoxSim &box) {
-            box.rpc()->loadConfig(JsonRpcService::defaultConfig());
-            box.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
-            box.discovery()->setMulticastGroup(QHostAddress());
-            box.discovery()->setInterval(100);
-        });
-    }
+    m_boxes.reset();
 }
 
 void tst_PageQuestions::cleanup()
 {
-    m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
-    m_other.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+    m_boxes.closeClients();
 }
 
 void tst_PageQuestions::cleanupTestCase()
@@ -306,13 +285,7 @@ void tst_PageQuestions::cleanupTestCase()
 
 Marovex::Options tst_PageQuestions::options() const
 {
-    Marovex::Options options = marovexTestOptions(m_client);
-    options.discovery.removeAfterMs = 600;
-    options.networkCheckMs = 700;
-    options.demoOfferMs = 60000;
-    options.notifier.timeoutMs = 500;
-    options.link.retryIntervalMs = 300; // the link comes back within the case
-    return options;
+    return m_boxes.options();
 }
 
 void tst_PageQuestions::setService(SimThread &sim, const char *name, const nlohmann::json &value)
@@ -323,52 +296,22 @@ void tst_PageQuestions::setService(SimThread &sim, const char *name, const nlohm
 
 QStringList tst_PageQuestions::calls(SimThread &sim, const QStringList &methods)
 {
-    const auto recorded = sim.get<QVector<RpcDispatcher::Call>>(
-        [](ServerBoxSim &box) { return box.rpc()->dispatcher()->calls(); });
-    QStringList found;
-    for (const RpcDispatcher::Call &call : recorded) {
-        if (methods.contains(call.method))
-            found << call.method + QLatin1Char(' ') + QString::fromStdString(call.params.dump());
-    }
-    return found;
+    return m_boxes.calls(sim, methods);
 }
 
 void tst_PageQuestions::clearCalls()
 {
-    for (SimThread *sim : {&m_sim, &m_other})
-        sim->run([](ServerBoxSim &box) { box.rpc()->dispatcher()->clearCalls(); });
+    m_boxes.clearCalls();
 }
 
 // The trigger as it comes from the network; true once the program is up
-// again (on the other server, or locked) and the page has been closed.
+// again (on the other server, or locked) and the page has been closed. The
+// wait stays open while the program comes up again.
 UnderTheBox::Step tst_PageQuestions::fireStep(Trigger trigger, Marovex *shown)
 {
-    if (trigger == Trigger::OtherServer) {
-        const QHostAddress other = m_otherBox;
-        return [this, shown, other] {
-            clearCalls();
-            emit shown->discovery()->serverChanged(other);
-            // The wait stays open while the program comes up on the other server.
-            return QTest::qWaitFor(
-                [shown, other] {
-                    return ConfigManager::serverAddress() == other
-                        && shown->currentIndex() == Marovex::ApplicationIndex;
-                },
-                10000);
-        };
-    }
-    return [this, shown] {
-        setService(m_sim, "PIN", "4711");
+    return [this, shown, trigger] {
         clearCalls();
-        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
-        m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
-        return lost.wait(5000)
-            && QTest::qWaitFor(
-                [shown] {
-                    return GlobalState::instance()->pin() == QLatin1String("4711")
-                        && shown->currentIndex() == Marovex::ApplicationIndex;
-                },
-                10000);
+        return trigger == Trigger::OtherServer ? m_boxes.moveToOtherBox(shown) : m_boxes.lockAtReconnect(shown);
     };
 }
 

@@ -597,6 +597,15 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     QCOMPARE(log.lines().count(
                  "UpdateNotifier: the server changed while the device update was offered; the answer is dropped"),
              1);
+    // The user is told that the Yes started nothing.
+    QMessageBox *told = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("deviceUpdateNotStarted") && window->isVisible())
+            told = qobject_cast<QMessageBox *>(window);
+    }
+    QVERIFY(told);
+    QVERIFY(told->text().contains(QLatin1String("The device update was not started.")));
+    told->close();
 }
 
 void tst_UpdateNotifier::heldOfferComesWhenLetGo_data()

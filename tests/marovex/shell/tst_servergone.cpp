@@ -1,0 +1,547 @@
+#include "backlightoptions.h"
+#include "bsfactor.h"
+#include "buttonmmlist.h"
+#include "childwidget.h"
+#include "commitwidget.h"
+#include "configlinkservice.h"
+#include "configmanager.h"
+#include "discoveryservice.h"
+#include "distancerun.h"
+#include "globalstate.h"
+#include "jsonrpcservice.h"
+#include "linearcalibration.h"
+#include "linearwizard.h"
+#include "logcapture.h"
+#include "manualcalibrationclock.h"
+#include "marovex.h"
+#include "marovexoptions.h"
+#include "menumanager.h"
+#include "networkinfo.h"
+#include "pinsetup.h"
+#include "qmlserverwatch.h"
+#include "racingpages.h"
+#include "rpcdispatcher.h"
+#include "rpcfaults.h"
+#include "sensorpages.h"
+#include "serverinterface.h"
+#include "serverports.h"
+#include "setuppages.h"
+#include "simthread.h"
+#include "startinstrument.h"
+#include "startline.h"
+#include "startsettimewidget.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+#include "twoboxes.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+enum class Trigger
+{
+    None, // the same use, nothing in between: it writes
+    OtherServer, // discovery finds another server: every page closes
+    LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
+};
+
+enum class Opened
+{
+    PinSetup, // the display list's PIN set-up (a box of its own)
+    BacklightOptions, // the backlight page's group options (a box of its own)
+    MarkWindow, // the racing page's mark window
+    StartTimeWindow, // the racing page's start-time window
+    LinearWizard, // the linear channel page's wizard (a window of its own)
+};
+
+enum class Chain
+{
+    FactoryReset, // Backup: the serial number, then the reset with it
+    ValueName, // ValueEdit: is the name free, then the name written
+};
+
+QWidget *pageWidget(QStackedWidget *stack)
+{
+    auto *area = qobject_cast<QScrollArea *>(stack->currentWidget());
+    return area ? area->widget() : nullptr;
+}
+
+template<typename T>
+T *shownWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+QMessageBox *refusalNotice(const Marovex &window)
+{
+    auto *notice = window.findChild<QMessageBox *>(QStringLiteral("refusalNotice"));
+    return notice && notice->isVisible() ? notice : nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(Opened)
+Q_DECLARE_METATYPE(Chain)
+
+// Marovex when the server its code acts for goes (another server found, the
+// settings lock at a reconnect): windows a page opened, a run of writes
+// under way and QML chains of requests write nothing more to either box,
+// and the user is told when something the user asked for was not stored.
+class tst_ServerGone : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void windowOfClosedPage_data();
+    void windowOfClosedPage();
+    void distanceRunAccept_data();
+    void distanceRunAccept();
+    void qmlChain_data();
+    void qmlChain();
+
+private:
+    Marovex::Options options() const;
+    QStringList calls(SimThread &sim, const QStringList &methods);
+    void clearCalls();
+    bool comeUp(Marovex &window);
+    bool fire(Trigger trigger, Marovex *shown);
+
+    TwoBoxes m_boxes {TestAddress::ServerGoneBox, TestAddress::ServerGoneClient, TestAddress::ServerGoneOtherBox};
+    SimThread &m_sim = m_boxes.sim();
+    SimThread &m_other = m_boxes.other();
+    const QHostAddress m_box = m_boxes.box();
+    const QHostAddress m_otherBox = m_boxes.otherBox();
+};
+
+void tst_ServerGone::initTestCase()
+{
+    QVERIFY(m_boxes.start(QStringLiteral("tst_servergone")));
+    registerSetupPages();
+    registerSensorPages();
+    registerRacingPages();
+    buttonMMList::registerPage();
+}
+
+void tst_ServerGone::init()
+{
+    m_boxes.reset();
+}
+
+void tst_ServerGone::cleanup()
+{
+    m_boxes.closeClients();
+}
+
+void tst_ServerGone::cleanupTestCase()
+{
+    GlobalState::instance()->reset();
+    MenuManager::instance()->reset();
+}
+
+Marovex::Options tst_ServerGone::options() const
+{
+    Marovex::Options options = m_boxes.options();
+    options.notifier.settleMs = 3600000; // no device update offer within a case
+    return options;
+}
+
+QStringList tst_ServerGone::calls(SimThread &sim, const QStringList &methods)
+{
+    return m_boxes.calls(sim, methods);
+}
+
+void tst_ServerGone::clearCalls()
+{
+    m_boxes.clearCalls();
+}
+
+// The window on the screen, up on the first server.
+bool tst_ServerGone::comeUp(Marovex &window)
+{
+    feedWiredNetwork(window);
+    window.show();
+    return QTest::qWaitFor([&window] { return window.currentIndex() == Marovex::ApplicationIndex; }, 10000);
+}
+
+// The trigger as it comes from the network; true once the program is up
+// again, on the other server or locked.
+bool tst_ServerGone::fire(Trigger trigger, Marovex *shown)
+{
+    switch (trigger) {
+    case Trigger::None:
+        return true;
+    case Trigger::OtherServer:
+        return m_boxes.moveToOtherBox(shown);
+    case Trigger::LockAtReconnect:
+        return m_boxes.lockAtReconnect(shown);
+    }
+    return false;
+}
+
+void tst_ServerGone::windowOfClosedPage_data()
+{
+    QTest::addColumn<Opened>("opened");
+    QTest::addColumn<Trigger>("trigger");
+
+    const struct
+    {
+        const char *name;
+        Opened opened;
+        bool locked; // the lock closes its page
+    } windows[] = {
+        {"PIN set-up", Opened::PinSetup, true},
+        {"backlight options", Opened::BacklightOptions, false},
+        {"racing mark window", Opened::MarkWindow, false},
+        {"racing start-time window", Opened::StartTimeWindow, false},
+        {"linear wizard", Opened::LinearWizard, true},
+    };
+    for (const auto &w : windows) {
+        QTest::addRow("%s, used", w.name) << w.opened << Trigger::None;
+        QTest::addRow("%s, another server", w.name) << w.opened << Trigger::OtherServer;
+        if (w.locked)
+            QTest::addRow("%s, lock at reconnect", w.name) << w.opened << Trigger::LockAtReconnect;
+    }
+}
+
+// A window that a page opened, used (as a user does) after the page closed
+// under it: it writes nothing to either box. A box the page waits on stays
+// until answered; a window of its own closes with the page.
+void tst_ServerGone::windowOfClosedPage()
+{
+    QFETCH(Opened, opened);
+    QFETCH(Trigger, trigger);
+
+    Marovex window(options());
+    QVERIFY(comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    QStackedWidget *stack = menus->pageStack();
+    QVERIFY(stack);
+
+    std::function<void()> open; // the user's step that opens it (a box waits in it)
+    std::function<QWidget *()> find; // the window once shown
+    std::function<void(QWidget *)> use; // the user's step that writes
+    QStringList methods; // what that step writes
+    bool staysOpen = true; // a box the page's code waits on
+    switch (opened) {
+    case Opened::PinSetup: {
+        menus->pushPage(QStringLiteral("system"));
+        auto *list = qobject_cast<buttonMMList *>(pageWidget(stack));
+        QVERIFY(list);
+        open = [list] { QMetaObject::invokeMethod(list, "openPINSetup", Qt::QueuedConnection); };
+        find = [] { return shownWindow<PINSetup>(); };
+        use = [](QWidget *w) {
+            child<QLineEdit>(w, "pinEdit")->setText(QStringLiteral("1234"));
+            QTest::mouseClick(child<QPushButton>(w, "setButton"), Qt::LeftButton);
+        };
+        methods = QStringList {QStringLiteral("writeService")};
+        break;
+    }
+    case Opened::BacklightOptions: {
+        menus->pushPage(QStringLiteral("backlight"));
+        QPushButton *options = nullptr;
+        for (QPushButton *button : pageWidget(stack)->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Group options"))
+                options = button;
+        }
+        QVERIFY(options);
+        open = [options] { QTest::mouseClick(options, Qt::LeftButton); };
+        find = [] { return shownWindow<BacklightOptions>(); };
+        use = [](QWidget *w) { QTest::keyClick(static_cast<BacklightOptions *>(w)->groupSpinBox(1), Qt::Key_Up); };
+        methods = QStringList {QStringLiteral("writeBacklightConfig")};
+        break;
+    }
+    case Opened::MarkWindow: {
+        menus->pushPage(QStringLiteral("racing"));
+        auto *page = qobject_cast<StartInstrument *>(pageWidget(stack));
+        QVERIFY(page && page->header());
+        auto *mark = child<QPushButton>(page->header(), "portMarkButton");
+        QVERIFY(mark);
+        open = [mark] { QTest::mouseClick(mark, Qt::LeftButton); };
+        find = [] { return shownWindow<CommitWidget>(); };
+        use = [](QWidget *w) { QTest::mouseClick(child<QPushButton>(w, "deleteButton"), Qt::LeftButton); };
+        methods = QStringList {QStringLiteral("deleteMark")};
+        staysOpen = false; // a window of its own, no box: it closes with the page
+        break;
+    }
+    case Opened::StartTimeWindow: {
+        menus->pushPage(QStringLiteral("racing"));
+        // The race timer's buttons are the page's.
+        auto *start = child<QPushButton>(pageWidget(stack), "startButton");
+        QVERIFY(start);
+        open = [start] { QTest::mouseClick(start, Qt::LeftButton); };
+        find = [] { return shownWindow<StartSetTimeWidget>(); };
+        use = [](QWidget *w) { QTest::mouseClick(child<QPushButton>(w, "start5"), Qt::LeftButton); };
+        methods = QStringList {QStringLiteral("triggerStartTimer")};
+        staysOpen = false; // a window of its own, no box: it closes with the page
+        break;
+    }
+    case Opened::LinearWizard: {
+        menus->pushPage(QStringLiteral("linearchan"));
+        auto *page = qobject_cast<LinearCalibration *>(pageWidget(stack));
+        QVERIFY(page);
+        open = [page] { QTest::mouseClick(page->wizardButton(), Qt::LeftButton); };
+        find = [] { return shownWindow<LinearWizard>(); };
+        // Two positions of the sensor, 2000 raw units apart: gain and offset are written.
+        use = [](QWidget *w) {
+            auto *wizard = static_cast<LinearWizard *>(w);
+            for (double raw : {1000.0, 3000.0}) {
+                QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+                wizard->newValueReceived(raw);
+            }
+            QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+        };
+        methods = QStringList {QStringLiteral("writeSensorCorrection")};
+        staysOpen = false;
+        break;
+    }
+    }
+    QVERIFY(open);
+    const QPointer<QWidget> page(stack->currentWidget());
+
+    // Once the window shows (inside the box's own event loop, for a box): the
+    // trigger, then the use, then the window closed as the user would.
+    bool done = false;
+    bool up = false;
+    bool openAfter = false;
+    QPointer<QWidget> shown;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!(shown = find()))
+            return;
+        poll.stop();
+        clearCalls();
+        up = fire(trigger, &window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the page goes as soon as it may
+        openAfter = shown && shown->isVisible();
+        if (openAfter)
+            use(shown);
+        if (shown)
+            shown->close();
+        done = true;
+    });
+    poll.start();
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(up);
+
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+    const QStringList written = calls(m_sim, methods);
+    const QStringList writtenOther = calls(m_other, methods);
+    if (trigger == Trigger::None) {
+        // The use writes: the comparisons below can fail.
+        QVERIFY(openAfter);
+        QVERIFY2(!written.isEmpty(), qPrintable(methods.join(QLatin1Char(' '))));
+        QCOMPARE(writtenOther, QStringList());
+        QVERIFY(!refusalNotice(window));
+        return;
+    }
+    QCOMPARE(written, QStringList());
+    QCOMPARE(writtenOther, QStringList());
+    QCOMPARE(openAfter, staysOpen);
+    if (openAfter) {
+        // The user's click was refused, and the user is told.
+        QTRY_VERIFY(refusalNotice(window));
+        QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
+    }
+    QTRY_VERIFY(!page);
+}
+
+void tst_ServerGone::distanceRunAccept_data()
+{
+    QTest::addColumn<bool>("otherServer");
+
+    QTest::newRow("accepted") << false;
+    QTest::newRow("another server during the first write") << true;
+}
+
+// The distance run's Accept writes the port factor and then the starboard
+// one. Another server found while the first write waits for its answer: the
+// second goes to neither box, the user is told that the factors were not all
+// stored, and the run's own result box does not show for a page that has
+// gone.
+void tst_ServerGone::distanceRunAccept()
+{
+    QFETCH(bool, otherServer);
+
+    Marovex::Options windowOptions = options();
+    windowOptions.link.responseGapMs = 800; // a call over the link without an answer gives up soon
+    Marovex window(windowOptions);
+    QVERIFY(comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    QStackedWidget *stack = menus->pageStack();
+    ManualCalibrationClock clock;
+    menus->pushPage(QStringLiteral("boatspeed"));
+    auto *factor = new BSFactor(51, 52, stack);
+    menus->pushPage(factor, QString());
+    DistanceRun *run = factor->distanceRun();
+    factor->runs()->setCurrentWidget(run);
+    const QPointer<QWidget> page(stack->currentWidget());
+
+    // Three runs of 60 s, the port log at 10 m/s, the starboard one at 12 m/s.
+    for (int leg = 0; leg < 3; ++leg) {
+        QTest::mouseClick(run->startButton(), Qt::LeftButton);
+        for (int s = 0; s < 60; ++s) {
+            clock.advance(1000);
+            run->newValueReceivedPort(10.0);
+            run->newValueReceivedSBoard(12.0);
+        }
+        QTest::mouseClick(run->startButton(), Qt::LeftButton);
+    }
+    QVERIFY(run->acceptButton()->isEnabled());
+
+    // The run's boxes, answered as the user would.
+    QStringList boxes;
+    QTimer boxWatch;
+    connect(&boxWatch, &QTimer::timeout, this, [&boxes] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible() && box->objectName() != QLatin1String("refusalNotice")) {
+                boxes << box->text();
+                box->close();
+            }
+        }
+    });
+    boxWatch.start(10);
+
+    // The box withholds the first write's answer; the other server is found
+    // while the program waits for it. Set just before the click, so that no
+    // keep-alive check takes the held answer.
+    const QStringList writes {QStringLiteral("writeSensorCorrection"), QStringLiteral("getSensorCorrection")};
+    if (otherServer) {
+        ConfigLinkService::Fault hold;
+        hold.kind = ConfigLinkService::Fault::Hold;
+        m_sim.run([hold](ServerBoxSim &box) { box.configLink()->setFault(hold); });
+    }
+    clearCalls();
+    bool fired = false;
+    QTimer trigger;
+    connect(&trigger, &QTimer::timeout, this, [&] {
+        if (!otherServer || fired || calls(m_sim, writes).isEmpty())
+            return;
+        fired = true;
+        emit window.discovery()->serverChanged(m_otherBox);
+    });
+    trigger.start(5);
+    LogCapture log;
+    QTest::mouseClick(run->acceptButton(), Qt::LeftButton);
+    trigger.stop();
+    m_sim.run([](ServerBoxSim &box) { box.configLink()->setFault({}); });
+    QCOMPARE(fired, otherServer);
+
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+    if (!otherServer) {
+        // Both stored, read back, and told.
+        QCOMPARE(calls(m_sim, {QStringLiteral("writeSensorCorrection")}).size(), 2);
+        QCOMPARE(calls(m_sim, {QStringLiteral("getSensorCorrection")}).size(), 2);
+        QTRY_COMPARE(boxes, QStringList {QStringLiteral("Factor for boatspeed sensor applied!")});
+        return;
+    }
+    // The port factor only, written before the other server was found.
+    const QStringList first = calls(m_sim, writes);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.constFirst().contains(QLatin1String("\"sensorID\":51")), qPrintable(first.constFirst()));
+    QCOMPARE(calls(m_other, writes), QStringList());
+    QTRY_VERIFY(refusalNotice(window));
+    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Not all settings were stored")));
+    QVERIFY(log.contains(
+        QStringLiteral("Marovex: a box of a page or server that has gone is not shown: Calibration Factors")));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes, QStringList());
+    QTRY_VERIFY(!page);
+    QTRY_COMPARE_WITH_TIMEOUT(ConfigManager::serverAddress(), m_otherBox, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QCOMPARE(calls(m_other, writes), QStringList());
+}
+
+void tst_ServerGone::qmlChain_data()
+{
+    QTest::addColumn<Chain>("chain");
+    QTest::addColumn<Trigger>("trigger");
+
+    for (const auto &[name, chain] : {std::pair {"factory reset", Chain::FactoryReset},
+                                      std::pair {"value name", Chain::ValueName}}) {
+        QTest::addRow("%s, answered", name) << chain << Trigger::None;
+        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer;
+        QTest::addRow("%s, lock at reconnect", name) << chain << Trigger::LockAtReconnect;
+    }
+}
+
+// A QML page's chain of requests, whose first answer comes after the server
+// changed: the request it would chain reaches neither box.
+void tst_ServerGone::qmlChain()
+{
+    QFETCH(Chain, chain);
+    QFETCH(Trigger, trigger);
+
+    Marovex window(options());
+    QVERIFY(comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    const bool reset = chain == Chain::FactoryReset;
+    menus->pushPage(reset ? QStringLiteral("Backup.qml") : QStringLiteral("ValueEdit.qml"));
+    auto *widget = qobject_cast<QQuickWidget *>(pageWidget(menus->pageStack()));
+    QVERIFY(widget && widget->rootObject());
+    QQuickItem *root = widget->rootObject();
+    // The requests of the dashboard and the page have been answered: none of
+    // the case's is dropped for a full queue.
+    WebApiWatch webApi;
+    QVERIFY(webApi.start(widget->engine()));
+    QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
+    if (!reset) {
+        QVERIFY(root->setProperty("selectedValueID", 103)); // boat speed, chosen from the list
+        QTRY_COMPARE(webApi.pending(), 0);
+    }
+    const QString first = reset ? QStringLiteral("getSerialNumber") : QStringLiteral("findValueByName");
+    const QStringList chained {reset ? QStringLiteral("systemFactoryReset") : QStringLiteral("writeValueConfig")};
+    RpcFaults::set(m_sim, first, RpcFaults::delay(1000));
+    clearCalls();
+
+    LogCapture log;
+    if (reset)
+        QVERIFY(QMetaObject::invokeMethod(root, "factoryReset"));
+    else
+        QVERIFY(QMetaObject::invokeMethod(root, "nameEntered", Q_ARG(QVariant, QStringLiteral("Harbour Speed"))));
+    QTRY_COMPARE(calls(m_sim, {first}).size(), 1);
+    QVERIFY(fire(trigger, &window));
+
+    // Every answer has come, and what its callback sent as well.
+    QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
+    const QString dropped
+        = QStringLiteral("WebAPI: the answer to %1 is dropped: the server changed since the request").arg(first);
+    if (trigger == Trigger::None) {
+        QCOMPARE(calls(m_sim, chained).size(), 1);
+        QVERIFY(!log.contains(dropped));
+        return;
+    }
+    QCOMPARE(calls(m_sim, chained), QStringList());
+    QCOMPARE(calls(m_other, chained), QStringList());
+    QVERIFY(log.contains(dropped));
+}
+
+MAROVEX_TEST_MAIN(tst_ServerGone)
+#include "tst_servergone.moc"

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "configmanager.h"
+#include "globalstate.h"
+#include "jsonrpcservice.h"
+#include "marovex.h"
+#include "marovexoptions.h"
+#include "menumanager.h"
+#include "networkinfo.h"
+#include "rpcdispatcher.h"
+#include "serverports.h"
+#include "simthread.h"
+#include "testaddresses.h"
+#include "testserverbox.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+// A Marovex window's two simulated server boxes: the one its discovery finds,
+// and a silent other one that the window can be moved to, as when discovery
+// finds another server. Each JSON-RPC call a box receives is recorded.
+class TwoBoxes
+{
+public:
+    TwoBoxes(const char *box, const char *client, const char *otherBox)
+        : m_box(TestAddress::host(box))
+        , m_client(TestAddress::host(client))
+        , m_otherBox(TestAddress::host(otherBox))
+    {
+    }
+
+    SimThread &sim() { return m_sim; }
+    SimThread &other() { return m_other; }
+    QHostAddress box() const { return m_box; }
+    QHostAddress otherBox() const { return m_otherBox; }
+
+    // For initTestCase: the program's identity, both boxes running.
+    bool start(const QString &applicationName)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
+        QCoreApplication::setApplicationName(applicationName);
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
+        if (!m_sim.start(m_box, TestServerBox::options()) || !m_other.start(m_otherBox, TestServerBox::options()))
+            return false;
+        m_other.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
+        return true;
+    }
+
+    // For init: fresh settings and state; the boxes with their default
+    // configuration, no faults, heartbeats to the window's address.
+    void reset()
+    {
+        GlobalState::instance()->reset();
+        MenuManager::instance()->reset();
+        QSettings settings;
+        settings.clear();
+        settings.setValue(NetworkInfo::demoHostNameKey(), QString());
+        settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
+        settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
+        settings.sync();
+        const QHostAddress client = m_client;
+        for (SimThread *sim : {&m_sim, &m_other}) {
+            sim->run([client](ServerBoxSim &box) {
+                box.rpc()->loadConfig(JsonRpcService::defaultConfig());
+                box.rpc()->dispatcher()->clearFaults();
+                box.configLink()->setFault({});
+                box.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
+                box.discovery()->setMulticastGroup(QHostAddress());
+                box.discovery()->setInterval(100);
+            });
+        }
+    }
+
+    // For cleanup.
+    void closeClients()
+    {
+        for (SimThread *sim : {&m_sim, &m_other})
+            sim->run([](ServerBoxSim &box) { box.configLink()->closeClients(); });
+    }
+
+    // A lost server goes quickly, a lost link comes back within a case.
+    Marovex::Options options() const
+    {
+        Marovex::Options options = marovexTestOptions(m_client);
+        options.discovery.removeAfterMs = 600;
+        options.networkCheckMs = 700;
+        options.demoOfferMs = 60000;
+        options.notifier.timeoutMs = 500;
+        options.link.retryIntervalMs = 300;
+        return options;
+    }
+
+    // The recorded calls of those methods, with their parameters.
+    QStringList calls(SimThread &sim, const QStringList &methods)
+    {
+        const auto recorded = sim.get<QVector<RpcDispatcher::Call>>(
+            [](ServerBoxSim &box) { return box.rpc()->dispatcher()->calls(); });
+        QStringList found;
+        for (const RpcDispatcher::Call &call : recorded) {
+            if (methods.contains(call.method))
+                found << call.method + QLatin1Char(' ') + QString::fromStdString(call.params.dump());
+        }
+        return found;
+    }
+
+    void clearCalls()
+    {
+        for (SimThread *sim : {&m_sim, &m_other})
+            sim->run([](ServerBoxSim &box) { box.rpc()->dispatcher()->clearCalls(); });
+    }
+
+    // Discovery finds the other box; true once the window is up on it.
+    bool moveToOtherBox(Marovex *shown)
+    {
+        const QHostAddress other = m_otherBox;
+        emit shown->discovery()->serverChanged(other);
+        return QTest::qWaitFor(
+            [shown, other] {
+                return ConfigManager::serverAddress() == other && shown->currentIndex() == Marovex::ApplicationIndex;
+            },
+            10000);
+    }
+
+    // Another station sets the PIN, the link drops and comes back; true once
+    // the window is up again, locked.
+    bool lockAtReconnect(Marovex *shown)
+    {
+        m_sim.run([](ServerBoxSim &box) { box.rpc()->config()["services"]["PIN"] = "4711"; });
+        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+        m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+        return lost.wait(5000)
+            && QTest::qWaitFor(
+                   [shown] {
+                       return GlobalState::instance()->pin() == QLatin1String("4711")
+                           && shown->currentIndex() == Marovex::ApplicationIndex;
+                   },
+                   10000);
+    }
+
+private:
+    SimThread m_sim;
+    SimThread m_other;
+    const QHostAddress m_box;
+    const QHostAddress m_client;
+    const QHostAddress m_otherBox;
+};
