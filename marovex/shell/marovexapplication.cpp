@@ -79,10 +79,18 @@ void MarovexApplication::windowShown(QWidget *window)
     if (!window->parentWidget() && !PageOwners::hasOpener(window)) {
         // Opened by the code of the event being delivered; outside any event
         // (at start, by a test), the page shown opened it.
-        QObject *opener = current && current->receiver != window ? current->receiver : nullptr;
+        QObject *opener = current ? current->receiver : nullptr;
         const QStackedWidget *stack = MenuManager::instance()->pageStack();
         if (!opener && stack && stack->currentIndex() > 0)
             opener = stack->currentWidget();
+        // Never something inside the window itself (the window that holds
+        // the pages is no window of a page).
+        for (const QObject *o = opener; o; o = o->parent()) {
+            if (o == window) {
+                opener = nullptr;
+                break;
+            }
+        }
         PageOwners::setOpener(window, opener);
     }
     auto *box = qobject_cast<QDialog *>(window);
