@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QQuickWindow>
 #include <QWidget>
 
 namespace {
@@ -28,8 +27,9 @@ QHash<const QObject *, QPointer<QObject>> &openers()
     return links;
 }
 
-// The object's owner one step up: its parent, else whoever opened it, else for
-// a QML item the window it is shown in.
+// The object's owner one step up: its parent, else whoever opened it. (Only
+// links and parents: events reach objects whose destructor runs, so nothing
+// here may ask an object for more than its parent.)
 const QObject *ownerOf(const QObject *object)
 {
     if (const QObject *parent = object->parent())
@@ -37,8 +37,6 @@ const QObject *ownerOf(const QObject *object)
     const auto link = openers().constFind(object);
     if (link != openers().constEnd())
         return link->data();
-    if (const auto *item = qobject_cast<const QQuickItem *>(object))
-        return item->window();
     return nullptr;
 }
 
@@ -88,8 +86,18 @@ bool PageOwners::hasOpener(const QObject *window)
 
 void PageOwners::linkQuickWidget(QQuickWidget *widget)
 {
-    if (widget && widget->quickWindow())
+    if (!widget)
+        return;
+    if (widget->quickWindow())
         setOpener(widget->quickWindow(), widget);
+    // The document's root item has no parent object: it belongs to the
+    // widget, and with it everything declared in the document.
+    const auto linkRoot = [widget] {
+        if (QQuickItem *root = widget->rootObject())
+            setOpener(root, widget);
+    };
+    QObject::connect(widget, &QQuickWidget::statusChanged, widget, linkRoot);
+    linkRoot();
 }
 
 void PageOwners::closeWindowsOfClosed()

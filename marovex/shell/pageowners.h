@@ -28,7 +28,7 @@ public:
     static void setOpener(QObject *window, QObject *opener);
     static bool hasOpener(const QObject *window);
     // A QML document's window and root item belong to the widget that shows
-    // it.
+    // it; call before its source is set.
     static void linkQuickWidget(QQuickWidget *widget);
 
 private:
