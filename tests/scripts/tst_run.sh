@@ -36,6 +36,7 @@ mkdir -p "$work"
 run_pid=
 run_status=
 listener_pid=
+listener_fd=
 # Ends what a failed case left: the run's process group (the script, its
 # first program, the simulator) and the restarted program.
 stop_leftovers() {
@@ -49,6 +50,7 @@ stop_leftovers() {
 }
 cleanup() {
     stop_leftovers
+    [ -z "$listener_fd" ] || exec {listener_fd}>&-
     [ -z "$listener_pid" ] || kill "$listener_pid" 2>/dev/null || true
     rm -rf "$work_root"
 }
@@ -284,13 +286,15 @@ cloud_serves_archives() {
 # the run says that it has no cloud and why, and the program's cloud is not
 # the other program's port.
 cloud_port_taken() {
-    /usr/bin/python3 -c '
-import socket, sys, time
+    # It holds the port until its input closes: when the case closes it, or
+    # when this script ends.
+    exec {listener_fd}> >(exec /usr/bin/python3 -c '
+import socket, sys
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind((sys.argv[1], int(sys.argv[2])))
 server.listen(8)
-time.sleep(300)' "$address" "$cloud_port" &
+sys.stdin.read()' "$address" "$cloud_port")
     listener_pid=$!
     if ! wait_for 10 listens "$cloud_port"; then
         fail "cloud port taken: the other program does not listen on $address:$cloud_port"
@@ -319,7 +323,9 @@ time.sleep(300)' "$address" "$cloud_port" &
     finish_run
     [ "$run_status" = 0 ] || fail "cloud port taken: scripts/run ended with $run_status, not the program's 0"
     wait_for 10 not answers || fail "cloud port taken: the simulator still answers after the run"
-    kill "$listener_pid" 2>/dev/null || true
+    # Its input closes: it lets the port go.
+    exec {listener_fd}>&-
+    listener_fd=
     listener_pid=
 }
 

@@ -161,16 +161,20 @@ Rectangle {
         ftp.uploadFile(_restoreFile, restorePath)
     }
     function factoryReset() {
+        var failed = function (reason) {
+            status = "Factory reset not done: the server did not answer, or it changed meanwhile"
+        }
         WebAPI.request("getSerialNumber", {}, function (serial) {
             if (typeof serial !== "string" || serial === "") {
                 console.log("Backup: no factory reset, the serial number is no text: " + JSON.stringify(serial))
+                failed()
                 return
             }
             console.log("Resetting server to factory defaults: " + serial)
             WebAPI.request("systemFactoryReset", { "serial": serial }, function (result) {
                 console.log("Reset factory done")
-            })
-        })
+            }, true, failed)
+        }, true, failed)
     }
 
     FileDialog {

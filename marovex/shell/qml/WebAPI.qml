@@ -6,8 +6,9 @@ import LocateServer 1.0
 // box over HTTP. A request is either sent at once or dropped; its callback
 // runs only with the "result" of a successful reply, every failure ends in a
 // log line. An answer that comes after another server was found, the
-// settings lock came on or the link was lost is dropped with a log line:
-// what its callback would send next belongs to a server that has gone.
+// settings lock came on or the link was lost is dropped (its callback would
+// send next to a server that has gone): it is a failure, logged and handed to
+// the failure callback, which tells the page.
 QtObject {
     id: api
 
@@ -74,7 +75,7 @@ QtObject {
             timer.stop()
             timer.destroy()
             if (host !== sentTo || localserver.generation !== sentIn) {
-                console.log("WebAPI: the answer to " + method + " is dropped: the server changed since the request")
+                fail("WebAPI: the answer to " + method + " is dropped: the server changed since the request")
                 return
             }
             if (xhr.status !== 200) {

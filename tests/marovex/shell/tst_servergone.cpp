@@ -59,6 +59,7 @@ enum class Trigger
     None, // the same use, nothing in between: it writes
     OtherServer, // discovery finds another server: every page closes
     LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
+    Reconnect, // the link drops and comes back: the pages stay
 };
 
 enum class Opened
@@ -199,6 +200,8 @@ bool tst_ServerGone::fire(Trigger trigger, Marovex *shown)
         return m_boxes.moveToOtherBox(shown);
     case Trigger::LockAtReconnect:
         return m_boxes.lockAtReconnect(shown);
+    case Trigger::Reconnect:
+        return m_boxes.reconnect(shown);
     }
     return false;
 }
@@ -490,6 +493,8 @@ void tst_ServerGone::qmlChain_data()
         QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer;
         QTest::addRow("%s, lock at reconnect", name) << chain << Trigger::LockAtReconnect;
     }
+    // The page stays open: it says that the reset was not done.
+    QTest::addRow("factory reset, link lost and back") << Chain::FactoryReset << Trigger::Reconnect;
 }
 
 // A QML page's chain of requests, whose first answer comes after the server
@@ -506,7 +511,7 @@ void tst_ServerGone::qmlChain()
     menus->pushPage(reset ? QStringLiteral("Backup.qml") : QStringLiteral("ValueEdit.qml"));
     auto *widget = qobject_cast<QQuickWidget *>(pageWidget(menus->pageStack()));
     QVERIFY(widget && widget->rootObject());
-    QQuickItem *root = widget->rootObject();
+    const QPointer<QQuickItem> root = widget->rootObject();
     // The requests of the dashboard and the page have been answered: none of
     // the case's is dropped for a full queue.
     WebApiWatch webApi;
@@ -541,6 +546,11 @@ void tst_ServerGone::qmlChain()
     QCOMPARE(calls(m_sim, chained), QStringList());
     QCOMPARE(calls(m_other, chained), QStringList());
     QVERIFY(log.contains(dropped));
+    if (trigger == Trigger::Reconnect) {
+        QVERIFY(root);
+        QCOMPARE(root->property("status").toString(),
+                 QStringLiteral("Factory reset not done: the server did not answer, or it changed meanwhile"));
+    }
 }
 
 MAROVEX_TEST_MAIN(tst_ServerGone)

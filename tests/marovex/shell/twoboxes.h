@@ -126,20 +126,22 @@ public:
             10000);
     }
 
+    // The link drops and comes back; true once the window is up again.
+    bool reconnect(Marovex *shown)
+    {
+        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+        m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+        return lost.wait(5000)
+            && QTest::qWaitFor([shown] { return shown->currentIndex() == Marovex::ApplicationIndex; }, 10000);
+    }
+
     // Another station sets the PIN, the link drops and comes back; true once
     // the window is up again, locked.
     bool lockAtReconnect(Marovex *shown)
     {
         m_sim.run([](ServerBoxSim &box) { box.rpc()->config()["services"]["PIN"] = "4711"; });
-        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
-        m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
-        return lost.wait(5000)
-            && QTest::qWaitFor(
-                   [shown] {
-                       return GlobalState::instance()->pin() == QLatin1String("4711")
-                           && shown->currentIndex() == Marovex::ApplicationIndex;
-                   },
-                   10000);
+        return reconnect(shown)
+            && QTest::qWaitFor([] { return GlobalState::instance()->pin() == QLatin1String("4711"); }, 10000);
     }
 
 private:
