@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedLayout>
@@ -29,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QZXing.h>
+
+#include <utility>
 
 namespace {
 
@@ -109,7 +112,7 @@ Marovex::Marovex(const Options &options)
             qOverload<>(&QTimer::start));
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] {
         ++m_linkGeneration;
-        ServerSession::advance(QStringLiteral("the link to the server was lost"));
+        ServerSession::advance(ServerSession::Change::LinkLost, QStringLiteral("the link to the server was lost"));
     });
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
     connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
@@ -119,9 +122,12 @@ Marovex::Marovex(const Options &options)
     m_serverInterface = new ServerInterface(1, this);
     // The pages and menu levels behind the lock close (the menu manager,
     // connected before: they are closed on the unlocked server); what their
-    // code began acts for the server no more.
-    connect(GlobalState::instance(), &GlobalState::settingsLocked, this,
-            [] { ServerSession::advance(QStringLiteral("the settings lock came on")); });
+    // code began acts for the server no more. The set-up that found the lock
+    // goes on.
+    connect(GlobalState::instance(), &GlobalState::settingsLocked, this, [this] {
+        ServerSession::advance(ServerSession::Change::SettingsLock, QStringLiteral("the settings lock came on"),
+                               m_setUpRun);
+    });
     connect(ServerSession::instance(), &ServerSession::callRefused, this, &Marovex::callRefused);
 
     m_updateChecker = new UpdateChecker(m_discovery, this);
@@ -272,7 +278,7 @@ void Marovex::foundServer(const QHostAddress &address)
     if (!previous.isNull() && address != previous) {
         // Closed first: they are closed on the server they belong to.
         MenuManager::instance()->closeAll();
-        ServerSession::advance(QStringLiteral("another server box was found"));
+        ServerSession::advance(ServerSession::Change::OtherServer, QStringLiteral("another server box was found"));
     }
     smallDataClient::setServerAddress(address);
     ServerInterface::setServerAddress(address);
@@ -303,6 +309,7 @@ void Marovex::callRefused(const QString &method, bool partial, bool userAction)
         auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("refusalNotice"));
+        ServerSession::markNotice(box);
         box->setAttribute(Qt::WA_DeleteOnClose);
         m_refusalNotice = box;
         box->open();
@@ -375,6 +382,11 @@ void Marovex::initSetup()
     // the results are not the server's: set-up stops there and runs again
     // whole on the next connection.
     const int link = m_linkGeneration;
+    // The set-up brings the server's state: it acts for the server of now,
+    // and goes on when it finds the settings lock.
+    ServerSession::Run setUp;
+    ServerSession::Run *const outerSetUp = std::exchange(m_setUpRun, &setUp);
+    const auto leave = qScopeGuard([this, outerSetUp] { m_setUpRun = outerSetUp; });
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
     const auto linkHeld = [this, link] {
         if (link == m_linkGeneration && ConfigManager::isConnected())

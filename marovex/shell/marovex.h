@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configmanager.h"
+#include "serversession.h"
 #include "udphbclient.h"
 #include "updatenotifier.h"
 
@@ -104,6 +105,8 @@ private:
     State m_state = Searching;
     // Counts the lost links: a set-up that sees it change stops.
     int m_linkGeneration = 0;
+    // The set-up under way (initSetup), which goes on when it finds the lock.
+    ServerSession::Run *m_setUpRun = nullptr;
     QPalette m_palette;
     QStackedLayout *m_mainLayout = nullptr;
     QQuickWidget *m_dashboard = nullptr;

@@ -4,16 +4,20 @@
 #include "pageowners.h"
 #include "serversession.h"
 
+#include <QAbstractEventDispatcher>
+#include <QChildEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
-// The receivers of the events being delivered, innermost first; main thread
-// only.
+// The receivers of the events being delivered (or what code acts for),
+// innermost first; main thread only.
 struct Delivery
 {
     QObject *receiver = nullptr;
@@ -32,13 +36,36 @@ bool isUserAction(QEvent::Type type)
     case QEvent::Shortcut:
     case QEvent::TouchBegin:
     case QEvent::TouchEnd:
+    case QEvent::InputMethod: // the on-screen keyboard
         return true;
     default:
         return false;
     }
 }
 
+struct RestoreDelivery
+{
+    const Delivery *outer;
+    ~RestoreDelivery() { current = outer; }
+};
+
 } // namespace
+
+struct MarovexApplication::ActingFor::Scope
+{
+    Scope(QObject *owner, int generation, int box, bool userAction, int writes)
+        : delivery {owner, current}
+        , run(generation, box)
+    {
+        run.setUserAction(userAction);
+        run.setWrites(writes);
+        current = &delivery;
+    }
+    ~Scope() { current = delivery.outer; }
+
+    Delivery delivery;
+    ServerSession::Run run;
+};
 
 MarovexApplication::MarovexApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -54,25 +81,73 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
         && static_cast<QWidget *>(receiver)->isWindow())
         windowShown(static_cast<QWidget *>(receiver));
 
+    // A timer that QTimer::singleShot starts is a child of the event
+    // dispatcher: it belongs to the page of the code that started it, so
+    // that what it runs later is refused once that page has gone.
+    if (event->type() == QEvent::ChildAdded && current && receiver == QAbstractEventDispatcher::instance(thread())) {
+        if (QObject *timer = static_cast<QChildEvent *>(event)->child())
+            PageOwners::setOpener(timer, PageOwners::rootOf(current->receiver));
+    }
+
     // An event inside another one's code (sent by it, or delivered by an
     // event loop it runs) is a run of its own: it began now. The code of
     // something closed sends nothing, but for its last words: what its
-    // delete sends (a change still pending) goes out while the server is the
-    // one it was closed on.
-    int generation = ServerSession::generation();
-    if (const int closedIn = PageOwners::closedIn(receiver); closedIn >= 0)
-        generation = event->type() == QEvent::DeferredDelete ? closedIn : ServerSession::closedOwner;
-    ServerSession::Run run(generation);
-    run.setUserAction(isUserAction(event->type()));
+    // delete sends (a change still pending, the mode it leaves) goes out
+    // while the box is the one it was closed on.
+    const int closedIn = PageOwners::closedIn(receiver);
+    std::optional<ServerSession::Run> run;
+    if (closedIn < 0)
+        run.emplace();
+    else if (event->type() == QEvent::DeferredDelete)
+        run.emplace(ServerSession::ClosingWrites {closedIn});
+    else
+        run.emplace(ServerSession::closedOwner, ServerSession::boxGeneration());
+    run->setUserAction(isUserAction(event->type()));
     const Delivery delivery {receiver, current};
     current = &delivery;
-    struct Restore
-    {
-        const Delivery *outer;
-        ~Restore() { current = outer; }
-    } restore {delivery.outer};
+    const RestoreDelivery restore {delivery.outer};
     return QApplication::notify(receiver, event);
 }
+
+MarovexApplication::Acting MarovexApplication::acting()
+{
+    Acting now;
+    if (current) {
+        now.owner = PageOwners::rootOf(current->receiver);
+        now.hadOwner = !now.owner.isNull();
+    }
+    if (const ServerSession::Run *run = ServerSession::currentRun()) {
+        now.generation = run->generation();
+        now.box = run->box();
+        now.userAction = run->userAction();
+        now.writes = run->writes();
+    } else {
+        now.generation = ServerSession::generation();
+        now.box = ServerSession::boxGeneration();
+    }
+    return now;
+}
+
+MarovexApplication::ActingFor::ActingFor(QObject *owner)
+{
+    const ServerSession::Run *outer = ServerSession::currentRun();
+    int generation = outer ? outer->generation() : ServerSession::generation();
+    const int box = outer ? outer->box() : ServerSession::boxGeneration();
+    if (PageOwners::isClosed(owner))
+        generation = ServerSession::closedOwner;
+    m_scope = std::make_unique<Scope>(owner, generation, box, outer && outer->userAction(),
+                                      outer ? outer->writes() : 0);
+}
+
+MarovexApplication::ActingFor::ActingFor(const Acting &resumed)
+{
+    const bool ownerGone = resumed.hadOwner && (!resumed.owner || PageOwners::isClosed(resumed.owner));
+    m_scope = std::make_unique<Scope>(resumed.owner.data(),
+                                      ownerGone ? ServerSession::closedOwner : resumed.generation, resumed.box,
+                                      resumed.userAction, resumed.writes);
+}
+
+MarovexApplication::ActingFor::~ActingFor() = default;
 
 void MarovexApplication::windowShown(QWidget *window)
 {
@@ -94,7 +169,10 @@ void MarovexApplication::windowShown(QWidget *window)
         PageOwners::setOpener(window, opener);
     }
     auto *box = qobject_cast<QDialog *>(window);
-    if (!box || !(ServerSession::currentRunStale() || PageOwners::isClosed(window)))
+    if (!box || ServerSession::isNotice(box))
+        return;
+    const ServerSession::Run *run = ServerSession::currentRun();
+    if (!PageOwners::isClosed(window) && !(run && run->forAnotherBox()))
         return;
     // Later: a box's own event loop starts after it has been shown.
     qDebug().noquote() << "Marovex: a box of a page or server that has gone is not shown:"

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
+
+#include <memory>
 
 // Marovex's application object. Every event runs as a run of the server
 // session (ServerSession::Run): one that began now, or, for an event of a
-// page, menu or window that has closed, one whose calls are refused. A
-// window shown by an event's code belongs to the
-// receiver of that event; a box shown by code whose run is stale is not left
-// for the user: it is rejected, since what it would report or ask belongs to
-// a page or server that has gone.
+// page, menu or window that has closed, one whose calls are refused (the
+// delete of a closed page excepted: its closing writes go to the box it was
+// open on while that is the box connected). A window shown by an event's
+// code belongs to the receiver of that event, and a timer started by it
+// (QTimer::singleShot) to the page of that receiver; a box shown by code
+// that acts for something closed, or that began before another server box
+// was found, is not left for the user: it is rejected, since what it would
+// report or ask belongs to a page or server that has gone. A notice that
+// tells what did not happen (ServerSession::markNotice) is always shown.
 class MarovexApplication : public QApplication
 {
     Q_OBJECT
@@ -16,6 +23,43 @@ public:
     MarovexApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // What the code running now acts for, kept by a step that finishes
+    // later (an answer to a request): the page it lies on, the generations
+    // its run began in, whether a user's action began it, what it wrote.
+    struct Acting
+    {
+        QPointer<QObject> owner; // the page, menu or window (PageOwners::rootOf)
+        bool hadOwner = false;
+        int generation = 0;
+        int box = 0;
+        bool userAction = false;
+        int writes = 0;
+    };
+    static Acting acting();
+
+    // Code that runs for something else than the receiver of the event
+    // being delivered: a page being built runs for its own widget, an answer
+    // runs for the page that asked. Held on the stack around that code: its
+    // calls are checked, and its windows belong, as those of the owner's own
+    // events.
+    class ActingFor
+    {
+    public:
+        // For the owner, in the run of now (its generations, user action
+        // and writes go on).
+        explicit ActingFor(QObject *owner);
+        // Resumes what acting() returned: refused when its page has closed
+        // or the server has changed since.
+        explicit ActingFor(const Acting &resumed);
+        ~ActingFor();
+        ActingFor(const ActingFor &) = delete;
+        ActingFor &operator=(const ActingFor &) = delete;
+
+    private:
+        struct Scope;
+        std::unique_ptr<Scope> m_scope;
+    };
 
 private:
     void windowShown(QWidget *window);

@@ -2,6 +2,7 @@
 
 #include "blockingwait.h"
 #include "globalstate.h"
+#include "marovexapplication.h"
 #include "pageowners.h"
 
 #include <QDebug>
@@ -143,7 +144,12 @@ QQuickWidget *MenuManager::createQmlPage(const QString &name)
     };
     connect(widget, &QQuickWidget::statusChanged, widget, takeRootSize);
     PageOwners::linkQuickWidget(widget);
-    widget->setSource(QUrl(m_baseUrl + name));
+    {
+        // What the document does as it is made (its first requests) is the
+        // code of the new page, not of the menu entry that opened it.
+        const MarovexApplication::ActingFor acting(widget);
+        widget->setSource(QUrl(m_baseUrl + name));
+    }
     takeRootSize();
     return widget;
 }
@@ -293,7 +299,22 @@ void MenuManager::pushPage(const QString &page)
         return;
     closeMenu();
     removeCurrentPage();
+    // A page reads the server while it is built; should the program close
+    // the pages meanwhile (another server found, the lock coming on for a
+    // page behind it), this one would show the old server's values and send
+    // its edits to the new one: it is not shown.
+    const int closedAll = m_closedAll;
+    const int locked = m_locked;
     QWidget *widget = row ? row->factory(m_pageStack.data()) : createQmlPage(page);
+    if (closedAll != m_closedAll || (locked != m_locked && isLockedPage(page))) {
+        qDebug().noquote() << "MenuManager: the pages were closed while" << page
+                           << "was being built; it is not shown";
+        if (widget) {
+            widget->hide();
+            discard(widget);
+        }
+        return;
+    }
     pushPage(widget, page);
 }
 
@@ -314,6 +335,7 @@ void MenuManager::popPage()
 
 void MenuManager::closeAll()
 {
+    ++m_closedAll;
     closeMenu();
     m_menuNames.clear();
     while (!m_pageNames.isEmpty()) {
@@ -325,6 +347,7 @@ void MenuManager::closeAll()
 
 void MenuManager::closeLockedPages()
 {
+    ++m_locked;
     const bool menuShown = hasMenu();
     const auto level = std::find_if(m_menuNames.begin(), m_menuNames.end(), isLockedMenu);
     const bool levelsClose = level != m_menuNames.end();

@@ -155,5 +155,9 @@ private:
     QPointer<QQuickWidget> m_popUp;
     QPointer<QStackedWidget> m_pageStack;
     int m_modalGuards = 0;
+    // How often the pages were all closed, and closed for the lock: a page
+    // built meanwhile is not shown.
+    int m_closedAll = 0;
+    int m_locked = 0;
     QVector<QPointer<QWidget>> m_held; // closed while a guard was held
 };

@@ -1,5 +1,6 @@
 #include "pageowners.h"
 
+#include "menumanager.h"
 #include "serversession.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@
 namespace {
 
 // Main thread only; entries leave with their objects. The value is the
-// server generation the object was closed in.
+// box generation the object was closed in.
 QHash<const QObject *, int> &closedObjects()
 {
     static QHash<const QObject *, int> objects;
@@ -27,17 +28,15 @@ QHash<const QObject *, QPointer<QObject>> &openers()
     return links;
 }
 
-// The object's owner one step up: its parent, else whoever opened it. (Only
-// links and parents: events reach objects whose destructor runs, so nothing
-// here may ask an object for more than its parent.)
-const QObject *ownerOf(const QObject *object)
+// The object's owner one step up: whoever opened or made it, else its
+// parent. (Only links and parents: events reach objects whose destructor
+// runs, so nothing here may ask an object for more than its parent.)
+QObject *ownerOf(const QObject *object)
 {
-    if (const QObject *parent = object->parent())
-        return parent;
     const auto link = openers().constFind(object);
     if (link != openers().constEnd())
         return link->data();
-    return nullptr;
+    return object->parent();
 }
 
 } // namespace
@@ -46,7 +45,7 @@ void PageOwners::markClosed(QObject *object)
 {
     if (!object || closedObjects().contains(object))
         return;
-    closedObjects().insert(object, ServerSession::generation());
+    closedObjects().insert(object, ServerSession::boxGeneration());
     QObject::connect(object, &QObject::destroyed, [object] { closedObjects().remove(object); });
     closeWindowsOfClosed();
 }
@@ -82,6 +81,19 @@ void PageOwners::setOpener(QObject *window, QObject *opener)
 bool PageOwners::hasOpener(const QObject *window)
 {
     return openers().contains(window);
+}
+
+QObject *PageOwners::rootOf(QObject *object)
+{
+    const QStackedWidget *stack = MenuManager::instance()->pageStack();
+    QObject *root = object;
+    int steps = 0;
+    for (QObject *o = object; o && steps < 256; o = ownerOf(o), ++steps) {
+        root = o;
+        if (stack && o->parent() == stack)
+            break;
+    }
+    return root;
 }
 
 void PageOwners::linkQuickWidget(QQuickWidget *widget)

@@ -13,20 +13,26 @@ class PageOwners
 {
 public:
     // Marks a page, menu, element menu or pop-up that the program closed, in
-    // the server generation of now, and closes the windows (not the boxes
+    // the box generation of now, and closes the windows (not the boxes
     // waiting for an answer) that belong to it.
     static void markClosed(QObject *object);
-    // The object itself, one of its parents, or for an object without parent
-    // the one that opened it, was closed.
+    // The object itself, its owner (the one that opened or made it, else its
+    // parent), or one further up, was closed.
     static bool isClosed(const QObject *object);
-    // The server generation in which the object's closed owner was closed;
-    // -1 when it is not closed.
+    // The box generation in which the object's closed owner was closed; -1
+    // when it is not closed.
     static int closedIn(const QObject *object);
 
-    // The object whose code opened the window; a window with a parent belongs
-    // to its parent instead.
+    // The object whose code opened the window, or made an object that the
+    // event loop drives on its behalf (a timer); it belongs to that one
+    // rather than to its parent.
     static void setOpener(QObject *window, QObject *opener);
     static bool hasOpener(const QObject *window);
+    // What the object belongs to as a whole: the page, menu or pop-up it lies
+    // on (the child of the page stack), else the topmost owner. It lives as
+    // long as the page, so code that resumes later for the object asks it
+    // whether the page has closed.
+    static QObject *rootOf(QObject *object);
     // A QML document's window and root item belong to the widget that shows
     // it; call before its source is set.
     static void linkQuickWidget(QQuickWidget *widget);

@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <QVariant>
 
 namespace {
 
 int currentGeneration = 0;
+int currentBox = 0;
 ServerSession::Run *innermost = nullptr; // main thread only
+
+const char noticeProperty[] = "serverSessionNotice";
 
 bool onMainThread()
 {
@@ -18,14 +22,28 @@ bool onMainThread()
 } // namespace
 
 ServerSession::Run::Run()
-    : Run(ServerSession::generation())
+    : Run(currentGeneration, currentBox)
 {
 }
 
-ServerSession::Run::Run(int generation)
+ServerSession::Run::Run(int generation, int box)
     : m_generation(generation)
-    , m_counted(onMainThread())
+    , m_box(box)
 {
+    enter();
+}
+
+ServerSession::Run::Run(ClosingWrites closing)
+    : m_generation(closedOwner)
+    , m_box(closing.box)
+    , m_closing(true)
+{
+    enter();
+}
+
+void ServerSession::Run::enter()
+{
+    m_counted = onMainThread();
     if (!m_counted)
         return;
     m_outer = innermost;
@@ -40,7 +58,14 @@ ServerSession::Run::~Run()
 
 bool ServerSession::Run::stale() const
 {
+    if (m_closing)
+        return m_box != currentBox;
     return m_generation != currentGeneration;
+}
+
+bool ServerSession::Run::forAnotherBox() const
+{
+    return (m_generation == closedOwner && !m_closing) || m_box != currentBox;
 }
 
 ServerSession *ServerSession::instance()
@@ -54,11 +79,20 @@ int ServerSession::generation()
     return currentGeneration;
 }
 
-void ServerSession::advance(const QString &reason)
+int ServerSession::boxGeneration()
+{
+    return currentBox;
+}
+
+void ServerSession::advance(Change change, const QString &reason, Run *goesOn)
 {
     ++currentGeneration;
-    if (onMainThread() && innermost && innermost->m_generation != closedOwner)
-        innermost->m_generation = currentGeneration;
+    if (change == Change::OtherServer)
+        ++currentBox;
+    if (goesOn && goesOn->m_generation != closedOwner) {
+        goesOn->m_generation = currentGeneration;
+        goesOn->m_box = currentBox;
+    }
     qDebug().noquote() << "ServerSession:" << reason << "- what began before acts for the server no more";
     emit instance()->advanced(currentGeneration);
 }
@@ -68,24 +102,36 @@ const ServerSession::Run *ServerSession::currentRun()
     return onMainThread() ? innermost : nullptr;
 }
 
-bool ServerSession::currentRunStale()
+bool ServerSession::onlyReads(const QString &method)
 {
-    const Run *run = currentRun();
-    return run && run->stale();
+    return method.startsWith(QLatin1String("get")) || method.startsWith(QLatin1String("find"))
+        || method.startsWith(QLatin1String("list"));
 }
 
 bool ServerSession::mayCall(const char *method)
 {
     if (!onMainThread() || !innermost)
         return true;
+    const QString name = QString::fromUtf8(method ? method : "(no method)");
     if (!innermost->stale()) {
-        ++innermost->m_calls;
+        if (!onlyReads(name))
+            ++innermost->m_writes;
         return true;
     }
     innermost->m_refused = true;
-    const QString name = QString::fromUtf8(method ? method : "(no method)");
     qDebug().noquote() << "ServerInterface:" << name
                        << "not sent: the page or server it was meant for has gone";
-    emit instance()->callRefused(name, innermost->m_calls > 0, innermost->m_userAction);
+    emit instance()->callRefused(name, innermost->m_writes > 0, innermost->m_userAction);
     return false;
+}
+
+void ServerSession::markNotice(QObject *box)
+{
+    if (box)
+        box->setProperty(noticeProperty, true);
+}
+
+bool ServerSession::isNotice(const QObject *box)
+{
+    return box && box->property(noticeProperty).toBool();
 }

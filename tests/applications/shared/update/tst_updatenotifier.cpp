@@ -585,7 +585,7 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     LogCapture log;
     User user;
     user.answers = {true};
-    user.beforeAnswer = [] { ServerSession::advance(QStringLiteral("another server box was found")); };
+    user.beforeAnswer = [] { ServerSession::advance(ServerSession::Change::OtherServer, QStringLiteral("another server box was found")); };
     Run run = start("3.6.0", filesReady);
     QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
     QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
