@@ -11,7 +11,7 @@
 # every archive the update page would download from the run's update cloud
 # and passes each through the archive check (tests/scripts/runcloudcheck.cpp).
 # The build folder's path holds "," and ";"; one case runs with the cloud's
-# port held by another program.
+# port held by another program, one over settings edited by hand.
 set -euo pipefail
 root="$1"
 sim="$2"
@@ -329,12 +329,49 @@ sys.stdin.read()' "$address" "$cloud_port")
     listener_pid=
 }
 
+# A value the user wrote by hand into the program's settings holds bytes
+# that some readers take for line ends but QSettings does not (vertical tab,
+# form feed, the separators \x1c to \x1e, and \x85, the second byte of a
+# UTF-8 "Å"): the run writes its keys beside it and keeps every other byte
+# of the file. Lines end where QSettings ends them, at "\r\n" and at a lone
+# "\r" too (the run writes those with "\n"): the row "CR" has the key the
+# run writes after a lone "\r".
+settings_keep_user_values() {
+    local settings="$work/build/marovex-settings/Veltora/Marovex.conf" row name format value
+    local run_keys='HttpPort=.*|FtpPort=.*|DemoServerHost=.*|\[Update\]|cloudHost=.*|releaseNotesHost=.*'
+    run_keys+='|cloudCertificate=.*|\[Map\]|TileServer=.*'
+    value="$(printf 'a\x0bb\x0cc\x1cd\x1de\x1ef \xc3\x85 g\x85h')"
+    mkdir -p "$(dirname "$settings")"
+    for row in 'LF [General]\nnote=%s\n[Network]\nHttpPort=1\nnote=%s\n' \
+        'CR [General]\r\nnote=%s\r\n[Network]\r\nnote=%s\rHttpPort=1\r\n'; do
+        read -r name format <<< "$row"
+        # shellcheck disable=SC2059 # the row's format
+        printf "$format" "$value" "$value" > "$settings"
+        LC_ALL=C sed 's/\r$//' "$settings" | tr '\r' '\n' | LC_ALL=C grep -vxE "$run_keys" > "$work/settings.kept"
+        start_run --exit 0
+        if ! wait_for 15 not alive "$run_pid"; then
+            fail "settings ($name): scripts/run did not end with its program"
+            show_log
+            return
+        fi
+        finish_run
+        [ "$run_status" = 0 ] || fail "settings ($name): scripts/run ended with $run_status, not the program's 0"
+        if ! LC_ALL=C grep -vxE "$run_keys" "$settings" | cmp -s "$work/settings.kept" -; then
+            fail "settings ($name): the user's lines did not come through whole:"
+            LC_ALL=C cat -A "$settings" >&2
+        fi
+        [ "$(LC_ALL=C grep -cxF "HttpPort=$http_port" "$settings")" = 1 ] \
+            || fail "settings ($name): HttpPort=$http_port is not written once in place of the user's"
+        wait_for 10 not answers || fail "settings ($name): the simulator still answers"
+    done
+}
+
 if [ -z "$address" ]; then
     echo "FAIL: no row RunScriptBox in testaddresses.h" >&2
     exit 1
 fi
 for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives \
-    cloud_port_taken; do
+    cloud_port_taken settings_keep_user_values; do
     echo "case $case"
     "$case"
 done
