@@ -11,7 +11,8 @@
 # every archive the update page would download from the run's update cloud
 # and passes each through the archive check (tests/scripts/runcloudcheck.cpp).
 # The build folder's path holds "," and ";"; one case runs with the cloud's
-# port held by another program, one over settings edited by hand.
+# port held by another program, one over settings edited by hand, one with a
+# stand-in simulator that is slow to be ready or ends at once.
 set -euo pipefail
 root="$1"
 sim="$2"
@@ -113,6 +114,29 @@ EOF
 chmod +x "$work/build/bin/marovex"
 cp "$work/build/bin/marovex" "$work/build/bin/glassel"
 
+# Build folders whose simulator is a stand-in, beside the same "marovex":
+# "quiet" notes itself and runs without a word until it is stopped, as a
+# simulator still starting does; "failing" ends at once, as one that cannot
+# serve does.
+for stand_in in quiet failing; do
+    mkdir -p "$work/$stand_in-build/bin"
+    cp "$work/build/bin/marovex" "$work/$stand_in-build/bin/marovex"
+done
+cat > "$work/quiet-build/bin/serverbox-sim" <<'EOF'
+#!/usr/bin/env bash
+echo $$ > "$RUN_TEST_STATE/simulator.pid.new"
+mv "$RUN_TEST_STATE/simulator.pid.new" "$RUN_TEST_STATE/simulator.pid"
+exec sleep 300
+EOF
+cat > "$work/failing-build/bin/serverbox-sim" <<'EOF'
+#!/usr/bin/env bash
+echo "serverbox-sim: the stand-in ends at once" >&2
+exit 1
+EOF
+chmod +x "$work/quiet-build/bin/serverbox-sim" "$work/failing-build/bin/serverbox-sim"
+# The build folder start_run gives scripts/run.
+run_build="$work/build"
+
 # Something listens on the port of the suite's address.
 listens() {
     (exec 3<>"/dev/tcp/$address/$1") 2>/dev/null
@@ -173,8 +197,8 @@ start_run() {
     set -m
     RUN_TEST_STATE="$work/state" RUN_TEST_ADDRESS="$address" RUN_TEST_PORT="$http_port" \
         RUN_TEST_CLOUDCHECK="$cloudcheck" \
-        RUN_TEST_CLOUD_CERTIFICATE="$work/build/run-cloud/$address/cloud-cert.pem" \
-        VELTORA_BUILD_DIR="$work/build" VELTORA_RUN_NO_BUILD=1 VELTORA_RUN_ADDRESS="$address" \
+        RUN_TEST_CLOUD_CERTIFICATE="$run_build/run-cloud/$address/cloud-cert.pem" \
+        VELTORA_BUILD_DIR="$run_build" VELTORA_RUN_NO_BUILD=1 VELTORA_RUN_ADDRESS="$address" \
         VELTORA_RUN_HTTP_PORT="$http_port" VELTORA_RUN_FTP_PORT="$ftp_port" VELTORA_RUN_CLOUD_PORT="$cloud_port" \
         "$root/scripts/run" "$program" "$@" > "$work/run.log" 2>&1 &
     run_pid=$!
@@ -366,12 +390,52 @@ settings_keep_user_values() {
     done
 }
 
+# A simulator started by the run that is not ready within the run's wait
+# (shortened here with VELTORA_RUN_SIM_WAIT): the program starts all the
+# same, and the run says truthfully why it has no update cloud: the
+# simulator still runs but was not ready in time, or it has ended. The
+# program's cloud then points at nothing, and the simulator stops with the
+# run.
+simulator_not_ready() {
+    local row stand_in wait expected simulator
+    for row in "quiet 1 the simulator was not ready after 1 s" "failing 30 the simulator has ended"; do
+        read -r stand_in wait expected <<< "$row"
+        run_build="$work/$stand_in-build"
+        VELTORA_RUN_SIM_WAIT="$wait" start_run --hold
+        if ! wait_for 30 test -e "$work/state/held.pid"; then
+            fail "not ready ($stand_in): the program did not start"
+            show_log
+            break
+        fi
+        if ! grep -qF "run: the run has no update cloud ($expected);" "$work/run.log"; then
+            fail "not ready ($stand_in): the run does not say \"$expected\""
+            show_log
+        fi
+        grep -qxF "cloudHost=$address:9" "$run_build/marovex-settings/Veltora/Marovex.conf" \
+            || fail "not ready ($stand_in): the program's update cloud does not point at nothing"
+        simulator="$(pid_of simulator)" || true
+        touch "$work/state/end"
+        if ! wait_for 15 not alive "$run_pid"; then
+            fail "not ready ($stand_in): scripts/run did not end after the program"
+            show_log
+            break
+        fi
+        finish_run
+        [ "$run_status" = 0 ] || fail "not ready ($stand_in): scripts/run ended with $run_status, not the program's 0"
+        if [ "$stand_in" = quiet ]; then
+            [ -n "$simulator" ] || fail "not ready ($stand_in): the simulator did not start"
+            wait_for 10 not alive "$simulator" || fail "not ready ($stand_in): the simulator still runs after the run"
+        fi
+    done
+    run_build="$work/build"
+}
+
 if [ -z "$address" ]; then
     echo "FAIL: no row RunScriptBox in testaddresses.h" >&2
     exit 1
 fi
 for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives \
-    cloud_port_taken settings_keep_user_values; do
+    cloud_port_taken settings_keep_user_values simulator_not_ready; do
     echo "case $case"
     "$case"
 done
