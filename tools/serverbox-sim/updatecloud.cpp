@@ -188,6 +188,11 @@ void UpdateCloud::setPage(const QByteArray &path, const QByteArray &html)
     m_pages.insert(path, html);
 }
 
+void UpdateCloud::setRedirect(const QByteArray &path, const QByteArray &location)
+{
+    m_redirects.insert(path, location);
+}
+
 QByteArray UpdateCloud::makeArchive(qint64 size, quint32 seed)
 {
     // size = header + trailer + blocks * (block header) + data, each block
@@ -298,6 +303,11 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
         case VersionsAnswer::Nothing:
             return; // the connection stays open, unanswered
         }
+    }
+    const auto redirect = m_redirects.constFind(request.path);
+    if (redirect != m_redirects.cend()) {
+        send(socket, 302, QByteArray(), {"Location: " + *redirect});
+        return;
     }
     if (request.path.startsWith("/firmware/")) {
         const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(10)));

@@ -19,8 +19,9 @@ class QTcpServer;
 // that is no JSON, a 500, a document padded past 2 MB, or nothing at all); GET "/firmware/<archive>"
 // serves the archives set, or a redirect to plain HTTP, or a body shorter
 // than announced, or a body without Content-Length that ends when the
-// connection closes; any other path set with setPage answers its page.
-// One request per connection.
+// connection closes; a path set with setRedirect answers a redirect to its
+// location; any other path set with setPage answers its page. One request
+// per connection.
 class UpdateCloud : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ public:
     void setPieceSize(int bytes, int gapMs = 200);
     // An HTML page at the path (such as the release notes).
     void setPage(const QByteArray &path, const QByteArray &html);
+    // A "302 Found" to location (a URL or a path) at the path.
+    void setRedirect(const QByteArray &path, const QByteArray &location);
     QStringList archiveNames() const { return m_archives.keys(); }
     // An archive as the cloud holds them: one whole gzip member of exactly
     // size bytes (at least 23), its data (seeded noise) in stored deflate
@@ -93,6 +96,7 @@ private:
     };
     QHash<QString, Archive> m_archives;
     QHash<QByteArray, QByteArray> m_pages;
+    QHash<QByteArray, QByteArray> m_redirects;
     int m_pieceSize = 0;
     int m_pieceGapMs = 200;
     QVector<Request> m_requests;

@@ -98,6 +98,11 @@ QUrl httpsBase(const QString &host, const char *what)
         qWarning().noquote() << "UpdateSettings: the" << what << "host is not usable:" << authority;
         return QUrl();
     }
+    // Qt's redirect checks (SameOriginRedirectPolicy) take the ports as
+    // written: a request to "host:443" and its redirect to "https://host/..."
+    // are one origin only when the default port is not named.
+    if (url.port() == 443)
+        url.setPort(-1);
     url.setPath(QStringLiteral("/"));
     return url;
 }

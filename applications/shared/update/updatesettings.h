@@ -33,8 +33,9 @@ QString cloudCertificate();
 // attributes are set.
 void trustCloudCertificate(QNetworkRequest &request);
 
-// "https://" + host, or an invalid URL (with a log line) when the host is
-// empty, names another scheme or does not parse.
+// "https://" + host, without the port when it is HTTPS's own (443), or an
+// invalid URL (with a log line) when the host is empty, names another scheme
+// or does not parse.
 QUrl httpsBase(const QString &host, const char *what);
 
 } // namespace UpdateSettings

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,10 @@ private slots:
     void onlyTheCloudTrustsIt();
     void unusableCertificate_data();
     void unusableCertificate();
+    void defaultPortIsOneOrigin_data();
+    void defaultPortIsOneOrigin();
+    void redirects_data();
+    void redirects();
 
 private:
     // The update notifier's versions request, as the program makes it at
@@ -60,7 +65,7 @@ private:
     bool versionsArrive();
     // FtpClient's HTTPS download from the URL, as the firmware download
     // makes it: the error (NoError when the archive came).
-    QNetworkReply::NetworkError serviceDownload(const QUrl &url);
+    QNetworkReply::NetworkError serviceDownload(const QUrl &url, const QString &remote = "/firmware/" + archive);
     // A request of the program outside the update services.
     QNetworkReply::NetworkError plainDownload(const QUrl &url);
 
@@ -99,13 +104,13 @@ bool tst_CloudTrust::versionsArrive()
     return QTest::qWaitFor([&] { return checker.imageFileName("Q9") == archive; }, 10000);
 }
 
-QNetworkReply::NetworkError tst_CloudTrust::serviceDownload(const QUrl &url)
+QNetworkReply::NetworkError tst_CloudTrust::serviceDownload(const QUrl &url, const QString &remote)
 {
     FtpClient ftp;
     ftp.setUrl(url);
     QSignalSpy ok(&ftp, &FtpClient::downloadOk);
     QSignalSpy failed(&ftp, &FtpClient::downloadFail);
-    ftp.downloadFile("/firmware/" + archive, m_local.filePath(archive));
+    ftp.downloadFile(remote, m_local.filePath(archive));
     if (!QTest::qWaitFor([&] { return ok.size() + failed.size() > 0; }, 10000))
         return QNetworkReply::TimeoutError;
     QFile::remove(m_local.filePath(archive));
@@ -177,6 +182,70 @@ void tst_CloudTrust::unusableCertificate()
     QCOMPARE(serviceDownload(base(m_cloud)), QNetworkReply::SslHandshakeFailedError);
     QCOMPARE(log.startingWith(logged).size(), 1);
     QFile::remove(path);
+}
+
+void tst_CloudTrust::defaultPortIsOneOrigin_data()
+{
+    QTest::addColumn<QString>("setting"); // Update/cloudHost
+    QTest::addColumn<QString>("base"); // the cloud's URL built on it
+    QTest::addColumn<QString>("request"); // a request of the update services
+    QTest::addColumn<bool>("trusted");
+    const QString host = QString::fromLatin1(TestAddress::CloudTrust);
+    const QString bare = "https://" + host;
+    QTest::newRow("host:443, a request without port")
+        << host + ":443" << bare + "/" << bare + "/firmware/" + archive << true;
+    QTest::newRow("https://host:443/, a request without port")
+        << "https://" + host + ":443/" << bare + "/" << bare + "/firmware/" + archive << true;
+    QTest::newRow("host, a request naming 443") << host << bare + "/" << bare + ":443/firmware/" + archive << true;
+    QTest::newRow("host:443, a request to another port")
+        << host + ":443" << bare + "/" << bare + ":8443/firmware/" + archive << false;
+    QTest::newRow("host:8443, a request without port")
+        << host + ":8443" << bare + ":8443/" << bare + "/firmware/" + archive << false;
+}
+
+// HTTPS's own port named in the setting or not: one origin. Qt's redirect
+// check compares the ports as written, so the URLs the update services build
+// on the setting name no default port, and a redirect of the cloud to
+// "https://host/..." stays with the cloud; the trust goes with the origin.
+void tst_CloudTrust::defaultPortIsOneOrigin()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, base);
+    QFETCH(QString, request);
+    QFETCH(bool, trusted);
+    QSettings().setValue("Update/cloudHost", setting);
+    QCOMPARE(cloudBaseUrl(), QUrl(base));
+    QNetworkRequest made {QUrl(request)};
+    UpdateSettings::trustCloudCertificate(made);
+    const QList<QSslCertificate> cloudCertificate = QSslCertificate::fromPath(certificates() + "/cloud-cert.pem");
+    QCOMPARE(cloudCertificate.size(), 1);
+    QCOMPARE(made.sslConfiguration().caCertificates().contains(cloudCertificate.constFirst()), trusted);
+    QCOMPARE(made.attribute(QNetworkRequest::RedirectPolicyAttribute)
+                 == QVariant(int(QNetworkRequest::SameOriginRedirectPolicy)),
+             trusted);
+}
+
+void tst_CloudTrust::redirects_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("error");
+    const QString path = "/firmware/" + archive;
+    QTest::newRow("to the cloud's host and port")
+        << "https://" + m_cloud.hostSetting() + path << int(QNetworkReply::NoError);
+    QTest::newRow("to a path") << path << int(QNetworkReply::NoError);
+    QTest::newRow("to another port")
+        << "https://" + m_other.hostSetting() + path << int(QNetworkReply::InsecureRedirectError);
+}
+
+// The firmware download redirected by the cloud, whose setting names its
+// port: the trust follows a redirect on the cloud's own host and port only.
+void tst_CloudTrust::redirects()
+{
+    QFETCH(QString, location);
+    QFETCH(int, error);
+    const QString moved = "/firmware/moved/" + archive;
+    m_cloud.setRedirect(moved.toUtf8(), location.toUtf8());
+    QCOMPARE(serviceDownload(base(m_cloud), moved), QNetworkReply::NetworkError(error));
 }
 
 QTEST_MAIN(tst_CloudTrust)
