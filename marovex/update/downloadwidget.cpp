@@ -48,8 +48,9 @@ DownloadWidget::DownloadWidget(UpdateChecker *checker, QWidget *parent)
     const QDir folder = firmwareFolder();
     m_folder = folder.absolutePath() + QLatin1Char('/');
     m_checker = checker;
-    // The folder is cleaned only once the cloud answers (cleanFolder): with
-    // the cloud out of reach the table may be an older one than that of the
+    // The folder is cleaned only once the cloud answers an archive's request
+    // with success (cleanFolder): with the cloud out of reach, or answering
+    // with an error page, the table may be an older one than that of the
     // archives in the folder, and nothing could be fetched in their place.
     if (checker)
         m_queue = checker->missingFiles(folder, false);
@@ -66,7 +67,7 @@ DownloadWidget::DownloadWidget(UpdateChecker *checker, QWidget *parent)
     });
     connect(m_ftp, &FtpClient::downloadOk, this, &DownloadWidget::fileDone);
     connect(m_ftp, &FtpClient::downloadFail, this, &DownloadWidget::fileFailed);
-    connect(m_ftp, &FtpClient::downloadProgress, this, &DownloadWidget::cleanFolder);
+    connect(m_ftp, &FtpClient::downloadAccepted, this, &DownloadWidget::cleanFolder);
     connect(m_ftp, &FtpClient::downloadProgress, this, &DownloadWidget::transferProgress);
 
     start();
@@ -89,14 +90,14 @@ void DownloadWidget::start()
     m_ftp->downloadFile(cloudFolder + name, m_folder + name);
 }
 
-void DownloadWidget::cleanFolder(qint64 readBytes)
+void DownloadWidget::cleanFolder()
 {
-    if (m_cleaned || readBytes <= 0 || !m_checker || m_queue.isEmpty())
+    if (m_cleaned || !m_checker || m_queue.isEmpty())
         return;
     m_cleaned = true;
     // The part file being written stays.
     const QString part = QFileInfo(FtpClient::partFileName(m_folder + m_queue.constFirst())).fileName();
-    qDebug() << "DownloadWidget: the cloud answered; cleaning the firmware folder";
+    qDebug() << "DownloadWidget: the cloud sends an archive; cleaning the firmware folder";
     m_checker->missingFiles(QDir(m_folder), true, {part});
 }
 

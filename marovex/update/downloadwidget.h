@@ -16,9 +16,10 @@ class UpdateChecker;
 // other. It starts at once; its button (Cancel, then Close or Continue)
 // closes it. An archive is kept only when it holds a whole gzip stream. The
 // folder's stale archives and partial files go only once the cloud has
-// answered with the first bytes of a file: without a cloud host, or with no
-// answer (a boat at sea), nothing is deleted, and an archive newer than the
-// versions table's is never deleted.
+// answered an archive's request with success (2xx) and its first bytes:
+// without a cloud host, with no answer (a boat at sea) or with an error page,
+// nothing is deleted, and an archive newer than the versions table's is never
+// deleted.
 class DownloadWidget : public QWidget
 {
     Q_OBJECT
@@ -36,8 +37,8 @@ public slots:
     void transferProgress(qint64 readBytes, qint64 totalBytes);
 
 private:
-    // Once per window, on the first bytes from the cloud.
-    void cleanFolder(qint64 readBytes);
+    // Once per window, when the cloud first sends an archive.
+    void cleanFolder();
 
     QPointer<UpdateChecker> m_checker;
     bool m_cleaned = false;

@@ -332,6 +332,13 @@ void UpdateCloud::answer(QSslSocket *socket, const Request &request)
             case ArchiveAnswer::NoContentLength:
                 send(socket, 200, it->data, {"Content-Type: application/gzip"}, noLength);
                 return;
+            case ArchiveAnswer::NotFound:
+                send(socket, 404, "Not Found", {"Content-Type: text/plain"});
+                return;
+            case ArchiveAnswer::ServerError:
+                send(socket, 500, "<html><body>Internal Server Error</body></html>",
+                     {"Content-Type: text/html"});
+                return;
             }
         }
     }

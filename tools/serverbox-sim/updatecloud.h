@@ -19,15 +19,15 @@ class QTcpServer;
 // that is no JSON, a 500, a document padded past 2 MB, or nothing at all); GET "/firmware/<archive>"
 // serves the archives set, or a redirect to plain HTTP, or a body shorter
 // than announced, or a body without Content-Length that ends when the
-// connection closes; a path set with setRedirect answers a redirect to its
-// location; any other path set with setPage answers its page. One request
-// per connection.
+// connection closes, or a 404 or 500 page in its place; a path set with
+// setRedirect answers a redirect to its location; any other path set with
+// setPage answers its page. One request per connection.
 class UpdateCloud : public QObject
 {
     Q_OBJECT
 public:
     enum class VersionsAnswer { Document, NotJson, ServerError, Nothing, Oversized };
-    enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody, NoContentLength };
+    enum class ArchiveAnswer { Serve, RedirectToHttp, ShortBody, NoContentLength, NotFound, ServerError };
 
     struct Request
     {

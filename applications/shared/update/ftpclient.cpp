@@ -184,6 +184,7 @@ void FtpClient::beginTransfer(const QString &localName)
     m_error = QNetworkReply::NoError;
     m_errorText.clear();
     m_received = 0;
+    m_accepted = false;
     m_file = new QFile(localName);
 }
 
@@ -313,8 +314,19 @@ void FtpClient::downloadReadyRead()
     if (!m_reply || !m_file)
         return;
     startWatchdog();
-    if (!writeAvailable())
+    if (!writeAvailable()) {
         m_reply->abort();
+        return;
+    }
+    if (m_accepted || m_received <= 0 || m_error != QNetworkReply::NoError)
+        return;
+    if (isHttp(m_reply->url())) {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299)
+            return;
+    }
+    m_accepted = true;
+    emit downloadAccepted();
 }
 
 bool FtpClient::writeAvailable()

@@ -87,6 +87,11 @@ signals:
     void downloadOk();
     void downloadFail();
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    // Once per download, with its first bytes, when the peer has taken the
+    // request: over HTTP(S) an answer with a success status (2xx, after any
+    // redirect), over FTP a transfer that has started. An error page (a 404
+    // or 5xx with a body) is no such answer. Before downloadOk or downloadFail.
+    void downloadAccepted();
     void busyChanged();
 
 private slots:
@@ -116,6 +121,7 @@ private:
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
     QString m_errorText;
     qint64 m_received = 0;
+    bool m_accepted = false; // downloadAccepted was sent for the download under way
     QTimer *m_watchdog;
     CancellablePartCheck m_partCheck;
     BackgroundCheck *m_check;

@@ -233,7 +233,8 @@ void tst_DownloadWidget::leavesNothing_data()
     QTest::newRow("no length, cut") << archive.left(1200000) << int(UpdateCloud::ArchiveAnswer::NoContentLength)
                                     << cloud;
     QTest::newRow("short body") << archive << int(UpdateCloud::ArchiveAnswer::ShortBody) << cloud;
-    QTest::newRow("404") << QByteArray() << serve << cloud;
+    QTest::newRow("empty") << QByteArray() << serve << cloud;
+    QTest::newRow("404") << archive << int(UpdateCloud::ArchiveAnswer::NotFound) << cloud;
     QTest::newRow("redirect to http") << archive << int(UpdateCloud::ArchiveAnswer::RedirectToHttp) << cloud;
     QTest::newRow("untrusted certificate") << archive << serve
                                            << QString::fromLatin1(TestAddress::DeviceUpdateCloud) + ":"
@@ -345,6 +346,7 @@ void tst_DownloadWidget::continueRebuildsRows()
 void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers_data()
 {
     QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("answer"); // the cloud's to the archive's request
     QTest::addColumn<bool>("answers");
     const QString address = QString::fromLatin1(TestAddress::DeviceUpdateCloud);
     // A port that nothing listens on: the connection is refused.
@@ -352,26 +354,35 @@ void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers_data()
     QVERIFY(probe.listen(TestAddress::host(TestAddress::DeviceUpdateCloud), 0));
     const QString nobody = address + ":" + QString::number(probe.serverPort());
     probe.close();
-    QTest::newRow("the cloud answers") << m_cloud.hostSetting() << true;
-    QTest::newRow("no cloud host") << QString() << false;
-    QTest::newRow("no answer from the cloud") << nobody << false;
-    QTest::newRow("untrusted certificate") << address + ":" + QString::number(rogueCloudPort) << false;
+    const int serve = int(UpdateCloud::ArchiveAnswer::Serve);
+    QTest::newRow("the cloud answers") << m_cloud.hostSetting() << serve << true;
+    QTest::newRow("no cloud host") << QString() << serve << false;
+    QTest::newRow("no answer from the cloud") << nobody << serve << false;
+    QTest::newRow("untrusted certificate") << address + ":" + QString::number(rogueCloudPort) << serve << false;
+    // An error page has a body, but nothing can be fetched in the place of
+    // what the clean would take.
+    QTest::newRow("404 for the archive") << m_cloud.hostSetting() << int(UpdateCloud::ArchiveAnswer::NotFound)
+                                         << false;
+    QTest::newRow("500 for the archive") << m_cloud.hostSetting() << int(UpdateCloud::ArchiveAnswer::ServerError)
+                                         << false;
 }
 
 // A boat at sea: the archive of Q9 3.7.0 was fetched at home while the cloud
 // listed it; offline the table is the built-in 3.6.1, whose archive is
 // missing, and the user accepts the download. Nothing is deleted unless the
-// cloud answers, and then never the newer archive.
+// cloud answers the archive's request with success, and then never the
+// newer archive.
 void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers()
 {
     QFETCH(QString, host);
+    QFETCH(int, answer);
     QFETCH(bool, answers);
     QSettings().setValue(QStringLiteral("Update/cloudHost"), host);
     UpdateChecker atSea(nullptr);
     atSea.setVersions({{"Q9", "3.6.1"}});
     const QByteArray current = UpdateCloud::makeArchive(1200000, 13);
     for (UpdateCloud *cloud : {&m_cloud, &m_rogueCloud})
-        cloud->setArchive(q9, current);
+        cloud->setArchive(q9, current, UpdateCloud::ArchiveAnswer(answer));
     const QString newer = QStringLiteral("veltora-q9-update-3.7.0.tar.gz");
     const QString older = QStringLiteral("veltora-q9-update-3.6.0.tar.gz");
     const QByteArray newerData = putArchive(newer, UpdateCloud::makeArchive(1300000, 14));

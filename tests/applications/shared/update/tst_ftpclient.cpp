@@ -173,6 +173,7 @@ void tst_FtpClient::partFileWhileRunning()
     const QString target = m_local.filePath("polars.pol");
     auto ftp = client();
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy accepted(ftp.get(), &FtpClient::downloadAccepted); // the transfer started
     bool partSeen = false;
     connect(ftp.get(), &FtpClient::downloadProgress, this, [&](qint64 received) {
         if (received > 0 && !partSeen)
@@ -181,6 +182,7 @@ void tst_FtpClient::partFileWhileRunning()
     ftp->downloadFile("/settings/polars.pol", target);
     QVERIFY(ok.wait(20000));
     QVERIFY(partSeen);
+    QCOMPARE(accepted.count(), 1);
     QCOMPARE(fileBytes(target), data);
     QVERIFY(!QFile::exists(target + ".part"));
 }
@@ -342,6 +344,7 @@ void tst_FtpClient::missingFile()
     QVERIFY(m_ftp.addMissingFile("/media/scripted.bin"));
     auto ftp = client();
     QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    QSignalSpy accepted(ftp.get(), &FtpClient::downloadAccepted);
     for (const QString remote : {"/media/veltora-server-settings.tar.gz", "/media/scripted.bin"}) {
         ftp->downloadFile(remote, target);
         QVERIFY(fail.wait(10000));
@@ -350,6 +353,7 @@ void tst_FtpClient::missingFile()
         QCOMPARE(ftp->errorCode(), QNetworkReply::ContentNotFoundError);
     }
     QCOMPARE(log.startingWith("FTP download error: ContentNotFoundError").size(), 2);
+    QCOMPARE(accepted.count(), 0);
 }
 
 void tst_FtpClient::refusedLogin()
@@ -562,17 +566,22 @@ void tst_FtpClient::https_data()
 {
     QTest::addColumn<bool>("rogue");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("accepted"); // a success status came with bytes
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("trusted") << false << int(UpdateCloud::ArchiveAnswer::Serve) << true;
-    QTest::newRow("untrusted certificate") << true << int(UpdateCloud::ArchiveAnswer::Serve) << false;
-    QTest::newRow("redirect to http") << false << int(UpdateCloud::ArchiveAnswer::RedirectToHttp) << false;
-    QTest::newRow("short body") << false << int(UpdateCloud::ArchiveAnswer::ShortBody) << false;
+    QTest::newRow("trusted") << false << int(UpdateCloud::ArchiveAnswer::Serve) << true << true;
+    QTest::newRow("untrusted certificate") << true << int(UpdateCloud::ArchiveAnswer::Serve) << false << false;
+    QTest::newRow("redirect to http") << false << int(UpdateCloud::ArchiveAnswer::RedirectToHttp) << false
+                                      << false;
+    QTest::newRow("short body") << false << int(UpdateCloud::ArchiveAnswer::ShortBody) << true << false;
+    QTest::newRow("404 page") << false << int(UpdateCloud::ArchiveAnswer::NotFound) << false << false;
+    QTest::newRow("500 page") << false << int(UpdateCloud::ArchiveAnswer::ServerError) << false << false;
 }
 
 void tst_FtpClient::https()
 {
     QFETCH(bool, rogue);
     QFETCH(int, answer);
+    QFETCH(bool, accepted);
     QFETCH(bool, succeeds);
     const QString name = "veltora-q9-update-3.6.1.tar.gz";
     const QByteArray data = UpdateCloud::makeArchive(1200000);
@@ -585,8 +594,10 @@ void tst_FtpClient::https()
     ftp.setUrl(QUrl("https://" + cloud.hostSetting()));
     QSignalSpy ok(&ftp, &FtpClient::downloadOk);
     QSignalSpy fail(&ftp, &FtpClient::downloadFail);
+    QSignalSpy accepts(&ftp, &FtpClient::downloadAccepted);
     ftp.downloadFile("/firmware/" + name, target);
     QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 15000);
+    QCOMPARE(accepts.count(), accepted ? 1 : 0);
     QCOMPARE(ok.count(), succeeds ? 1 : 0);
     QCOMPARE(fileBytes(target), succeeds ? data : QByteArray("older"));
     QVERIFY(!QFile::exists(target + ".part"));
