@@ -61,6 +61,8 @@ DownloadWidget::DownloadWidget(UpdateChecker *checker, QWidget *parent)
     if (!cloud.isValid())
         qWarning() << "DownloadWidget: no update cloud host is set; nothing can be fetched";
     m_ftp->setUrl(cloud);
+    // Another Marovex of the user may clean the folder meanwhile.
+    m_ftp->setLockPartFile(true);
     // An archive takes its name only once the whole of it has been checked.
     m_ftp->setPartCheck([](const QString &path, QString *reason, const std::atomic_bool &cancel) {
         return verifyFirmwareArchive(path, reason, &cancel);

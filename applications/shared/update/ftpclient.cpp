@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "backgroundcheck.h"
+#include "partfilelock.h"
 #include "serverports.h"
 #include "siblingname.h"
 #include "updatesettings.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -192,6 +194,7 @@ void FtpClient::refuseStart(void (FtpClient::*failSignal)())
 {
     m_error = QNetworkReply::UnknownContentError;
     delete m_file.data();
+    m_partLock.reset();
     // After the call has returned, so that a caller connected afterwards hears it too.
     QMetaObject::invokeMethod(this, failSignal, Qt::QueuedConnection);
 }
@@ -275,6 +278,19 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     qDebug() << "Receiving file:" << sourceName << "to:" << partName;
     beginTransfer(partName);
     m_finalName = finalName;
+    // Before the part file is opened: another download's is never cut short.
+    if (m_lockPartFile) {
+        QLockFile::LockError lockError = QLockFile::NoError;
+        m_partLock = PartFileLock::tryLock(partName, &lockError);
+        if (!m_partLock) {
+            m_errorText = lockError == QLockFile::LockFailedError
+                              ? QStringLiteral("Another download is writing ") + partName
+                              : QStringLiteral("Could not lock ") + partName;
+            qDebug().noquote() << "FTP download error:" << m_errorText;
+            refuseStart(&FtpClient::downloadFail);
+            return;
+        }
+    }
     // Unbuffered: every piece goes to the system as it comes, so that a
     // write that fails (a full disk, a size limit) carries the system's
     // reason whatever the piece's size. A buffered file takes small pieces
@@ -448,6 +464,8 @@ void FtpClient::completeDownload(const QString &partName, const QString &finalNa
     } else {
         qDebug() << "FTP download complete.";
     }
+    // The part file has gone or taken the final name.
+    m_partLock.reset();
     emit busyChanged();
     if (failed)
         emit downloadFail();

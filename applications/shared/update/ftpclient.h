@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class BackgroundCheck;
+class QLockFile;
 class QNetworkAccessManager;
 class QTimer;
 
@@ -59,6 +61,13 @@ public:
     using PartCheck = std::function<bool(const QString &path, QString *reason)>;
     void setPartCheck(CancellablePartCheck check) { m_partCheck = std::move(check); }
     void setPartCheck(PartCheck check);
+
+    // Downloads hold their part file's lock (PartFileLock) from before the
+    // part file is made until it has taken the final name or gone, and one
+    // whose part file another download holds fails at once, leaving that
+    // file alone: for a folder that other processes write and clean (the
+    // firmware folder). Off by default.
+    void setLockPartFile(bool on) { m_lockPartFile = on; }
 
     // file:// URLs become local paths; other texts are taken as paths.
     static QString localPath(const QString &name);
@@ -127,4 +136,6 @@ private:
     BackgroundCheck *m_check;
     QString m_checkedPart; // the part file under check
     QString m_finalName; // of the download under way
+    bool m_lockPartFile = false;
+    std::unique_ptr<QLockFile> m_partLock; // of the download under way
 };

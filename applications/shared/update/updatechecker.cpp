@@ -1,5 +1,6 @@
 #include "updatechecker.h"
 
+#include "partfilelock.h"
 #include "updatesettings.h"
 
 #include "udphbclient.h"
@@ -15,6 +16,7 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -322,6 +324,19 @@ QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean, const QStri
         // what the devices may want next: it stays.
         if (!own.part && whole && isOlderVersion(m_versions.value(own.type), own.version))
             continue;
+        // A part file goes only while its lock is held here: another
+        // process's download may be writing it. The lock goes with the file.
+        std::unique_ptr<QLockFile> partLock;
+        if (own.part) {
+            QLockFile::LockError lockError = QLockFile::NoError;
+            partLock = PartFileLock::tryLock(entry.absoluteFilePath(), &lockError);
+            if (!partLock) {
+                qInfo().noquote() << "UpdateChecker: kept" << entry.fileName()
+                                  << (lockError == QLockFile::LockFailedError ? "- another download is writing it"
+                                                                              : "- its lock cannot be made");
+                continue;
+            }
+        }
         if (QFile::remove(entry.absoluteFilePath()))
             qDebug().noquote() << "UpdateChecker: removed the stale update file" << entry.fileName();
         else

@@ -49,8 +49,10 @@ public:
     // table's, cut ones) and their partial files are deleted; a whole archive
     // of a newer version than the table's (fetched while the cloud listed it,
     // the table now an older one) stays, as does any file that is not this
-    // program's and any file named in inUse (the part file of a running
-    // download). The firmware download cleans only once the cloud answered.
+    // program's, any file named in inUse (the part file of a running
+    // download) and any part file whose lock (PartFileLock) a download of
+    // this or another process holds. The firmware download cleans only once
+    // the cloud answered an archive's request with success.
     QStringList missingFiles(const QDir &dir, bool clean, const QStringList &inUse = QStringList()) const;
     QVariantMap presentVersions() const;
     QByteArray systemHash() const;

@@ -6,11 +6,13 @@
 #include "ftpclient.h"
 #include "globalstate.h"
 #include "logcapture.h"
+#include "partfilelock.h"
 #include "qtobjecttracker.h"
 #include "updatecloud.h"
 #include "updatepagefixture.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -66,6 +68,8 @@ private slots:
     void continueRebuildsRows();
     void cleanOnlyOnceTheCloudAnswers_data();
     void cleanOnlyOnceTheCloudAnswers();
+    void cleanPassesOverOthersDownloads_data();
+    void cleanPassesOverOthersDownloads();
 
 private:
     std::unique_ptr<DownloadWidget> window(QWidget *parent = nullptr);
@@ -394,9 +398,11 @@ void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers()
 
     DownloadWidget download(&atSea, m_parent.get());
     QCOMPARE(download.queue(), QStringList {q9});
-    // Nothing goes before the cloud answers; the transfer's own part file is there.
+    // Nothing goes before the cloud answers; the transfer's own part file
+    // and its lock are there.
     QStringList now = folderFiles();
     now.removeAll(q9 + ".part");
+    now.removeAll(QFileInfo(PartFileLock::lockFileName(q9 + ".part")).fileName());
     QCOMPARE(now, before);
     QVERIFY(waitForEnd(&download));
     if (answers) {
@@ -411,6 +417,57 @@ void tst_DownloadWidget::cleanOnlyOnceTheCloudAnswers()
         QCOMPARE(readAll(firmwareFolder().absoluteFilePath(older)), olderData);
     }
     QCOMPARE(readAll(firmwareFolder().absoluteFilePath(newer)), newerData);
+}
+
+void tst_DownloadWidget::cleanPassesOverOthersDownloads_data()
+{
+    QTest::addColumn<bool>("writer"); // another process took the part file's lock
+    QTest::addColumn<bool>("crashed"); // and ended without letting go
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("written by another process") << true << false << true;
+    QTest::newRow("its writer crashed") << true << true << false;
+    QTest::newRow("no writer") << false << false << false;
+}
+
+// Two Marovex of one user share the firmware folder. One's clean never takes
+// the part file that the other's download writes, nor that download's lock,
+// and leaves no lock of its own; a part file whose writer has gone is taken.
+void tst_DownloadWidget::cleanPassesOverOthersDownloads()
+{
+    QFETCH(bool, writer);
+    QFETCH(bool, crashed);
+    QFETCH(bool, kept);
+    UpdateChecker only(nullptr);
+    only.setVersions({{"Q9", "3.6.1"}});
+    m_cloud.setArchive(q9, UpdateCloud::makeArchive(1200000, 16));
+    // The other Marovex, with an older table, fetches Q9 3.6.0.
+    const QString part = QStringLiteral("veltora-q9-update-3.6.0.tar.gz.part");
+    QVERIFY(writeAll(firmwareFolder().absoluteFilePath(part), "being written"));
+    QProcess other;
+    QSignalSpy locked(&other, &QProcess::readyReadStandardOutput);
+    QSignalSpy ended(&other, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    if (writer) {
+        QStringList arguments {firmwareFolder().absoluteFilePath(part)};
+        if (crashed)
+            arguments << QStringLiteral("--crash");
+        other.start(QStringLiteral(PART_LOCK_HOLDER), arguments);
+        QVERIFY(locked.wait(10000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("locked\n"));
+        if (crashed)
+            QVERIFY(ended.wait(10000));
+    }
+
+    DownloadWidget download(&only, m_parent.get());
+    QVERIFY(waitForEnd(&download));
+    QCOMPARE(text(&download, "button"), QStringLiteral("Continue"));
+    const QString otherLock = QFileInfo(PartFileLock::lockFileName(part)).fileName();
+    const QStringList left = kept ? QStringList {part, otherLock, q9} : QStringList {q9};
+    QCOMPARE(folderFiles(), left);
+    if (!kept)
+        return;
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(part)), QByteArray("being written"));
+    other.closeWriteChannel();
+    QVERIFY(ended.wait(10000));
 }
 
 MAROVEX_TEST_MAIN(tst_DownloadWidget)

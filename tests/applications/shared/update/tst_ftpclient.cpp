@@ -3,6 +3,7 @@
 #include "ftpservice.h"
 #include "logcapture.h"
 #include "mediaservice.h"
+#include "partfilelock.h"
 #include "qtobjecttracker.h"
 #include "testaddresses.h"
 #include "testfiles.h"
@@ -51,6 +52,8 @@ private slots:
     void secondRequestRefused();
     void partCheck_data();
     void partCheck();
+    void partFileLock_data();
+    void partFileLock();
     void emptyHostKept();
     void abortDownload();
     void missingFile();
@@ -303,6 +306,59 @@ void tst_FtpClient::partCheck()
     QCOMPARE(fileBytes(target), QByteArray("the old file"));
     QVERIFY(ftp->errorCode() != QNetworkReply::NoError);
     QVERIFY(ftp->errorText().contains(QStringLiteral("no table Sail")));
+}
+
+void tst_FtpClient::partFileLock_data()
+{
+    QTest::addColumn<bool>("held"); // by another download
+    QTest::newRow("free") << false;
+    QTest::newRow("held by another download") << true;
+}
+
+// With the part file's lock, a download holds it while it writes, and lets
+// go once the file has its name; it never writes the part file of another
+// download that holds the lock.
+void tst_FtpClient::partFileLock()
+{
+    QFETCH(bool, held);
+    const QByteArray data = patternBytes(300000);
+    QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
+    QVERIFY(throttle(200000));
+    const QString target = m_local.filePath("polars.pol");
+    const QString part = FtpClient::partFileName(target);
+    std::unique_ptr<QLockFile> other;
+    if (held) {
+        QVERIFY(writeAll(part, "another download's"));
+        other = PartFileLock::tryLock(part);
+        QVERIFY(other);
+    }
+    auto ftp = client();
+    ftp->setLockPartFile(true);
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    int pieces = 0;
+    int unlocked = 0; // pieces at which another could take the lock
+    connect(ftp.get(), &FtpClient::downloadProgress, this, [&](qint64 received) {
+        if (received <= 0)
+            return;
+        ++pieces;
+        if (PartFileLock::tryLock(part))
+            ++unlocked;
+    });
+    ftp->downloadFile("/settings/polars.pol", target);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 20000);
+    if (held) {
+        QCOMPARE(fail.count(), 1);
+        QCOMPARE(ftp->errorText(), "Another download is writing " + part);
+        QCOMPARE(fileBytes(part), QByteArray("another download's"));
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QCOMPARE(ok.count(), 1);
+    QVERIFY(pieces > 0);
+    QCOMPARE(unlocked, 0);
+    QCOMPARE(fileBytes(target), data);
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"polars.pol"});
 }
 
 void tst_FtpClient::emptyHostKept()
