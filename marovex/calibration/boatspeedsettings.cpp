@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QStringList>
 
 // The pictures live in the library's resources.
 static void initBoatspeedArtwork()
@@ -102,19 +103,49 @@ void writeFactor(int sensor, double factor)
 
 void writeRunFactors(int portSensor, double portFactor, int starboardSensor, double starboardFactor)
 {
+    using WindOffsetStore::Stored;
+    const QString title = QStringLiteral("Calibration Factors");
     writeFactor(portSensor, portFactor);
     writeFactor(starboardSensor, starboardFactor);
     // The writes are notifications: only the server's answer tells they were stored.
-    if (WindOffsetStore::sensorCorrectionHeld(portSensor, RawBoatspeed, portFactor, 0.0)
-        && WindOffsetStore::sensorCorrectionHeld(starboardSensor, RawBoatspeed, starboardFactor, 0.0)) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Calibration Factors"),
-                        QStringLiteral("Factor for boatspeed sensor applied!"), QMessageBox::Ok);
+    const Stored port = WindOffsetStore::sensorCorrectionStored(portSensor, RawBoatspeed, portFactor, 0.0);
+    const Stored starboard
+        = WindOffsetStore::sensorCorrectionStored(starboardSensor, RawBoatspeed, starboardFactor, 0.0);
+    if (port == Stored::Held && starboard == Stored::Held) {
+        QMessageBox box(QMessageBox::Information, title, QStringLiteral("Factor for boatspeed sensor applied!"),
+                        QMessageBox::Ok);
         box.exec();
         return;
     }
-    qWarning() << "Boatspeed factors not held by the server after writing them";
-    showRunError(QStringLiteral("Calibration Factors"),
-                 QStringLiteral("Factor NOT applied: the server does not hold the new factor."));
+    if (port != Stored::NotConfirmed && starboard != Stored::NotConfirmed) {
+        qWarning() << "Boatspeed factors not held by the server after writing them";
+        showRunError(title, QStringLiteral("Factor NOT applied: the server does not hold the new factor."));
+        return;
+    }
+    // The link went before the server answered: what it confirmed is told,
+    // the rest is not known (it may hold it, or not).
+    qWarning() << "Boatspeed factors not confirmed by the server: the link to it was lost";
+    QStringList lines;
+    if (portSensor == starboardSensor) {
+        lines << QStringLiteral("Factor not confirmed: the link to the server was lost.");
+    } else {
+        const auto line = [](const char *side, Stored stored) {
+            const QString name = QString::fromLatin1(side);
+            switch (stored) {
+            case Stored::Held:
+                return QStringLiteral("The %1 factor is applied.").arg(name);
+            case Stored::NotHeld:
+                return QStringLiteral("The %1 factor is NOT applied: the server does not hold it.").arg(name);
+            case Stored::NotConfirmed:
+                break;
+            }
+            return QStringLiteral("The %1 factor is not confirmed: the link to the server was lost.").arg(name);
+        };
+        lines << line("port", port) << line("starboard", starboard);
+    }
+    lines << QStringLiteral("Check the factors once the link is back.");
+    QMessageBox box(QMessageBox::Warning, title, lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+    box.exec();
 }
 
 void showRunError(const QString &title, const QString &text)

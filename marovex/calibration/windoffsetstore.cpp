@@ -26,16 +26,26 @@ bool numberNear(const QVariant &value, double expected)
 
 namespace WindOffsetStore {
 
-bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d)
+Stored sensorCorrectionStored(int sensorId, int rawId, double k, double d)
 {
     if (sensorId < 1)
-        return false;
+        return Stored::NotHeld;
+    bool answered = false;
     const QVariantMap correction = ServerInterface::callServer("getSensorCorrection",
                                                                {{QStringLiteral("sensorID"), sensorId},
-                                                                {QStringLiteral("rawID"), rawId}})
+                                                                {QStringLiteral("rawID"), rawId}},
+                                                               &answered)
                                        .toMap();
-    return numberNear(correction.value(QStringLiteral("k")), k)
-        && numberNear(correction.value(QStringLiteral("d")), d);
+    if (!answered)
+        return Stored::NotConfirmed;
+    return numberNear(correction.value(QStringLiteral("k")), k) && numberNear(correction.value(QStringLiteral("d")), d)
+        ? Stored::Held
+        : Stored::NotHeld;
+}
+
+bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d)
+{
+    return sensorCorrectionStored(sensorId, rawId, k, d) == Stored::Held;
 }
 
 bool correctionPointHeld(const char *type, double x, double y, double z)

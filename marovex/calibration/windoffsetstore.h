@@ -8,6 +8,15 @@
 // value back and tells the user what the server holds.
 namespace WindOffsetStore {
 
+// What the server said of a value written to it.
+enum class Stored {
+    Held, // it holds the value
+    NotHeld, // it answered with another one
+    NotConfirmed, // no answer: the link to it was lost (or the call was not sent)
+};
+
+// Whether the server's linear correction of the raw quantity is (k, d).
+Stored sensorCorrectionStored(int sensorId, int rawId, double k, double d);
 // True when the server's linear correction of the raw quantity is (k, d).
 bool sensorCorrectionHeld(int sensorId, int rawId, double k, double d);
 // True when the server's correction table of the type holds z at (x, y).

@@ -118,6 +118,10 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void closingWrites_data();
+    void closingWrites();
+    void pageBuiltAcrossServerChange_data();
+    void pageBuiltAcrossServerChange();
     void windowOfClosedPage_data();
     void windowOfClosedPage();
     void distanceRunAccept_data();
@@ -131,6 +135,7 @@ private:
     void clearCalls();
     bool comeUp(Marovex &window);
     bool fire(Trigger trigger, Marovex *shown);
+    bool answersHeld(Trigger trigger, Marovex &window, const QStringList &methods, const std::function<void()> &step);
 
     TwoBoxes m_boxes {TestAddress::ServerGoneBox, TestAddress::ServerGoneClient, TestAddress::ServerGoneOtherBox};
     SimThread &m_sim = m_boxes.sim();
@@ -206,6 +211,114 @@ bool tst_ServerGone::fire(Trigger trigger, Marovex *shown)
     return false;
 }
 
+// The step, with the box withholding its answers unless the trigger is
+// None; for OtherServer, discovery finds the other box once the box has
+// received one of the methods, while the program waits for the answer (a
+// link call that gets none gives up after the link's response gap, and the
+// link with it). True when the trigger came as asked.
+bool tst_ServerGone::answersHeld(Trigger trigger, Marovex &window, const QStringList &methods,
+                                 const std::function<void()> &step)
+{
+    if (trigger != Trigger::None) {
+        ConfigLinkService::Fault hold;
+        hold.kind = ConfigLinkService::Fault::Hold;
+        m_sim.run([hold](ServerBoxSim &box) { box.configLink()->setFault(hold); });
+    }
+    clearCalls();
+    bool fired = false;
+    QTimer otherServer;
+    connect(&otherServer, &QTimer::timeout, this, [&] {
+        if (trigger != Trigger::OtherServer || fired || calls(m_sim, methods).isEmpty())
+            return;
+        fired = true;
+        emit window.discovery()->serverChanged(m_otherBox);
+    });
+    otherServer.start(5);
+    step();
+    otherServer.stop();
+    m_sim.run([](ServerBoxSim &box) { box.configLink()->setFault({}); });
+    return fired == (trigger == Trigger::OtherServer);
+}
+
+void tst_ServerGone::closingWrites_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+
+    QTest::newRow("closed by going back") << Trigger::None;
+    QTest::newRow("closed by the lock at a reconnect") << Trigger::LockAtReconnect;
+    QTest::newRow("closed for another server") << Trigger::OtherServer;
+}
+
+// The display list puts the boat's displays into setup mode while it is open
+// and back to "active" as it goes. Closed by the lock at a reconnect, its
+// box is still the one connected: the displays go back to "active". Closed
+// for another server, the write goes to neither box.
+void tst_ServerGone::closingWrites()
+{
+    QFETCH(Trigger, trigger);
+
+    Marovex window(options());
+    QVERIFY(comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    clearCalls();
+    menus->pushPage(QStringLiteral("system"));
+    const QPointer<QWidget> page(menus->pageStack()->currentWidget());
+    QVERIFY(qobject_cast<buttonMMList *>(pageWidget(menus->pageStack())));
+    const QStringList modes {QStringLiteral("writeRuntimeData")};
+    QTRY_COMPARE(calls(m_sim, modes).size(), 1); // "setup"
+    clearCalls();
+
+    if (trigger == Trigger::None)
+        menus->popPage();
+    else
+        QVERIFY(fire(trigger, &window));
+    QTRY_VERIFY(!page);
+
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+    const QStringList active {QStringLiteral(R"(writeRuntimeData {"name":"ScreenMode","value":"active"})")};
+    QCOMPARE(calls(m_sim, modes), trigger == Trigger::OtherServer ? QStringList() : active);
+    QCOMPARE(calls(m_other, modes), QStringList());
+}
+
+void tst_ServerGone::pageBuiltAcrossServerChange_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+
+    QTest::newRow("built on the box") << Trigger::None;
+    QTest::newRow("another server while it reads") << Trigger::OtherServer;
+}
+
+// A page reads the box while it is built. Another server found while its
+// first read waits: the page, filled (or not) from the old box, is not shown
+// on the new one.
+void tst_ServerGone::pageBuiltAcrossServerChange()
+{
+    QFETCH(Trigger, trigger);
+
+    Marovex::Options windowOptions = options();
+    windowOptions.link.responseGapMs = 800; // a call over the link without an answer gives up soon
+    Marovex window(windowOptions);
+    QVERIFY(comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+
+    LogCapture log;
+    QVERIFY(answersHeld(trigger, window, {QStringLiteral("getConfigSetting")},
+                        [menus] { menus->pushPage(QStringLiteral("boatspeed")); }));
+
+    if (trigger == Trigger::None) {
+        QCOMPARE(menus->pageNames(), QStringList {QStringLiteral("boatspeed")});
+        QVERIFY(pageWidget(menus->pageStack()));
+        return;
+    }
+    QCOMPARE(menus->pageNames(), QStringList());
+    QCOMPARE(menus->pageStack()->currentIndex(), 0);
+    QVERIFY(log.contains(
+        QStringLiteral("MenuManager: the pages were closed while boatspeed was being built; it is not shown")));
+    QTRY_COMPARE_WITH_TIMEOUT(ConfigManager::serverAddress(), m_otherBox, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    QCOMPARE(menus->pageNames(), QStringList());
+}
+
 void tst_ServerGone::windowOfClosedPage_data()
 {
     QTest::addColumn<Opened>("opened");
@@ -216,24 +329,29 @@ void tst_ServerGone::windowOfClosedPage_data()
         const char *name;
         Opened opened;
         bool locked; // the lock closes its page
+        bool box; // a box the page's code waits on; else a window of its own
     } windows[] = {
-        {"PIN set-up", Opened::PinSetup, true},
-        {"backlight options", Opened::BacklightOptions, false},
-        {"racing mark window", Opened::MarkWindow, false},
-        {"racing start-time window", Opened::StartTimeWindow, false},
-        {"linear wizard", Opened::LinearWizard, true},
+        {"PIN set-up", Opened::PinSetup, true, true},
+        {"backlight options", Opened::BacklightOptions, false, true},
+        {"racing mark window", Opened::MarkWindow, false, false},
+        {"racing start-time window", Opened::StartTimeWindow, false, false},
+        {"linear wizard", Opened::LinearWizard, true, false},
     };
     for (const auto &w : windows) {
+        // What a row after a trigger checks: the box's use writes nothing,
+        // or the window is gone with its page.
+        const char *checked = w.box ? "used: nothing written" : "closed with its page";
         QTest::addRow("%s, used", w.name) << w.opened << Trigger::None;
-        QTest::addRow("%s, another server", w.name) << w.opened << Trigger::OtherServer;
+        QTest::addRow("%s, another server, %s", w.name, checked) << w.opened << Trigger::OtherServer;
         if (w.locked)
-            QTest::addRow("%s, lock at reconnect", w.name) << w.opened << Trigger::LockAtReconnect;
+            QTest::addRow("%s, lock at reconnect, %s", w.name, checked) << w.opened << Trigger::LockAtReconnect;
     }
 }
 
-// A window that a page opened, used (as a user does) after the page closed
-// under it: it writes nothing to either box. A box the page waits on stays
-// until answered; a window of its own closes with the page.
+// A window that a page opened, after the page closed under it. A box the
+// page waits on stays until answered, and used (as a user does) it writes
+// nothing to either box, and the user is told. A window of its own closes
+// and goes with the page: nothing is left to use.
 void tst_ServerGone::windowOfClosedPage()
 {
     QFETCH(Opened, opened);
@@ -364,33 +482,41 @@ void tst_ServerGone::windowOfClosedPage()
         QVERIFY(!refusalNotice(window));
         return;
     }
+    QCOMPARE(openAfter, staysOpen);
+    QTRY_VERIFY(!page);
+    if (!staysOpen) {
+        // Closed with the page before the user's step could run, and gone:
+        // the use never ran, so what was written says nothing here.
+        QVERIFY(!shown);
+        return;
+    }
     QCOMPARE(written, QStringList());
     QCOMPARE(writtenOther, QStringList());
-    QCOMPARE(openAfter, staysOpen);
-    if (openAfter) {
-        // The user's click was refused, and the user is told.
-        QTRY_VERIFY(refusalNotice(window));
-        QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
-    }
-    QTRY_VERIFY(!page);
+    // The user's click was refused, and the user is told.
+    QTRY_VERIFY(refusalNotice(window));
+    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
 }
 
 void tst_ServerGone::distanceRunAccept_data()
 {
-    QTest::addColumn<bool>("otherServer");
+    QTest::addColumn<Trigger>("trigger");
 
-    QTest::newRow("accepted") << false;
-    QTest::newRow("another server during the first write") << true;
+    QTest::newRow("accepted") << Trigger::None;
+    QTest::newRow("another server during the first write") << Trigger::OtherServer;
+    // The first write's answer never comes: the call gives up and the link
+    // with it; the page stays.
+    QTest::newRow("link lost during the first write") << Trigger::Reconnect;
 }
 
 // The distance run's Accept writes the port factor and then the starboard
 // one. Another server found while the first write waits for its answer: the
 // second goes to neither box, the user is told that the factors were not all
 // stored, and the run's own result box does not show for a page that has
-// gone.
+// gone. The link lost while it waits: nothing more is sent, also once the
+// link is back, and the run's box says what could not be confirmed.
 void tst_ServerGone::distanceRunAccept()
 {
-    QFETCH(bool, otherServer);
+    QFETCH(Trigger, trigger);
 
     Marovex::Options windowOptions = options();
     windowOptions.link.responseGapMs = 800; // a call over the link without an answer gives up soon
@@ -433,45 +559,47 @@ void tst_ServerGone::distanceRunAccept()
     boxWatch.start(10);
 
     // The box withholds the first write's answer; the other server is found
-    // while the program waits for it. Set just before the click, so that no
-    // keep-alive check takes the held answer.
+    // while the program waits for it, or the link gives up. Held just for the
+    // click, so that no keep-alive check takes the held answer.
     const QStringList writes {QStringLiteral("writeSensorCorrection"), QStringLiteral("getSensorCorrection")};
-    if (otherServer) {
-        ConfigLinkService::Fault hold;
-        hold.kind = ConfigLinkService::Fault::Hold;
-        m_sim.run([hold](ServerBoxSim &box) { box.configLink()->setFault(hold); });
-    }
-    clearCalls();
-    bool fired = false;
-    QTimer trigger;
-    connect(&trigger, &QTimer::timeout, this, [&] {
-        if (!otherServer || fired || calls(m_sim, writes).isEmpty())
-            return;
-        fired = true;
-        emit window.discovery()->serverChanged(m_otherBox);
-    });
-    trigger.start(5);
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
     LogCapture log;
-    QTest::mouseClick(run->acceptButton(), Qt::LeftButton);
-    trigger.stop();
-    m_sim.run([](ServerBoxSim &box) { box.configLink()->setFault({}); });
-    QCOMPARE(fired, otherServer);
+    QVERIFY(answersHeld(trigger, window, writes, [run] { QTest::mouseClick(run->acceptButton(), Qt::LeftButton); }));
 
-    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
-    if (!otherServer) {
+    if (trigger == Trigger::None) {
+        ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
         // Both stored, read back, and told.
         QCOMPARE(calls(m_sim, {QStringLiteral("writeSensorCorrection")}).size(), 2);
         QCOMPARE(calls(m_sim, {QStringLiteral("getSensorCorrection")}).size(), 2);
         QTRY_COMPARE(boxes, QStringList {QStringLiteral("Factor for boatspeed sensor applied!")});
+        QVERIFY(!refusalNotice(window));
         return;
     }
+    QTRY_VERIFY(refusalNotice(window));
+    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Not all settings were stored")));
+    if (trigger == Trigger::Reconnect) {
+        // The link is back, the page still open: the run's box said what is
+        // known, and nothing more reached the box.
+        QVERIFY(lost.count() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+        QVERIFY(page);
+        QCOMPARE(boxes,
+                 QStringList {QStringLiteral("The port factor is not confirmed: the link to the server was lost.\n"
+                                             "The starboard factor is not confirmed: the link to the server was "
+                                             "lost.\n"
+                                             "Check the factors once the link is back.")});
+        ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+        const QStringList sent = calls(m_sim, writes);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.constFirst().contains(QLatin1String("\"sensorID\":51")), qPrintable(sent.constFirst()));
+        return;
+    }
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
     // The port factor only, written before the other server was found.
     const QStringList first = calls(m_sim, writes);
     QCOMPARE(first.size(), 1);
     QVERIFY2(first.constFirst().contains(QLatin1String("\"sensorID\":51")), qPrintable(first.constFirst()));
     QCOMPARE(calls(m_other, writes), QStringList());
-    QTRY_VERIFY(refusalNotice(window));
-    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Not all settings were stored")));
     QVERIFY(log.contains(
         QStringLiteral("Marovex: a box of a page or server that has gone is not shown: Calibration Factors")));
     QCoreApplication::processEvents();
