@@ -1,5 +1,6 @@
 #pragma once
 
+#include "marovexapplication.h"
 #include "marovexqmltypes.h"
 #include "marovexresources.h"
 
@@ -12,7 +13,8 @@
 // the test executable's name, so each suite has its own.
 //
 // A suite lists this header among its sources, so that its meta-object is built:
-//     QUICK_TEST_MAIN_WITH_SETUP(name, MarovexQuickTestSetup)
+//     MAROVEX_QUICK_TEST_MAIN(name)
+// It runs under Marovex's application object, as the program's QML does.
 class MarovexQuickTestSetup : public QObject
 {
     Q_OBJECT
@@ -25,3 +27,12 @@ public slots:
         registerMarovexQmlTypes();
     }
 };
+
+#define MAROVEX_QUICK_TEST_MAIN(name)                                                                                  \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        MarovexApplication app(argc, argv);                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        MarovexQuickTestSetup setup;                                                                                   \
+        return quick_test_main_with_setup(argc, argv, #name, QUICK_TEST_SOURCE_DIR, &setup);                           \
+    }

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configcombobox2.h"
 
 #include "logcapture.h"
@@ -141,5 +142,5 @@ void tst_ConfigComboBox2::laterReceiverSeesNothingEarlier()
     QCOMPARE(box->key(), QStringLiteral("Mode"));
 }
 
-QTEST_MAIN(tst_ConfigComboBox2)
+MAROVEX_TEST_MAIN(tst_ConfigComboBox2)
 #include "tst_configcombobox2.moc"

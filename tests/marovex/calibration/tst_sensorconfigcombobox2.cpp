@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "jsoncompare.h"
 #include "sensorconfigcombobox2.h"
 
@@ -310,5 +311,5 @@ void tst_SensorConfigComboBox2::noSensorText()
     QVERIFY(settledCalls(QStringLiteral("writeConfigSetting")).isEmpty());
 }
 
-QTEST_MAIN(tst_SensorConfigComboBox2)
+MAROVEX_TEST_MAIN(tst_SensorConfigComboBox2)
 #include "tst_sensorconfigcombobox2.moc"

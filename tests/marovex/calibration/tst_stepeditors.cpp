@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "configdoublespinbox2.h"
 #include "configlineedit.h"
 #include "configspinbox2.h"
@@ -377,5 +378,5 @@ void tst_StepEditors::lineEdit()
     QCOMPARE(edit.key(), QStringLiteral("Name"));
 }
 
-QTEST_MAIN(tst_StepEditors)
+MAROVEX_TEST_MAIN(tst_StepEditors)
 #include "tst_stepeditors.moc"

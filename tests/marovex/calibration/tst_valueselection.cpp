@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "jsoncompare.h"
 #include "valueselection.h"
 
@@ -348,5 +349,5 @@ void tst_ValueSelection::deletedOnCloseAsCallersUseIt()
     QTRY_VERIFY(!dialog);
 }
 
-QTEST_MAIN(tst_ValueSelection)
+MAROVEX_TEST_MAIN(tst_ValueSelection)
 #include "tst_valueselection.moc"

@@ -4,4 +4,4 @@
 
 // The Qt Quick tests of the strip chart, the line plot, the wind histories and
 // the dashboard's texts.
-QUICK_TEST_MAIN_WITH_SETUP(dashboardcharts, MarovexQuickTestSetup)
+MAROVEX_QUICK_TEST_MAIN(dashboardcharts)

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "picturemenu.h"
 
 #include "configcombobox2.h"
@@ -183,5 +184,5 @@ void tst_PictureMenu::logWithoutUserInfo()
                  qPrintable(line));
 }
 
-QTEST_MAIN(tst_PictureMenu)
+MAROVEX_TEST_MAIN(tst_PictureMenu)
 #include "tst_picturemenu.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "jsoncompare.h"
 #include "plotmenu.h"
 
@@ -217,5 +218,5 @@ void tst_PlotMenu::picker()
     QVERIFY(m_box.stored(1, 1, 1)["ValueID"] != nlohmann::json(103));
 }
 
-QTEST_MAIN(tst_PlotMenu)
+MAROVEX_TEST_MAIN(tst_PlotMenu)
 #include "tst_plotmenu.moc"

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "valuemenu.h"
 
 #include "configcombobox2.h"
@@ -149,5 +150,5 @@ void tst_ValueMenu::withoutValue()
     QCOMPARE(name->textFormat(), Qt::PlainText);
 }
 
-QTEST_MAIN(tst_ValueMenu)
+MAROVEX_TEST_MAIN(tst_ValueMenu)
 #include "tst_valuemenu.moc"

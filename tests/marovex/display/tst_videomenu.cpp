@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "jsoncompare.h"
 #include "videomenu.h"
 
@@ -328,5 +329,5 @@ void tst_VideoMenu::passwordNotShown()
     QCOMPARE(m_box.stored(1, 1, 5)["Video"], nlohmann::json({"b.mp4", "rtsp://viewer:n3w@camera.boat/live"}));
 }
 
-QTEST_MAIN(tst_VideoMenu)
+MAROVEX_TEST_MAIN(tst_VideoMenu)
 #include "tst_videomenu.moc"

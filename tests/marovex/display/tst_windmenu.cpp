@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "windmenu.h"
 
 #include "configcombobox2.h"
@@ -179,5 +180,5 @@ void tst_WindMenu::pickerWritesItsOwnRow()
     QTRY_COMPARE(m_box.writes(), QStringList {"writeElementGlobal WindInstrument overwrite_tws_id=1342"});
 }
 
-QTEST_MAIN(tst_WindMenu)
+MAROVEX_TEST_MAIN(tst_WindMenu)
 #include "tst_windmenu.moc"

@@ -3,4 +3,4 @@
 #include <QtQuickTest>
 
 // The Qt Quick tests of the QML controls, keypads, value pickers and value texts.
-QUICK_TEST_MAIN_WITH_SETUP(qmlcontrols, MarovexQuickTestSetup)
+MAROVEX_QUICK_TEST_MAIN(qmlcontrols)

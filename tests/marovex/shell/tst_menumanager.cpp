@@ -2,8 +2,12 @@
 #include "globalstate.h"
 #include "logcapture.h"
 #include "menumanager.h"
+#include "serversession.h"
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QQmlEngine>
 #include <QQuickWidget>
 #include <QScopeGuard>
@@ -11,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -67,6 +72,8 @@ private slots:
     void closedUnderModalGuard_data();
     void closedUnderModalGuard();
     void modalGuardOwners();
+    void codeOfClosedPage_data();
+    void codeOfClosedPage();
 
 private:
     QString currentPageName() const;
@@ -538,3 +545,61 @@ void tst_MenuManager::modalGuardOwners()
 
 MAROVEX_TEST_MAIN(tst_MenuManager)
 #include "tst_menumanager.moc"
+
+void tst_MenuManager::codeOfClosedPage_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("keyboard"); // else a timer its click started
+
+    for (const bool keyboard : {false, true}) {
+        const char *how = keyboard ? "on-screen keyboard input" : "timer started by a click";
+        QTest::addRow("%s, page open", how) << false << keyboard;
+        QTest::addRow("%s, page closed", how) << true << keyboard;
+    }
+}
+
+// Code a page runs later than its click (a timer it started) or on input of
+// the on-screen keyboard acts for the page: once the page has closed (held
+// for its own box), its calls are refused, and a refused input of the user
+// is a user's action, which the program tells.
+void tst_MenuManager::codeOfClosedPage()
+{
+    QFETCH(bool, closed);
+    QFETCH(bool, keyboard);
+
+    m_menus->pushPage(QStringLiteral("wind"));
+    auto *page = qobject_cast<QScrollArea *>(m_stack->currentWidget())->widget();
+    auto *button = new QPushButton(QStringLiteral("Later"), page);
+    auto *editor = new QLineEdit(page);
+    button->show();
+    editor->show();
+    int calls = 0;
+    bool sent = false;
+    const auto write = [&] {
+        ++calls;
+        sent = ServerSession::mayCall("writeValueConfig");
+    };
+    connect(button, &QPushButton::clicked, page, [page, write] { QTimer::singleShot(20, page, write); });
+    connect(editor, &QLineEdit::textChanged, page, write);
+
+    auto guard = std::make_unique<MenuManager::ModalGuard>(page); // its box keeps it
+    QSignalSpy refused(ServerSession::instance(), &ServerSession::callRefused);
+    if (keyboard) {
+        if (closed)
+            m_menus->closeAll();
+        QInputMethodEvent input;
+        input.setCommitString(QStringLiteral("4"));
+        QApplication::sendEvent(editor, &input);
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (closed)
+            m_menus->closeAll();
+        QTRY_COMPARE(calls, 1);
+    }
+    QCOMPARE(calls, 1);
+    QCOMPARE(sent, !closed);
+    QCOMPARE(refused.count(), closed ? 1 : 0);
+    if (closed)
+        QCOMPARE(refused.at(0).at(2).toBool(), keyboard); // a timer runs by itself
+    guard.reset();
+}

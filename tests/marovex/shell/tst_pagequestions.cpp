@@ -331,7 +331,7 @@ void tst_PageQuestions::closedUnderQuestion_data()
         {"buttons: reset alarms question", Place::ButtonsResetAlarms, true},
         {"buttons: reset modes question", Place::ButtonsResetModes, true},
         {"distance run: log error box", Place::DistanceRunEnd, true},
-        {"MHU wizard: stored box", Place::MhuWizardStored, true},
+        {"MHU wizard: stored box, held until answered", Place::MhuWizardStored, true},
         {"picture menu: media dialog", Place::PictureMenuDialog, false},
         {"playlist editor: media dialog", Place::PlaylistDialog, false},
         {"value menu: colour dialog", Place::ValueMenuColour, false},
@@ -436,6 +436,8 @@ void tst_PageQuestions::closedUnderQuestion()
         answer = [](QWidget *w) { qobject_cast<QMessageBox *>(w)->buttons().first()->click(); };
         // It writes before it asks, and nothing follows its box: the row is
         // about the wizard outliving its box and being deleted after it.
+        const QPointer<MHUOffsetWizard> held(wizard);
+        wentOn = [held] { return held ? QString() : QStringLiteral("deleted before its code had returned"); };
         break;
     }
     case Place::PictureMenuDialog: {
@@ -519,7 +521,8 @@ void tst_PageQuestions::closedUnderQuestion()
     QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
     ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
     if (pageGoes) {
-        QCOMPARE(calls(now, forbidden), QStringList());
+        if (!forbidden.isEmpty())
+            QCOMPARE(calls(now, forbidden), QStringList());
         QCOMPARE(done, QString());
         QTRY_VERIFY(!page);
         QCOMPARE(stack->currentWidget(), window.dashboard());

@@ -1,3 +1,4 @@
+#include "marovextestmain.h"
 #include "deviceupdatewidget.h"
 
 #include "testaddresses.h"
@@ -220,5 +221,5 @@ void tst_DeviceUpdateWidget::countdown()
     QVERIFY(row.findChild<QCheckBox *>()->isEnabled());
 }
 
-QTEST_MAIN(tst_DeviceUpdateWidget)
+MAROVEX_TEST_MAIN(tst_DeviceUpdateWidget)
 #include "tst_deviceupdatewidget.moc"
