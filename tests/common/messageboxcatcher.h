@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shownbox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -38,7 +40,7 @@ private:
         const auto widgets = QApplication::topLevelWidgets();
         for (QWidget *widget : widgets) {
             auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible() || m_answered.contains(box))
+            if (!box || m_answered.contains(box) || !shownBox(box))
                 continue;
             m_answered << box;
             boxes.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons()});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shownbox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -111,7 +113,7 @@ private:
     void answer()
     {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || m_answered.contains(dialog) || !qobject_cast<QDialog *>(dialog))
+        if (!dialog || m_answered.contains(dialog) || !qobject_cast<QDialog *>(dialog) || !shownBox(dialog))
             return;
         for (int i = m_answered.size() - 1; i >= 0; --i) {
             if (!m_answered.at(i))

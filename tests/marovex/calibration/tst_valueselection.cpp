@@ -1,4 +1,5 @@
 #include "marovextestmain.h"
+#include "shownbox.h"
 #include "jsoncompare.h"
 #include "valueselection.h"
 
@@ -144,7 +145,7 @@ void tst_ValueSelection::preselection()
     QCOMPARE(texts(valueList(dialog)), values);
     QCOMPARE(valueList(dialog)->currentRow(), value);
     QVERIFY(SignalTrace::lines(*m_log).isEmpty());
-    QVERIFY(dialog->isVisible());
+    QVERIFY(shownBox(dialog));
 
     const QVector<RpcDispatcher::Call> calls = m_link.calls();
     QStringList methods;
@@ -226,7 +227,7 @@ void tst_ValueSelection::unknownValueKeepsItOpen()
     fault.result = 0;
     m_link.setFault(QStringLiteral("findValueByName"), fault);
     click(valueList(dialog), 1);
-    QVERIFY(dialog->isVisible());
+    QVERIFY(shownBox(dialog));
     QVERIFY(SignalTrace::lines(*m_log).isEmpty());
 
     // The next click is taken.
@@ -279,7 +280,7 @@ void tst_ValueSelection::failingCalls()
     m_link.setFault(QStringLiteral("findValueByName"), fault);
     click(groupList(dialog), 0);
     click(valueList(dialog), 0);
-    QVERIFY(dialog->isVisible());
+    QVERIFY(shownBox(dialog));
     QVERIFY(SignalTrace::lines(*m_log).isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "marovextestmain.h"
+#include "shownbox.h"
 #include "picturemenu.h"
 
 #include "configcombobox2.h"
@@ -77,7 +78,7 @@ QString tst_PictureMenu::typed(PictureMenu &menu, const QString &text)
         }
         edit->setText(text);
         QTest::mouseClick(dialog->findChild<QPushButton *>("Apply"), Qt::LeftButton);
-        if (dialog->isVisible())
+        if (shownBox(dialog))
             dialog->close();
     });
     menu.findChild<QPushButton *>("Change")->click();

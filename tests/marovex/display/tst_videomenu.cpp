@@ -1,4 +1,5 @@
 #include "marovextestmain.h"
+#include "shownbox.h"
 #include "jsoncompare.h"
 #include "videomenu.h"
 
@@ -100,7 +101,7 @@ void tst_VideoMenu::answer(const QString &text)
         dialog->findChild<QLineEdit *>("location")->setText(text);
         QTest::mouseClick(dialog->findChild<QPushButton *>("Apply"), Qt::LeftButton);
         auto *message = dialog->findChild<QLabel *>("message");
-        if (dialog->isVisible()) {
+        if (shownBox(dialog)) {
             // Refused: the dialog says why and stays open.
             QVERIFY(!message->isHidden());
             QVERIFY(!message->text().isEmpty());

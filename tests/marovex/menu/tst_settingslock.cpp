@@ -1,4 +1,5 @@
 #include "marovextestmain.h"
+#include "shownbox.h"
 #include "childwidget.h"
 #include "configlink.h"
 #include "configmanager.h"
@@ -543,7 +544,7 @@ void tst_SettingsLock::setupCommits()
     QCOMPARE(simPin(), written);
     QCOMPARE(shown(&dialog, "label_active"), !written.isEmpty());
     QCOMPARE(shown(&dialog, "label_inactive"), written.isEmpty());
-    QVERIFY(dialog.isVisible());
+    QVERIFY(shownBox(&dialog));
     // The set-up dialog leaves the lock and this installation's proof alone.
     QVERIFY(GlobalState::instance()->pin().isEmpty());
     QVERIFY(!QSettings().contains(PINDialog::proofSetting()));

@@ -24,6 +24,7 @@
 #include "serverinterface.h"
 #include "serverports.h"
 #include "setuppages.h"
+#include "shownbox.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -102,7 +103,7 @@ private:
             if (!m_seen.at(i) || !m_seen.at(i)->isVisible())
                 m_seen.remove(i);
         }
-        if (!modal || !modal->isVisible() || m_seen.contains(modal))
+        if (!modal || m_seen.contains(modal) || !shownBox(modal))
             return;
         m_seen << modal;
         const QPointer<QWidget> box(modal);

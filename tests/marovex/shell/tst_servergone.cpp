@@ -26,6 +26,7 @@
 #include "serverinterface.h"
 #include "serverports.h"
 #include "setuppages.h"
+#include "shownbox.h"
 #include "simthread.h"
 #include "startinstrument.h"
 #include "startline.h"
@@ -87,7 +88,7 @@ template<typename T>
 T *shownWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *found = qobject_cast<T *>(window); found && found->isVisible())
+        if (auto *found = qobject_cast<T *>(window); found && shownBox(found))
             return found;
     }
     return nullptr;
@@ -96,7 +97,7 @@ T *shownWindow()
 QMessageBox *refusalNotice(const Marovex &window)
 {
     auto *notice = window.findChild<QMessageBox *>(QStringLiteral("refusalNotice"));
-    return notice && notice->isVisible() ? notice : nullptr;
+    return shownBox(notice) ? notice : nullptr;
 }
 
 } // namespace
@@ -550,7 +551,7 @@ void tst_ServerGone::distanceRunAccept()
     connect(&boxWatch, &QTimer::timeout, this, [&boxes] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            if (box && box->isVisible() && box->objectName() != QLatin1String("refusalNotice")) {
+            if (box && box->objectName() != QLatin1String("refusalNotice") && shownBox(box)) {
                 boxes << box->text();
                 box->close();
             }
