@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSysInfo>
@@ -374,6 +375,7 @@ void UpdateNotifier::tellNotStarted(const QString &reason)
                                 reason + QStringLiteral("\nThe device update was not started."), QMessageBox::Ok,
                                 qobject_cast<QWidget *>(parent()));
     box->setObjectName(QStringLiteral("deviceUpdateNotStarted"));
+    ServerSession::markNotice(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -386,8 +388,15 @@ void UpdateNotifier::startSuccessor(const QString &program, const QString &argum
         return;
     }
     qWarning().noquote() << "UpdateNotifier: could not start" << program << argument;
-    QMessageBox::warning(qobject_cast<QWidget *>(parent()), QStringLiteral("Update"),
-                         QStringLiteral("The update could not be started:\n%1").arg(QDir::toNativeSeparators(program)));
+    // What the Yes did not start is told, whatever the server did meanwhile.
+    const QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Update"),
+        QStringLiteral("The update could not be started:\n%1").arg(QDir::toNativeSeparators(program)),
+        QMessageBox::Ok, qobject_cast<QWidget *>(parent()));
+    box->setObjectName(QStringLiteral("updateNotStarted"));
+    ServerSession::markNotice(box);
+    box->exec();
+    delete box.data(); // unless its window went with it
 }
 
 void UpdateNotifier::startDeviceUpdate()

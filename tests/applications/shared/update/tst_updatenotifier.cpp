@@ -1,6 +1,7 @@
 #include "updatenotifier.h"
 
 #include "logcapture.h"
+#include "marovextestmain.h"
 #include "serversession.h"
 #include "testaddresses.h"
 #include "updatechecker.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -20,8 +22,10 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QTest>
+#include <QVector>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -34,7 +38,10 @@ struct Box
 };
 
 // Answers the modal boxes as a user would, one answer per box in order
-// (Yes when the answers run out), and remembers what they said.
+// (Yes when the answers run out), and remembers what they said. A box is
+// looked at once the event loop has run again: one that Marovex's
+// application object does not show is rejected by a queued call, and is
+// neither seen nor answered.
 class User : public QObject
 {
 public:
@@ -42,24 +49,27 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == m_last)
+            for (int i = m_seen.size() - 1; i >= 0; --i) {
+                if (!m_seen.at(i))
+                    m_seen.remove(i);
+            }
+            if (!box || m_seen.contains(box))
                 return;
-            m_last = box;
-            boxes.append({box->windowTitle(), box->text()});
-            if (beforeAnswer)
-                beforeAnswer();
-            const bool yes = answers.isEmpty() ? true : answers.takeFirst();
-            QAbstractButton *button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-            if (!button)
-                button = box->button(QMessageBox::Ok);
-            QVERIFY(button);
-            button->click();
+            m_seen << box;
+            const QPointer<QMessageBox> seen(box);
+            QMetaObject::invokeMethod(
+                this,
+                [this, seen] {
+                    if (seen && seen->isVisible())
+                        answer(seen);
+                },
+                Qt::QueuedConnection);
         });
         m_timer.start(10);
     }
     QList<bool> answers;
     QList<Box> boxes;
-    std::function<void()> beforeAnswer; // what happens while a box is open
+    std::function<void()> beforeAnswer; // what happens while the first box is open
 
     QStringList titles() const
     {
@@ -70,9 +80,36 @@ public:
     }
 
 private:
+    void answer(const QPointer<QMessageBox> &box)
+    {
+        boxes.append({box->windowTitle(), box->text()});
+        if (const auto before = std::exchange(beforeAnswer, {}))
+            before();
+        if (!box)
+            return;
+        const bool yes = answers.isEmpty() ? true : answers.takeFirst();
+        QAbstractButton *button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        QVERIFY(button);
+        button->click();
+    }
+
     QTimer m_timer;
-    QPointer<QMessageBox> m_last;
+    QVector<QPointer<QMessageBox>> m_seen;
 };
+
+// The visible top-level box of that name once the event loop has run again
+// (a box that is not shown is rejected by a queued call).
+QMessageBox *shownBox(const QString &name)
+{
+    QCoreApplication::processEvents();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible())
+            return qobject_cast<QMessageBox *>(window);
+    }
+    return nullptr;
+}
 
 QString platform()
 {
@@ -128,6 +165,7 @@ private slots:
     void heldOfferComesWhenLetGo();
     void outdatedDeviceGoneNoOffer();
     void programUpdateYes();
+    void failedStart_data();
     void failedStart();
     void startsMarovexBesideItself_data();
     void startsMarovexBesideItself();
@@ -160,6 +198,9 @@ private:
 
 void tst_UpdateNotifier::initTestCase()
 {
+    QCoreApplication::setOrganizationName("Veltora");
+    QCoreApplication::setApplicationName("Marovex");
+    QCoreApplication::setApplicationVersion("3.6.0");
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(QDir(m_install.path()).mkpath("bin"));
     const QString certs = QStringLiteral(TESTCLOUD_CERT_DIR);
@@ -576,7 +617,8 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped_data()
 }
 
 // The offer was made for the devices of one server box; another is found
-// (or the link is lost) while it is open: the Yes starts nothing.
+// (or the link is lost) while it is open: the Yes starts nothing, and the
+// user is told so (a notice Marovex shows whatever the server did).
 void tst_UpdateNotifier::yesAfterServerChangeDropped()
 {
     QFETCH(bool, filesReady);
@@ -585,7 +627,10 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     LogCapture log;
     User user;
     user.answers = {true};
-    user.beforeAnswer = [] { ServerSession::advance(ServerSession::Change::OtherServer, QStringLiteral("another server box was found")); };
+    user.beforeAnswer = [] {
+        ServerSession::advance(ServerSession::Change::OtherServer,
+                               QStringLiteral("another server box was found"));
+    };
     Run run = start("3.6.0", filesReady);
     QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
     QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
@@ -597,12 +642,7 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     QCOMPARE(log.lines().count(
                  "UpdateNotifier: the server changed while the device update was offered; the answer is dropped"),
              1);
-    // The user is told that the Yes started nothing.
-    QMessageBox *told = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("deviceUpdateNotStarted") && window->isVisible())
-            told = qobject_cast<QMessageBox *>(window);
-    }
+    QMessageBox *told = shownBox("deviceUpdateNotStarted");
     QVERIFY(told);
     QVERIFY(told->text().contains(QLatin1String("The device update was not started.")));
     told->close();
@@ -670,10 +710,25 @@ void tst_UpdateNotifier::programUpdateYes()
     QCOMPARE(close.count(), 1);
 }
 
+void tst_UpdateNotifier::failedStart_data()
+{
+    QTest::addColumn<bool>("otherServer");
+    QTest::newRow("same server") << false;
+    QTest::newRow("another server box found while asked") << true;
+}
+
+// The program update accepted, its setup cannot be started: a box says so,
+// whatever the server did meanwhile.
 void tst_UpdateNotifier::failedStart()
 {
+    QFETCH(bool, otherServer);
     LogCapture log;
     User user;
+    if (otherServer)
+        user.beforeAnswer = [] {
+            ServerSession::advance(ServerSession::Change::OtherServer,
+                                   QStringLiteral("another server box was found"));
+        };
     m_startWorks = false;
     m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
     Run run = start();
@@ -751,14 +806,7 @@ void tst_UpdateNotifier::escapedTexts()
                               .arg(m_cloud.hostSetting())));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Veltora");
-    QCoreApplication::setApplicationName("Marovex");
-    QCoreApplication::setApplicationVersion("3.6.0");
-    tst_UpdateNotifier test;
-    return QTest::qExec(&test, argc, argv);
-}
+// Under Marovex's application object, as the program runs the notifier.
+MAROVEX_TEST_MAIN(tst_UpdateNotifier)
 
 #include "tst_updatenotifier.moc"
