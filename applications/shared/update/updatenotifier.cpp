@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 
 constexpr qint64 dayInSeconds = 86400;
@@ -160,24 +162,35 @@ QJsonObject UpdateNotifier::loadBuildinVersions()
     return document.object();
 }
 
-bool UpdateNotifier::throttled(const QString &group, const QVariantMap &values)
+bool UpdateNotifier::offeredWithinDay(const QString &group, const QVariantMap &values) const
 {
-    const QDateTime now = m_options.now();
     QSettings settings;
     settings.beginGroup(group);
     const QDateTime last = settings.value(QStringLiteral("lastCheck")).toDateTime();
-    bool same = last.isValid() && last.secsTo(now) <= dayInSeconds;
+    bool same = last.isValid() && last.secsTo(m_options.now()) <= dayInSeconds;
     for (auto it = values.cbegin(); same && it != values.cend(); ++it)
         same = settings.value(it.key()) == it.value();
-    if (same)
-        return true;
+    return same;
+}
+
+void UpdateNotifier::recordOffer(const QString &group, const QVariantMap &values)
+{
+    QSettings settings;
+    settings.beginGroup(group);
     if (group != QLatin1String("AppUpdates"))
         settings.remove(QStringLiteral("appVersion"));
-    settings.setValue(QStringLiteral("lastCheck"), now);
+    settings.setValue(QStringLiteral("lastCheck"), m_options.now());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
     settings.endGroup();
     settings.sync();
+}
+
+bool UpdateNotifier::throttled(const QString &group, const QVariantMap &values)
+{
+    if (offeredWithinDay(group, values))
+        return true;
+    recordOffer(group, values);
     return false;
 }
 
@@ -213,23 +226,63 @@ void UpdateNotifier::setDeviceOfferHeld(UpdateNotifier::OfferHold hold, bool hel
     m_offerHolds = held ? m_offerHolds | hold : m_offerHolds & ~hold;
     if (before == 0 || m_offerHolds != 0)
         return;
-    // Let go: an offer that is due is decided on the list as it is now, once
-    // it has settled.
+    decideDeviceOfferAgain();
+}
+
+void UpdateNotifier::decideDeviceOfferAgain()
+{
     if (m_checker && m_checker->state() == UpdateChecker::UpdatesRequired)
         handleDevices();
     else
         m_deviceOfferPending = false;
 }
 
-QString UpdateNotifier::offerHoldText() const
+void UpdateNotifier::setDownloadOfferHeld(UpdateNotifier::OfferHold hold, bool held)
 {
-    const QMetaEnum holds = QMetaEnum::fromType<OfferHold>();
-    QStringList names;
-    for (int i = 0; i < holds.keyCount(); ++i) {
-        if (m_offerHolds & holds.value(i))
-            names << QString::fromLatin1(holds.key(i));
+    const int before = m_downloadHolds;
+    m_downloadHolds = held ? m_downloadHolds | hold : m_downloadHolds & ~hold;
+    // Let go: an offer that is due is made later, not within the code that
+    // let go (the end of a download window).
+    if (before != 0 && m_downloadHolds == 0 && m_downloadOfferPending)
+        QTimer::singleShot(0, this, &UpdateNotifier::offerWaitingDownload);
+}
+
+void UpdateNotifier::offerWaitingDownload()
+{
+    if (m_downloadOfferPending && m_downloadHolds == 0 && !m_asking)
+        handleDownload();
+}
+
+QString UpdateNotifier::holdText(int holds)
+{
+    const QMetaEnum names = QMetaEnum::fromType<OfferHold>();
+    QStringList held;
+    for (int i = 0; i < names.keyCount(); ++i) {
+        if (holds & names.value(i))
+            held << QString::fromLatin1(names.key(i));
     }
-    return names.join(QStringLiteral(", "));
+    return held.join(QStringLiteral(", "));
+}
+
+UpdateNotifier::OfferedDevices UpdateNotifier::outdatedDevices() const
+{
+    const QDateTime now = m_options.now();
+    const QMap<QString, QString> table = m_checker->versions();
+    OfferedDevices outdated;
+    const QList<UpdateInfo> devices = m_checker->updateInfo();
+    for (const UpdateInfo &info : devices) {
+        if (info.updateNeeded)
+            outdated.insert(info.serial, {info.applicationVer, table.value(info.type), now});
+    }
+    return outdated;
+}
+
+void UpdateNotifier::recordDeviceOffer(const DeviceOffer &offer)
+{
+    const QDateTime now = m_options.now();
+    for (auto it = offer.devices.cbegin(); it != offer.devices.cend(); ++it)
+        m_offeredDevices.insert(it.key(), {it->version, it->available, now});
+    recordOffer(QStringLiteral("DeviceUpdates"), offer.values);
 }
 
 void UpdateNotifier::offerDeviceUpdate()
@@ -239,18 +292,17 @@ void UpdateNotifier::offerDeviceUpdate()
         return;
     }
     if (m_offerHolds != 0) {
-        qDebug().noquote() << "UpdateNotifier: the device update offer waits:" << offerHoldText();
+        qDebug().noquote() << "UpdateNotifier: the device update offer waits:" << holdText(m_offerHolds);
         return; // still pending: made when let go
+    }
+    if (m_asking) {
+        // The settle time can end within the box's own event loop.
+        qDebug() << "UpdateNotifier: the device update offer waits: a question is open";
+        return; // still pending: decided once the question has closed
     }
     m_deviceOfferPending = false;
     const QDateTime now = m_options.now();
-    const QMap<QString, QString> table = m_checker->versions();
-    QHash<QString, OfferedDevice> outdated;
-    const QList<UpdateInfo> devices = m_checker->updateInfo();
-    for (const UpdateInfo &info : devices) {
-        if (info.updateNeeded)
-            outdated.insert(info.serial, {info.applicationVer, table.value(info.type), now});
-    }
+    const OfferedDevices outdated = outdatedDevices();
     if (outdated.isEmpty()) {
         qDebug() << "UpdateNotifier: no device needs an update; nothing is offered";
         return;
@@ -261,22 +313,21 @@ void UpdateNotifier::offerDeviceUpdate()
     bool offeredBefore = true;
     for (auto it = outdated.cbegin(); offeredBefore && it != outdated.cend(); ++it) {
         const auto earlier = m_offeredDevices.constFind(it.key());
-        offeredBefore = earlier != m_offeredDevices.cend() && earlier->version == it->version
-            && earlier->available == it->available && earlier->at.isValid()
-            && earlier->at.secsTo(now) <= dayInSeconds;
+        offeredBefore = earlier != m_offeredDevices.cend() && earlier->sameVersions(*it)
+            && earlier->at.isValid() && earlier->at.secsTo(now) <= dayInSeconds;
     }
     if (offeredBefore) {
         qDebug() << "UpdateNotifier: these devices were offered their update within the day";
         return;
     }
-    for (auto it = outdated.cbegin(); it != outdated.cend(); ++it)
-        m_offeredDevices.insert(it.key(), it.value());
-    const QByteArray hash = m_checker->systemHash();
-    const QVariantMap present = m_checker->presentVersions();
-    if (throttled(QStringLiteral("DeviceUpdates"),
-                  {{QStringLiteral("systemHash"), hash}, {QStringLiteral("versions"), present}}))
+    if (m_appUpdatePending || m_downloadPrompted)
+        return; // offered neither beside the program update nor beside the download
+    const DeviceOffer offer {outdated,
+                             {{QStringLiteral("systemHash"), m_checker->systemHash()},
+                              {QStringLiteral("versions"), m_checker->presentVersions()}}};
+    if (offeredWithinDay(QStringLiteral("DeviceUpdates"), offer.values))
         return;
-    promptDeviceUpdate(present.value(QStringLiteral("Q9")).toString());
+    promptDeviceUpdate(offer);
 }
 
 void UpdateNotifier::handleDownload()
@@ -286,10 +337,19 @@ void UpdateNotifier::handleDownload()
     qDebug() << "Update folder:" << folder.absolutePath();
     if (missing.isEmpty()) {
         m_filesReady = true;
+        m_downloadOfferPending = false;
         return;
     }
     if (m_versionInfo.isEmpty())
         return;
+    if (m_downloadHolds != 0 || m_asking) {
+        m_downloadOfferPending = true;
+        qDebug().noquote() << "UpdateNotifier: the download offer waits:"
+                           << (m_downloadHolds != 0 ? holdText(m_downloadHolds)
+                                                    : QStringLiteral("a question is open"));
+        return;
+    }
+    m_downloadOfferPending = false;
     qDebug() << "Detected new dowloads for Veltora devices.";
     if (throttled(QStringLiteral("UpdateDownload"), {{QStringLiteral("versions"), m_deviceVersions}}))
         return;
@@ -312,6 +372,27 @@ QString UpdateNotifier::releaseNotesLink(const QString &version) const
     return text;
 }
 
+UpdateNotifier::Question::Question(UpdateNotifier *notifier)
+    : m_notifier(notifier)
+    , m_outer(std::exchange(notifier->m_asking, true))
+{
+}
+
+UpdateNotifier::Question::~Question()
+{
+    m_notifier->m_asking = m_outer;
+    if (!m_outer)
+        m_notifier->questionClosed();
+}
+
+void UpdateNotifier::questionClosed()
+{
+    if (m_deviceOfferPending)
+        decideDeviceOfferAgain();
+    if (m_downloadOfferPending)
+        QTimer::singleShot(0, this, &UpdateNotifier::offerWaitingDownload);
+}
+
 bool UpdateNotifier::ask(const QString &title, const QString &text)
 {
     return QMessageBox::question(qobject_cast<QWidget *>(parent()), title, text,
@@ -325,6 +406,7 @@ void UpdateNotifier::promptApplicationUpdate(const QString &version)
     const QString text = QStringLiteral("A new version of ") + m_programName.toHtmlEscaped()
                          + QStringLiteral(" is available.<br>See ") + releaseNotesLink(version)
                          + QStringLiteral("<br><br>Download and install the update now?");
+    const Question question(this);
     if (ask(m_programName + QStringLiteral(" update available"), text))
         startWindowsUpdate();
 }
@@ -337,35 +419,74 @@ void UpdateNotifier::promptDownload()
     const QString text = QStringLiteral(
         "New Veltora device updates are available!<br>The download is typically less than 200MB.<br><br>"
         "Do you want to download updates now?<br>You can install at any time later.");
+    const Question question(this);
     if (ask(QStringLiteral("Veltora update download"), text))
         emit updateDownload();
 }
 
-void UpdateNotifier::promptDeviceUpdate(const QString &version)
+void UpdateNotifier::promptDeviceUpdate(const DeviceOffer &offer)
 {
-    if (m_appUpdatePending || m_downloadPrompted)
-        return;
     qInfo() << "Notify user about system updates!";
+    const QString version
+        = offer.values.value(QStringLiteral("versions")).toMap().value(QStringLiteral("Q9")).toString();
     const QString text = QStringLiteral("Your Veltora devices can be updated.<br>See ") + releaseNotesLink(version)
                          + QStringLiteral("<br><br>Install software updates now?<br>This will take about 5 minutes.");
     // The offer was made for the devices of the server in front of the user.
     const int generation = ServerSession::generation();
-    if (!ask(QStringLiteral("Veltora device updates"), text))
+    const int box = ServerSession::boxGeneration();
+    const Question question(this);
+    if (!ask(QStringLiteral("Veltora device updates"), text)) {
+        recordDeviceOffer(offer);
         return;
-    if (ServerSession::generation() != generation) {
+    }
+    // A Yes that starts nothing leaves the offer to come again, once nothing
+    // holds it.
+    const auto notStarted = [this](const QString &reason) {
+        tellNotStarted(reason);
+        m_deviceOfferPending = true;
+    };
+    if (ServerSession::boxGeneration() != box) {
         qInfo() << "UpdateNotifier: the server changed while the device update was offered; the answer is dropped";
-        tellNotStarted(QStringLiteral("The connection to the server box changed while the question was open."));
+        notStarted(QStringLiteral("The connection to the server box changed while the question was open."));
         return;
     }
     if (m_offerHolds != 0) {
-        qInfo().noquote() << "UpdateNotifier: the device update is not started meanwhile:" << offerHoldText();
-        tellNotStarted(QStringLiteral("An update or the set-up is running."));
+        qInfo().noquote() << "UpdateNotifier: the device update is not started meanwhile:"
+                          << holdText(m_offerHolds);
+        notStarted((m_offerHolds & LinkSetUp)
+                       ? QStringLiteral("The connection to the server box is not set up.")
+                       : QStringLiteral("An update is running."));
         return;
     }
-    if (m_filesReady)
+    if (ServerSession::generation() != generation) {
+        // The link to the same box was lost and is back, set up: the answer
+        // stands for the devices offered.
+        const OfferedDevices now = outdatedDevices();
+        bool same = now.size() == offer.devices.size();
+        for (auto it = now.cbegin(); same && it != now.cend(); ++it) {
+            const auto offered = offer.devices.constFind(it.key());
+            same = offered != offer.devices.cend() && offered->sameVersions(*it);
+        }
+        if (!same) {
+            qInfo() << "UpdateNotifier: the devices changed while the device update was offered;"
+                    << "the answer is dropped";
+            notStarted(QStringLiteral("The devices changed while the question was open."));
+            return;
+        }
+        qInfo() << "UpdateNotifier: the link came back to the same server box while the device update was"
+                << "offered; the answer stands";
+    }
+    // Acts for the server of now: the box and the devices are those offered.
+    const ServerSession::Run current;
+    if (m_filesReady) {
+        recordDeviceOffer(offer);
         emit deviceUpdate();
-    else
-        startDeviceUpdate();
+        return;
+    }
+    if (!launch(marovexProgram(), QStringLiteral("--update")))
+        return;
+    recordDeviceOffer(offer);
+    emit closeApplication();
 }
 
 void UpdateNotifier::tellNotStarted(const QString &reason)
@@ -381,12 +502,10 @@ void UpdateNotifier::tellNotStarted(const QString &reason)
     box->show();
 }
 
-void UpdateNotifier::startSuccessor(const QString &program, const QString &argument)
+bool UpdateNotifier::launch(const QString &program, const QString &argument)
 {
-    if (m_options.startDetached(program, {argument})) {
-        emit closeApplication();
-        return;
-    }
+    if (m_options.startDetached(program, {argument}))
+        return true;
     qWarning().noquote() << "UpdateNotifier: could not start" << program << argument;
     // What the Yes did not start is told, whatever the server did meanwhile.
     const QPointer<QMessageBox> box = new QMessageBox(
@@ -397,9 +516,16 @@ void UpdateNotifier::startSuccessor(const QString &program, const QString &argum
     ServerSession::markNotice(box);
     box->exec();
     delete box.data(); // unless its window went with it
+    return false;
 }
 
-void UpdateNotifier::startDeviceUpdate()
+void UpdateNotifier::startSuccessor(const QString &program, const QString &argument)
+{
+    if (launch(program, argument))
+        emit closeApplication();
+}
+
+QString UpdateNotifier::marovexProgram() const
 {
     const QString folder = m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                              : m_options.programFolder;
@@ -408,7 +534,12 @@ void UpdateNotifier::startDeviceUpdate()
 #else
     const QString name = QStringLiteral("marovex");
 #endif
-    startSuccessor(QDir(folder).absolutePath() + QLatin1Char('/') + name, QStringLiteral("--update"));
+    return QDir(folder).absolutePath() + QLatin1Char('/') + name;
+}
+
+void UpdateNotifier::startDeviceUpdate()
+{
+    startSuccessor(marovexProgram(), QStringLiteral("--update"));
 }
 
 void UpdateNotifier::startWindowsUpdate()

@@ -24,12 +24,14 @@
 #include "testaddresses.h"
 #include "testserverbox.h"
 #include "updatechecker.h"
+#include "updatenotifier.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -92,6 +94,8 @@ private slots:
     void deviceOfferAfterSetUp_data();
     void deviceOfferAfterSetUp();
     void deviceOfferWaitsForSetUp();
+    void deviceOfferYesAcrossLinkBlip_data();
+    void deviceOfferYesAcrossLinkBlip();
     void demoServer();
     void demoNotOfferedWithoutAddress();
     void sameAndNewServer();
@@ -111,6 +115,11 @@ private:
     std::unique_ptr<Marovex> connectedWindow();
     std::unique_ptr<Marovex> connectedWindow(const Marovex::Options &windowOptions);
     void setService(const char *name, const nlohmann::json &value);
+    // The box's Q9 at the current version, in its heartbeats and in its
+    // device list, with the displays given listed beside it; the options of
+    // a window whose link comes back within the case and whose device offer
+    // settles quickly.
+    Marovex::Options offerOptions(const nlohmann::json &displays);
 
     SimThread m_sim;
     SimThread m_demo;
@@ -186,6 +195,23 @@ void tst_Marovex::setService(const char *name, const nlohmann::json &value)
 {
     const std::string key = name;
     m_sim.run([key, value](ServerBoxSim &sim) { sim.rpc()->config()["services"][key] = value; });
+}
+
+Marovex::Options tst_Marovex::offerOptions(const nlohmann::json &displays)
+{
+    m_sim.run([displays](ServerBoxSim &sim) {
+        DiscoveryService::Device device = DiscoveryService::q9(3);
+        device.applicationVersion = "3.6.1";
+        sim.discovery()->setDevices({device});
+        nlohmann::json listed = {{"Q9", {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}}}};
+        if (!displays.empty())
+            listed["PANOLA"] = displays;
+        sim.deviceList()->setDevices(listed);
+    });
+    Marovex::Options quickLink = options();
+    quickLink.link.retryIntervalMs = 300;
+    quickLink.notifier.settleMs = 300;
+    return quickLink;
 }
 
 std::unique_ptr<Marovex> tst_Marovex::connectedWindow()
@@ -434,21 +460,11 @@ void tst_Marovex::deviceOfferAfterSetUp()
 {
     QFETCH(bool, loseLink);
     m_closer.reset(); // the script answers
-    const nlohmann::json q9 = {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}};
-    // The box's Q9 at the current version, in its heartbeats and in its
-    // device list: nothing to offer at first.
-    m_sim.run([q9](ServerBoxSim &sim) {
-        DiscoveryService::Device device = DiscoveryService::q9(3);
-        device.applicationVersion = "3.6.1";
-        sim.discovery()->setDevices({device});
-        sim.deviceList()->setDevices({{"Q9", q9}});
-    });
+    // Nothing to offer at first.
+    const Marovex::Options quickLink = offerOptions(nlohmann::json::array());
     const QHostAddress box = m_box;
     const auto restoreLink
         = qScopeGuard([this, box] { m_sim.run([box](ServerBoxSim &sim) { sim.configLink()->start(box); }); });
-    Marovex::Options quickLink = options();
-    quickLink.link.retryIntervalMs = 300; // the link comes back within the case
-    quickLink.notifier.settleMs = 300;
     std::unique_ptr<Marovex> window = connectedWindow(quickLink);
     QVERIFY(window);
     QTRY_COMPARE_WITH_TIMEOUT(window->updateChecker()->state(), UpdateChecker::SystemUpToDate, 10000);
@@ -468,6 +484,7 @@ void tst_Marovex::deviceOfferAfterSetUp()
     // While the link is down the box comes to list a display that needs an
     // update.
     QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+    const nlohmann::json q9 = {{"Serial", "Q9-2231"}, {"ApplicationVer", "3.6.1"}};
     m_sim.run([q9](ServerBoxSim &sim) {
         const nlohmann::json display
             = {{"Type", "MURO"}, {"Serial", "MU-004711"}, {"ApplicationVer", "3.5.0"}};
@@ -536,6 +553,99 @@ void tst_Marovex::deviceOfferWaitsForSetUp()
     QCOMPARE(indexAtOffer, int(Marovex::ApplicationIndex));
     // The settle time did end within the set-up.
     QCOMPARE(log.startingWith(QStringLiteral("UpdateNotifier: the device update offer waits: LinkSetUp")).size(), 1);
+}
+
+void tst_Marovex::deviceOfferYesAcrossLinkBlip_data()
+{
+    QTest::addColumn<bool>("backBeforeYes");
+    QTest::newRow("link back and set up before the Yes: the update goes on") << true;
+    QTest::newRow("Yes while the link is down: told, offered again once it is back") << false;
+}
+
+// The link to the box drops while the device question is open; the box is
+// the same. A Yes given once the link is back and set up, with the devices
+// offered, starts the update (no second question opened meanwhile); a Yes
+// given while it is down starts nothing, says so in a notice that stays,
+// and the offer comes again once the link is back.
+void tst_Marovex::deviceOfferYesAcrossLinkBlip()
+{
+    QFETCH(bool, backBeforeYes);
+    m_closer.reset(); // the script answers
+    const nlohmann::json display = {{"Type", "MURO"}, {"Serial", "MU-004711"}, {"ApplicationVer", "3.5.0"}};
+    Marovex::Options quickLink = offerOptions(nlohmann::json::array({display})); // 3.5.5 is current
+    const QHostAddress box = m_box;
+    const auto restoreLink
+        = qScopeGuard([this, box] { m_sim.run([box](ServerBoxSim &sim) { sim.configLink()->start(box); }); });
+    QList<QStringList> started;
+    quickLink.notifier.startDetached = [&started](const QString &program, const QStringList &arguments) {
+        started.append(QStringList {program} + arguments);
+        return true;
+    };
+    LogCapture log;
+    std::unique_ptr<Marovex> window = connectedWindow(quickLink);
+    QVERIFY(window);
+    UpdateNotifier *notifier = window->updateNotifier();
+    QSignalSpy closing(notifier, &UpdateNotifier::closeApplication);
+    QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+
+    ModalScript script;
+    script.then([&](QWidget *dialog) {
+        if (backBeforeYes) {
+            m_sim.run([](ServerBoxSim &sim) { sim.configLink()->closeClients(); });
+            // Lost, back, set up, and the offer came due again while the
+            // question is open.
+            const bool back = QTest::qWaitFor(
+                [&] {
+                    return lost.count() == 1 && ConfigManager::isConnected() && !notifier->deviceOfferHeld()
+                        && window->currentIndex() == Marovex::ApplicationIndex
+                        && (!notifier->deviceOfferPending()
+                            || log.contains(QStringLiteral(
+                                "UpdateNotifier: the device update offer waits: a question is open")));
+                },
+                15000);
+            if (!back)
+                qWarning("the link did not come back while the question was open");
+        } else {
+            m_sim.run([](ServerBoxSim &sim) { sim.configLink()->stop(); });
+            if (!QTest::qWaitFor([&] { return window->currentIndex() == Marovex::StatusIndex; }, 5000))
+                qWarning("the status screen did not come with the lost link");
+        }
+        ModalScript::button(QMessageBox::Yes)(dialog);
+    });
+    script.then(ModalScript::button(QMessageBox::No)); // the offer made again
+
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 1, 15000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Veltora device updates"));
+    QCOMPARE(lost.count(), 1);
+    if (backBeforeYes) {
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.constFirst().mid(1), QStringList {QStringLiteral("--update")});
+        QCOMPARE(closing.count(), 1);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!notifier->deviceOfferPending());
+        QCOMPARE(script.boxes.size(), 1);
+        QVERIFY(script.unexpected.isEmpty());
+        return;
+    }
+    QVERIFY(started.isEmpty());
+    QCOMPARE(closing.count(), 0);
+    const auto shownNotice = [&window] {
+        QCoreApplication::processEvents(); // a box that is not shown is rejected by a queued call
+        auto *notice = window->findChild<QMessageBox *>(QStringLiteral("deviceUpdateNotStarted"));
+        return notice && notice->isVisible() ? notice : nullptr;
+    };
+    QVERIFY(shownNotice());
+    QVERIFY(shownNotice()->text().contains(QLatin1String("The device update was not started.")));
+
+    m_sim.run([box](ServerBoxSim &sim) { sim.configLink()->start(box); });
+    QTRY_COMPARE_WITH_TIMEOUT(script.boxes.size(), 2, 15000);
+    QCOMPARE(script.boxes.at(1).title, QStringLiteral("Veltora device updates"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(ConfigManager::isConnected());
+    QVERIFY(script.unexpected.isEmpty());
+    QVERIFY(started.isEmpty());
+    QVERIFY(shownNotice());
 }
 
 void tst_Marovex::demoServer()

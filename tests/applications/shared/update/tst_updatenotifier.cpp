@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -70,6 +71,7 @@ public:
     QList<bool> answers;
     QList<Box> boxes;
     std::function<void()> beforeAnswer; // what happens while the first box is open
+    int mostOpen = 0; // questions open at once
 
     QStringList titles() const
     {
@@ -83,6 +85,10 @@ private:
     void answer(const QPointer<QMessageBox> &box)
     {
         boxes.append({box->windowTitle(), box->text()});
+        int open = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            open += qobject_cast<QMessageBox *>(window) && window->isVisible() && window->isModal() ? 1 : 0;
+        mostOpen = std::max(mostOpen, open);
         if (const auto before = std::exchange(beforeAnswer, {}))
             before();
         if (!box)
@@ -163,6 +169,9 @@ private slots:
     void yesAfterServerChangeDropped();
     void heldOfferComesWhenLetGo_data();
     void heldOfferComesWhenLetGo();
+    void noSecondQuestionWhileOpen();
+    void heldDownloadOfferComesWhenLetGo_data();
+    void heldDownloadOfferComesWhenLetGo();
     void outdatedDeviceGoneNoOffer();
     void programUpdateYes();
     void failedStart_data();
@@ -617,8 +626,9 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped_data()
 }
 
 // The offer was made for the devices of one server box; another is found
-// (or the link is lost) while it is open: the Yes starts nothing, and the
-// user is told so (a notice Marovex shows whatever the server did).
+// while it is open: the Yes starts nothing, and the user is told so (a
+// notice Marovex shows whatever the server did). The offer was not acted on:
+// it comes again.
 void tst_UpdateNotifier::yesAfterServerChangeDropped()
 {
     QFETCH(bool, filesReady);
@@ -626,7 +636,7 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
         fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
     LogCapture log;
     User user;
-    user.answers = {true};
+    user.answers = {true, false};
     user.beforeAnswer = [] {
         ServerSession::advance(ServerSession::Change::OtherServer,
                                QStringLiteral("another server box was found"));
@@ -634,17 +644,24 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     Run run = start("3.6.0", filesReady);
     QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
     QSignalSpy close(run.notifier.get(), &UpdateNotifier::closeApplication);
-    waitForChecked(run);
-    QCOMPARE(user.titles(), QStringList {"Veltora device updates"});
-    QCOMPARE(deviceUpdate.count(), 0);
-    QCOMPARE(close.count(), 0);
-    QVERIFY(m_started.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!user.boxes.isEmpty(), 10000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(log.lines().count(
                  "UpdateNotifier: the server changed while the device update was offered; the answer is dropped"),
              1);
-    QMessageBox *told = shownBox("deviceUpdateNotStarted");
+    QVERIFY(!QSettings().contains("DeviceUpdates/lastCheck")); // not recorded as offered
+    QPointer<QMessageBox> told = shownBox("deviceUpdateNotStarted");
     QVERIFY(told);
     QVERIFY(told->text().contains(QLatin1String("The device update was not started.")));
+
+    // Offered again, answered No this time.
+    waitForChecked(run);
+    QCOMPARE(user.titles(), (QStringList {"Veltora device updates", "Veltora device updates"}));
+    QCOMPARE(deviceUpdate.count(), 0);
+    QCOMPARE(close.count(), 0);
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(shownBox("deviceUpdateNotStarted"));
+    QVERIFY(QSettings().contains("DeviceUpdates/lastCheck"));
     told->close();
 }
 
@@ -682,6 +699,71 @@ void tst_UpdateNotifier::heldOfferComesWhenLetGo()
     run.notifier->setDeviceOfferHeld(offerHold, false);
     QTRY_VERIFY(!run.notifier->deviceOfferPending());
     QCOMPARE(user.titles(), stillDue ? QStringList {"Veltora device updates"} : QStringList {});
+}
+
+// The hold is let go while the device question is open (the set-up of a
+// link that came back) and another outdated device has come: the offer comes
+// due again within the box's event loop. No second question opens over the
+// first; the offer is decided again once it has been answered.
+void tst_UpdateNotifier::noSecondQuestionWhileOpen()
+{
+    LogCapture log;
+    User user;
+    user.answers = {false, false};
+    Run run = start("3.6.0");
+    user.beforeAnswer = [&] {
+        run.notifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
+        run.checker->loadServerDevices(
+            {{"Q9", QVariantMap {{"Serial", "Q9-9999"}, {"ApplicationVer", "3.6.0"}}}});
+        run.notifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, false);
+        // The settle time ends while the question is open.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return log.contains("UpdateNotifier: the device update offer waits: a question is open")
+                        || user.boxes.size() > 1;
+                },
+                5000))
+            qWarning("the offer did not come due while the question was open");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(user.boxes.size(), 2, 10000);
+    waitForChecked(run);
+    QCOMPARE(user.mostOpen, 1);
+    QCOMPARE(user.titles(), (QStringList {"Veltora device updates", "Veltora device updates"}));
+}
+
+void tst_UpdateNotifier::heldDownloadOfferComesWhenLetGo_data()
+{
+    QTest::addColumn<bool>("stillMissing");
+    QTest::newRow("archive still missing") << true;
+    QTest::newRow("archive fetched meanwhile") << false;
+}
+
+// The download offer comes due while the update page starts an update: no
+// box then; once let go, the box comes if the archive is still missing.
+void tst_UpdateNotifier::heldDownloadOfferComesWhenLetGo()
+{
+    QFETCH(bool, stillMissing);
+    LogCapture log;
+    User user;
+    user.answers = {false};
+    Run run = start("3.6.1");
+    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, true);
+    waitForChecked(run);
+    run.notifier->supportDeviceUpdates();
+    QVERIFY(run.notifier->downloadOfferPending());
+    QCOMPARE(log.startingWith("UpdateNotifier: the download offer waits: UpdateStarting").size(), 1);
+    // Another hold takes over, as the page's download follows its question.
+    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, true);
+    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, false);
+    QCoreApplication::processEvents();
+    QVERIFY(run.notifier->downloadOfferPending());
+    if (!stillMissing)
+        fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
+    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, false);
+    QTRY_VERIFY(!run.notifier->downloadOfferPending());
+    QCOMPARE(run.notifier->filesReady(), !stillMissing);
+    QCOMPARE(user.titles(), stillMissing ? QStringList {"Veltora update download"} : QStringList {});
+    QCOMPARE(QSettings().contains("UpdateDownload/lastCheck"), stillMissing);
 }
 
 // The only outdated device's heartbeat times out while the offer waits for
