@@ -128,6 +128,7 @@ void GlobalState::reset()
     m_demoMode = false;
     m_devMode = false;
     m_updateMode = false;
+    m_updateStarting = false;
     m_tabletMode = false;
     m_modelCode = 0;
     m_pin.clear();
@@ -212,6 +213,14 @@ void GlobalState::setUpdateMode(bool on)
         return;
     m_updateMode = on;
     emit UpdateModeChanged();
+}
+
+void GlobalState::setUpdateStarting(bool on)
+{
+    if (on == m_updateStarting)
+        return;
+    m_updateStarting = on;
+    emit UpdateStartingChanged();
 }
 
 void GlobalState::setTabletMode(bool on)

@@ -43,6 +43,10 @@ public:
     bool demoMode() const { return m_demoMode; }
     bool devMode() const { return m_devMode; }
     bool updateMode() const { return m_updateMode; }
+    // The update page starts an update: it waits for the first device check
+    // to end, or asks whether to fetch the missing archives. The program's
+    // own update offers wait meanwhile.
+    bool updateStarting() const { return m_updateStarting; }
     bool tabletMode() const { return m_tabletMode; }
     int modelCode() const { return m_modelCode; }
     QString pin() const { return m_pin; }
@@ -67,6 +71,7 @@ signals:
     void DemoModeChanged();
     void DevModeChanged();
     void UpdateModeChanged();
+    void UpdateStartingChanged();
     void TabletModeChanged();
     void ModelCodeChanged();
     void PinChanged();
@@ -78,6 +83,7 @@ public slots:
     void setDemoMode(bool demo);
     void setDevMode(bool on);
     void setUpdateMode(bool on);
+    void setUpdateStarting(bool on);
     void setTabletMode(bool on);
     void setModelCode(int code);
     void setFeatures(const QStringList &features);
@@ -90,6 +96,7 @@ private:
     bool m_demoMode = false;
     bool m_devMode = false;
     bool m_updateMode = false;
+    bool m_updateStarting = false;
     bool m_tabletMode = false;
     int m_modelCode = 0;
     QString m_pin;

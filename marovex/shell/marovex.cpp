@@ -138,16 +138,25 @@ Marovex::Marovex(const Options &options)
     connect(m_updateNotifier, &UpdateNotifier::deviceUpdate, this, &Marovex::startDeviceUpdate);
     connect(m_updateNotifier, &UpdateNotifier::updateDownload, this, &Marovex::startUpdateDownload);
     // The device offer waits until the link is set up (a Yes within the
-    // set-up's calls would start uploads it does not know of) and while an
-    // update or a download runs.
+    // set-up's calls would start uploads it does not know of). Both offers
+    // wait while the update page starts (it asks its own question), updates
+    // or downloads: one question at a time.
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
     connect(m_configLink, &ConfigManager::connectionToServerLost, m_updateNotifier,
             [this] { m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true); });
-    const auto followUpdateMode = [this] {
-        m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::UpdateRunning, GlobalState::instance()->updateMode());
+    const auto followUpdatePage = [this] {
+        const GlobalState *state = GlobalState::instance();
+        const std::pair<UpdateNotifier::OfferHold, bool> holds[]
+            = {{UpdateNotifier::UpdateRunning, state->updateMode()},
+               {UpdateNotifier::UpdateStarting, state->updateStarting()}};
+        for (const auto &[hold, held] : holds) {
+            m_updateNotifier->setDeviceOfferHeld(hold, held);
+            m_updateNotifier->setDownloadOfferHeld(hold, held);
+        }
     };
-    connect(GlobalState::instance(), &GlobalState::UpdateModeChanged, m_updateNotifier, followUpdateMode);
-    followUpdateMode();
+    connect(GlobalState::instance(), &GlobalState::UpdateModeChanged, m_updateNotifier, followUpdatePage);
+    connect(GlobalState::instance(), &GlobalState::UpdateStartingChanged, m_updateNotifier, followUpdatePage);
+    followUpdatePage();
 
     m_mainLayout = new QStackedLayout(this);
     m_mainLayout->setAlignment(Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSet>
 #include <QTimer>
@@ -25,10 +26,32 @@ namespace {
 const QString downloadMarker = QStringLiteral("download");
 const QString greyButtonStyle = QStringLiteral(
     "QPushButton { background:transparent; color:grey; border:1px solid rgba(127,127,127,140); font-size:18px; }");
-// The pages whose update or download holds UpdateMode: it is cleared once
-// none does (a page that is deleted late must not clear it under a newer
-// page's update).
-QSet<const DeviceList *> updateModeHolders;
+// The pages that hold a state of GlobalState for their update: it is
+// cleared once none does (a page that is deleted late must not clear it
+// under a newer page's update).
+struct StateHolders
+{
+    void (GlobalState::*set)(bool);
+    const char *name;
+    QSet<const DeviceList *> pages;
+};
+StateHolders updateModeHolders {&GlobalState::setUpdateMode, "UpdateMode", {}};
+StateHolders updateStartHolders {&GlobalState::setUpdateStarting, "UpdateStarting", {}};
+
+void holdState(StateHolders &holders, const DeviceList *page, bool hold)
+{
+    if (hold) {
+        holders.pages.insert(page);
+        (GlobalState::instance()->*holders.set)(true);
+        return;
+    }
+    if (!holders.pages.remove(page))
+        return;
+    if (holders.pages.isEmpty())
+        (GlobalState::instance()->*holders.set)(false);
+    else
+        qDebug() << "DeviceList:" << holders.name << "stays on for another update page";
+}
 
 } // namespace
 
@@ -107,21 +130,17 @@ DeviceList::~DeviceList()
         delete m_download.data();
     }
     holdUpdateMode(false);
+    holdUpdateStart(false);
 }
 
 void DeviceList::holdUpdateMode(bool hold)
 {
-    if (hold) {
-        updateModeHolders.insert(this);
-        GlobalState::instance()->setUpdateMode(true);
-        return;
-    }
-    if (!updateModeHolders.remove(this))
-        return;
-    if (updateModeHolders.isEmpty())
-        GlobalState::instance()->setUpdateMode(false);
-    else
-        qDebug() << "DeviceList: UpdateMode stays on for the update of another update page";
+    holdState(updateModeHolders, this, hold);
+}
+
+void DeviceList::holdUpdateStart(bool hold)
+{
+    holdState(updateStartHolders, this, hold);
 }
 
 void DeviceList::registerPage(const Options &options)
@@ -284,7 +303,9 @@ void DeviceList::startClicked()
                 disconnect(m_deferredStart);
                 m_deferredStart = {};
                 startClicked();
+                holdUpdateStart(false);
             });
+            holdUpdateStart(true);
         }
         return;
     }
@@ -310,6 +331,8 @@ void DeviceList::startClicked()
             resultChanged();
         return;
     }
+    holdUpdateStart(true);
+    const auto asked = qScopeGuard([this] { holdUpdateStart(false); });
     const MenuManager::ModalGuard guard(this);
     const auto answer = QMessageBox::warning(
         this, QStringLiteral("Device update"),

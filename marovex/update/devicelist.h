@@ -25,7 +25,8 @@ struct DeviceListOptions
 // each, the choice of devices to update, the firmware download when
 // archives are missing, and the uploads with each device's countdown.
 // While devices update or archives are fetched it holds GlobalState's
-// UpdateMode, so that the window stays on the page while devices restart.
+// UpdateMode, so that the window stays on the page while devices restart;
+// while a start waits or asks, UpdateStarting.
 class DeviceList : public QWidget
 {
     Q_OBJECT
@@ -74,6 +75,9 @@ private:
     // Holds GlobalState's UpdateMode for this page's update or download, or
     // lets it go; it is cleared when no page holds it.
     void holdUpdateMode(bool hold);
+    // The same with UpdateStarting, while a start waits for the first device
+    // check or asks whether to download.
+    void holdUpdateStart(bool hold);
 
     UpdateChecker *m_checker;
     Options m_options;

@@ -13,6 +13,7 @@
 #include "marovexresources.h"
 #include "menumanager.h"
 #include "messageboxcatcher.h"
+#include "modalscript.h"
 #include "networkinfo.h"
 #include "qtobjecttracker.h"
 #include "quickitems.h"
@@ -65,6 +66,7 @@ private slots:
     void downloadOfferAccepted();
     void deviceOfferAccepted();
     void noDeviceOfferDuringUpdate();
+    void updateStartAsksOnce();
     void runningPageLeftAlone();
     void failedRestartReported();
 
@@ -270,6 +272,34 @@ void tst_UpdateShell::noDeviceOfferDuringUpdate()
     QTRY_VERIFY_WITH_TIMEOUT(boxesDuringUpdate >= 0, 20000);
     QCOMPARE(boxesDuringUpdate, 0);
     QCOMPARE(m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); }), 1);
+}
+
+// Marovex started for an update (as "--update" starts it) with the archive
+// missing: the page's start waits for the first device check and then asks
+// whether to download. The notifier's download offer, due meanwhile, waits:
+// one question, and its Yes downloads with no other box left asking.
+void tst_UpdateShell::updateStartAsksOnce()
+{
+    ModalScript script;
+    script.then(ModalScript::button(QMessageBox::Yes));
+    LogCapture log;
+    auto marovex = window(false);
+    marovex->startDeviceUpdate();
+    DeviceList *page = updatePage();
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->downloadWindow(), 20000);
+    QPointer<DownloadWidget> download = page->downloadWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(download->findChild<QLabel *>(QStringLiteral("fileLabel"))->text(),
+                              QStringLiteral("Finished."), 10000);
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(archiveName)), m_archive);
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.boxes.size(), 1);
+    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Device update"));
+    QVERIFY(script.unexpected.isEmpty());
+    // The download offer came due while the page started, and waited.
+    QVERIFY(marovex->updateNotifier()->downloadOfferPending());
+    QVERIFY(!log.startingWith(QStringLiteral("UpdateNotifier: the download offer waits:")).isEmpty());
 }
 
 void tst_UpdateShell::runningPageLeftAlone()
