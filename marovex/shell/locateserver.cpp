@@ -1,6 +1,7 @@
 #include "locateserver.h"
 
 #include "configmanager.h"
+#include "marovexapplication.h"
 #include "serverports.h"
 #include "serversession.h"
 
@@ -37,4 +38,42 @@ void LocateServer::foundLocateServer()
         qDebug().noquote() << "LocateServer: found new server at" << m_serverAddress;
     }
     emit connectedChanged();
+}
+
+QVariant LocateServer::acting() const
+{
+    return QVariant::fromValue(MarovexApplication::acting());
+}
+
+bool LocateServer::maySend(const QString &method) const
+{
+    return ServerSession::mayCall(method.toUtf8().constData(), "WebAPI");
+}
+
+void LocateServer::resume(const QVariant &acting, QJSValue function) const
+{
+    if (!function.isCallable()) {
+        qWarning() << "LocateServer: resume() without a function";
+        return;
+    }
+    QJSValue result;
+    if (acting.canConvert<MarovexApplication::Acting>()) {
+        const MarovexApplication::ActingFor resumed(acting.value<MarovexApplication::Acting>());
+        result = function.call();
+    } else {
+        // No record of the code that asked: it runs as the code of now.
+        qWarning() << "LocateServer: resume() without what the code acted for; it runs as the code of now";
+        result = function.call();
+    }
+    // The engine would have reported an exception thrown in a handler.
+    if (result.isError()) {
+        qWarning().noquote() << result.property(QStringLiteral("fileName")).toString() + QLatin1Char(':')
+                + result.property(QStringLiteral("lineNumber")).toString() + QStringLiteral(": ")
+                + result.toString();
+    }
+}
+
+void LocateServer::dropped(const QString &method) const
+{
+    ServerSession::dropped(method);
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 // Tells QML whether the configuration link is up, which server address it
-// uses, on which port the server serves HTTP (setting "Network/HttpPort").
+// uses, on which port the server serves HTTP (setting "Network/HttpPort"),
+// and checks QML's requests as ServerInterface checks those of C++ code: a
+// request is sent only while the code that sends it acts for the page and
+// the server in front of the user, and the step that handles its answer acts
+// for the code that asked (so that what it sends next is checked against
+// that page and server).
 class LocateServer : public QObject
 {
     Q_OBJECT
@@ -21,6 +28,22 @@ public:
     QString serverAddress() const { return m_serverAddress; }
     int httpPort() const { return m_httpPort; }
     int generation() const;
+
+    // What the code running now acts for (its page, the server its run
+    // began on, a user's action, what it wrote): kept by a step that
+    // finishes later, to be handed to resume().
+    Q_INVOKABLE QVariant acting() const;
+    // The code running now may send the request: false when its page has
+    // closed or the server changed since its run began; the refusal is then
+    // logged and told as ServerInterface's refusals are.
+    Q_INVOKABLE bool maySend(const QString &method) const;
+    // Calls the function as the code that acting() recorded: what it sends
+    // is refused when that page has closed or the server changed since.
+    Q_INVOKABLE void resume(const QVariant &acting, QJSValue function) const;
+    // The answer to a request of the code running now is dropped (it came
+    // after the server changed): what that code would have done next is not
+    // done, and the user is told as of a refused call.
+    Q_INVOKABLE void dropped(const QString &method) const;
 
 signals:
     void connectedChanged();

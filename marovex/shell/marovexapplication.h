@@ -64,3 +64,6 @@ public:
 private:
     void windowShown(QWidget *window);
 };
+
+// Kept by QML as well (LocateServer::acting()).
+Q_DECLARE_METATYPE(MarovexApplication::Acting)

@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QString>
 #include <QTest>
 
@@ -30,4 +31,14 @@ inline void clickQuickItem(QQuickWidget *view, QQuickItem *item, qreal atX = 0.5
     QVERIFY2(item, "no such item");
     const QPointF point = item->mapToScene(QPointF(item->width() * atX, item->height() / 2));
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+}
+
+// A left click on a button of a pop-up (in the window's overlay, no child
+// of the document's items), once it shows and its opening has ended.
+inline void clickPopupButton(QQuickWidget *view, const QString &name)
+{
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = findQuickItem(view->quickWindow()->contentItem(), name)));
+    QTRY_VERIFY(button->isVisible() && button->opacity() == 1.0);
+    clickQuickItem(view, button);
 }

@@ -228,6 +228,9 @@
     X(ServerGoneBox, 1, 160)                                                       \
     X(ServerGoneClient, 1, 161) /* the window's discovery */                       \
     X(ServerGoneOtherBox, 1, 162) /* a second server the window moves to */        \
+    X(QmlGoneBox, 1, 163) /* with its FTP service */                               \
+    X(QmlGoneClient, 1, 164) /* the window's discovery */                          \
+    X(QmlGoneOtherBox, 1, 165) /* a second server the window moves to */           \
                                                                                    \
     /* Servaro, its FTP client, the service datagrams (127.0.1.130 - .149) */      \
     X(QFtpBox, 1, 130) /* the simulator's FTP service */                           \

@@ -6,7 +6,8 @@ Prints "ready PORT" once it listens. Reads fault commands on standard input,
 one a line, and answers each with "ok":
   refuse 0|1       refuse every login
   missing PATH     SIZE, MDTM and RETR of PATH answer 550
-  throttle N       transfers move at most N bytes a second (0: off)
+  throttle N       transfers move at most N bytes a second (0: off); one
+                   under way follows from its next chunk
   cut N            a download's data connection is cut after N bytes (0: off)
   cutstore N       an upload's data connection is cut after N bytes (0: off):
                    N bytes are written, the client hears 426
@@ -55,6 +56,7 @@ class DataChannel(ThrottledDTPHandler):
         self.cut_store_after = faults["cutstore"]
 
     def send(self, data):
+        self.write_limit = faults["throttle"]
         if self.cut_after and not self.receive:
             left = self.cut_after - self.tot_bytes_sent
             if left <= 0:
@@ -64,6 +66,7 @@ class DataChannel(ThrottledDTPHandler):
         return ThrottledDTPHandler.send(self, data)
 
     def recv(self, buffer_size):
+        self.read_limit = faults["throttle"]
         # A reset data connection is a broken upload: the base class takes
         # it for the end of the file, so that a part would pass as stored.
         try:

@@ -43,6 +43,7 @@ public:
     // Scripted faults of the running server; each returns when the server took it.
     bool setRefuseLogin(bool refuse);
     bool addMissingFile(const QString &remotePath);
+    // Transfers under way follow a new throttle from their next chunk on.
     bool setThrottle(int bytesPerSecond);
     bool setCutAfter(qint64 bytes);
     // An upload is cut after this many bytes (0: off); they stay in the file.

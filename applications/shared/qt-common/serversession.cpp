@@ -108,7 +108,7 @@ bool ServerSession::onlyReads(const QString &method)
         || method.startsWith(QLatin1String("list"));
 }
 
-bool ServerSession::mayCall(const char *method)
+bool ServerSession::mayCall(const char *method, const char *client)
 {
     if (!onMainThread() || !innermost)
         return true;
@@ -118,11 +118,18 @@ bool ServerSession::mayCall(const char *method)
             ++innermost->m_writes;
         return true;
     }
-    innermost->m_refused = true;
-    qDebug().noquote() << "ServerInterface:" << name
+    qDebug().noquote() << QString::fromUtf8(client ? client : "ServerInterface") + QLatin1Char(':') << name
                        << "not sent: the page or server it was meant for has gone";
-    emit instance()->callRefused(name, innermost->m_writes > 0, innermost->m_userAction);
+    dropped(name);
     return false;
+}
+
+void ServerSession::dropped(const QString &method)
+{
+    if (!onMainThread() || !innermost)
+        return;
+    innermost->m_refused = true;
+    emit instance()->callRefused(method, innermost->m_writes > 0, innermost->m_userAction);
 }
 
 void ServerSession::markNotice(QObject *box)

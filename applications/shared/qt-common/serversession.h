@@ -98,8 +98,13 @@ public:
     // The innermost run, or null outside any run.
     static const Run *currentRun();
     // False when the innermost run is stale: the call is refused, logged with
-    // the method's name, and callRefused() is emitted.
-    static bool mayCall(const char *method);
+    // the client's and the method's name, and callRefused() is emitted.
+    static bool mayCall(const char *method, const char *client = "ServerInterface");
+    // A step of the innermost run that nothing refused but that is dropped
+    // all the same (the answer to its request came after the server changed,
+    // so what the answer would have led to is not done): the run counts as
+    // refused and callRefused() is emitted, as for a refused call.
+    static void dropped(const QString &method);
     // True for a call that only reads ("get...", "find...", "list...").
     static bool onlyReads(const QString &method);
 

@@ -27,6 +27,8 @@ Rectangle {
     property string status: ""
     property string _backupFile: ""
     property string _restoreFile: ""
+    // What the yes to the restore acted for (LocateServer.acting()).
+    property var _restoreAsked: null
     // The backup or restore under way ("" when none), from its first request
     // to the server until its end; no second one starts meanwhile.
     property string transfer: ""
@@ -38,12 +40,16 @@ Rectangle {
     FtpClient {
         id: ftp
         host: locator.serverAddress
+        // The restore acts for the user's yes: it is not asked for when this
+        // page has closed or the server changed during the upload.
         onUploadOk: {
-            WebAPI.request("systemRestore", null, function (result) {
-                console.log("System restore done")
-                page.finish("Settings restored")
-            }, true, function (reason) {
-                page.finish("Restore failed: the server did not take the settings")
+            locator.resume(page._restoreAsked, function () {
+                WebAPI.request("systemRestore", null, function (result) {
+                    console.log("System restore done")
+                    page.finish("Settings restored")
+                }, true, function (reason) {
+                    page.finish("Restore failed: the server did not take the settings, or it changed meanwhile")
+                })
             })
         }
         onUploadFail: {
@@ -158,6 +164,7 @@ Rectangle {
             return
         transfer = "restore"
         status = "Restore running"
+        _restoreAsked = locator.acting()
         ftp.uploadFile(_restoreFile, restorePath)
     }
     function factoryReset() {

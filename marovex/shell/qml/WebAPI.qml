@@ -5,10 +5,18 @@ import LocateServer 1.0
 // The JSON-RPC 2.0 client of the QML documents: POST "/api/" on the server
 // box over HTTP. A request is either sent at once or dropped; its callback
 // runs only with the "result" of a successful reply, every failure ends in a
-// log line. An answer that comes after another server was found, the
-// settings lock came on or the link was lost is dropped (its callback would
-// send next to a server that has gone): it is a failure, logged and handed to
-// the failure callback, which tells the page.
+// log line and the failure callback.
+//
+// A request is checked as ServerInterface checks the calls of C++ code: one
+// sent by code of a page that has closed, or by code that began before the
+// server changed (another server found, the settings lock on, the link
+// lost), is not sent. The callbacks run as the code that sent the request
+// (the same page, server, user's action and writes), so that a request they
+// chain is refused once that page has closed or the server has changed. An
+// answer that comes after the server changed is dropped (its callback would
+// act on a server that has gone): a failure as well. A refused request or a
+// dropped answer of a step the user asked for is told as a refused call of
+// C++ code is: the program shows its one notice.
 QtObject {
     id: api
 
@@ -53,6 +61,13 @@ QtObject {
             fail("WebAPI max queue size reached! Dropping request.")
             return
         }
+        // Logged and told by the check itself.
+        if (!localserver.maySend(method)) {
+            if (typeof failure === "function")
+                failure("WebAPI: " + method + " not sent: the page or server it was meant for has gone")
+            return
+        }
+        var asked = localserver.acting()
         var id = rpc_id
         var text = JSON.stringify({
                                       "jsonrpc": "2.0",
@@ -68,13 +83,9 @@ QtObject {
             console.log("WebAPI request " + id + " timed out")
             xhr.abort()
         })
-        xhr.onreadystatechange = function () {
-            if (xhr.readyState !== XMLHttpRequest.DONE)
-                return
-            api.pending -= 1
-            timer.stop()
-            timer.destroy()
+        function answered() {
             if (host !== sentTo || localserver.generation !== sentIn) {
+                localserver.dropped(method)
                 fail("WebAPI: the answer to " + method + " is dropped: the server changed since the request")
                 return
             }
@@ -100,6 +111,14 @@ QtObject {
             } else {
                 fail("WebAPI json-rpc error: " + JSON.stringify(reply.error))
             }
+        }
+        xhr.onreadystatechange = function () {
+            if (xhr.readyState !== XMLHttpRequest.DONE)
+                return
+            api.pending -= 1
+            timer.stop()
+            timer.destroy()
+            localserver.resume(asked, answered)
         }
         xhr.open("POST", url, async !== false)
         xhr.setRequestHeader("Content-Type", "application/json")

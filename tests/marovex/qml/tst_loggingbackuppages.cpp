@@ -103,14 +103,7 @@ private:
         QObject *popup = m_pages.root()->findChild<QObject *>(QLatin1String(name));
         return popup && popup->property("opened").toBool();
     }
-    void clickPopupButton(const char *name)
-    {
-        QQuickItem *button = nullptr;
-        QTRY_VERIFY(
-            (button = findQuickItem(m_pages.page()->quickWindow()->contentItem(), QLatin1String(name))));
-        QTRY_VERIFY(button->isVisible() && button->opacity() == 1.0);
-        clickQuickItem(m_pages.page(), button);
-    }
+    void clickPopupButton(const char *name) { ::clickPopupButton(m_pages.page(), QLatin1String(name)); }
 
     QmlPageFixture m_pages;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -498,7 +491,7 @@ void tst_LoggingBackupPages::restoreRefusesOtherFiles()
     m_pages.call("restoreFrom", url(other));
     QTRY_VERIFY(popupOpen("restoreQuestion"));
     clickPopupButton("restoreYes");
-    QTRY_COMPARE(status(), QStringLiteral("Restore failed: the server did not take the settings"));
+    QTRY_COMPARE(status(), QStringLiteral("Restore failed: the server did not take the settings, or it changed meanwhile"));
     QCOMPARE(m_pages.service("StandbyTimeout"), json(600));
 }
 

@@ -19,6 +19,7 @@
 #include "networkinfo.h"
 #include "pinsetup.h"
 #include "qmlserverwatch.h"
+#include "quickitems.h"
 #include "racingpages.h"
 #include "rpcdispatcher.h"
 #include "rpcfaults.h"
@@ -51,17 +52,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-enum class Trigger
-{
-    None, // the same use, nothing in between: it writes
-    OtherServer, // discovery finds another server: every page closes
-    LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
-    Reconnect, // the link drops and comes back: the pages stay
-};
+using Trigger = TwoBoxes::Trigger;
 
 enum class Opened
 {
@@ -76,13 +72,9 @@ enum class Chain
 {
     FactoryReset, // Backup: the serial number, then the reset with it
     ValueName, // ValueEdit: is the name free, then the name written
+    InterfaceAddress, // an interface's parameters: its address written, then its port
 };
 
-QWidget *pageWidget(QStackedWidget *stack)
-{
-    auto *area = qobject_cast<QScrollArea *>(stack->currentWidget());
-    return area ? area->widget() : nullptr;
-}
 
 template<typename T>
 T *shownWindow()
@@ -94,15 +86,8 @@ T *shownWindow()
     return nullptr;
 }
 
-QMessageBox *refusalNotice(const Marovex &window)
-{
-    auto *notice = window.findChild<QMessageBox *>(QStringLiteral("refusalNotice"));
-    return shownBox(notice) ? notice : nullptr;
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Trigger)
 Q_DECLARE_METATYPE(Opened)
 Q_DECLARE_METATYPE(Chain)
 
@@ -131,11 +116,8 @@ private slots:
     void qmlChain();
 
 private:
-    Marovex::Options options() const;
     QStringList calls(SimThread &sim, const QStringList &methods);
     void clearCalls();
-    bool comeUp(Marovex &window);
-    bool fire(Trigger trigger, Marovex *shown);
     bool answersHeld(Trigger trigger, Marovex &window, const QStringList &methods, const std::function<void()> &step);
 
     TwoBoxes m_boxes {TestAddress::ServerGoneBox, TestAddress::ServerGoneClient, TestAddress::ServerGoneOtherBox};
@@ -170,13 +152,6 @@ void tst_ServerGone::cleanupTestCase()
     MenuManager::instance()->reset();
 }
 
-Marovex::Options tst_ServerGone::options() const
-{
-    Marovex::Options options = m_boxes.options();
-    options.notifier.settleMs = 3600000; // no device update offer within a case
-    return options;
-}
-
 QStringList tst_ServerGone::calls(SimThread &sim, const QStringList &methods)
 {
     return m_boxes.calls(sim, methods);
@@ -185,31 +160,6 @@ QStringList tst_ServerGone::calls(SimThread &sim, const QStringList &methods)
 void tst_ServerGone::clearCalls()
 {
     m_boxes.clearCalls();
-}
-
-// The window on the screen, up on the first server.
-bool tst_ServerGone::comeUp(Marovex &window)
-{
-    feedWiredNetwork(window);
-    window.show();
-    return QTest::qWaitFor([&window] { return window.currentIndex() == Marovex::ApplicationIndex; }, 10000);
-}
-
-// The trigger as it comes from the network; true once the program is up
-// again, on the other server or locked.
-bool tst_ServerGone::fire(Trigger trigger, Marovex *shown)
-{
-    switch (trigger) {
-    case Trigger::None:
-        return true;
-    case Trigger::OtherServer:
-        return m_boxes.moveToOtherBox(shown);
-    case Trigger::LockAtReconnect:
-        return m_boxes.lockAtReconnect(shown);
-    case Trigger::Reconnect:
-        return m_boxes.reconnect(shown);
-    }
-    return false;
 }
 
 // The step, with the box withholding its answers unless the trigger is
@@ -258,13 +208,13 @@ void tst_ServerGone::closingWrites()
 {
     QFETCH(Trigger, trigger);
 
-    Marovex window(options());
-    QVERIFY(comeUp(window));
+    Marovex window(m_boxes.options(false));
+    QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
     clearCalls();
     menus->pushPage(QStringLiteral("system"));
     const QPointer<QWidget> page(menus->pageStack()->currentWidget());
-    QVERIFY(qobject_cast<buttonMMList *>(pageWidget(menus->pageStack())));
+    QVERIFY(qobject_cast<buttonMMList *>(TwoBoxes::pageShown()));
     const QStringList modes {QStringLiteral("writeRuntimeData")};
     QTRY_COMPARE(calls(m_sim, modes).size(), 1); // "setup"
     clearCalls();
@@ -272,7 +222,7 @@ void tst_ServerGone::closingWrites()
     if (trigger == Trigger::None)
         menus->popPage();
     else
-        QVERIFY(fire(trigger, &window));
+        QVERIFY(m_boxes.fire(trigger, &window));
     QTRY_VERIFY(!page);
 
     ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
@@ -296,10 +246,10 @@ void tst_ServerGone::pageBuiltAcrossServerChange()
 {
     QFETCH(Trigger, trigger);
 
-    Marovex::Options windowOptions = options();
+    Marovex::Options windowOptions = m_boxes.options(false);
     windowOptions.link.responseGapMs = 800; // a call over the link without an answer gives up soon
     Marovex window(windowOptions);
-    QVERIFY(comeUp(window));
+    QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
 
     LogCapture log;
@@ -308,7 +258,7 @@ void tst_ServerGone::pageBuiltAcrossServerChange()
 
     if (trigger == Trigger::None) {
         QCOMPARE(menus->pageNames(), QStringList {QStringLiteral("boatspeed")});
-        QVERIFY(pageWidget(menus->pageStack()));
+        QVERIFY(TwoBoxes::pageShown());
         return;
     }
     QCOMPARE(menus->pageNames(), QStringList());
@@ -358,8 +308,8 @@ void tst_ServerGone::windowOfClosedPage()
     QFETCH(Opened, opened);
     QFETCH(Trigger, trigger);
 
-    Marovex window(options());
-    QVERIFY(comeUp(window));
+    Marovex window(m_boxes.options(false));
+    QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
     QStackedWidget *stack = menus->pageStack();
     QVERIFY(stack);
@@ -372,7 +322,7 @@ void tst_ServerGone::windowOfClosedPage()
     switch (opened) {
     case Opened::PinSetup: {
         menus->pushPage(QStringLiteral("system"));
-        auto *list = qobject_cast<buttonMMList *>(pageWidget(stack));
+        auto *list = qobject_cast<buttonMMList *>(TwoBoxes::pageShown());
         QVERIFY(list);
         open = [list] { QMetaObject::invokeMethod(list, "openPINSetup", Qt::QueuedConnection); };
         find = [] { return shownWindow<PINSetup>(); };
@@ -386,7 +336,7 @@ void tst_ServerGone::windowOfClosedPage()
     case Opened::BacklightOptions: {
         menus->pushPage(QStringLiteral("backlight"));
         QPushButton *options = nullptr;
-        for (QPushButton *button : pageWidget(stack)->findChildren<QPushButton *>()) {
+        for (QPushButton *button : TwoBoxes::pageShown()->findChildren<QPushButton *>()) {
             if (button->text() == QLatin1String("Group options"))
                 options = button;
         }
@@ -399,7 +349,7 @@ void tst_ServerGone::windowOfClosedPage()
     }
     case Opened::MarkWindow: {
         menus->pushPage(QStringLiteral("racing"));
-        auto *page = qobject_cast<StartInstrument *>(pageWidget(stack));
+        auto *page = qobject_cast<StartInstrument *>(TwoBoxes::pageShown());
         QVERIFY(page && page->header());
         auto *mark = child<QPushButton>(page->header(), "portMarkButton");
         QVERIFY(mark);
@@ -413,7 +363,7 @@ void tst_ServerGone::windowOfClosedPage()
     case Opened::StartTimeWindow: {
         menus->pushPage(QStringLiteral("racing"));
         // The race timer's buttons are the page's.
-        auto *start = child<QPushButton>(pageWidget(stack), "startButton");
+        auto *start = child<QPushButton>(TwoBoxes::pageShown(), "startButton");
         QVERIFY(start);
         open = [start] { QTest::mouseClick(start, Qt::LeftButton); };
         find = [] { return shownWindow<StartSetTimeWidget>(); };
@@ -424,7 +374,7 @@ void tst_ServerGone::windowOfClosedPage()
     }
     case Opened::LinearWizard: {
         menus->pushPage(QStringLiteral("linearchan"));
-        auto *page = qobject_cast<LinearCalibration *>(pageWidget(stack));
+        auto *page = qobject_cast<LinearCalibration *>(TwoBoxes::pageShown());
         QVERIFY(page);
         open = [page] { QTest::mouseClick(page->wizardButton(), Qt::LeftButton); };
         find = [] { return shownWindow<LinearWizard>(); };
@@ -458,7 +408,7 @@ void tst_ServerGone::windowOfClosedPage()
             return;
         poll.stop();
         clearCalls();
-        up = fire(trigger, &window);
+        up = m_boxes.fire(trigger, &window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the page goes as soon as it may
         openAfter = shown && shown->isVisible();
         if (openAfter)
@@ -480,7 +430,7 @@ void tst_ServerGone::windowOfClosedPage()
         QVERIFY(openAfter);
         QVERIFY2(!written.isEmpty(), qPrintable(methods.join(QLatin1Char(' '))));
         QCOMPARE(writtenOther, QStringList());
-        QVERIFY(!refusalNotice(window));
+        QVERIFY(!TwoBoxes::refusalNotice(window));
         return;
     }
     QCOMPARE(openAfter, staysOpen);
@@ -494,8 +444,8 @@ void tst_ServerGone::windowOfClosedPage()
     QCOMPARE(written, QStringList());
     QCOMPARE(writtenOther, QStringList());
     // The user's click was refused, and the user is told.
-    QTRY_VERIFY(refusalNotice(window));
-    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
+    QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+    QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
 }
 
 void tst_ServerGone::distanceRunAccept_data()
@@ -519,10 +469,10 @@ void tst_ServerGone::distanceRunAccept()
 {
     QFETCH(Trigger, trigger);
 
-    Marovex::Options windowOptions = options();
+    Marovex::Options windowOptions = m_boxes.options(false);
     windowOptions.link.responseGapMs = 800; // a call over the link without an answer gives up soon
     Marovex window(windowOptions);
-    QVERIFY(comeUp(window));
+    QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
     QStackedWidget *stack = menus->pageStack();
     ManualCalibrationClock clock;
@@ -573,11 +523,11 @@ void tst_ServerGone::distanceRunAccept()
         QCOMPARE(calls(m_sim, {QStringLiteral("writeSensorCorrection")}).size(), 2);
         QCOMPARE(calls(m_sim, {QStringLiteral("getSensorCorrection")}).size(), 2);
         QTRY_COMPARE(boxes, QStringList {QStringLiteral("Factor for boatspeed sensor applied!")});
-        QVERIFY(!refusalNotice(window));
+        QVERIFY(!TwoBoxes::refusalNotice(window));
         return;
     }
-    QTRY_VERIFY(refusalNotice(window));
-    QVERIFY(refusalNotice(window)->text().startsWith(QLatin1String("Not all settings were stored")));
+    QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+    QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(QLatin1String("Not all settings were stored")));
     if (trigger == Trigger::Reconnect) {
         // The link is back, the page still open: the run's box said what is
         // known, and nothing more reached the box.
@@ -617,28 +567,36 @@ void tst_ServerGone::qmlChain_data()
     QTest::addColumn<Trigger>("trigger");
 
     for (const auto &[name, chain] : {std::pair {"factory reset", Chain::FactoryReset},
-                                      std::pair {"value name", Chain::ValueName}}) {
+                                      std::pair {"value name", Chain::ValueName},
+                                      std::pair {"interface address and port", Chain::InterfaceAddress}}) {
         QTest::addRow("%s, answered", name) << chain << Trigger::None;
         QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer;
-        QTest::addRow("%s, lock at reconnect", name) << chain << Trigger::LockAtReconnect;
+        // The page stays open.
+        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect;
+        // The answer is dropped at the link loss already, before the set-up
+        // finds the lock: what the lock adds is that the page closes. (A
+        // request that only the lock stops, sent by the closed page after
+        // the link is back, is in tst_qmlgone.)
+        QTest::addRow("%s, link lost and back locked", name) << chain << Trigger::LockAtReconnect;
     }
-    // The page stays open: it says that the reset was not done.
-    QTest::addRow("factory reset, link lost and back") << Chain::FactoryReset << Trigger::Reconnect;
 }
 
-// A QML page's chain of requests, whose first answer comes after the server
-// changed: the request it would chain reaches neither box.
+// A QML page's chain of requests that the user began (a click, a key),
+// whose first answer comes after the server changed: the request it would
+// chain reaches neither box, and the user is told that nothing, or not all,
+// was stored.
 void tst_ServerGone::qmlChain()
 {
     QFETCH(Chain, chain);
     QFETCH(Trigger, trigger);
 
-    Marovex window(options());
-    QVERIFY(comeUp(window));
+    Marovex window(m_boxes.options(false));
+    QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
-    const bool reset = chain == Chain::FactoryReset;
-    menus->pushPage(reset ? QStringLiteral("Backup.qml") : QStringLiteral("ValueEdit.qml"));
-    auto *widget = qobject_cast<QQuickWidget *>(pageWidget(menus->pageStack()));
+    const QString pages[] = {QStringLiteral("Backup.qml"), QStringLiteral("ValueEdit.qml"),
+                             QStringLiteral("iosetup/InputsPage.qml")};
+    menus->pushPage(pages[int(chain)]);
+    auto *widget = qobject_cast<QQuickWidget *>(TwoBoxes::pageShown());
     QVERIFY(widget && widget->rootObject());
     const QPointer<QQuickItem> root = widget->rootObject();
     // The requests of the dashboard and the page have been answered: none of
@@ -646,40 +604,84 @@ void tst_ServerGone::qmlChain()
     WebApiWatch webApi;
     QVERIFY(webApi.start(widget->engine()));
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
-    if (!reset) {
+
+    // The first request, what it chains, and the user's step that begins it.
+    QString first;
+    QStringList methods; // of both
+    std::function<bool(const QString &)> chained; // a recorded call of the chained request
+    std::function<void()> step;
+    switch (chain) {
+    case Chain::FactoryReset:
+        first = QStringLiteral("getSerialNumber");
+        methods = QStringList {first, QStringLiteral("systemFactoryReset")};
+        chained = [](const QString &call) { return call.startsWith(QLatin1String("systemFactoryReset")); };
+        step = [widget] {
+            clickQuickItem(widget, findQuickItem(widget, QStringLiteral("resetButton")));
+            clickPopupButton(widget, QStringLiteral("resetYes"));
+        };
+        break;
+    case Chain::ValueName:
         QVERIFY(root->setProperty("selectedValueID", 103)); // boat speed, chosen from the list
         QTRY_COMPARE(webApi.pending(), 0);
+        first = QStringLiteral("findValueByName");
+        methods = QStringList {first, QStringLiteral("writeValueConfig")};
+        chained = [](const QString &call) { return call.startsWith(QLatin1String("writeValueConfig")); };
+        step = [widget] {
+            clickQuickItem(widget, findQuickItem(widget, QStringLiteral("customNameInput")), 0.9);
+            QTest::keyClicks(widget, QStringLiteral("Harbour Speed"));
+            QTest::keyClick(widget, Qt::Key_Return);
+        };
+        break;
+    case Chain::InterfaceAddress:
+        QTRY_VERIFY(root->property("tableRead").toBool());
+        QCOMPARE(root->property("selectedIF").toString(), QStringLiteral("NMEA0183-TCP"));
+        findQuickItem(widget, QStringLiteral("address"))->setProperty("text", QStringLiteral("10.0.0.5"));
+        findQuickItem(widget, QStringLiteral("port"))->setProperty("text", QStringLiteral("10110"));
+        first = QStringLiteral("writeInputConfig");
+        methods = QStringList {first};
+        chained = [](const QString &call) { return call.contains(QLatin1String("\"name\":\"Port\"")); };
+        step = [widget] { clickQuickItem(widget, findQuickItem(widget, QStringLiteral("apply"))); };
+        break;
     }
-    const QString first = reset ? QStringLiteral("getSerialNumber") : QStringLiteral("findValueByName");
-    const QStringList chained {reset ? QStringLiteral("systemFactoryReset") : QStringLiteral("writeValueConfig")};
     RpcFaults::set(m_sim, first, RpcFaults::delay(1000));
     clearCalls();
 
     LogCapture log;
-    if (reset)
-        QVERIFY(QMetaObject::invokeMethod(root, "factoryReset"));
-    else
-        QVERIFY(QMetaObject::invokeMethod(root, "nameEntered", Q_ARG(QVariant, QStringLiteral("Harbour Speed"))));
+    step();
     QTRY_COMPARE(calls(m_sim, {first}).size(), 1);
-    QVERIFY(fire(trigger, &window));
+    QVERIFY(m_boxes.fire(trigger, &window));
 
     // Every answer has come, and what its callback sent as well.
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
+    const QStringList sent = calls(m_sim, methods);
     const QString dropped
         = QStringLiteral("WebAPI: the answer to %1 is dropped: the server changed since the request").arg(first);
     if (trigger == Trigger::None) {
-        QCOMPARE(calls(m_sim, chained).size(), 1);
+        QCOMPARE(std::count_if(sent.cbegin(), sent.cend(), chained), 1);
         QVERIFY(!log.contains(dropped));
+        QCoreApplication::processEvents();
+        QVERIFY(!TwoBoxes::refusalNotice(window));
         return;
     }
-    QCOMPARE(calls(m_sim, chained), QStringList());
-    QCOMPARE(calls(m_other, chained), QStringList());
+    // The first request only, sent before the change; the user is told that
+    // the step did not end. A chain that wrote before is told as a part.
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(!chained(sent.constFirst()), qPrintable(sent.constFirst()));
+    QCOMPARE(calls(m_other, methods), QStringList());
     QVERIFY(log.contains(dropped));
+    QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+    QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(
+        chain == Chain::InterfaceAddress ? QLatin1String("Not all settings were stored")
+                                         : QLatin1String("Nothing was stored")));
     if (trigger == Trigger::Reconnect) {
         QVERIFY(root);
-        QCOMPARE(root->property("status").toString(),
-                 QStringLiteral("Factory reset not done: the server did not answer, or it changed meanwhile"));
+        if (chain == Chain::FactoryReset)
+            QCOMPARE(root->property("status").toString(),
+                     QStringLiteral("Factory reset not done: the server did not answer, or it changed meanwhile"));
+    } else {
+        QTRY_VERIFY(!root);
     }
+    QCOMPARE(calls(m_other, methods), QStringList());
 }
 
 MAROVEX_TEST_MAIN(tst_ServerGone)

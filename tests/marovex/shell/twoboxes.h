@@ -1,6 +1,9 @@
 #pragma once
 
+#include "configlinkservice.h"
 #include "configmanager.h"
+#include "discoveryservice.h"
+#include "ftpservice.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
 #include "marovex.h"
@@ -9,13 +12,17 @@
 #include "networkinfo.h"
 #include "rpcdispatcher.h"
 #include "serverports.h"
+#include "shownbox.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -26,6 +33,15 @@
 class TwoBoxes
 {
 public:
+    // What changes the server that the window's code acts for.
+    enum class Trigger
+    {
+        None, // nothing: the same use goes on
+        OtherServer, // discovery finds another server: every page closes
+        LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
+        Reconnect, // the link drops and comes back: the pages stay
+    };
+
     TwoBoxes(const char *box, const char *client, const char *otherBox)
         : m_box(TestAddress::host(box))
         , m_client(TestAddress::host(client))
@@ -38,14 +54,18 @@ public:
     QHostAddress box() const { return m_box; }
     QHostAddress otherBox() const { return m_otherBox; }
 
-    // For initTestCase: the program's identity, both boxes running.
-    bool start(const QString &applicationName)
+    // For initTestCase: the program's identity, both boxes running; with
+    // ftp, the first box runs its FTP service on the test port.
+    bool start(const QString &applicationName, bool ftp = false)
     {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("Veltora"));
         QCoreApplication::setApplicationName(applicationName);
         QCoreApplication::setApplicationVersion(QStringLiteral("3.6.0"));
-        if (!m_sim.start(m_box, TestServerBox::options()) || !m_other.start(m_otherBox, TestServerBox::options()))
+        SimThread::Options first = TestServerBox::options();
+        first.ftp = ftp;
+        first.ftpPort = TestServerBox::FtpPort;
+        if (!m_sim.start(m_box, first) || !m_other.start(m_otherBox, TestServerBox::options()))
             return false;
         m_other.run([](ServerBoxSim &sim) { sim.discovery()->setSilent(true); });
         return true;
@@ -61,6 +81,7 @@ public:
         settings.clear();
         settings.setValue(NetworkInfo::demoHostNameKey(), QString());
         settings.setValue(ServerPorts::httpPortKey(), TestServerBox::HttpPort);
+        settings.setValue(ServerPorts::ftpPortKey(), TestServerBox::FtpPort);
         settings.setValue(QStringLiteral("Map/TileServer"), QStringLiteral("off"));
         settings.sync();
         const QHostAddress client = m_client;
@@ -69,6 +90,8 @@ public:
                 box.rpc()->loadConfig(JsonRpcService::defaultConfig());
                 box.rpc()->dispatcher()->clearFaults();
                 box.configLink()->setFault({});
+                if (box.ftp()->isRunning())
+                    box.ftp()->clearFaults();
                 box.discovery()->setHeartbeatTargets({{client, HeartbeatProtocol::HeartbeatPort}});
                 box.discovery()->setMulticastGroup(QHostAddress());
                 box.discovery()->setInterval(100);
@@ -83,16 +106,42 @@ public:
             sim->run([](ServerBoxSim &box) { box.configLink()->closeClients(); });
     }
 
-    // A lost server goes quickly, a lost link comes back within a case.
-    Marovex::Options options() const
+    // A lost server goes quickly, a lost link comes back within a case;
+    // without deviceOffer, no device update is offered within a case.
+    Marovex::Options options(bool deviceOffer = true) const
     {
         Marovex::Options options = marovexTestOptions(m_client);
+        if (!deviceOffer)
+            options.notifier.settleMs = 3600000;
         options.discovery.removeAfterMs = 600;
         options.networkCheckMs = 700;
         options.demoOfferMs = 60000;
         options.notifier.timeoutMs = 500;
         options.link.retryIntervalMs = 300;
         return options;
+    }
+
+    // The window on the screen, up on the first box.
+    static bool comeUp(Marovex &window)
+    {
+        feedWiredNetwork(window);
+        window.show();
+        return QTest::qWaitFor([&window] { return window.currentIndex() == Marovex::ApplicationIndex; }, 10000);
+    }
+
+    // The page shown: the widget in the page stack's current page area.
+    static QWidget *pageShown()
+    {
+        const QStackedWidget *stack = MenuManager::instance()->pageStack();
+        auto *area = stack ? qobject_cast<QScrollArea *>(stack->currentWidget()) : nullptr;
+        return area ? area->widget() : nullptr;
+    }
+
+    // The notice the window shows when a user's step was refused, or null.
+    static QMessageBox *refusalNotice(const Marovex &window)
+    {
+        auto *notice = window.findChild<QMessageBox *>(QStringLiteral("refusalNotice"));
+        return shownBox(notice) ? notice : nullptr;
     }
 
     // The recorded calls of those methods, with their parameters.
@@ -144,6 +193,23 @@ public:
             && QTest::qWaitFor([] { return GlobalState::instance()->pin() == QLatin1String("4711"); }, 10000);
     }
 
+    // The trigger as it comes from the network; true once the window is up
+    // again, on the other box or locked.
+    bool fire(Trigger trigger, Marovex *shown)
+    {
+        switch (trigger) {
+        case Trigger::None:
+            return true;
+        case Trigger::OtherServer:
+            return moveToOtherBox(shown);
+        case Trigger::LockAtReconnect:
+            return lockAtReconnect(shown);
+        case Trigger::Reconnect:
+            return reconnect(shown);
+        }
+        return false;
+    }
+
 private:
     SimThread m_sim;
     SimThread m_other;
@@ -151,3 +217,5 @@ private:
     const QHostAddress m_client;
     const QHostAddress m_otherBox;
 };
+
+Q_DECLARE_METATYPE(TwoBoxes::Trigger)
