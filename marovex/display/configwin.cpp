@@ -8,6 +8,7 @@
 #include "layoutbutton.h"
 #include "maininstrumentview.h"
 #include "menumanager.h"
+#include "pageowners.h"
 #include "serverinterface.h"
 
 #include <QElapsedTimer>
@@ -328,6 +329,7 @@ void ConfigWin::createPreview(const QString &fontFamily)
     box->setAlignment(Qt::AlignCenter);
     box->setContentsMargins(0, 0, 0, 0);
     m_preview = new MainInstrumentView(true, true, m_ePaper, m_housing);
+    PageOwners::linkQuickWidget(m_preview);
     m_preview->setFontFamily(fontFamily);
     box->addWidget(m_preview);
     connect(m_preview, &MainInstrumentView::SelectionChanged, this, &ConfigWin::SelectChanged);

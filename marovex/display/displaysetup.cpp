@@ -9,6 +9,7 @@
 #include "fileloader.h"
 #include "maininstrumentview.h"
 #include "menumanager.h"
+#include "pageowners.h"
 #include "serverinterface.h"
 
 #include <QDebug>
@@ -179,6 +180,7 @@ void DisplaySetup::monitorTapped(const QString &serial)
     auto *container = new QWidget(stack);
     container->setObjectName(QStringLiteral("preview"));
     auto *view = new MainInstrumentView(false, true, monochrome, container);
+    PageOwners::linkQuickWidget(view);
     view->buildMonitor(layoutType, monitorNr, config, stack->width(), stack->height());
     view->setFontFamily(m_fontFamily);
 

@@ -9,6 +9,7 @@
 #include "calibrationclock.h"
 #include "globalstate.h"
 #include "maininstrumentresources.h"
+#include "pageowners.h"
 #include "serverinterface.h"
 #include "smalldataclient.h"
 #include "value.h"
@@ -37,6 +38,8 @@ StartInstrument::StartInstrument(QWidget *parent)
     took.start();
 
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    // The scene and what its items run belong to this page.
+    PageOwners::linkQuickWidget(this);
     setSource(QUrl(QStringLiteral("qrc:/QML/instrument.qml")));
     m_root = rootObject();
 

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
+#include <QQuickWidget>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -77,9 +78,14 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     if (!receiver || !event || receiver->thread() != thread())
         return QApplication::notify(receiver, event);
 
-    if (event->type() == QEvent::Show && receiver->isWidgetType()
-        && static_cast<QWidget *>(receiver)->isWindow())
-        windowShown(static_cast<QWidget *>(receiver));
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        if (static_cast<QWidget *>(receiver)->isWindow())
+            windowShown(static_cast<QWidget *>(receiver));
+        // A QML document shown in a widget that was made outside the menu
+        // manager: its items and timers belong to the widget all the same.
+        if (auto *quick = qobject_cast<QQuickWidget *>(receiver))
+            PageOwners::linkQuickWidget(quick);
+    }
 
     // A timer that QTimer::singleShot starts is a child of the event
     // dispatcher: it belongs to the page of the code that started it, so

@@ -98,10 +98,10 @@ QObject *PageOwners::rootOf(QObject *object)
 
 void PageOwners::linkQuickWidget(QQuickWidget *widget)
 {
-    if (!widget)
+    // Once: its window's link stands for the whole.
+    if (!widget || !widget->quickWindow() || hasOpener(widget->quickWindow()))
         return;
-    if (widget->quickWindow())
-        setOpener(widget->quickWindow(), widget);
+    setOpener(widget->quickWindow(), widget);
     // The document's root item has no parent object: it belongs to the
     // widget, and with it everything declared in the document.
     const auto linkRoot = [widget] {

@@ -34,7 +34,8 @@ public:
     // whether the page has closed.
     static QObject *rootOf(QObject *object);
     // A QML document's window and root item belong to the widget that shows
-    // it; call before its source is set.
+    // it; call before its source is set. Marovex's application object links
+    // a widget that nobody linked when it is shown.
     static void linkQuickWidget(QQuickWidget *widget);
 
 private:

@@ -11,6 +11,30 @@
 #include <QQmlIncubator>
 #include <QQuickItem>
 
+namespace {
+
+// Makes the face a child of its element before its bindings and
+// Component.onCompleted run: what the face's code does (its timers, its
+// handlers) belongs to what the element belongs to, the page or window it
+// is shown on, from the start.
+class FaceIncubator : public QQmlIncubator
+{
+public:
+    explicit FaceIncubator(QObject *element)
+        : QQmlIncubator(QQmlIncubator::Synchronous)
+        , m_element(element)
+    {
+    }
+
+protected:
+    void setInitialState(QObject *face) override { face->setParent(m_element); }
+
+private:
+    QObject *const m_element;
+};
+
+} // namespace
+
 AbstractElement::AbstractElement(const QString &qmlFile, QObject *parent)
     : QObject(parent)
     , m_qmlFile(qmlFile)
@@ -33,7 +57,7 @@ void AbstractElement::createItem(QQmlEngine *engine, QQuickItem *root)
     }
     initMainInstrumentResources();
 
-    QQmlIncubator incubator(QQmlIncubator::Synchronous);
+    FaceIncubator incubator(this);
     QQmlComponent component(engine, QUrl(m_qmlFile), root);
     QQmlContext *context = engine->contextForObject(root);
     if (!context)

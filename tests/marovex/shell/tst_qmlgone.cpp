@@ -4,14 +4,19 @@
 #include "marovexapplication.h"
 #include "qmlserverwatch.h"
 #include "quickitems.h"
+#include "racingpages.h"
+#include "startinstrument.h"
 #include "systemservice.h"
 #include "twoboxes.h"
+#include "value.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
@@ -30,6 +35,13 @@ enum class Sender
     Timer, // a QML timer of the page
 };
 
+enum class Receiver
+{
+    RacingScene, // the racing page's scene, a QML document in a widget of its own
+    RacingCell, // the face of one of its value cells, made by the element
+    PageWidget, // a document in a widget that the page's code made and showed
+};
+
 const QString notSent = QStringLiteral("WebAPI: %1 not sent: the page or server it was meant for has gone");
 
 QMessageBox *shownPageBox()
@@ -42,9 +54,36 @@ QMessageBox *shownPageBox()
     return nullptr;
 }
 
+// A timer of the document the item lies in, as if declared in it: every
+// tick asks WebAPI to write a value's name. It starts when "running" is set.
+QObject *addWritingTimer(QQmlEngine *engine, QQuickItem *item)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQuick 2.15\nimport \"qrc:/\"\n"
+                      "Timer {\n"
+                      "  property int ticks: 0\n"
+                      "  interval: 10; repeat: true\n"
+                      "  onTriggered: {\n"
+                      "    ticks += 1\n"
+                      "    WebAPI.request(\"writeValueConfig\", {\"valueID\": 103, \"name\": \"Name\", \"value\": \"Tick\"})\n"
+                      "  }\n"
+                      "}",
+                      QUrl(QStringLiteral("file:///writingtimer.qml")));
+    QQmlContext *context = engine->contextForObject(item);
+    QObject *timer = component.beginCreate(context ? context : engine->rootContext());
+    if (!timer) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    timer->setParent(item);
+    component.completeCreate();
+    return timer;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sender)
+Q_DECLARE_METATYPE(Receiver)
 
 // The box the held page's own code waits in, held as the program's pages
 // hold theirs (MenuManager::ModalGuard); the test answers it as a user.
@@ -63,8 +102,9 @@ public:
 };
 
 // The QML code of a page or server that has gone, checked as a C++ page's
-// calls are: what a page closed while held sends, and the settings restore
-// that ends after its upload. Nothing reaches either box, and the user is told
+// calls are: what a page closed while held sends, what a receiver of the
+// page that is no item of its document runs, and the settings restore that
+// ends after its upload. Nothing reaches either box, and the user is told
 // of a step the user asked for.
 class tst_QmlGone : public QObject
 {
@@ -77,6 +117,8 @@ private slots:
 
     void heldPageCode_data();
     void heldPageCode();
+    void closedPageReceivers_data();
+    void closedPageReceivers();
     void backupRestore_data();
     void backupRestore();
 
@@ -96,6 +138,7 @@ private:
 void tst_QmlGone::initTestCase()
 {
     QVERIFY(m_boxes.start(QStringLiteral("tst_qmlgone"), true));
+    registerRacingPages();
 }
 
 void tst_QmlGone::init()
@@ -214,6 +257,83 @@ void tst_QmlGone::heldPageCode()
         QVERIFY(!TwoBoxes::refusalNotice(window));
     }
     // Its box answered, the page goes.
+    QTRY_VERIFY(!page);
+}
+
+void tst_QmlGone::closedPageReceivers_data()
+{
+    QTest::addColumn<Receiver>("receiver");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("racing scene, page open") << Receiver::RacingScene << false;
+    QTest::newRow("racing scene, page closed") << Receiver::RacingScene << true;
+    QTest::newRow("racing value cell, page open") << Receiver::RacingCell << false;
+    QTest::newRow("racing value cell, page closed") << Receiver::RacingCell << true;
+    QTest::newRow("widget of the page's own, page open") << Receiver::PageWidget << false;
+    QTest::newRow("widget of the page's own, page closed") << Receiver::PageWidget << true;
+}
+
+// QML code that the menu manager did not make for a page: the racing page's
+// scene (a QQuickWidget of the page's own), the faces its elements make, and
+// a document that code of the page shows in a widget it made (as the next
+// page's code may). A timer there belongs to the page: once the page has
+// closed (while a blocking call holds it), what it sends reaches no box.
+void tst_QmlGone::closedPageReceivers()
+{
+    QFETCH(Receiver, receiver);
+    QFETCH(bool, closed);
+
+    Marovex window(m_boxes.options(false));
+    QVERIFY(TwoBoxes::comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    menus->pushPage(QStringLiteral("racing"));
+    auto *racing = qobject_cast<StartInstrument *>(TwoBoxes::pageShown());
+    QVERIFY(racing && racing->rootObject());
+    QQuickWidget *view = racing;
+    QQuickItem *item = racing->rootObject();
+    if (receiver == Receiver::RacingCell) {
+        Value *cell = racing->cell(StartInstrument::CellIds[0]);
+        QVERIFY(cell && cell->item());
+        item = cell->item();
+    } else if (receiver == Receiver::PageWidget) {
+        view = new QQuickWidget(racing);
+        view->setSource(QUrl(QStringLiteral("qrc:/QML/instrument.qml")));
+        view->show();
+        item = view->rootObject();
+        QVERIFY(item);
+    }
+    const QPointer<QObject> timer = addWritingTimer(view->engine(), item);
+    QVERIFY(timer);
+    WebApiWatch webApi;
+    QVERIFY(webApi.start(view->engine()));
+    QTRY_VERIFY(webApi.connected());
+    const QPointer<QWidget> page(menus->pageStack()->currentWidget());
+    m_boxes.clearCalls();
+
+    LogCapture log;
+    std::optional<BlockingWait::Scope> hold;
+    if (closed) {
+        // The user goes home while a blocking call runs: the page is closed,
+        // not yet deleted.
+        hold.emplace();
+        menus->closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page && timer);
+    }
+    timer->setProperty("running", true);
+    QTRY_VERIFY(timer->property("ticks").toInt() >= 3);
+    timer->setProperty("running", false);
+    QTRY_COMPARE(webApi.pending(), 0);
+
+    const QString method = QStringLiteral("writeValueConfig");
+    if (!closed) {
+        QVERIFY(!calls(m_sim, method).isEmpty());
+        return;
+    }
+    QCOMPARE(calls(m_sim, method), QStringList());
+    QCOMPARE(calls(m_other, method), QStringList());
+    QVERIFY(log.contains(notSent.arg(method)));
+    hold.reset();
     QTRY_VERIFY(!page);
 }
 
