@@ -141,8 +141,7 @@ MarovexApplication::ActingFor::ActingFor(QObject *owner)
     const int box = outer ? outer->box() : ServerSession::boxGeneration();
     if (PageOwners::isClosed(owner))
         generation = ServerSession::closedOwner;
-    m_scope = std::make_unique<Scope>(owner, generation, box, outer && outer->userAction(),
-                                      outer ? outer->writes() : 0);
+    m_scope = std::make_unique<Scope>(owner, generation, box, false, outer ? outer->writes() : 0);
 }
 
 MarovexApplication::ActingFor::ActingFor(const Acting &resumed)

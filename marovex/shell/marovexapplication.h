@@ -46,8 +46,9 @@ public:
     class ActingFor
     {
     public:
-        // For the owner, in the run of now (its generations, user action
-        // and writes go on).
+        // For the owner, in the run of now (its generations and writes go
+        // on). What a page does as it is made is not the user's step: a read
+        // of it that is refused is only logged.
         explicit ActingFor(QObject *owner);
         // Resumes what acting() returned: refused when its page has closed
         // or the server has changed since.
