@@ -126,7 +126,8 @@ void writeRunFactors(int portSensor, double portFactor, int starboardSensor, dou
     // the rest is not known (it may hold it, or not).
     qWarning() << "Boatspeed factors not confirmed by the server: the link to it was lost";
     QStringList lines;
-    if (portSensor == starboardSensor) {
+    const bool oneSensor = portSensor == starboardSensor;
+    if (oneSensor) {
         lines << QStringLiteral("Factor not confirmed: the link to the server was lost.");
     } else {
         const auto line = [](const char *side, Stored stored) {
@@ -143,7 +144,8 @@ void writeRunFactors(int portSensor, double portFactor, int starboardSensor, dou
         };
         lines << line("port", port) << line("starboard", starboard);
     }
-    lines << QStringLiteral("Check the factors once the link is back.");
+    lines << (oneSensor ? QStringLiteral("Check the factor once the link is back.")
+                        : QStringLiteral("Check the factors once the link is back."));
     QMessageBox box(QMessageBox::Warning, title, lines.join(QLatin1Char('\n')), QMessageBox::Ok);
     box.exec();
 }

@@ -128,7 +128,6 @@ void ServerSession::dropped(const QString &method)
 {
     if (!onMainThread() || !innermost)
         return;
-    innermost->m_refused = true;
     emit instance()->callRefused(method, innermost->m_writes > 0, innermost->m_userAction);
 }
 

@@ -62,8 +62,6 @@ public:
         // It acts for something closed, or began before another box was
         // found: what it would show belongs to a page or server that has gone.
         bool forAnotherBox() const;
-        // A call of this run was refused.
-        bool refused() const { return m_refused; }
         // Writes this run has sent (calls that only read are not counted);
         // a run that resumes an earlier one starts with its count.
         int writes() const { return m_writes; }
@@ -78,7 +76,6 @@ public:
         int m_generation;
         int m_box;
         bool m_closing = false;
-        bool m_refused = false;
         int m_writes = 0;
         bool m_userAction = false;
         Run *m_outer = nullptr;
@@ -102,8 +99,8 @@ public:
     static bool mayCall(const char *method, const char *client = "ServerInterface");
     // A step of the innermost run that nothing refused but that is dropped
     // all the same (the answer to its request came after the server changed,
-    // so what the answer would have led to is not done): the run counts as
-    // refused and callRefused() is emitted, as for a refused call.
+    // so what the answer would have led to is not done): callRefused() is
+    // emitted, as for a refused call.
     static void dropped(const QString &method);
     // True for a call that only reads ("get...", "find...", "list...").
     static bool onlyReads(const QString &method);
