@@ -281,11 +281,12 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     // Before the part file is opened: another download's is never cut short.
     if (m_lockPartFile) {
         QLockFile::LockError lockError = QLockFile::NoError;
-        m_partLock = PartFileLock::tryLock(partName, &lockError);
+        QString reason;
+        m_partLock = PartFileLock::tryLock(partName, &lockError, &reason);
         if (!m_partLock) {
             m_errorText = lockError == QLockFile::LockFailedError
                               ? QStringLiteral("Another download is writing ") + partName
-                              : QStringLiteral("Could not lock ") + partName;
+                              : QStringLiteral("Could not lock ") + partName + QStringLiteral(": ") + reason;
             qDebug().noquote() << "FTP download error:" << m_errorText;
             refuseStart(&FtpClient::downloadFail);
             return;
@@ -317,6 +318,12 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     // The update cloud's own certificate is trusted for the cloud alone.
     UpdateSettings::trustCloudCertificate(request);
     m_reply = m_manager->get(request);
+    UpdateSettings::judgeRedirects(m_reply, [this] {
+        if (m_error == QNetworkReply::NoError) {
+            m_error = QNetworkReply::InsecureRedirectError;
+            m_errorText = QStringLiteral("Redirect to another origin refused");
+        }
+    });
     connect(m_reply, &QNetworkReply::finished, this, &FtpClient::downloadFinished);
     connect(m_reply, &QNetworkReply::readyRead, this, &FtpClient::downloadReadyRead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FtpClient::downloadError);

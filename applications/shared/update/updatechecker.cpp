@@ -297,6 +297,55 @@ UpdateChecker::OwnArchiveName UpdateChecker::ownArchiveName(const QString &name)
     return result;
 }
 
+bool UpdateChecker::isStrayPartLock(const QFileInfo &entry, const QStringList &inUse) const
+{
+    static const QString lockSuffix = QStringLiteral(".lock");
+    if (!entry.fileName().endsWith(lockSuffix))
+        return false;
+    const QString partName = entry.fileName().chopped(lockSuffix.size());
+    const QString part = entry.absolutePath() + QLatin1Char('/') + partName;
+    const OwnArchiveName own = ownArchiveName(partName);
+    // Still there: the clean of its part file, earlier in this pass, takes
+    // the lock with it.
+    return own.own && own.part && !inUse.contains(partName)
+           && PartFileLock::lockFileName(part) == entry.absoluteFilePath() && !QFileInfo::exists(part)
+           && QFileInfo::exists(entry.absoluteFilePath());
+}
+
+namespace {
+
+// The lock of the part file, or null and logged that the entry is kept
+// (held: another download holds it).
+std::unique_ptr<QLockFile> lockOrKeep(const QString &part, const QFileInfo &entry, const char *held)
+{
+    QLockFile::LockError lockError = QLockFile::NoError;
+    QString reason;
+    std::unique_ptr<QLockFile> lock = PartFileLock::tryLock(part, &lockError, &reason);
+    if (!lock) {
+        qInfo().noquote() << "UpdateChecker: kept" << entry.fileName()
+                          << (lockError == QLockFile::LockFailedError
+                                  ? QStringLiteral("- ") + QLatin1String(held)
+                                  : QStringLiteral("- its lock cannot be taken: ") + reason);
+    }
+    return lock;
+}
+
+} // namespace
+
+void UpdateChecker::removeStrayPartLock(const QFileInfo &entry)
+{
+    // Taking the lock takes over a stale one; letting it go removes the file.
+    // The lock of a live download stays: it takes its lock before it makes
+    // its part file.
+    const QString part = entry.absoluteFilePath().chopped(QStringLiteral(".lock").size());
+    if (!lockOrKeep(part, entry, "the lock of another download"))
+        return;
+    if (QFileInfo::exists(entry.absoluteFilePath()))
+        qInfo().noquote() << "UpdateChecker: could not remove" << entry.absoluteFilePath();
+    else
+        qDebug().noquote() << "UpdateChecker: removed the lock file without its part file" << entry.fileName();
+}
+
 QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean, const QStringList &inUse) const
 {
     QStringList missing = neededFiles();
@@ -316,6 +365,10 @@ QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean, const QStri
         // partial files, never anything else.
         if (!clean || inUse.contains(entry.fileName()))
             continue;
+        if (isStrayPartLock(entry, inUse)) {
+            removeStrayPartLock(entry);
+            continue;
+        }
         const OwnArchiveName own = ownArchiveName(entry.fileName());
         if (!own.own)
             continue;
@@ -327,16 +380,8 @@ QStringList UpdateChecker::missingFiles(const QDir &dir, bool clean, const QStri
         // A part file goes only while its lock is held here: another
         // process's download may be writing it. The lock goes with the file.
         std::unique_ptr<QLockFile> partLock;
-        if (own.part) {
-            QLockFile::LockError lockError = QLockFile::NoError;
-            partLock = PartFileLock::tryLock(entry.absoluteFilePath(), &lockError);
-            if (!partLock) {
-                qInfo().noquote() << "UpdateChecker: kept" << entry.fileName()
-                                  << (lockError == QLockFile::LockFailedError ? "- another download is writing it"
-                                                                              : "- its lock cannot be made");
-                continue;
-            }
-        }
+        if (own.part && !(partLock = lockOrKeep(entry.absoluteFilePath(), entry, "another download is writing it")))
+            continue;
         if (QFile::remove(entry.absoluteFilePath()))
             qDebug().noquote() << "UpdateChecker: removed the stale update file" << entry.fileName();
         else

@@ -51,8 +51,9 @@ public:
     // the table now an older one) stays, as does any file that is not this
     // program's, any file named in inUse (the part file of a running
     // download) and any part file whose lock (PartFileLock) a download of
-    // this or another process holds. The firmware download cleans only once
-    // the cloud answered an archive's request with success.
+    // this or another process holds; the lock file of a part file that is
+    // gone goes too, unless a download holds it. The firmware download
+    // cleans only once the cloud answered an archive's request with success.
     QStringList missingFiles(const QDir &dir, bool clean, const QStringList &inUse = QStringList()) const;
     QVariantMap presentVersions() const;
     QByteArray systemHash() const;
@@ -92,6 +93,11 @@ private:
         QString version;
     };
     OwnArchiveName ownArchiveName(const QString &name) const;
+    // A folder entry that is the lock (PartFileLock) of a part file of this
+    // program's archives while that part file is not there, nor in inUse.
+    bool isStrayPartLock(const QFileInfo &entry, const QStringList &inUse) const;
+    // Removes such a lock unless a download holds it.
+    static void removeStrayPartLock(const QFileInfo &entry);
     // An archive's name: prefix + version + suffix.
     static QString archivePrefix(const QString &type);
     static QString archiveSuffix();

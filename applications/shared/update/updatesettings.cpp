@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QSslCertificate>
@@ -71,8 +72,53 @@ void trustCloudCertificate(QNetworkRequest &request)
     configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
     request.setSslConfiguration(configuration);
     // A redirect keeps the request's configuration: it may not take the
-    // trust to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // trust to another origin. Qt's own check (SameOriginRedirectPolicy)
+    // takes the ports as written, "host" and "host:443" as two origins:
+    // judgeRedirects() judges them instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+namespace {
+
+// Why target is not on the origin of from; empty when it is.
+QString otherOrigin(const QUrl &from, const QUrl &target)
+{
+    const QString https = QStringLiteral("https");
+    if (from.scheme() != https || target.scheme() != https)
+        return QStringLiteral("not HTTPS");
+    if (target.host().isEmpty() || target.host() != from.host())
+        return QStringLiteral("another host");
+    // HTTPS's own port named or not.
+    if (target.port(443) != from.port(443))
+        return QStringLiteral("another port");
+    if (!target.userInfo().isEmpty())
+        return QStringLiteral("user information in it");
+    return QString();
+}
+
+} // namespace
+
+void judgeRedirects(QNetworkReply *reply, const std::function<void()> &refused)
+{
+    const QNetworkRequest request = reply->request();
+    if (request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt()
+        != QNetworkRequest::UserVerifiedRedirectPolicy)
+        return;
+    const QUrl origin = request.url();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, refused](const QUrl &target) {
+        const QString other = otherOrigin(origin, target);
+        if (other.isEmpty()) {
+            reply->redirectAllowed();
+            return;
+        }
+        qWarning().noquote() << "UpdateSettings: refused a redirect of"
+                             << origin.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString() << "to"
+                             << target.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString()
+                             << "- another origin:" << other;
+        if (refused)
+            refused();
+        reply->abort();
+    });
 }
 
 QUrl httpsBase(const QString &host, const char *what)
@@ -98,9 +144,7 @@ QUrl httpsBase(const QString &host, const char *what)
         qWarning().noquote() << "UpdateSettings: the" << what << "host is not usable:" << authority;
         return QUrl();
     }
-    // Qt's redirect checks (SameOriginRedirectPolicy) take the ports as
-    // written: a request to "host:443" and its redirect to "https://host/..."
-    // are one origin only when the default port is not named.
+    // HTTPS's own port in one form: not named.
     if (url.port() == 443)
         url.setPort(-1);
     url.setPath(QStringLiteral("/"));

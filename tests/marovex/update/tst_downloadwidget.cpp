@@ -423,26 +423,54 @@ void tst_DownloadWidget::cleanPassesOverOthersDownloads_data()
 {
     QTest::addColumn<bool>("writer"); // another process took the part file's lock
     QTest::addColumn<bool>("crashed"); // and ended without letting go
+    QTest::addColumn<bool>("lockFile"); // else a lock file of these bytes lies there
+    QTest::addColumn<QByteArray>("lockBytes");
+    QTest::addColumn<int>("lockAge"); // in seconds
+    QTest::addColumn<bool>("partFile"); // else only its lock
     QTest::addColumn<bool>("kept");
-    QTest::newRow("written by another process") << true << false << true;
-    QTest::newRow("its writer crashed") << true << true << false;
-    QTest::newRow("no writer") << false << false << false;
+    const int stale = PartFileLock::unreadableStaleMs / 1000 + 2;
+    const QByteArray none;
+    QTest::newRow("written by another process") << true << false << false << none << 0 << true << true;
+    QTest::newRow("its writer crashed") << true << true << false << none << 0 << true << false;
+    QTest::newRow("no writer") << false << false << false << none << 0 << true << false;
+    QTest::newRow("written by another process, its lock an hour old")
+        << true << false << false << none << 3600 << true << true;
+    // A lock file that names no process: its writer crashed or lost power
+    // right after making it.
+    QTest::newRow("its lock empty, stale") << false << false << true << none << stale << true << false;
+    QTest::newRow("its lock garbled, stale")
+        << false << false << true << QByteArrayLiteral("\x00\xfe\x81 lock\n") << stale << true << false;
+    // A lock without its part file: the download that holds it makes the
+    // part file next.
+    QTest::newRow("a lock alone, held by another process") << true << false << false << none << 0 << false << true;
+    QTest::newRow("a lock alone, its writer crashed") << true << true << false << none << 0 << false << false;
+    QTest::newRow("a lock alone, empty, stale") << false << false << true << none << stale << false << false;
 }
 
 // Two Marovex of one user share the firmware folder. One's clean never takes
 // the part file that the other's download writes, nor that download's lock,
-// and leaves no lock of its own; a part file whose writer has gone is taken.
+// and leaves no lock of its own; a part file whose writer has gone is taken,
+// and so is a lock file that names no process once it is older than a lock
+// being made can be, and a lock without its part file that nobody holds.
 void tst_DownloadWidget::cleanPassesOverOthersDownloads()
 {
     QFETCH(bool, writer);
     QFETCH(bool, crashed);
+    QFETCH(bool, lockFile);
+    QFETCH(QByteArray, lockBytes);
+    QFETCH(int, lockAge);
+    QFETCH(bool, partFile);
     QFETCH(bool, kept);
     UpdateChecker only(nullptr);
     only.setVersions({{"Q9", "3.6.1"}});
     m_cloud.setArchive(q9, UpdateCloud::makeArchive(1200000, 16));
     // The other Marovex, with an older table, fetches Q9 3.6.0.
     const QString part = QStringLiteral("veltora-q9-update-3.6.0.tar.gz.part");
-    QVERIFY(writeAll(firmwareFolder().absoluteFilePath(part), "being written"));
+    const QString otherLock = QFileInfo(PartFileLock::lockFileName(part)).fileName();
+    if (partFile)
+        QVERIFY(writeAll(firmwareFolder().absoluteFilePath(part), "being written"));
+    if (lockFile)
+        QVERIFY(writeAll(firmwareFolder().absoluteFilePath(otherLock), lockBytes));
     QProcess other;
     QSignalSpy locked(&other, &QProcess::readyReadStandardOutput);
     QSignalSpy ended(&other, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
@@ -456,16 +484,25 @@ void tst_DownloadWidget::cleanPassesOverOthersDownloads()
         if (crashed)
             QVERIFY(ended.wait(10000));
     }
+    if (lockAge > 0)
+        QVERIFY(makeOlder(firmwareFolder().absoluteFilePath(otherLock), lockAge));
 
     DownloadWidget download(&only, m_parent.get());
     QVERIFY(waitForEnd(&download));
     QCOMPARE(text(&download, "button"), QStringLiteral("Continue"));
-    const QString otherLock = QFileInfo(PartFileLock::lockFileName(part)).fileName();
-    const QStringList left = kept ? QStringList {part, otherLock, q9} : QStringList {q9};
+    QStringList left {q9};
+    if (kept)
+        left << otherLock;
+    if (kept && partFile)
+        left << part;
+    left.sort();
     QCOMPARE(folderFiles(), left);
     if (!kept)
         return;
-    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(part)), QByteArray("being written"));
+    if (partFile)
+        QCOMPARE(readAll(firmwareFolder().absoluteFilePath(part)), QByteArray("being written"));
+    if (!writer)
+        return;
     other.closeWriteChannel();
     QVERIFY(ended.wait(10000));
 }

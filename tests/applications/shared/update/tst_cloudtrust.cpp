@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 #include "logcapture.h"
 #include "testaddresses.h"
+#include "testnetns.h"
 #include "updatechecker.h"
 #include "updatecloud.h"
 #include "updatenotifier.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr quint16 cloudPort = 18444;
 constexpr quint16 otherPort = 18445; // another host: same address, another port
+constexpr quint16 httpsPort = 443; // only in the test's own network namespace
 const QString archive = QStringLiteral("veltora-q9-update-9.1.0.tar.gz");
 
 QString certificates()
@@ -58,6 +60,8 @@ private slots:
     void defaultPortIsOneOrigin();
     void redirects_data();
     void redirects();
+    void defaultPortRedirects_data();
+    void defaultPortRedirects();
 
 private:
     // The update notifier's versions request, as the program makes it at
@@ -71,6 +75,9 @@ private:
 
     UpdateCloud m_cloud;
     UpdateCloud m_other;
+    // The cloud on HTTPS's own port, where the suite runs in a network
+    // namespace of its own; else null.
+    std::unique_ptr<UpdateCloud> m_defaultPortCloud;
     QTemporaryDir m_local;
 };
 
@@ -84,6 +91,13 @@ void tst_CloudTrust::initTestCase()
         QJsonObject document {{"veltora", QJsonObject {{"Q9", "9.1.0"}}}};
         cloud->setVersions(UpdateCloud::VersionsAnswer::Document, QJsonDocument(document).toJson());
         cloud->setArchive(archive, UpdateCloud::makeArchive(4096));
+    }
+    if (inTestNetworkNamespace()) {
+        m_defaultPortCloud = std::make_unique<UpdateCloud>();
+        QVERIFY2(m_defaultPortCloud->start(address, httpsPort, certificates() + "/cloud-cert.pem",
+                                           certificates() + "/cloud-key.pem"),
+                 qPrintable(m_defaultPortCloud->errorString()));
+        m_defaultPortCloud->setArchive(archive, UpdateCloud::makeArchive(4096));
     }
 }
 
@@ -203,10 +217,10 @@ void tst_CloudTrust::defaultPortIsOneOrigin_data()
         << host + ":8443" << bare + ":8443/" << bare + "/firmware/" + archive << false;
 }
 
-// HTTPS's own port named in the setting or not: one origin. Qt's redirect
-// check compares the ports as written, so the URLs the update services build
-// on the setting name no default port, and a redirect of the cloud to
-// "https://host/..." stays with the cloud; the trust goes with the origin.
+// HTTPS's own port named in the setting or not: one origin. The URLs the
+// update services build on the setting name no default port; the trust goes
+// with the origin, and so does the judgement of its redirects (Qt's own
+// compares the ports as written).
 void tst_CloudTrust::defaultPortIsOneOrigin()
 {
     QFETCH(QString, setting);
@@ -221,7 +235,7 @@ void tst_CloudTrust::defaultPortIsOneOrigin()
     QCOMPARE(cloudCertificate.size(), 1);
     QCOMPARE(made.sslConfiguration().caCertificates().contains(cloudCertificate.constFirst()), trusted);
     QCOMPARE(made.attribute(QNetworkRequest::RedirectPolicyAttribute)
-                 == QVariant(int(QNetworkRequest::SameOriginRedirectPolicy)),
+                 == QVariant(int(QNetworkRequest::UserVerifiedRedirectPolicy)),
              trusted);
 }
 
@@ -246,6 +260,48 @@ void tst_CloudTrust::redirects()
     const QString moved = "/firmware/moved/" + archive;
     m_cloud.setRedirect(moved.toUtf8(), location.toUtf8());
     QCOMPARE(serviceDownload(base(m_cloud), moved), QNetworkReply::NetworkError(error));
+}
+
+void tst_CloudTrust::defaultPortRedirects_data()
+{
+    if (!m_defaultPortCloud)
+        QSKIP("port 443 is only taken in a network namespace of the test's own (tst_cloudtrust_netns)");
+    QTest::addColumn<QString>("setting"); // Update/cloudHost
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("error");
+    const QString host = QString::fromLatin1(TestAddress::CloudTrust);
+    const QString path = "/firmware/" + archive;
+    for (const QString &setting : {host, host + ":443"}) {
+        const char *named = setting == host ? "host" : "host:443";
+        QTest::addRow("%s, to https://host", named)
+            << setting << "https://" + host + path << int(QNetworkReply::NoError);
+        QTest::addRow("%s, to https://host:443", named)
+            << setting << "https://" + host + ":443" + path << int(QNetworkReply::NoError);
+        QTest::addRow("%s, to a path", named) << setting << path << int(QNetworkReply::NoError);
+        // The other host serves the archive too: only the judgement fails it.
+        QTest::addRow("%s, to another port", named)
+            << setting << "https://" + m_other.hostSetting() + path << int(QNetworkReply::InsecureRedirectError);
+        QTest::addRow("%s, to http", named) << setting << "http://" + host + path
+                                            << int(QNetworkReply::InsecureRedirectError);
+        QTest::addRow("%s, to user information", named)
+            << setting << "https://user@" + host + path << int(QNetworkReply::InsecureRedirectError);
+        QTest::addRow("%s, to another host", named)
+            << setting << "https://localhost" + path << int(QNetworkReply::InsecureRedirectError);
+    }
+}
+
+// The cloud on HTTPS's own port, as the real one: the setting with and
+// without ":443" and a redirect naming the port or not are one origin, the
+// firmware download follows it; any other redirect is refused.
+void tst_CloudTrust::defaultPortRedirects()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, location);
+    QFETCH(int, error);
+    QSettings().setValue("Update/cloudHost", setting);
+    const QString moved = "/firmware/moved/" + archive;
+    m_defaultPortCloud->setRedirect(moved.toUtf8(), location.toUtf8());
+    QCOMPARE(serviceDownload(cloudBaseUrl(), moved), QNetworkReply::NetworkError(error));
 }
 
 QTEST_MAIN(tst_CloudTrust)

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,8 @@ private slots:
     void stalledTransfer();
     void writeFailure_data();
     void writeFailure();
+    void lockFailure_data();
+    void lockFailure();
     void unwritableTarget();
     void cannotStart();
     void destroyedMidTransfer();
@@ -308,30 +311,67 @@ void tst_FtpClient::partCheck()
     QVERIFY(ftp->errorText().contains(QStringLiteral("no table Sail")));
 }
 
+namespace {
+
+// What lies beside the part file when the download starts.
+enum class LockBeside {
+    None,
+    Held, // by another download, a live process
+    Written, // a lock file of the row's bytes, its process gone
+};
+
+} // namespace
+
 void tst_FtpClient::partFileLock_data()
 {
-    QTest::addColumn<bool>("held"); // by another download
-    QTest::newRow("free") << false;
-    QTest::newRow("held by another download") << true;
+    QTest::addColumn<int>("beside"); // LockBeside
+    QTest::addColumn<QByteArray>("content"); // of a written lock file
+    QTest::addColumn<int>("age"); // of the lock file, in seconds
+    QTest::addColumn<bool>("held"); // the download is refused
+    const int stale = PartFileLock::unreadableStaleMs / 1000 + 2;
+    QTest::newRow("free") << int(LockBeside::None) << QByteArray() << 0 << false;
+    QTest::newRow("held by another download") << int(LockBeside::Held) << QByteArray() << 0 << true;
+    // A download runs for long: the age of a live process's lock says nothing.
+    QTest::newRow("held by another download, an hour old") << int(LockBeside::Held) << QByteArray() << 3600 << true;
+    // Left by a crash or a power cut right after the lock file was made, or
+    // by a damaged file system.
+    QTest::newRow("empty, stale") << int(LockBeside::Written) << QByteArray() << stale << false;
+    QTest::newRow("empty, an hour old") << int(LockBeside::Written) << QByteArray() << 3600 << false;
+    QTest::newRow("garbled, stale") << int(LockBeside::Written) << QByteArrayLiteral("\x00\xff\x13\x9d\n\n\x01")
+                                    << stale << false;
+    QTest::newRow("no process id, stale") << int(LockBeside::Written) << QByteArray("-1\nmarovex\nboat\n") << stale
+                                          << false;
+    // Another download's lock file between its making and its process id.
+    QTest::newRow("empty, just made") << int(LockBeside::Written) << QByteArray() << 0 << true;
 }
 
 // With the part file's lock, a download holds it while it writes, and lets
 // go once the file has its name; it never writes the part file of another
-// download that holds the lock.
+// download that holds the lock. A lock file that names no process is taken
+// over once it is older than a lock being made can be.
 void tst_FtpClient::partFileLock()
 {
+    QFETCH(int, beside);
+    QFETCH(QByteArray, content);
+    QFETCH(int, age);
     QFETCH(bool, held);
     const QByteArray data = patternBytes(300000);
     QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), data));
     QVERIFY(throttle(200000));
     const QString target = m_local.filePath("polars.pol");
     const QString part = FtpClient::partFileName(target);
+    const QString lockFile = PartFileLock::lockFileName(part);
     std::unique_ptr<QLockFile> other;
-    if (held) {
+    if (LockBeside(beside) != LockBeside::None)
         QVERIFY(writeAll(part, "another download's"));
+    if (LockBeside(beside) == LockBeside::Held) {
         other = PartFileLock::tryLock(part);
         QVERIFY(other);
+    } else if (LockBeside(beside) == LockBeside::Written) {
+        QVERIFY(writeAll(lockFile, content));
     }
+    if (age > 0)
+        QVERIFY(makeOlder(lockFile, age));
     auto ftp = client();
     ftp->setLockPartFile(true);
     QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
@@ -351,10 +391,11 @@ void tst_FtpClient::partFileLock()
         QCOMPARE(fail.count(), 1);
         QCOMPARE(ftp->errorText(), "Another download is writing " + part);
         QCOMPARE(fileBytes(part), QByteArray("another download's"));
+        QVERIFY(QFile::exists(lockFile));
         QVERIFY(!QFile::exists(target));
         return;
     }
-    QCOMPARE(ok.count(), 1);
+    QVERIFY2(ok.count() == 1, qPrintable(ftp->errorText()));
     QVERIFY(pieces > 0);
     QCOMPARE(unlocked, 0);
     QCOMPARE(fileBytes(target), data);
@@ -568,6 +609,61 @@ void tst_FtpClient::writeFailure()
     QVERIFY(!QFileInfo(target + ".part").isSymLink());
     QVERIFY(!QFileInfo::exists(target + ".part"));
     QVERIFY(QFile::exists("/dev/full"));
+}
+
+void tst_FtpClient::lockFailure_data()
+{
+    QTest::addColumn<QString>("folder"); // of the target, below the test's folder
+    QTest::addColumn<QString>("blocker"); // a regular file, a read-only folder, a size limit
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder is a file") << "plain/sub" << "file" << "Not a directory";
+    QTest::newRow("read-only folder") << "read-only" << "read-only" << "Permission denied";
+    // As a full disk: the lock file is made, its process id cannot be written.
+    QTest::newRow("size limit") << "limited" << "limit" << "File too large";
+}
+
+// A part file whose lock cannot be made fails the download at once, with
+// the system's reason in the text and the log.
+void tst_FtpClient::lockFailure()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    const QString dir = m_local.filePath(folder);
+    if (blocker == QLatin1String("file")) {
+        QVERIFY(writeAll(m_local.filePath("plain"), "a file where a folder should be"));
+    } else {
+        QVERIFY(QDir().mkpath(dir));
+    }
+    if (blocker == QLatin1String("read-only")) {
+        if (geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    QVERIFY(writeAll(m_ftp.path("/settings/polars.pol"), patternBytes(1000)));
+    const QString target = dir + "/polars.pol";
+    const QString part = FtpClient::partFileName(target);
+    LogCapture log;
+    auto ftp = client();
+    ftp->setLockPartFile(true);
+    QSignalSpy ok(ftp.get(), &FtpClient::downloadOk);
+    QSignalSpy fail(ftp.get(), &FtpClient::downloadFail);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (blocker == QLatin1String("limit")) {
+            limit = std::make_unique<FileSizeLimit>(0);
+            QVERIFY(limit->isSet());
+        }
+        ftp->downloadFile("/settings/polars.pol", target);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ok.count() + fail.count(), 1, 10000);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(fail.count(), 1);
+    const QString expected = "Could not lock " + part + ": " + reason;
+    QCOMPARE(ftp->errorText(), expected);
+    QVERIFY2(log.contains("FTP download error: " + expected), qPrintable(log.lines().join('\n')));
+    QVERIFY(!QFile::exists(PartFileLock::lockFileName(part)));
+    QVERIFY(!QFile::exists(part));
 }
 
 void tst_FtpClient::unwritableTarget()
