@@ -4,19 +4,25 @@
 # in a session of its own, and ends. The simulator answers while one of them
 # runs and stops after the last; Ctrl+C ends the programs and the simulator.
 #
-# tst_run.sh CHECKOUT SERVERBOX_SIM RUN_CLOUDCHECK
+# tst_run.sh CHECKOUT SERVERBOX_SIM RUN_CLOUDCHECK RUN_SETTINGS SETTINGS_DUMP
 # The simulator serves on the suite's address of tests/common/testaddresses.h
 # and on high ports; every wait is bounded. RUN_CLOUDCHECK, run in the
 # program's place with the settings scripts/run wrote for Marovex, fetches
 # every archive the update page would download from the run's update cloud
 # and passes each through the archive check (tests/scripts/runcloudcheck.cpp).
+# RUN_SETTINGS is the helper scripts/run writes the settings with;
+# SETTINGS_DUMP lists a settings file as QSettings reads it
+# (tests/scripts/settingsdump.cpp).
 # The build folder's path holds "," and ";"; one case runs with the cloud's
-# port held by another program, one over settings edited by hand, one with a
-# stand-in simulator that is slow to be ready or ends at once.
+# port held by another program, one over settings edited by hand, one over
+# settings files it must leave as they are, one with a stand-in simulator
+# that is slow to be ready or ends at once.
 set -euo pipefail
 root="$1"
 sim="$2"
 cloudcheck="$3"
+run_settings="$4"
+settingsdump="$5"
 
 address="$(sed -n 's/.*X(RunScriptBox, \([0-9]*\), \([0-9]*\)).*/127.0.\1.\2/p' "$root/tests/common/testaddresses.h")"
 http_port=18080
@@ -59,6 +65,7 @@ trap cleanup EXIT
 
 mkdir -p "$work/build/bin"
 ln -s "$sim" "$work/build/bin/serverbox-sim"
+ln -s "$run_settings" "$work/build/bin/run-settings"
 # "marovex": the first start waits until the simulator answers (the program
 # found its box), starts "marovex --update" in a session of its own and ends
 # with 0; "marovex --exit N" ends with N at once; "marovex --cloud-check"
@@ -121,6 +128,7 @@ cp "$work/build/bin/marovex" "$work/build/bin/glassel"
 for stand_in in quiet failing; do
     mkdir -p "$work/$stand_in-build/bin"
     cp "$work/build/bin/marovex" "$work/$stand_in-build/bin/marovex"
+    ln -s "$run_settings" "$work/$stand_in-build/bin/run-settings"
 done
 cat > "$work/quiet-build/bin/serverbox-sim" <<'EOF'
 #!/usr/bin/env bash
@@ -356,22 +364,31 @@ sys.stdin.read()' "$address" "$cloud_port")
 # A value the user wrote by hand into the program's settings holds bytes
 # that some readers take for line ends but QSettings does not (vertical tab,
 # form feed, the separators \x1c to \x1e, and \x85, the second byte of a
-# UTF-8 "Å"): the run writes its keys beside it and keeps every other byte
-# of the file. Lines end where QSettings ends them, at "\r\n" and at a lone
-# "\r" too (the run writes those with "\n"): the row "CR" has the key the
-# run writes after a lone "\r".
+# UTF-8 "Å"): the run writes its keys beside it, and every other setting
+# reads back through QSettings as before, as the program reads it. Lines end
+# where QSettings ends them, at "\r\n" and at a lone "\r" too: the row "CR"
+# has the key the run writes after a lone "\r". A quoted value goes on over
+# the next line ("quoted"), and so does a line ending with a backslash
+# ("continued"): in both the next line looks like the run's key, and it is
+# the user's value, not the key, whose end the run must not write over or
+# write its keys into.
 settings_keep_user_values() {
-    local settings="$work/build/marovex-settings/Veltora/Marovex.conf" row name format value
-    local run_keys='HttpPort=.*|FtpPort=.*|DemoServerHost=.*|\[Update\]|cloudHost=.*|releaseNotesHost=.*'
-    run_keys+='|cloudCertificate=.*|\[Map\]|TileServer=.*'
+    local settings="$work/build/marovex-settings/Veltora/Marovex.conf" row name format value key
+    local run_keys='^\["(Network/(HttpPort|FtpPort|DemoServerHost)|Update/(cloudHost|releaseNotesHost|cloudCertificate)'
+    run_keys+='|Map/TileServer)",'
     value="$(printf 'a\x0bb\x0cc\x1cd\x1de\x1ef \xc3\x85 g\x85h')"
     mkdir -p "$(dirname "$settings")"
     for row in 'LF [General]\nnote=%s\n[Network]\nHttpPort=1\nnote=%s\n' \
-        'CR [General]\r\nnote=%s\r\n[Network]\r\nnote=%s\rHttpPort=1\r\n'; do
+        'CR [General]\r\nnote=%s\r\n[Network]\r\nnote=%s\rHttpPort=1\r\n' \
+        'quoted [General]\nnote="%s\nHttpPort=1"\n[Network]\nnote="%s\nHttpPort=1"\nHttpPort=1\n' \
+        'continued [General]\nnote=%s \\\nHttpPort=1\n[Network]\nnote=%s \\\nHttpPort=1\n'; do
         read -r name format <<< "$row"
         # shellcheck disable=SC2059 # the row's format
         printf "$format" "$value" "$value" > "$settings"
-        LC_ALL=C sed 's/\r$//' "$settings" | tr '\r' '\n' | LC_ALL=C grep -vxE "$run_keys" > "$work/settings.kept"
+        if ! "$settingsdump" "$settings" | LC_ALL=C grep -vE "$run_keys" > "$work/settings.kept"; then
+            fail "settings ($name): the user's settings do not read back before the run"
+            continue
+        fi
         start_run --exit 0
         if ! wait_for 15 not alive "$run_pid"; then
             fail "settings ($name): scripts/run did not end with its program"
@@ -380,14 +397,97 @@ settings_keep_user_values() {
         fi
         finish_run
         [ "$run_status" = 0 ] || fail "settings ($name): scripts/run ended with $run_status, not the program's 0"
-        if ! LC_ALL=C grep -vxE "$run_keys" "$settings" | cmp -s "$work/settings.kept" -; then
-            fail "settings ($name): the user's lines did not come through whole:"
+        "$settingsdump" "$settings" > "$work/settings.read" || fail "settings ($name): the settings do not read back"
+        if ! LC_ALL=C grep -vE "$run_keys" "$work/settings.read" | cmp -s "$work/settings.kept" -; then
+            fail "settings ($name): the user's settings do not read back as they were:"
+            diff "$work/settings.kept" <(LC_ALL=C grep -vE "$run_keys" "$work/settings.read") >&2 || true
             LC_ALL=C cat -A "$settings" >&2
         fi
+        for key in "Network/HttpPort=$http_port" "Network/FtpPort=$ftp_port" "Network/DemoServerHost=$address" \
+            "Map/TileServer=http://$address:$http_port/tiles/"; do
+            grep -qxF "[\"${key%%=*}\",\"QString\",\"${key#*=}\"]" "$work/settings.read" \
+                || fail "settings ($name): the run's $key does not read back"
+        done
         [ "$(LC_ALL=C grep -cxF "HttpPort=$http_port" "$settings")" = 1 ] \
             || fail "settings ($name): HttpPort=$http_port is not written once in place of the user's"
         wait_for 10 not answers || fail "settings ($name): the simulator still answers"
     done
+}
+
+# The settings folders and files under the paths given: each one's kind,
+# mode and link target, and each file's bytes; a path that is not there is
+# named as such.
+settings_state() {
+    local path
+    for path in "$@"; do
+        if [ -e "$path" ] || [ -L "$path" ]; then
+            find "$path" -printf '%p %y %m %l\n' | sort
+            find "$path" -type f -print0 | sort -z | xargs -0 -r md5sum
+        else
+            echo "$path is not there"
+        fi
+    done
+}
+
+# A settings file that the run must not write is left as it is, and the run
+# stops before the program starts, saying why: a read-only file, a symbolic
+# link (its target keeps the user's value), a file with a line QSettings
+# cannot read (writing would drop it), and a folder that cannot be written.
+# Read-only bits do not stop root, which runs this test (or root of a user
+# namespace, tests/common/run-in-netns): there the folder is a path under a
+# regular file, which nobody can write into.
+settings_left_alone() {
+    local home="$work/build/marovex-settings" elsewhere="$work/elsewhere.conf" row name why
+    local settings="$home/Veltora/Marovex.conf"
+    for row in 'read-only:is read-only' 'link:is a symbolic link' \
+        'unreadable:holds lines that QSettings cannot read' 'folder:cannot be written'; do
+        name="${row%%:*}"
+        why="${row#*:}"
+        chmod -R u+w "$home" 2>/dev/null || true
+        rm -rf "$home" "$elsewhere"
+        mkdir -p "$home/Veltora"
+        printf '[Network]\nHttpPort=1\n' > "$settings"
+        case "$name" in
+        read-only)
+            chmod a-w "$settings"
+            ;;
+        link)
+            mv "$settings" "$elsewhere"
+            ln -s "$elsewhere" "$settings"
+            ;;
+        unreadable)
+            printf 'not a setting\n' >> "$settings"
+            ;;
+        folder)
+            chmod a-w "$home/Veltora"
+            if touch "$home/Veltora/probe" 2>/dev/null; then
+                rm -rf "$home"
+                printf 'a file, not a folder\n' > "$home"
+            fi
+            ;;
+        esac
+        settings_state "$home" "$elsewhere" > "$work/settings.before"
+        start_run --exit 0
+        if ! wait_for 15 not alive "$run_pid"; then
+            fail "left alone ($name): scripts/run did not end"
+            show_log
+            return
+        fi
+        finish_run
+        [ "$run_status" = 1 ] || fail "left alone ($name): scripts/run ended with $run_status, not 1"
+        if ! grep -qF "run-settings: $settings $why" "$work/run.log" \
+            || ! grep -qF "run: marovex does not start: " "$work/run.log" || grep -q Traceback "$work/run.log"; then
+            fail "left alone ($name): the run does not say that $settings $why and that marovex does not start"
+            show_log
+        fi
+        if ! settings_state "$home" "$elsewhere" | cmp -s "$work/settings.before" -; then
+            fail "left alone ($name): the settings did not stay as they were:"
+            diff "$work/settings.before" <(settings_state "$home" "$elsewhere") >&2 || true
+        fi
+        wait_for 10 not answers || fail "left alone ($name): the simulator still answers"
+    done
+    chmod -R u+w "$home" 2>/dev/null || true
+    rm -rf "$home" "$elsewhere"
 }
 
 # A simulator started by the run that is not ready within the run's wait
@@ -435,7 +535,7 @@ if [ -z "$address" ]; then
     exit 1
 fi
 for case in restart_keeps_simulator interrupt_ends_all status_is_the_programs cloud_serves_archives \
-    cloud_port_taken settings_keep_user_values simulator_not_ready; do
+    cloud_port_taken settings_keep_user_values settings_left_alone simulator_not_ready; do
     echo "case $case"
     "$case"
 done
