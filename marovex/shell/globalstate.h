@@ -77,6 +77,9 @@ signals:
     void PinChanged();
     // The PIN went from empty to non-empty: the program has just been locked.
     void settingsLocked();
+    // The update page asked whether to download the missing archives and
+    // was answered: the program does not offer the download again.
+    void updateDownloadAnswered();
 
 public slots:
     void setDayMode(bool day);

@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 LocateServer::LocateServer(QObject *parent)
     : QObject(parent)
     , m_httpPort(ServerPorts::httpPort())
@@ -16,6 +18,7 @@ LocateServer::LocateServer(QObject *parent)
         connect(link, &ConfigManager::connectionToServerLost, this, &LocateServer::foundLocateServer);
     }
     connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
+    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::resumeWaiting);
     foundLocateServer();
 }
 
@@ -38,6 +41,8 @@ void LocateServer::foundLocateServer()
         qDebug().noquote() << "LocateServer: found new server at" << m_serverAddress;
     }
     emit connectedChanged();
+    if (ConfigManager::isConnected())
+        resumeWaiting();
 }
 
 QVariant LocateServer::acting() const
@@ -50,12 +55,29 @@ bool LocateServer::maySend(const QString &method) const
     return ServerSession::mayCall(method.toUtf8().constData(), "WebAPI");
 }
 
-void LocateServer::resume(const QVariant &acting, QJSValue function) const
+void LocateServer::resume(const QVariant &acting, QJSValue function)
 {
     if (!function.isCallable()) {
         qWarning() << "LocateServer: resume() without a function";
         return;
     }
+    if (!ConfigManager::isConnected()) {
+        m_waiting.append({acting, function});
+        return;
+    }
+    call(acting, function);
+}
+
+void LocateServer::resumeWaiting()
+{
+    // Once: what the functions do may bring more.
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[acting, function] : waiting)
+        call(acting, function);
+}
+
+void LocateServer::call(const QVariant &acting, QJSValue function) const
+{
     QJSValue result;
     if (acting.canConvert<MarovexApplication::Acting>()) {
         const MarovexApplication::ActingFor resumed(acting.value<MarovexApplication::Acting>());
@@ -71,6 +93,14 @@ void LocateServer::resume(const QVariant &acting, QJSValue function) const
                 + result.property(QStringLiteral("lineNumber")).toString() + QStringLiteral(": ")
                 + result.toString();
     }
+}
+
+bool LocateServer::ownerDeleted(const QVariant &acting) const
+{
+    if (!acting.canConvert<MarovexApplication::Acting>())
+        return false;
+    const MarovexApplication::Acting asked = acting.value<MarovexApplication::Acting>();
+    return asked.hadOwner && !asked.owner;
 }
 
 void LocateServer::dropped(const QString &method) const

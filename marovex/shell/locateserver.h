@@ -3,7 +3,9 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QPair>
 #include <QVariant>
+#include <QVector>
 
 // Tells QML whether the configuration link is up, which server address it
 // uses, on which port the server serves HTTP (setting "Network/HttpPort"),
@@ -18,8 +20,8 @@ class LocateServer : public QObject
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(QString serverAddress READ serverAddress NOTIFY serverAddressChanged)
     Q_PROPERTY(int httpPort READ httpPort CONSTANT)
-    // Moves on when another server is found, the settings lock comes on or
-    // the link is lost: an answer to a request made before is not acted on.
+    // Moves on when another server box is found: an answer to a request made
+    // before is not acted on.
     Q_PROPERTY(int generation READ generation NOTIFY generationChanged)
 public:
     explicit LocateServer(QObject *parent = nullptr);
@@ -39,7 +41,11 @@ public:
     Q_INVOKABLE bool maySend(const QString &method) const;
     // Calls the function as the code that acting() recorded: what it sends
     // is refused when that page has closed or the server changed since.
-    Q_INVOKABLE void resume(const QVariant &acting, QJSValue function) const;
+    // While the link is down, the call waits until it is back (the answer
+    // came from the same box) or another box is found.
+    Q_INVOKABLE void resume(const QVariant &acting, QJSValue function);
+    // The page that acting() recorded has been deleted since.
+    Q_INVOKABLE bool ownerDeleted(const QVariant &acting) const;
     // The answer to a request of the code running now is dropped (it came
     // after the server changed): what that code would have done next is not
     // done, and the user is told as of a refused call.
@@ -54,6 +60,11 @@ private slots:
     void foundLocateServer();
 
 private:
+    void call(const QVariant &acting, QJSValue function) const;
+    void resumeWaiting();
+
     QString m_serverAddress;
     int m_httpPort;
+    // Answers that came while the link was down.
+    QVector<QPair<QVariant, QJSValue>> m_waiting;
 };

@@ -22,7 +22,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedLayout>
@@ -104,6 +103,9 @@ Marovex::Marovex(const Options &options)
     connect(m_reloadTimer, &QTimer::timeout, this, &Marovex::reloadDashboard);
 
     m_configLink = new ConfigManager(options.link, this);
+    // A loss cuts the code whose calls it failed; the rest goes on once the
+    // link is back.
+    connect(m_configLink, &ConfigManager::connectionToServer, this, [] { ServerSession::setLinkUp(true); });
     connect(m_configLink, &ConfigManager::connectionToServer, this, &Marovex::initSetup);
     connect(m_configLink, &ConfigManager::connectionToServer, m_statusScreen, &StatusScreen::displayDefault);
     connect(m_configLink, &ConfigManager::connectionToServer, m_demoTimer, &QTimer::stop);
@@ -112,7 +114,7 @@ Marovex::Marovex(const Options &options)
             qOverload<>(&QTimer::start));
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] {
         ++m_linkGeneration;
-        ServerSession::advance(ServerSession::Change::LinkLost, QStringLiteral("the link to the server was lost"));
+        ServerSession::setLinkUp(false);
     });
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
     connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
@@ -120,14 +122,8 @@ Marovex::Marovex(const Options &options)
     connect(m_configLink, &ConfigManager::eventReload, this, &Marovex::reloadEvents);
 
     m_serverInterface = new ServerInterface(1, this);
-    // The pages and menu levels behind the lock close (the menu manager,
-    // connected before: they are closed on the unlocked server); what their
-    // code began acts for the server no more. The set-up that found the lock
-    // goes on.
-    connect(GlobalState::instance(), &GlobalState::settingsLocked, this, [this] {
-        ServerSession::advance(ServerSession::Change::SettingsLock, QStringLiteral("the settings lock came on"),
-                               m_setUpRun);
-    });
+    // The pages and menu levels behind the lock are closed by the menu
+    // manager: what their code began sends nothing more.
     connect(ServerSession::instance(), &ServerSession::callRefused, this, &Marovex::callRefused);
 
     m_updateChecker = new UpdateChecker(m_discovery, this);
@@ -157,6 +153,9 @@ Marovex::Marovex(const Options &options)
     connect(GlobalState::instance(), &GlobalState::UpdateModeChanged, m_updateNotifier, followUpdatePage);
     connect(GlobalState::instance(), &GlobalState::UpdateStartingChanged, m_updateNotifier, followUpdatePage);
     followUpdatePage();
+    // The page's own download question is the download offer's answer.
+    connect(GlobalState::instance(), &GlobalState::updateDownloadAnswered, m_updateNotifier,
+            &UpdateNotifier::downloadAnswered);
 
     m_mainLayout = new QStackedLayout(this);
     m_mainLayout->setAlignment(Qt::AlignCenter);
@@ -286,8 +285,8 @@ void Marovex::foundServer(const QHostAddress &address)
     const QHostAddress previous = ConfigManager::serverAddress();
     if (!previous.isNull() && address != previous) {
         // Closed first: they are closed on the server they belong to.
-        MenuManager::instance()->closeAll();
-        ServerSession::advance(ServerSession::Change::OtherServer, QStringLiteral("another server box was found"));
+        MenuManager::instance()->closeForAnotherServer();
+        ServerSession::otherServer(QStringLiteral("another server box was found"));
     }
     smallDataClient::setServerAddress(address);
     ServerInterface::setServerAddress(address);
@@ -391,11 +390,6 @@ void Marovex::initSetup()
     // the results are not the server's: set-up stops there and runs again
     // whole on the next connection.
     const int link = m_linkGeneration;
-    // The set-up brings the server's state: it acts for the server of now,
-    // and goes on when it finds the settings lock.
-    ServerSession::Run setUp;
-    ServerSession::Run *const outerSetUp = std::exchange(m_setUpRun, &setUp);
-    const auto leave = qScopeGuard([this, outerSetUp] { m_setUpRun = outerSetUp; });
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
     const auto linkHeld = [this, link] {
         if (link == m_linkGeneration && ConfigManager::isConnected())

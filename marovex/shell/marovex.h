@@ -105,8 +105,6 @@ private:
     State m_state = Searching;
     // Counts the lost links: a set-up that sees it change stops.
     int m_linkGeneration = 0;
-    // The set-up under way (initSetup), which goes on when it finds the lock.
-    ServerSession::Run *m_setUpRun = nullptr;
     QPalette m_palette;
     QStackedLayout *m_mainLayout = nullptr;
     QQuickWidget *m_dashboard = nullptr;

@@ -50,14 +50,22 @@ struct RestoreDelivery
     ~RestoreDelivery() { current = outer; }
 };
 
+// The code running now acts for a page, menu or window that other code
+// has closed since its event began.
+bool actsForClosed()
+{
+    return current && PageOwners::closedByAnother(current->receiver);
+}
+
 } // namespace
 
 struct MarovexApplication::ActingFor::Scope
 {
-    Scope(QObject *owner, int generation, int box, bool userAction, int writes)
+    Scope(QObject *owner, int generation, bool cut, bool userAction, int writes)
         : delivery {owner, current}
-        , run(generation, box)
+        , run(generation)
     {
+        run.setCut(cut);
         run.setUserAction(userAction);
         run.setWrites(writes);
         current = &delivery;
@@ -71,6 +79,12 @@ struct MarovexApplication::ActingFor::Scope
 MarovexApplication::MarovexApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    ServerSession::setClosedTest(actsForClosed);
+}
+
+MarovexApplication::~MarovexApplication()
+{
+    ServerSession::setClosedTest(nullptr);
 }
 
 bool MarovexApplication::notify(QObject *receiver, QEvent *event)
@@ -92,22 +106,22 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     // that what it runs later is refused once that page has gone.
     if (event->type() == QEvent::ChildAdded && current && receiver == QAbstractEventDispatcher::instance(thread())) {
         if (QObject *timer = static_cast<QChildEvent *>(event)->child())
-            PageOwners::setOpener(timer, PageOwners::rootOf(current->receiver));
+            PageOwners::setDriver(timer, PageOwners::rootOf(current->receiver));
     }
 
     // An event inside another one's code (sent by it, or delivered by an
     // event loop it runs) is a run of its own: it began now. The code of
-    // something closed sends nothing, but for its last words: what its
-    // delete sends (a change still pending, the mode it leaves) goes out
-    // while the box is the one it was closed on.
-    const int closedIn = PageOwners::closedIn(receiver);
+    // something closed sends nothing, but for the last words of what was
+    // closed itself: what its delete sends (a change still pending, the mode
+    // it leaves) goes out while the box is the one it was closed on.
     std::optional<ServerSession::Run> run;
-    if (closedIn < 0)
+    if (!PageOwners::isClosed(receiver))
         run.emplace();
-    else if (event->type() == QEvent::DeferredDelete)
+    else if (const int closedIn = PageOwners::closedItselfIn(receiver);
+             event->type() == QEvent::DeferredDelete && closedIn >= 0)
         run.emplace(ServerSession::ClosingWrites {closedIn});
     else
-        run.emplace(ServerSession::closedOwner, ServerSession::boxGeneration());
+        run.emplace(ServerSession::closedOwner);
     run->setUserAction(isUserAction(event->type()));
     const Delivery delivery {receiver, current};
     current = &delivery;
@@ -124,12 +138,11 @@ MarovexApplication::Acting MarovexApplication::acting()
     }
     if (const ServerSession::Run *run = ServerSession::currentRun()) {
         now.generation = run->generation();
-        now.box = run->box();
+        now.cut = run->cut();
         now.userAction = run->userAction();
         now.writes = run->writes();
     } else {
         now.generation = ServerSession::generation();
-        now.box = ServerSession::boxGeneration();
     }
     return now;
 }
@@ -138,17 +151,16 @@ MarovexApplication::ActingFor::ActingFor(QObject *owner)
 {
     const ServerSession::Run *outer = ServerSession::currentRun();
     int generation = outer ? outer->generation() : ServerSession::generation();
-    const int box = outer ? outer->box() : ServerSession::boxGeneration();
     if (PageOwners::isClosed(owner))
         generation = ServerSession::closedOwner;
-    m_scope = std::make_unique<Scope>(owner, generation, box, false, outer ? outer->writes() : 0);
+    m_scope = std::make_unique<Scope>(owner, generation, outer && outer->cut(), false, outer ? outer->writes() : 0);
 }
 
 MarovexApplication::ActingFor::ActingFor(const Acting &resumed)
 {
     const bool ownerGone = resumed.hadOwner && (!resumed.owner || PageOwners::isClosed(resumed.owner));
     m_scope = std::make_unique<Scope>(resumed.owner.data(),
-                                      ownerGone ? ServerSession::closedOwner : resumed.generation, resumed.box,
+                                      ownerGone ? ServerSession::closedOwner : resumed.generation, resumed.cut,
                                       resumed.userAction, resumed.writes);
 }
 
@@ -177,7 +189,7 @@ void MarovexApplication::windowShown(QWidget *window)
     if (!box || ServerSession::isNotice(box))
         return;
     const ServerSession::Run *run = ServerSession::currentRun();
-    if (!PageOwners::isClosed(window) && !(run && run->forAnotherBox()))
+    if (!PageOwners::isClosed(window) && !(run && run->forGone()))
         return;
     // Later: a box's own event loop starts after it has been shown.
     qDebug().noquote() << "Marovex: a box of a page or server that has gone is not shown:"

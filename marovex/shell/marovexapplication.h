@@ -9,30 +9,34 @@
 // session (ServerSession::Run): one that began now, or, for an event of a
 // page, menu or window that has closed, one whose calls are refused (the
 // delete of a closed page excepted: its closing writes go to the box it was
-// open on while that is the box connected). A window shown by an event's
-// code belongs to the receiver of that event, and a timer started by it
-// (QTimer::singleShot) to the page of that receiver; a box shown by code
-// that acts for something closed, or that began before another server box
-// was found, is not left for the user: it is rejected, since what it would
-// report or ask belongs to a page or server that has gone. A notice that
-// tells what did not happen (ServerSession::markNotice) is always shown.
+// open on while that is the box connected). A call is also refused once
+// other code closes the page of the event that runs it. A window shown by an
+// event's code belongs to the receiver of that event, and a timer started by
+// it (QTimer::singleShot) to the page of that receiver; a box shown by code
+// that acts for something
+// closed, or that began before another server box was found, is not left
+// for the user: it is rejected, since what it would report or ask belongs to
+// a page or server that has gone. A notice that tells what did not happen
+// (ServerSession::markNotice) is always shown.
 class MarovexApplication : public QApplication
 {
     Q_OBJECT
 public:
     MarovexApplication(int &argc, char **argv);
+    ~MarovexApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
     // What the code running now acts for, kept by a step that finishes
-    // later (an answer to a request): the page it lies on, the generations
-    // its run began in, whether a user's action began it, what it wrote.
+    // later (an answer to a request): the page it lies on, the generation
+    // its run began in, whether a link loss cut it, whether a user's action
+    // began it, what it wrote.
     struct Acting
     {
         QPointer<QObject> owner; // the page, menu or window (PageOwners::rootOf)
         bool hadOwner = false;
         int generation = 0;
-        int box = 0;
+        bool cut = false;
         bool userAction = false;
         int writes = 0;
     };

@@ -4,6 +4,7 @@
 #include "globalstate.h"
 #include "marovexapplication.h"
 #include "pageowners.h"
+#include "serversession.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -250,6 +251,21 @@ void MenuManager::pushPage(QWidget *page, const QString &name)
             discard(page);
         return;
     }
+    // Built by code that began before another box was found, or whose page
+    // closed meanwhile (the lock): it shows a page or server that has gone.
+    if (const ServerSession::Run *run = ServerSession::currentRun(); run && run->forGone()) {
+        qDebug().noquote() << "MenuManager: the page"
+                           << (name.isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : name)
+                           << "was built for a page or server that has gone; it is not shown";
+        page->hide();
+        discard(page);
+        return;
+    }
+    showPage(page, name);
+}
+
+void MenuManager::showPage(QWidget *page, const QString &name)
+{
     closeMenu();
     removeCurrentPage();
 
@@ -315,7 +331,13 @@ void MenuManager::pushPage(const QString &page)
         }
         return;
     }
-    pushPage(widget, page);
+    if (!widget || !m_pageStack) {
+        pushPage(widget, page);
+        return;
+    }
+    // The counters above stand for the check of pushPage(QWidget *): the
+    // page the user left has just been closed by this very step.
+    showPage(widget, page);
 }
 
 void MenuManager::popPage()
@@ -343,6 +365,18 @@ void MenuManager::closeAll()
         m_pageNames.removeLast();
     }
     emit pageChanged();
+}
+
+void MenuManager::closeForAnotherServer()
+{
+    closeAll();
+    // The menu goes as well, closed on the server it was open on: kept
+    // hidden, it would show the old server's state and be closed later on
+    // the new one. (A pop-up stays, as with closeAll().)
+    if (m_menu) {
+        discard(m_menu);
+        m_menu = nullptr;
+    }
 }
 
 void MenuManager::closeLockedPages()

@@ -111,6 +111,9 @@ public:
     // and base URL (the table's registrations stay). For tests.
     void reset();
 
+    // Another server box was found: the pages and the menu close.
+    void closeForAnotherServer();
+
 signals:
     void pageChanged();
     void hasMenuChanged();
@@ -130,6 +133,8 @@ public slots:
 private:
     MenuManager();
     const PageRow *tableRow(const QString &name) const;
+    // Shows the page over the current one, which closes.
+    void showPage(QWidget *page, const QString &name);
     // False (and logged) when the row's page cannot be built now.
     bool canBuild(const PageRow &row) const;
     // When the settings lock comes on: closes the pages and menu levels that

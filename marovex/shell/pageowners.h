@@ -6,27 +6,45 @@ class QQuickWidget;
 // What Marovex's code belongs to: a page, menu, element menu or pop-up, or a
 // window (a wizard, the PIN set-up, a racing window, a box) that the code of
 // one of them opened. When the menu manager closes one of them it is marked
-// closed; everything below it, and every window it opened, then belongs to
-// something closed: its events run for a page that has gone, its calls to
-// the server are refused, and its windows close with it.
+// closed; everything below it, every window it opened and every timer its
+// code started then belongs to something closed: its events run for a page
+// that has gone, its calls to the server are refused, its windows close with
+// it, and it hears the program's signals no more. A timer of a page that
+// has been deleted belongs to something closed as well.
 class PageOwners
 {
 public:
+    // Not closed (closedIn()).
+    static constexpr int open = -1;
+    // A timer of a page that has been deleted: nothing of it is sent.
+    static constexpr int ownerDeleted = -2;
+
     // Marks a page, menu, element menu or pop-up that the program closed, in
-    // the box generation of now, and closes the windows (not the boxes
-    // waiting for an answer) that belong to it.
+    // the generation of now, closes the windows (not the boxes waiting for an
+    // answer) that belong to it, and cuts it off from the program's signals.
     static void markClosed(QObject *object);
     // The object itself, its owner (the one that opened or made it, else its
-    // parent), or one further up, was closed.
+    // parent), or one further up, was closed; or it is a timer of a page
+    // that has been deleted.
     static bool isClosed(const QObject *object);
-    // The box generation in which the object's closed owner was closed; -1
-    // when it is not closed.
+    // The generation in which the object's closed owner was closed,
+    // ownerDeleted for a timer whose page has been deleted, open when it is
+    // not closed.
     static int closedIn(const QObject *object);
+    // The object is closed, and not by the code running now: a step that
+    // closes its own page (the user going back) goes on with what follows.
+    static bool closedByAnother(const QObject *object);
+    // The generation in which the object itself was marked closed, else
+    // open: its delete sends its closing writes.
+    static int closedItselfIn(const QObject *object);
 
-    // The object whose code opened the window, or made an object that the
-    // event loop drives on its behalf (a timer); it belongs to that one
-    // rather than to its parent.
+    // The object whose code opened the window, or made an object on its
+    // behalf; it belongs to that one rather than to its parent.
     static void setOpener(QObject *window, QObject *opener);
+    // The page whose code started a timer that the event loop drives
+    // (QTimer::singleShot): the timer belongs to the page, and to something
+    // closed once the page has been deleted, whatever its context.
+    static void setDriver(QObject *timer, QObject *page);
     static bool hasOpener(const QObject *window);
     // What the object belongs to as a whole: the page, menu or pop-up it lies
     // on (the child of the page stack), else the topmost owner. It lives as
@@ -39,5 +57,7 @@ public:
     static void linkQuickWidget(QQuickWidget *widget);
 
 private:
+    static void link(QObject *object, QObject *owner, bool endsWithOwner);
     static void closeWindowsOfClosed();
+    static void cutFromProgram(QObject *object);
 };

@@ -340,6 +340,9 @@ void DeviceList::startClicked()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (guard.pageClosed())
         return;
+    // The answer stands for the program's own download offer: no second
+    // question after it, whatever the download does.
+    emit GlobalState::instance()->updateDownloadAnswered();
     if (answer == QMessageBox::Yes)
         startDownload();
 }

@@ -77,6 +77,8 @@ bool send(const char *method, const json &params, json *result)
     }
     if (!ServerSession::mayCall(method))
         return false;
+    // A link loss while it waits cuts the code that made it.
+    ServerSession::Call inFlight;
     try {
         if (result)
             *result = current->rpc->CallMethod(requestId, method, params).result;
@@ -85,6 +87,7 @@ bool send(const char *method, const json &params, json *result)
         return true;
     } catch (const jsonrpccxx::JsonRpcException &e) {
         logFailure(e.what());
+        inFlight.failed();
         return false;
     }
 }

@@ -8,7 +8,9 @@
 namespace {
 
 int currentGeneration = 0;
-int currentBox = 0;
+quint64 lastRunId = 0;
+bool linkUp = true;
+bool (*closedTest)() = nullptr;
 ServerSession::Run *innermost = nullptr; // main thread only
 
 const char noticeProperty[] = "serverSessionNotice";
@@ -22,20 +24,18 @@ bool onMainThread()
 } // namespace
 
 ServerSession::Run::Run()
-    : Run(currentGeneration, currentBox)
+    : Run(currentGeneration)
 {
 }
 
-ServerSession::Run::Run(int generation, int box)
+ServerSession::Run::Run(int generation)
     : m_generation(generation)
-    , m_box(box)
 {
     enter();
 }
 
 ServerSession::Run::Run(ClosingWrites closing)
-    : m_generation(closedOwner)
-    , m_box(closing.box)
+    : m_generation(closing.generation)
     , m_closing(true)
 {
     enter();
@@ -43,6 +43,7 @@ ServerSession::Run::Run(ClosingWrites closing)
 
 void ServerSession::Run::enter()
 {
+    m_id = ++lastRunId;
     m_counted = onMainThread();
     if (!m_counted)
         return;
@@ -58,14 +59,34 @@ ServerSession::Run::~Run()
 
 bool ServerSession::Run::stale() const
 {
-    if (m_closing)
-        return m_box != currentBox;
-    return m_generation != currentGeneration;
+    return forGone() || m_cut;
 }
 
-bool ServerSession::Run::forAnotherBox() const
+bool ServerSession::Run::forGone() const
 {
-    return (m_generation == closedOwner && !m_closing) || m_box != currentBox;
+    if (m_generation != currentGeneration)
+        return true;
+    // The closed test asks about the innermost run's code.
+    return !m_closing && this == innermost && closedTest && closedTest();
+}
+
+ServerSession::Call::Call()
+    : m_run(onMainThread() ? innermost : nullptr)
+{
+    if (m_run)
+        ++m_run->m_callsInFlight;
+}
+
+ServerSession::Call::~Call()
+{
+    if (m_run)
+        --m_run->m_callsInFlight;
+}
+
+void ServerSession::Call::failed()
+{
+    if (m_run && !linkUp)
+        m_run->m_cut = true;
 }
 
 ServerSession *ServerSession::instance()
@@ -79,22 +100,30 @@ int ServerSession::generation()
     return currentGeneration;
 }
 
-int ServerSession::boxGeneration()
-{
-    return currentBox;
-}
-
-void ServerSession::advance(Change change, const QString &reason, Run *goesOn)
+void ServerSession::otherServer(const QString &reason)
 {
     ++currentGeneration;
-    if (change == Change::OtherServer)
-        ++currentBox;
-    if (goesOn && goesOn->m_generation != closedOwner) {
-        goesOn->m_generation = currentGeneration;
-        goesOn->m_box = currentBox;
-    }
     qDebug().noquote() << "ServerSession:" << reason << "- what began before acts for the server no more";
     emit instance()->advanced(currentGeneration);
+}
+
+void ServerSession::setLinkUp(bool up)
+{
+    linkUp = up;
+    if (up || !onMainThread())
+        return;
+    for (Run *run = innermost; run; run = run->m_outer) {
+        if (run->m_callsInFlight > 0 && !run->m_cut) {
+            run->m_cut = true;
+            qDebug() << "ServerSession: the link to the server was lost during a call; what began it sends nothing"
+                        " more";
+        }
+    }
+}
+
+void ServerSession::setClosedTest(bool (*actsForClosed)())
+{
+    closedTest = actsForClosed;
 }
 
 const ServerSession::Run *ServerSession::currentRun()
@@ -120,7 +149,10 @@ bool ServerSession::mayCall(const char *method, const char *client)
     }
     qDebug().noquote() << QString::fromUtf8(client ? client : "ServerInterface") + QLatin1Char(':') << name
                        << "not sent: the page or server it was meant for has gone";
-    dropped(name);
+    // A read that was not sent stored nothing: what the code does without it
+    // is its own to tell.
+    if (!onlyReads(name))
+        dropped(name);
     return false;
 }
 

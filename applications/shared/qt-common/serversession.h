@@ -3,17 +3,26 @@
 #include <QObject>
 #include <QString>
 
-// Which server the program's code acts for. The generation counts the
-// changes after which code that began earlier no longer acts for the server
-// in front of the user: another server box found, the settings lock coming on,
-// the configuration link lost. The box generation counts only the first of
-// them: code of the same box generation still talks to the box it began on.
-// A run is the code of one event (a click, a timer, an answer) and everything
-// it calls, boxes and blocking calls included; it records the generations it
-// began in. Every JSON-RPC call goes through mayCall(): while the innermost
-// run is stale (the generation moved on since it began, or it runs for a page
-// that has closed), the call is refused, logged, and the caller sees a
-// failure, so a run of writes never ends half on one box and half on another.
+// When the program's code may still call the server box.
+//
+// Code runs in runs: a run is the code of one event (a click, a timer, an
+// answer) and everything it calls, boxes and blocking calls included. A run
+// acts for a page (or for the program) and for the box of the generation it
+// began in. Every JSON-RPC call goes through mayCall(), which refuses the
+// calls of a stale run:
+// - Another box found moves the generation on: a run begun before sends
+//   nothing more, so a run of writes never ends half on one box and half on
+//   another.
+// - The code of a page that has closed (the settings lock closing a locked
+//   page included) sends nothing more, but for the step that closed it (the
+//   user going back); its delete still sends its closing writes, to the box
+//   it was open on while that box is connected.
+// - A link loss cuts the runs it fails: those with a call in flight, and one
+//   whose call fails while the link is down. A cut run sends nothing more;
+//   every other run (a question open during the loss, an answer that comes
+//   from the same box) goes on, on the same box, once the link is back.
+// A refused call is logged; a refused write of a user's step, or of a run
+// that wrote before, is told (callRefused()).
 //
 // Runs exist only where the program opens them (Marovex opens one for every
 // event); code outside any run is never refused. Main thread only.
@@ -26,20 +35,11 @@ public:
     // never the current one.
     static constexpr int closedOwner = -1;
 
-    // What moved the generation on.
-    enum class Change {
-        OtherServer, // discovery found another server box
-        SettingsLock, // the settings lock came on
-        LinkLost, // the configuration link to the box was lost
-    };
-
-    // The delete of a page that was closed in the box generation: what it
-    // still sends on its way out (a change it had pending, a mode it leaves)
-    // goes to the box while that is the box it was open on, whatever else
-    // changed meanwhile.
+    // The delete of a page that was closed in that generation: its closing
+    // writes (a change it had pending, a mode it leaves).
     struct ClosingWrites
     {
-        int box;
+        int generation;
     };
 
     class Run
@@ -47,21 +47,25 @@ public:
     public:
         // A run that began now.
         Run();
-        // A run that began in those generations; closedOwner for code of a
+        // A run that began in that generation; closedOwner for code of a
         // page that has gone.
-        explicit Run(int generation, int box);
+        explicit Run(int generation);
         explicit Run(ClosingWrites closing);
         ~Run();
         Run(const Run &) = delete;
         Run &operator=(const Run &) = delete;
 
         int generation() const { return m_generation; }
-        int box() const { return m_box; }
+        // Unique among the runs of the process.
+        quint64 id() const { return m_id; }
         // Its calls are refused.
         bool stale() const;
         // It acts for something closed, or began before another box was
-        // found: what it would show belongs to a page or server that has gone.
-        bool forAnotherBox() const;
+        // found: what it would show belongs to a page or box that has gone.
+        bool forGone() const;
+        // A link loss failed one of its calls.
+        bool cut() const { return m_cut; }
+        void setCut(bool cut) { m_cut = cut; }
         // Writes this run has sent (calls that only read are not counted);
         // a run that resumes an earlier one starts with its count.
         int writes() const { return m_writes; }
@@ -73,34 +77,55 @@ public:
     private:
         friend class ServerSession;
         void enter();
+        quint64 m_id;
         int m_generation;
-        int m_box;
         bool m_closing = false;
+        bool m_cut = false;
+        int m_callsInFlight = 0;
         int m_writes = 0;
         bool m_userAction = false;
         Run *m_outer = nullptr;
         bool m_counted = false;
     };
 
+    // A blocking call of the innermost run, held while it waits for its
+    // answer: a link loss meanwhile cuts the run.
+    class Call
+    {
+    public:
+        Call();
+        ~Call();
+        Call(const Call &) = delete;
+        Call &operator=(const Call &) = delete;
+        // The call failed: while the link is down, that cuts the run.
+        void failed();
+
+    private:
+        Run *m_run;
+    };
+
     static ServerSession *instance();
     static int generation();
-    static int boxGeneration();
-    // The server changed: runs begun before are stale. Only the run given,
-    // the code that brings the change and has more to do for the new state
-    // (the set-up that finds the lock), goes on in the new generation; a run
-    // that merely noticed the change (a page's call that found the link
-    // gone) does not. The reason goes to the log.
-    static void advance(Change change, const QString &reason, Run *goesOn = nullptr);
+    // Another server box was found: runs begun before are stale. The reason
+    // goes to the log.
+    static void otherServer(const QString &reason);
+    // The configuration link to the box is up, or was lost: a loss cuts the
+    // runs with a call in flight.
+    static void setLinkUp(bool up);
+    // Whether the code running now acts for a page that other code has
+    // closed since its run began; the program that keeps the pages sets it.
+    static void setClosedTest(bool (*actsForClosed)());
 
     // The innermost run, or null outside any run.
     static const Run *currentRun();
     // False when the innermost run is stale: the call is refused, logged with
-    // the client's and the method's name, and callRefused() is emitted.
+    // the client's and the method's name, and told (callRefused()) unless it
+    // only reads.
     static bool mayCall(const char *method, const char *client = "ServerInterface");
     // A step of the innermost run that nothing refused but that is dropped
-    // all the same (the answer to its request came after the server changed,
-    // so what the answer would have led to is not done): callRefused() is
-    // emitted, as for a refused call.
+    // all the same (the answer to its request came after another box was
+    // found, so what the answer would have led to is not done): told as a
+    // refused call.
     static void dropped(const QString &method);
     // True for a call that only reads ("get...", "find...", "list...").
     static bool onlyReads(const QString &method);
@@ -112,8 +137,8 @@ public:
 
 signals:
     void advanced(int generation);
-    // A call of a stale run was refused; partial when the run had written
-    // before, so that only a part of what it began reached a server;
+    // A step of a stale run was refused or dropped; partial when the run had
+    // written before, so that only a part of what it began reached a box;
     // userAction when the run answers a user's click or key.
     void callRefused(const QString &method, bool partial, bool userAction);
 

@@ -95,6 +95,7 @@ void UpdateNotifier::sendVersionRequest()
     UpdateSettings::trustCloudCertificate(request);
     qDebug() << "Version request query" << url;
     QNetworkReply *reply = m_manager->get(request);
+    UpdateSettings::judgeRedirects(reply);
     // A document past the limit is not read to its end.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumReplySize && reply->isRunning())
@@ -245,6 +246,16 @@ void UpdateNotifier::setDownloadOfferHeld(UpdateNotifier::OfferHold hold, bool h
     // let go (the end of a download window).
     if (before != 0 && m_downloadHolds == 0 && m_downloadOfferPending)
         QTimer::singleShot(0, this, &UpdateNotifier::offerWaitingDownload);
+}
+
+void UpdateNotifier::downloadAnswered()
+{
+    // As the notifier's own offer: not again within the day for these
+    // versions, and no device offer beside it in this run.
+    qDebug() << "UpdateNotifier: the download was asked and answered on the update page; it is not offered again";
+    recordOffer(QStringLiteral("UpdateDownload"), {{QStringLiteral("versions"), m_deviceVersions}});
+    m_downloadPrompted = true;
+    m_downloadOfferPending = false;
 }
 
 void UpdateNotifier::offerWaitingDownload()
@@ -433,7 +444,6 @@ void UpdateNotifier::promptDeviceUpdate(const DeviceOffer &offer)
                          + QStringLiteral("<br><br>Install software updates now?<br>This will take about 5 minutes.");
     // The offer was made for the devices of the server in front of the user.
     const int generation = ServerSession::generation();
-    const int box = ServerSession::boxGeneration();
     const Question question(this);
     if (!ask(QStringLiteral("Veltora device updates"), text)) {
         recordDeviceOffer(offer);
@@ -445,7 +455,7 @@ void UpdateNotifier::promptDeviceUpdate(const DeviceOffer &offer)
         tellNotStarted(reason);
         m_deviceOfferPending = true;
     };
-    if (ServerSession::boxGeneration() != box) {
+    if (ServerSession::generation() != generation) {
         qInfo() << "UpdateNotifier: the server changed while the device update was offered; the answer is dropped";
         notStarted(QStringLiteral("The connection to the server box changed while the question was open."));
         return;
@@ -458,23 +468,18 @@ void UpdateNotifier::promptDeviceUpdate(const DeviceOffer &offer)
                        : QStringLiteral("An update is running."));
         return;
     }
-    if (ServerSession::generation() != generation) {
-        // The link to the same box was lost and is back, set up: the answer
-        // stands for the devices offered.
-        const OfferedDevices now = outdatedDevices();
-        bool same = now.size() == offer.devices.size();
-        for (auto it = now.cbegin(); same && it != now.cend(); ++it) {
-            const auto offered = offer.devices.constFind(it.key());
-            same = offered != offer.devices.cend() && offered->sameVersions(*it);
-        }
-        if (!same) {
-            qInfo() << "UpdateNotifier: the devices changed while the device update was offered;"
-                    << "the answer is dropped";
-            notStarted(QStringLiteral("The devices changed while the question was open."));
-            return;
-        }
-        qInfo() << "UpdateNotifier: the link came back to the same server box while the device update was"
-                << "offered; the answer stands";
+    // The same box, set up (the link may have been lost and come back
+    // meanwhile): the answer stands for the devices offered.
+    const OfferedDevices now = outdatedDevices();
+    bool same = now.size() == offer.devices.size();
+    for (auto it = now.cbegin(); same && it != now.cend(); ++it) {
+        const auto offered = offer.devices.constFind(it.key());
+        same = offered != offer.devices.cend() && offered->sameVersions(*it);
+    }
+    if (!same) {
+        qInfo() << "UpdateNotifier: the devices changed while the device update was offered; the answer is dropped";
+        notStarted(QStringLiteral("The devices changed while the question was open."));
+        return;
     }
     // Acts for the server of now: the box and the devices are those offered.
     const ServerSession::Run current;

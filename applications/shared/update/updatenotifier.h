@@ -26,7 +26,9 @@ class UpdateChecker;
 // (while its link is set up, while the update page starts, runs an update
 // or downloads) and the download offer (while the update page is busy); an
 // offer that comes due meanwhile, or while a question of the notifier is
-// open, is made once nothing holds it, if it is still due. A Yes given
+// open, is made once nothing holds it, if it is still due. A download asked
+// and answered elsewhere (the update page asks it before an update) is the
+// answer to the download offer, as if the notifier had asked. A Yes given
 // after another server box was found is dropped and told; one given after
 // the link to the same box was lost goes on when the link is back and set
 // up and the devices are those offered, and is told otherwise.
@@ -83,6 +85,9 @@ public slots:
     void setDeviceOfferHeld(UpdateNotifier::OfferHold hold, bool held);
     // Holds the download offer back, or lets it go.
     void setDownloadOfferHeld(UpdateNotifier::OfferHold hold, bool held);
+    // The user was asked elsewhere whether to download the missing archives,
+    // and answered: the download offer counts as made and answered now.
+    void downloadAnswered();
 
 private slots:
     void sendVersionRequest();

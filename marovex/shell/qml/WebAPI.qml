@@ -8,15 +8,16 @@ import LocateServer 1.0
 // log line and the failure callback.
 //
 // A request is checked as ServerInterface checks the calls of C++ code: one
-// sent by code of a page that has closed, or by code that began before the
-// server changed (another server found, the settings lock on, the link
-// lost), is not sent. The callbacks run as the code that sent the request
-// (the same page, server, user's action and writes), so that a request they
-// chain is refused once that page has closed or the server has changed. An
-// answer that comes after the server changed is dropped (its callback would
-// act on a server that has gone): a failure as well. A refused request or a
-// dropped answer of a step the user asked for is told as a refused call of
-// C++ code is: the program shows its one notice.
+// sent by code of a page that has closed, or by code that began before
+// another server box was found, is not sent. The callbacks run as the code
+// that sent the request (the same page, server, user's action and writes),
+// so that a request they chain is refused once that page has closed or
+// another box has been found. An answer that comes after another box was
+// found is dropped (its callback would act on a server that has gone): a
+// failure as well. An answer that comes while the link is lost is handled
+// once the link is back to the same box. A refused request or a dropped
+// answer of a step the user asked for is told as a refused call of C++ code
+// is: the program shows its one notice.
 QtObject {
     id: api
 
@@ -75,7 +76,6 @@ QtObject {
                                       "params": params === undefined ? null : params,
                                       "id": id
                                   })
-        var sentTo = host
         var sentIn = localserver.generation
         var xhr = new XMLHttpRequest()
         var timer = _timerComponent.createObject(api, { "interval": timeout })
@@ -84,7 +84,7 @@ QtObject {
             xhr.abort()
         })
         function answered() {
-            if (host !== sentTo || localserver.generation !== sentIn) {
+            if (localserver.generation !== sentIn) {
                 localserver.dropped(method)
                 fail("WebAPI: the answer to " + method + " is dropped: the server changed since the request")
                 return
@@ -106,8 +106,18 @@ QtObject {
                 return
             }
             if (reply.hasOwnProperty("result")) {
-                if (typeof callback === "function")
+                if (typeof callback !== "function")
+                    return
+                try {
                     callback(reply.result)
+                } catch (e) {
+                    // The page that asked has been deleted, and its callback
+                    // with it: what it would have done is not done.
+                    if (!localserver.ownerDeleted(asked))
+                        throw e
+                    localserver.dropped(method)
+                    console.log("WebAPI: the answer to " + method + " is dropped: the page it was meant for has gone")
+                }
             } else {
                 fail("WebAPI json-rpc error: " + JSON.stringify(reply.error))
             }

@@ -2,6 +2,7 @@
 #include "globalstate.h"
 #include "logcapture.h"
 #include "menumanager.h"
+#include "pageowners.h"
 #include "serversession.h"
 
 #include <QInputMethodEvent>
@@ -74,6 +75,9 @@ private slots:
     void modalGuardOwners();
     void codeOfClosedPage_data();
     void codeOfClosedPage();
+    void whatAClosedPageLeaves_data();
+    void whatAClosedPageLeaves();
+    void menuClosedForAnotherServer();
 
 private:
     QString currentPageName() const;
@@ -602,4 +606,118 @@ void tst_MenuManager::codeOfClosedPage()
     if (closed)
         QCOMPARE(refused.at(0).at(2).toBool(), keyboard); // a timer runs by itself
     guard.reset();
+}
+
+namespace {
+
+// What a page leaves behind that could still run once it has closed.
+enum class Left
+{
+    TimerOfDeletedPage, // a timer its click started, with a context that outlives the page
+    ChildDeletedLater, // an object on the page deleted later, while the closed page is held
+    PageDeletedLater, // the page itself: its closing writes go out
+    ProgramSignal, // a slot on the page for a program-wide signal
+};
+
+// Writes when destroyed, as a widget with a change pending does.
+class WritesWhenDeleted : public QObject
+{
+public:
+    WritesWhenDeleted(std::function<void()> write, QObject *parent)
+        : QObject(parent)
+        , m_write(std::move(write))
+    {
+    }
+    ~WritesWhenDeleted() override { m_write(); }
+
+private:
+    std::function<void()> m_write;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Left)
+
+void tst_MenuManager::whatAClosedPageLeaves_data()
+{
+    QTest::addColumn<Left>("left");
+    QTest::addColumn<int>("calls"); // of the write
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("timer of a deleted page: refused") << Left::TimerOfDeletedPage << 1 << false;
+    QTest::newRow("object deleted later in a closed page: refused") << Left::ChildDeletedLater << 1 << false;
+    QTest::newRow("the closed page deleted: its closing writes go") << Left::PageDeletedLater << 1 << true;
+    QTest::newRow("program-wide signal: not heard") << Left::ProgramSignal << 0 << false;
+}
+
+// Code of a page that the program closed (another server, the lock) runs
+// later only where it may: the closed page's own delete sends its closing
+// writes; a timer that outlives the page, an object deleted later on the
+// page and a program-wide signal send nothing.
+void tst_MenuManager::whatAClosedPageLeaves()
+{
+    QFETCH(Left, left);
+    QFETCH(int, calls);
+    QFETCH(bool, sent);
+
+    m_menus->pushPage(QStringLiteral("wind"));
+    const QPointer<QWidget> area = m_stack->currentWidget();
+    auto *page = qobject_cast<QScrollArea *>(area.data())->widget();
+    int written = 0;
+    bool wentOut = false;
+    const auto write = [&] {
+        ++written;
+        wentOut = ServerSession::mayCall("writeValueConfig");
+    };
+
+    switch (left) {
+    case Left::TimerOfDeletedPage: {
+        auto *button = new QPushButton(QStringLiteral("Later"), page);
+        button->show();
+        QObject *outlives = m_stack.get();
+        connect(button, &QPushButton::clicked, page, [outlives, write] { QTimer::singleShot(50, outlives, write); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        m_menus->closeAll();
+        QTRY_VERIFY(!area); // deleted before the timer fires
+        break;
+    }
+    case Left::ChildDeletedLater: {
+        auto *child = new WritesWhenDeleted(write, page);
+        const MenuManager::ModalGuard held(page); // its box keeps the page
+        m_menus->closeAll();
+        child->deleteLater();
+        QCoreApplication::sendPostedEvents(child, QEvent::DeferredDelete);
+        break;
+    }
+    case Left::PageDeletedLater:
+        new WritesWhenDeleted(write, page);
+        m_menus->closeAll();
+        break;
+    case Left::ProgramSignal:
+        connect(GlobalState::instance(), &GlobalState::DevModeChanged, page, write);
+        m_menus->closeAll();
+        GlobalState::instance()->setDevMode(!GlobalState::instance()->devMode());
+        break;
+    }
+    QTRY_VERIFY(!area);
+    QTRY_COMPARE(written, calls);
+    QCOMPARE(wentOut, sent);
+}
+
+// The menu kept hidden when another server is found closes on the server it
+// was open on: its closing writes would not go to the new one.
+void tst_MenuManager::menuClosedForAnotherServer()
+{
+    m_menus->openMenu();
+    const QPointer<QQuickWidget> menu = m_menus->menuWidget();
+    QVERIFY(menu);
+    const int before = ServerSession::generation();
+    m_menus->closeForAnotherServer();
+    ServerSession::otherServer(QStringLiteral("another server box was found"));
+    QCOMPARE(PageOwners::closedItselfIn(menu), before);
+    QVERIFY(!m_menus->menuWidget());
+    m_menus->openMenu();
+    QVERIFY(m_menus->menuWidget() && m_menus->menuWidget() != menu.data());
+    QVERIFY(!PageOwners::isClosed(m_menus->menuWidget()));
+    QTRY_VERIFY(!menu);
 }

@@ -57,6 +57,7 @@ enum class Trigger
 {
     OtherServer, // discovery finds another server: every page closes
     LockAtReconnect, // another station set the PIN; the link drops and comes back: locked pages close
+    Reconnect, // the link drops and comes back: the pages stay
 };
 
 enum class Place
@@ -312,7 +313,15 @@ UnderTheBox::Step tst_PageQuestions::fireStep(Trigger trigger, Marovex *shown)
 {
     return [this, shown, trigger] {
         clearCalls();
-        return trigger == Trigger::OtherServer ? m_boxes.moveToOtherBox(shown) : m_boxes.lockAtReconnect(shown);
+        switch (trigger) {
+        case Trigger::OtherServer:
+            return m_boxes.moveToOtherBox(shown);
+        case Trigger::LockAtReconnect:
+            return m_boxes.lockAtReconnect(shown);
+        case Trigger::Reconnect:
+            return m_boxes.reconnect(shown);
+        }
+        return false;
     };
 }
 
@@ -342,6 +351,9 @@ void tst_PageQuestions::closedUnderQuestion_data()
         QTest::addRow("%s, another server", place.name) << place.place << Trigger::OtherServer << true;
         QTest::addRow("%s, lock at reconnect", place.name)
             << place.place << Trigger::LockAtReconnect << place.locked;
+        // The same box: the answer is carried out as without the blip.
+        if (place.place != Place::DistanceRunEnd && place.place != Place::MhuWizardStored)
+            QTest::addRow("%s, link lost and back", place.name) << place.place << Trigger::Reconnect << false;
     }
 }
 
@@ -505,10 +517,21 @@ void tst_PageQuestions::closedUnderQuestion()
 
     // The trigger, as it comes from the network while the box is open.
     UnderTheBox script(match, fireStep(trigger, &window), answer);
-    ask();
+    // Delivered to the page as an event, as a user's click is: the page's
+    // code runs as the program runs it.
+    bool asked = false;
+    QString done; // looked at once the box's code has returned
+    QMetaObject::invokeMethod(
+        page.data(),
+        [&] {
+            ask();
+            done = wentOn ? wentOn() : QString();
+            asked = true;
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 60000);
     QVERIFY(script.closedUnderBox);
     QVERIFY(script.answered);
-    const QString done = wentOn ? wentOn() : QString();
 
     // Nothing the box asked for was carried out on a page that has gone.
     QCoreApplication::processEvents();
@@ -516,7 +539,7 @@ void tst_PageQuestions::closedUnderQuestion()
     if (trigger == Trigger::OtherServer) {
         QCOMPARE(ConfigManager::serverAddress(), m_otherBox);
         QCOMPARE(calls(m_sim, forbidden), QStringList());
-    } else {
+    } else if (trigger == Trigger::LockAtReconnect) {
         QCOMPARE(GlobalState::instance()->pin(), QStringLiteral("4711"));
     }
     QCOMPARE(window.currentIndex(), int(Marovex::ApplicationIndex));
@@ -529,11 +552,15 @@ void tst_PageQuestions::closedUnderQuestion()
         QCOMPARE(stack->currentWidget(), window.dashboard());
         QVERIFY(menus->pageNames().isEmpty());
     } else {
-        // The lock does not guard the page: the answer is carried out.
+        // The lock does not guard the page, or the link came back to the
+        // same box: the answer is carried out, and nothing says otherwise.
         QVERIFY(page);
         QCOMPARE(stack->currentWidget(), page.data());
         QCOMPARE(menus->pageNames(), namesBefore);
+        QVERIFY(!forbidden.isEmpty());
         QVERIFY(!calls(now, forbidden).isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!TwoBoxes::refusalNotice(window));
     }
     QCOMPARE(menus->modalGuards(), 0);
 

@@ -342,16 +342,18 @@ void tst_QmlGone::backupRestore_data()
     QTest::addColumn<Trigger>("trigger");
 
     QTest::newRow("restored") << Trigger::None;
-    QTest::newRow("link lost and back during the upload") << Trigger::Reconnect;
+    // The same box: the restore goes on as without the blip.
+    QTest::newRow("link lost and back during the upload: restored") << Trigger::Reconnect;
     // Held as while a blocking call runs: the page is closed, not deleted,
     // when its upload ends.
     QTest::newRow("another server during the upload") << Trigger::OtherServer;
 }
 
 // Backup's restore: the user's yes uploads the settings, and the box is
-// asked to take them once the upload has ended. The server changed during
-// the upload: it is not asked, neither box takes anything, the page says
-// that the restore failed and the user is told.
+// asked to take them once the upload has ended, also when the link to it
+// was lost and came back meanwhile. Another server found during the upload:
+// no box is asked, neither takes anything, the page says that the restore
+// failed and the user is told.
 void tst_QmlGone::backupRestore()
 {
     QFETCH(Trigger, trigger);
@@ -399,7 +401,7 @@ void tst_QmlGone::backupRestore()
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
 
     const QString method = QStringLiteral("systemRestore");
-    if (trigger == Trigger::None) {
+    if (trigger != Trigger::OtherServer) {
         QCOMPARE(calls(m_sim, method).size(), 1);
         QCOMPARE(status(), QStringLiteral("Settings restored"));
         QCoreApplication::processEvents();
@@ -412,12 +414,8 @@ void tst_QmlGone::backupRestore()
     QCOMPARE(status(), QStringLiteral("Restore failed: the server did not take the settings, or it changed meanwhile"));
     QTRY_VERIFY(TwoBoxes::refusalNotice(window));
     QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(QLatin1String("Nothing was stored")));
-    if (trigger == Trigger::OtherServer) {
-        hold.reset();
-        QTRY_VERIFY(!root);
-    } else {
-        QVERIFY(root);
-    }
+    hold.reset();
+    QTRY_VERIFY(!root);
 }
 
 MAROVEX_TEST_MAIN(tst_QmlGone)

@@ -5,7 +5,10 @@
 #include "commitwidget.h"
 #include "configlinkservice.h"
 #include "configmanager.h"
+#include "configwin.h"
 #include "discoveryservice.h"
+#include "displaysetup.h"
+#include "elementmenu.h"
 #include "distancerun.h"
 #include "globalstate.h"
 #include "jsonrpcservice.h"
@@ -233,17 +236,24 @@ void tst_ServerGone::closingWrites()
 
 void tst_ServerGone::pageBuiltAcrossServerChange_data()
 {
+    QTest::addColumn<bool>("displayWindow"); // else the boatspeed page of the calibration menu
     QTest::addColumn<Trigger>("trigger");
 
-    QTest::newRow("built on the box") << Trigger::None;
-    QTest::newRow("another server while it reads") << Trigger::OtherServer;
+    QTest::newRow("menu page, built on the box") << false << Trigger::None;
+    QTest::newRow("menu page, another server while it reads") << false << Trigger::OtherServer;
+    // A page that the menu's code builds and pushes itself.
+    QTest::newRow("display window, built on the box") << true << Trigger::None;
+    QTest::newRow("display window, another server while it reads") << true << Trigger::OtherServer;
 }
 
-// A page reads the box while it is built. Another server found while its
-// first read waits: the page, filled (or not) from the old box, is not shown
-// on the new one.
+// A page reads the box while it is built, after the user's click in a menu.
+// Another server found while its first read waits: the page, filled (or
+// not) from the old box, is not shown on the new one, however it is pushed.
+// The click only read: nothing tells the user that something was not
+// stored.
 void tst_ServerGone::pageBuiltAcrossServerChange()
 {
+    QFETCH(bool, displayWindow);
     QFETCH(Trigger, trigger);
 
     Marovex::Options windowOptions = m_boxes.options(false);
@@ -251,23 +261,40 @@ void tst_ServerGone::pageBuiltAcrossServerChange()
     Marovex window(windowOptions);
     QVERIFY(TwoBoxes::comeUp(window));
     MenuManager *menus = MenuManager::instance();
+    DisplaySetup::registerQmlType();
+    menus->pushMenu(displayWindow ? QStringLiteral("MenuDisplaySetup.qml") : QStringLiteral("MenuCalibration.qml"));
+    QQuickWidget *menu = menus->menuWidget();
+    QVERIFY(menu && menu->rootObject());
+    // The menu's row: the display "Glassel-1L", or the calibration level's "Boatspeed".
+    QQuickItem *row = nullptr;
+    const QString rowName = displayWindow ? QStringLiteral("menuEntry_Glassel-1L") : QStringLiteral("menuEntry_boatspeed");
+    QTRY_VERIFY((row = findQuickItem(menu, rowName)));
+    const QString firstRead = displayWindow ? QStringLiteral("getPresetConfig") : QStringLiteral("getConfigSetting");
 
     LogCapture log;
-    QVERIFY(answersHeld(trigger, window, {QStringLiteral("getConfigSetting")},
-                        [menus] { menus->pushPage(QStringLiteral("boatspeed")); }));
+    QVERIFY(answersHeld(trigger, window, {firstRead}, [menu, row] { clickQuickItem(menu, row); }));
 
     if (trigger == Trigger::None) {
-        QCOMPARE(menus->pageNames(), QStringList {QStringLiteral("boatspeed")});
-        QVERIFY(TwoBoxes::pageShown());
+        QCOMPARE(menus->pageNames(), QStringList {displayWindow ? QString() : QStringLiteral("boatspeed")});
+        QWidget *shown = TwoBoxes::pageShown();
+        QVERIFY(shown);
+        if (displayWindow)
+            QVERIFY(qobject_cast<ConfigWin *>(shown) && qobject_cast<ConfigWin *>(shown)->isAvailable());
         return;
     }
     QCOMPARE(menus->pageNames(), QStringList());
     QCOMPARE(menus->pageStack()->currentIndex(), 0);
-    QVERIFY(log.contains(
-        QStringLiteral("MenuManager: the pages were closed while boatspeed was being built; it is not shown")));
+    QVERIFY(log.contains(displayWindow
+                             ? QStringLiteral("MenuManager: the page ConfigWin was built for a page or server that "
+                                              "has gone; it is not shown")
+                             : QStringLiteral("MenuManager: the pages were closed while boatspeed was being built; "
+                                              "it is not shown")));
     QTRY_COMPARE_WITH_TIMEOUT(ConfigManager::serverAddress(), m_otherBox, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
     QCOMPARE(menus->pageNames(), QStringList());
+    QCOMPARE(menus->pageStack()->currentIndex(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!TwoBoxes::refusalNotice(window));
 }
 
 void tst_ServerGone::windowOfClosedPage_data()
@@ -565,30 +592,34 @@ void tst_ServerGone::qmlChain_data()
 {
     QTest::addColumn<Chain>("chain");
     QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<bool>("answerWhileDown"); // the link stays down until the first answer has come
 
     for (const auto &[name, chain] : {std::pair {"factory reset", Chain::FactoryReset},
                                       std::pair {"value name", Chain::ValueName},
                                       std::pair {"interface address and port", Chain::InterfaceAddress}}) {
-        QTest::addRow("%s, answered", name) << chain << Trigger::None;
-        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer;
-        // The page stays open.
-        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect;
-        // The answer is dropped at the link loss already, before the set-up
-        // finds the lock: what the lock adds is that the page closes. (A
-        // request that only the lock stops, sent by the closed page after
-        // the link is back, is in tst_qmlgone.)
-        QTest::addRow("%s, link lost and back locked", name) << chain << Trigger::LockAtReconnect;
+        QTest::addRow("%s, answered", name) << chain << Trigger::None << false;
+        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer << false;
+        // The answer comes from the same box: the chain ends as without the
+        // blip, the page open; an answer that comes while the link is down
+        // is handled once it is back.
+        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect << false;
+        QTest::addRow("%s, link lost, answered, back", name) << chain << Trigger::Reconnect << true;
+        // The answer is handled once the link is back, when the set-up has
+        // found the lock and closed the page: what it chains is not sent.
+        QTest::addRow("%s, link lost and back locked", name) << chain << Trigger::LockAtReconnect << false;
     }
 }
 
 // A QML page's chain of requests that the user began (a click, a key),
-// whose first answer comes after the server changed: the request it would
-// chain reaches neither box, and the user is told that nothing, or not all,
-// was stored.
+// whose first answer comes after another server was found, or after the
+// lock closed the page: the request it would chain reaches neither box, and
+// the user is told that nothing, or not all, was stored. Across a mere link
+// blip the chain ends as without it.
 void tst_ServerGone::qmlChain()
 {
     QFETCH(Chain, chain);
     QFETCH(Trigger, trigger);
+    QFETCH(bool, answerWhileDown);
 
     Marovex window(m_boxes.options(false));
     QVERIFY(TwoBoxes::comeUp(window));
@@ -649,18 +680,49 @@ void tst_ServerGone::qmlChain()
     LogCapture log;
     step();
     QTRY_COMPARE(calls(m_sim, {first}).size(), 1);
-    QVERIFY(m_boxes.fire(trigger, &window));
+    if (answerWhileDown) {
+        // The link service stops: the link stays down while the answer
+        // comes, and nothing is chained meanwhile.
+        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+        const quint16 linkPort = m_sim.get<quint16>([](ServerBoxSim &box) {
+            const quint16 port = box.configLink()->port();
+            box.configLink()->stop();
+            box.configLink()->closeClients();
+            return port;
+        });
+        QVERIFY(lost.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
+        QVERIFY(!ConfigManager::isConnected());
+        const QStringList whileDown = calls(m_sim, methods);
+        QCOMPARE(std::count_if(whileDown.cbegin(), whileDown.cend(), chained), 0);
+        const QHostAddress box = m_box;
+        m_sim.run([box, linkPort](ServerBoxSim &sim) { sim.configLink()->start(box, linkPort); });
+        QTRY_VERIFY_WITH_TIMEOUT(ConfigManager::isConnected(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    } else {
+        QVERIFY(m_boxes.fire(trigger, &window));
+    }
 
     // Every answer has come, and what its callback sent as well.
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
     const QStringList sent = calls(m_sim, methods);
     const QString dropped
         = QStringLiteral("WebAPI: the answer to %1 is dropped: the server changed since the request").arg(first);
-    if (trigger == Trigger::None) {
+    const auto notSent = [&log] {
+        const QStringList lines = log.lines();
+        return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("WebAPI: "))
+                && line.endsWith(QLatin1String(" not sent: the page or server it was meant for has gone"));
+        });
+    };
+    if (trigger == Trigger::None || trigger == Trigger::Reconnect) {
         QCOMPARE(std::count_if(sent.cbegin(), sent.cend(), chained), 1);
         QVERIFY(!log.contains(dropped));
+        QVERIFY(!notSent());
         QCoreApplication::processEvents();
         QVERIFY(!TwoBoxes::refusalNotice(window));
+        QVERIFY(root);
+        QCOMPARE(calls(m_other, methods), QStringList());
         return;
     }
     // The first request only, sent before the change; the user is told that
@@ -668,19 +730,17 @@ void tst_ServerGone::qmlChain()
     QCOMPARE(sent.size(), 1);
     QVERIFY2(!chained(sent.constFirst()), qPrintable(sent.constFirst()));
     QCOMPARE(calls(m_other, methods), QStringList());
-    QVERIFY(log.contains(dropped));
+    // Another box: the answer is dropped; the lock: the page closed and
+    // what it chains is not sent, or, once the page has been deleted, the
+    // answer is dropped.
+    const QString pageGone
+        = QStringLiteral("WebAPI: the answer to %1 is dropped: the page it was meant for has gone").arg(first);
+    QVERIFY(trigger == Trigger::OtherServer ? log.contains(dropped) : (notSent() || log.contains(pageGone)));
     QTRY_VERIFY(TwoBoxes::refusalNotice(window));
     QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(
         chain == Chain::InterfaceAddress ? QLatin1String("Not all settings were stored")
                                          : QLatin1String("Nothing was stored")));
-    if (trigger == Trigger::Reconnect) {
-        QVERIFY(root);
-        if (chain == Chain::FactoryReset)
-            QCOMPARE(root->property("status").toString(),
-                     QStringLiteral("Factory reset not done: the server did not answer, or it changed meanwhile"));
-    } else {
-        QTRY_VERIFY(!root);
-    }
+    QTRY_VERIFY(!root);
     QCOMPARE(calls(m_other, methods), QStringList());
 }
 

@@ -66,6 +66,7 @@ private slots:
     void downloadOfferAccepted();
     void deviceOfferAccepted();
     void noDeviceOfferDuringUpdate();
+    void updateStartAsksOnce_data();
     void updateStartAsksOnce();
     void runningPageLeftAlone();
     void failedRestartReported();
@@ -126,6 +127,7 @@ void tst_UpdateShell::init()
     settings.setValue(QStringLiteral("Update/cloudHost"), m_cloud.hostSetting());
     settings.sync();
     clearFirmwareFolder();
+    m_cloud.setArchive(archiveName, m_archive);
     // A device that still runs the older version (an earlier case updated it).
     const bool peer = m_sim.get<bool>([](ServerBoxSim &box) {
         box.removeDevicePeers();
@@ -274,32 +276,75 @@ void tst_UpdateShell::noDeviceOfferDuringUpdate()
     QCOMPARE(m_sim.get<int>([](ServerBoxSim &box) { return box.devicePeers().constFirst()->images().size(); }), 1);
 }
 
+void tst_UpdateShell::updateStartAsksOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("downloadFails");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << false;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes, the download fails, Close") << int(QMessageBox::Yes) << true;
+}
+
 // Marovex started for an update (as "--update" starts it) with the archive
 // missing: the page's start waits for the first device check and then asks
-// whether to download. The notifier's download offer, due meanwhile, waits:
-// one question, and its Yes downloads with no other box left asking.
+// whether to download. The notifier's offers, due meanwhile, wait; the
+// page's answer is the answer to the download offer: once the page and its
+// download window let go, no other question comes, and the page is ready
+// for the next start.
 void tst_UpdateShell::updateStartAsksOnce()
 {
+    QFETCH(int, answer);
+    QFETCH(bool, downloadFails);
+    if (downloadFails)
+        m_cloud.setArchive(archiveName, m_archive, UpdateCloud::ArchiveAnswer::NotFound);
     ModalScript script;
-    script.then(ModalScript::button(QMessageBox::Yes));
+    script.then(ModalScript::button(QMessageBox::StandardButton(answer)));
     LogCapture log;
     auto marovex = window(false);
     marovex->startDeviceUpdate();
-    DeviceList *page = updatePage();
+    QPointer<DeviceList> page = updatePage();
     QVERIFY(page);
-    QTRY_VERIFY_WITH_TIMEOUT(page->downloadWindow(), 20000);
-    QPointer<DownloadWidget> download = page->downloadWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(download->findChild<QLabel *>(QStringLiteral("fileLabel"))->text(),
-                              QStringLiteral("Finished."), 10000);
-    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(archiveName)), m_archive);
+    QTRY_VERIFY_WITH_TIMEOUT(!script.boxes.isEmpty(), 20000);
+    // The download offer came due while the page started, and waited.
+    QVERIFY(!log.startingWith(QStringLiteral("UpdateNotifier: the download offer waits:")).isEmpty());
+    if (answer == QMessageBox::Yes) {
+        QTRY_VERIFY(page->downloadWindow());
+        QPointer<DownloadWidget> download = page->downloadWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(download->findChild<QLabel *>(QStringLiteral("fileLabel"))->text(),
+                                  downloadFails ? QStringLiteral("File download failed.")
+                                                : QStringLiteral("Finished."),
+                                  10000);
+        auto *button = download->findChild<QPushButton *>(QStringLiteral("button"));
+        QCOMPARE(button->text(), downloadFails ? QStringLiteral("Close") : QStringLiteral("Continue"));
+        button->click();
+        QTRY_VERIFY(!download);
+    }
+    // The page lets go of the notifier's offers; they are decided once the
+    // link is set up and the device list has settled.
+    QTRY_VERIFY(!GlobalState::instance()->updateStarting() && !GlobalState::instance()->updateMode());
+    UpdateNotifier *notifier = marovex->updateNotifier();
+    QTRY_VERIFY_WITH_TIMEOUT(!notifier->deviceOfferHeld() && !notifier->deviceOfferPending()
+                                 && !notifier->downloadOfferPending(),
+                             15000);
     QCoreApplication::processEvents();
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(script.boxes.size(), 1);
-    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Device update"));
+    QStringList titles;
+    for (const ModalScript::Box &box : qAsConst(script.boxes))
+        titles << box.title;
+    QCOMPARE(titles.join(QStringLiteral(" | ")), QStringLiteral("Device update"));
     QVERIFY(script.unexpected.isEmpty());
-    // The download offer came due while the page started, and waited.
-    QVERIFY(marovex->updateNotifier()->downloadOfferPending());
-    QVERIFY(!log.startingWith(QStringLiteral("UpdateNotifier: the download offer waits:")).isEmpty());
+
+    QCOMPARE(updatePage(), page.data());
+    QVERIFY(!page->downloadWindow());
+    QVERIFY(page->running().isEmpty());
+    QTRY_VERIFY(page->findChild<DeviceUpdateWidget *>(QStringLiteral("deviceRow_") + peerSerial));
+    QVERIFY(page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->isVisible());
+    QVERIFY(page->findChild<QPushButton *>(QStringLiteral("startButton"))->isVisible());
+    auto *status = page->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Veltora devices ready for updates:"));
+    const bool fetched = answer == QMessageBox::Yes && !downloadFails;
+    QCOMPARE(readAll(firmwareFolder().absoluteFilePath(archiveName)), fetched ? m_archive : QByteArray());
 }
 
 void tst_UpdateShell::runningPageLeftAlone()

@@ -638,8 +638,7 @@ void tst_UpdateNotifier::yesAfterServerChangeDropped()
     User user;
     user.answers = {true, false};
     user.beforeAnswer = [] {
-        ServerSession::advance(ServerSession::Change::OtherServer,
-                               QStringLiteral("another server box was found"));
+        ServerSession::otherServer(QStringLiteral("another server box was found"));
     };
     Run run = start("3.6.0", filesReady);
     QSignalSpy deviceUpdate(run.notifier.get(), &UpdateNotifier::deviceUpdate);
@@ -711,22 +710,24 @@ void tst_UpdateNotifier::noSecondQuestionWhileOpen()
     User user;
     user.answers = {false, false};
     Run run = start("3.6.0");
+    bool dueWhileOpen = false;
     user.beforeAnswer = [&] {
         run.notifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
         run.checker->loadServerDevices(
             {{"Q9", QVariantMap {{"Serial", "Q9-9999"}, {"ApplicationVer", "3.6.0"}}}});
         run.notifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, false);
-        // The settle time ends while the question is open.
-        if (!QTest::qWaitFor(
-                [&] {
-                    return log.contains("UpdateNotifier: the device update offer waits: a question is open")
-                        || user.boxes.size() > 1;
-                },
-                5000))
-            qWarning("the offer did not come due while the question was open");
+        // The settle time ends while the question is open: the offer waits
+        // for it, or (the fault) opens a second question over it.
+        dueWhileOpen = QTest::qWaitFor(
+            [&] {
+                return log.contains("UpdateNotifier: the device update offer waits: a question is open")
+                    || user.boxes.size() > 1;
+            },
+            5000);
     };
     QTRY_COMPARE_WITH_TIMEOUT(user.boxes.size(), 2, 10000);
     waitForChecked(run);
+    QVERIFY2(dueWhileOpen, "the offer did not come due while the question was open");
     QCOMPARE(user.mostOpen, 1);
     QCOMPARE(user.titles(), (QStringList {"Veltora device updates", "Veltora device updates"}));
 }
@@ -734,36 +735,53 @@ void tst_UpdateNotifier::noSecondQuestionWhileOpen()
 void tst_UpdateNotifier::heldDownloadOfferComesWhenLetGo_data()
 {
     QTest::addColumn<bool>("stillMissing");
-    QTest::newRow("archive still missing") << true;
-    QTest::newRow("archive fetched meanwhile") << false;
+    QTest::addColumn<bool>("answeredOnPage");
+    QTest::newRow("archive still missing") << true << false;
+    QTest::newRow("archive fetched meanwhile") << false << false;
+    QTest::newRow("answered on the update page, archive still missing") << true << true;
 }
 
 // The download offer comes due while the update page starts an update: no
-// box then; once let go, the box comes if the archive is still missing.
+// box then; once let go, the box comes if the archive is still missing,
+// unless the page has asked the same and been answered. Either answer holds
+// for the day: a start later that day asks nothing.
 void tst_UpdateNotifier::heldDownloadOfferComesWhenLetGo()
 {
     QFETCH(bool, stillMissing);
+    QFETCH(bool, answeredOnPage);
     LogCapture log;
     User user;
     user.answers = {false};
-    Run run = start("3.6.1");
-    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, true);
-    waitForChecked(run);
-    run.notifier->supportDeviceUpdates();
-    QVERIFY(run.notifier->downloadOfferPending());
-    QCOMPARE(log.startingWith("UpdateNotifier: the download offer waits: UpdateStarting").size(), 1);
-    // Another hold takes over, as the page's download follows its question.
-    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, true);
-    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, false);
-    QCoreApplication::processEvents();
-    QVERIFY(run.notifier->downloadOfferPending());
-    if (!stillMissing)
-        fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
-    run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, false);
-    QTRY_VERIFY(!run.notifier->downloadOfferPending());
-    QCOMPARE(run.notifier->filesReady(), !stillMissing);
-    QCOMPARE(user.titles(), stillMissing ? QStringList {"Veltora update download"} : QStringList {});
-    QCOMPARE(QSettings().contains("UpdateDownload/lastCheck"), stillMissing);
+    {
+        Run run = start("3.6.1");
+        run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, true);
+        waitForChecked(run);
+        run.notifier->supportDeviceUpdates();
+        QVERIFY(run.notifier->downloadOfferPending());
+        QCOMPARE(log.startingWith("UpdateNotifier: the download offer waits: UpdateStarting").size(), 1);
+        if (answeredOnPage)
+            run.notifier->downloadAnswered();
+        // Another hold takes over, as the page's download follows its question.
+        run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, true);
+        run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateStarting, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(run.notifier->downloadOfferPending(), !answeredOnPage);
+        if (!stillMissing)
+            fillFirmwareFolder({"veltora-q9-update-3.6.1.tar.gz"});
+        run.notifier->setDownloadOfferHeld(UpdateNotifier::UpdateRunning, false);
+        QTRY_VERIFY(!run.notifier->downloadOfferPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(run.notifier->filesReady(), !stillMissing);
+        QCOMPARE(user.titles(), stillMissing && !answeredOnPage ? QStringList {"Veltora update download"}
+                                                                : QStringList {});
+        QCOMPARE(QSettings().contains("UpdateDownload/lastCheck"), stillMissing);
+    }
+    m_now = today(11, 0);
+    Run later = start("3.6.1");
+    waitForChecked(later);
+    later.notifier->supportDeviceUpdates(); // a box would open and be answered within
+    QCOMPARE(later.notifier->filesReady(), !stillMissing);
+    QCOMPARE(user.boxes.size(), stillMissing && !answeredOnPage ? 1 : 0);
 }
 
 // The only outdated device's heartbeat times out while the offer waits for
@@ -808,8 +826,7 @@ void tst_UpdateNotifier::failedStart()
     User user;
     if (otherServer)
         user.beforeAnswer = [] {
-            ServerSession::advance(ServerSession::Change::OtherServer,
-                                   QStringLiteral("another server box was found"));
+            ServerSession::otherServer(QStringLiteral("another server box was found"));
         };
     m_startWorks = false;
     m_cloud.setVersions(UpdateCloud::VersionsAnswer::Document, document("3.7.0"));
