@@ -1,8 +1,8 @@
 #include "discoveryservice.h"
+#include "testnetns.h"
 #include "udphbclient.h"
 #include "udphbtestsettings.h"
 
-#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,17 +40,7 @@ int tst_UdpHBClientMulticast::multicastRequests() const
 void tst_UdpHBClientMulticast::initTestCase()
 {
     // Only inside the namespace: nowhere else may the group be joined or sent to.
-    bool inNamespace = false;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            continue;
-        if (interface.name() != QLatin1String("vt0") && interface.name() != QLatin1String("vt1"))
-            QSKIP("not in the test's network namespace: run through tests/common/run-in-netns");
-        for (const QNetworkAddressEntry &entry : interface.addressEntries())
-            inNamespace = inNamespace || entry.ip() == m_deviceAddress;
-    }
-    if (!inNamespace)
+    if (!inTestNetworkNamespace())
         QSKIP("not in the test's network namespace: run through tests/common/run-in-netns");
 
     m_device.setHeartbeatTargets({}); // multicast only
