@@ -83,8 +83,7 @@ int main(int argc, char *argv[])
     QNetworkAccessManager manager;
     manager.setTransferTimeout(10000);
     QNetworkRequest request(versionsServiceUrl());
-    UpdateSettings::trustCloudCertificate(request);
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply = UpdateSettings::get(&manager, request);
     if (!waitFor([reply] { return reply->isFinished(); }, 20000))
         fail(QStringLiteral("no answer from %1").arg(versionsServiceUrl().toString()));
     if (reply->error() != QNetworkReply::NoError)

@@ -316,9 +316,7 @@ void FtpClient::downloadFile(QString sourceName, QString fileName)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(2);
     // The update cloud's own certificate is trusted for the cloud alone.
-    UpdateSettings::trustCloudCertificate(request);
-    m_reply = m_manager->get(request);
-    UpdateSettings::judgeRedirects(m_reply, [this] {
+    m_reply = UpdateSettings::get(m_manager, request, [this] {
         if (m_error == QNetworkReply::NoError) {
             m_error = QNetworkReply::InsecureRedirectError;
             m_errorText = QStringLiteral("Redirect to another origin refused");

@@ -92,10 +92,8 @@ void UpdateNotifier::sendVersionRequest()
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1-%2").arg(m_programName, m_programVersion));
     // The versions decide what is downloaded: no redirect away from HTTPS.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    UpdateSettings::trustCloudCertificate(request);
     qDebug() << "Version request query" << url;
-    QNetworkReply *reply = m_manager->get(request);
-    UpdateSettings::judgeRedirects(reply);
+    QNetworkReply *reply = UpdateSettings::get(m_manager, request);
     // A document past the limit is not read to its end.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumReplySize && reply->isRunning())

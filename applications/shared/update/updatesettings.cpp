@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -96,8 +97,7 @@ QString otherOrigin(const QUrl &from, const QUrl &target)
     return QString();
 }
 
-} // namespace
-
+// Follows or refuses each redirect of a trusted request (see get()).
 void judgeRedirects(QNetworkReply *reply, const std::function<void()> &refused)
 {
     const QNetworkRequest request = reply->request();
@@ -119,6 +119,16 @@ void judgeRedirects(QNetworkReply *reply, const std::function<void()> &refused)
             refused();
         reply->abort();
     });
+}
+
+} // namespace
+
+QNetworkReply *get(QNetworkAccessManager *manager, QNetworkRequest request, const std::function<void()> &refused)
+{
+    trustCloudCertificate(request);
+    QNetworkReply *reply = manager->get(request);
+    judgeRedirects(reply, refused);
+    return reply;
 }
 
 QUrl httpsBase(const QString &host, const char *what)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -29,20 +30,21 @@ QString cloudCertificate();
 // Makes a request to the update cloud or the release notes trust the
 // certificates of cloudCertificate() besides the system's authorities: only
 // when its URL is HTTPS on the host and port of cloudHost() or
-// releaseNotesHost(), and then with redirects kept on that origin: they
-// wait for judgeRedirects() on the request's reply
-// (UserVerifiedRedirectPolicy), which must be run on it. Every other
-// request, and every other connection of the program, trusts the system's
-// authorities alone. A file that cannot be read or holds no certificate is
-// logged and adds nothing. Run it after the request's own attributes are set.
+// releaseNotesHost(), and then with redirects kept on that origin, which the
+// program judges (UserVerifiedRedirectPolicy: a redirect of a request sent
+// otherwise than by get() below waits for ever). Every other request, and
+// every other connection of the program, trusts the system's authorities
+// alone. A file that cannot be read or holds no certificate is logged and
+// adds nothing.
 void trustCloudCertificate(QNetworkRequest &request);
-// On the reply to a request that trustCloudCertificate() made trust the
-// certificate: follows each redirect on the request's origin (HTTPS on the
-// same host and port, HTTPS's own port 443 named or not, no user
-// information) and refuses any other with a log line, calling refused (for
-// the caller's error, InsecureRedirectError) before the reply is aborted.
-// Does nothing on other replies, whose redirects Qt judges.
-void judgeRedirects(QNetworkReply *reply, const std::function<void()> &refused = {});
+// Sends the request, its own attributes set, as trustCloudCertificate()
+// makes it. A redirect of a trusted request is followed on the request's
+// origin (HTTPS on the same host and port, HTTPS's own port 443 named or not,
+// no user information); any other is refused with a log line, calling
+// refused (for the caller's error, InsecureRedirectError) before the reply
+// is aborted. Other requests' redirects Qt judges.
+QNetworkReply *get(QNetworkAccessManager *manager, QNetworkRequest request,
+                   const std::function<void()> &refused = {});
 
 // "https://" + host, without the port when it is HTTPS's own (443), or an
 // invalid URL (with a log line) when the host is empty, names another scheme

@@ -148,8 +148,7 @@ QVariantMap tst_UpdateDefaultBoat::cloudVersions()
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(versionsServiceUrl());
-    UpdateSettings::trustCloudCertificate(request);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    std::unique_ptr<QNetworkReply> reply(UpdateSettings::get(&manager, request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!finished.wait(10000) || reply->error() != QNetworkReply::NoError) {
         qWarning() << "the versions:" << reply->errorString();
