@@ -432,21 +432,29 @@ settings_state() {
 # A settings file that the run must not write is left as it is, and the run
 # stops before the program starts, saying why: a read-only file, a symbolic
 # link (its target keeps the user's value), a file with a line QSettings
-# cannot read (writing would drop it), and a folder that cannot be written.
+# cannot read (writing would drop it), a file whose mode lets nobody read it
+# (named as unreadable, not as read-only), and a folder that cannot be
+# written. Glassel's run writes Glassel.conf too: a refused Marovex.conf
+# leaves Glassel.conf as it was as well.
 # Read-only bits do not stop root, which runs this test (or root of a user
 # namespace, tests/common/run-in-netns): there the folder is a path under a
 # regular file, which nobody can write into.
 settings_left_alone() {
-    local home="$work/build/marovex-settings" elsewhere="$work/elsewhere.conf" row name why
-    local settings="$home/Veltora/Marovex.conf"
-    for row in 'read-only:is read-only' 'link:is a symbolic link' \
-        'unreadable:holds lines that QSettings cannot read' 'folder:cannot be written'; do
-        name="${row%%:*}"
+    local elsewhere="$work/elsewhere.conf" row program name why home settings
+    for row in 'marovex read-only:is read-only' 'marovex link:is a symbolic link' \
+        'marovex unreadable:holds lines that QSettings cannot read' 'marovex mode-000:is unreadable' \
+        'marovex folder:cannot be written' 'glassel read-only:is read-only'; do
+        read -r program name <<< "${row%%:*}"
         why="${row#*:}"
+        home="$work/build/$program-settings"
+        settings="$home/Veltora/Marovex.conf"
         chmod -R u+w "$home" 2>/dev/null || true
         rm -rf "$home" "$elsewhere"
         mkdir -p "$home/Veltora"
         printf '[Network]\nHttpPort=1\n' > "$settings"
+        if [ "$program" = glassel ]; then
+            printf '[Network]\nHttpPort=1\n' > "$home/Veltora/Glassel.conf"
+        fi
         case "$name" in
         read-only)
             chmod a-w "$settings"
@@ -458,6 +466,9 @@ settings_left_alone() {
         unreadable)
             printf 'not a setting\n' >> "$settings"
             ;;
+        mode-000)
+            chmod 000 "$settings"
+            ;;
         folder)
             chmod a-w "$home/Veltora"
             if touch "$home/Veltora/probe" 2>/dev/null; then
@@ -467,27 +478,31 @@ settings_left_alone() {
             ;;
         esac
         settings_state "$home" "$elsewhere" > "$work/settings.before"
-        start_run --exit 0
+        start_run "$program" --exit 0
         if ! wait_for 15 not alive "$run_pid"; then
-            fail "left alone ($name): scripts/run did not end"
+            fail "left alone ($program $name): scripts/run did not end"
             show_log
             return
         fi
         finish_run
-        [ "$run_status" = 1 ] || fail "left alone ($name): scripts/run ended with $run_status, not 1"
+        [ "$run_status" = 1 ] || fail "left alone ($program $name): scripts/run ended with $run_status, not 1"
         if ! grep -qF "run-settings: $settings $why" "$work/run.log" \
-            || ! grep -qF "run: marovex does not start: " "$work/run.log" || grep -q Traceback "$work/run.log"; then
-            fail "left alone ($name): the run does not say that $settings $why and that marovex does not start"
+            || ! grep -qF "run: $program does not start: " "$work/run.log" || grep -q Traceback "$work/run.log"; then
+            fail "left alone ($program $name): the run does not say that $settings $why and that $program" \
+                "does not start"
             show_log
         fi
         if ! settings_state "$home" "$elsewhere" | cmp -s "$work/settings.before" -; then
-            fail "left alone ($name): the settings did not stay as they were:"
+            fail "left alone ($program $name): the settings did not stay as they were:"
             diff "$work/settings.before" <(settings_state "$home" "$elsewhere") >&2 || true
         fi
-        wait_for 10 not answers || fail "left alone ($name): the simulator still answers"
+        wait_for 10 not answers || fail "left alone ($program $name): the simulator still answers"
     done
-    chmod -R u+w "$home" 2>/dev/null || true
-    rm -rf "$home" "$elsewhere"
+    for home in "$work"/build/{marovex,glassel}-settings; do
+        chmod -R u+w "$home" 2>/dev/null || true
+        rm -rf "$home"
+    done
+    rm -rf "$elsewhere"
 }
 
 # A simulator started by the run that is not ready within the run's wait
