@@ -222,7 +222,8 @@ void buttonMM::deleteInstrument()
     const MenuManager::ModalGuard guard(this);
     const int answer = box->exec();
     delete box.data();
-    if (!self || guard.pageClosed() || answer != QMessageBox::Yes)
+    if (!self || guard.closedUnder(answer == QMessageBox::Yes, QStringLiteral("deleteInstrument"))
+        || answer != QMessageBox::Yes)
         return;
     DisplayCall::call("deleteInstrument", {{QStringLiteral("serial"), m_serial}});
     if (!self)

@@ -66,7 +66,7 @@ void PictureMenu::openDialog()
 {
     const MenuManager::ModalGuard guard(this);
     const QString text = askMediaLocation(m_source);
-    if (text.isEmpty() || guard.pageClosed())
+    if (guard.closedUnder(!text.isEmpty(), QStringLiteral("writeElementConfig")) || text.isEmpty())
         return;
     const QStringList picture {text};
     MenuParts::writeElementConfig(m_monitorNr, m_presetNr, m_elementNr, QStringLiteral("Picture"), picture);

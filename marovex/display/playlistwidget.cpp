@@ -109,7 +109,8 @@ void PlaylistWidget::editPressed()
         return;
     const MenuManager::ModalGuard guard(this);
     const QString text = askMediaLocation(item->data(Qt::UserRole).toString());
-    if (text.isEmpty() || guard.pageClosed() || !m_selected->currentItem())
+    if (guard.closedUnder(!text.isEmpty(), QStringLiteral("writeElementConfig")) || text.isEmpty()
+        || !m_selected->currentItem())
         return;
     m_selected->currentItem()->setText(MenuParts::forDisplay(text));
     m_selected->currentItem()->setData(Qt::UserRole, text);
@@ -147,7 +148,7 @@ void PlaylistWidget::rightPressed()
         // Stored as typed: Qt's normalised form turns a file name into a host.
         const MenuManager::ModalGuard guard(this);
         text = askMediaLocation(QString());
-        if (text.isEmpty() || guard.pageClosed())
+        if (guard.closedUnder(!text.isEmpty(), QStringLiteral("writeElementConfig")) || text.isEmpty())
             return;
     }
     const int row = qMax(m_selected->currentRow(), 0);

@@ -111,7 +111,8 @@ void ValueMenu::openColorSelection()
         return;
     const MenuManager::ModalGuard guard(this);
     const QColor color = QColorDialog::getColor(m_color, this, QString());
-    if (guard.pageClosed() || !color.isValid() || color == m_color)
+    const bool changed = color.isValid() && color != m_color;
+    if (guard.closedUnder(changed, QStringLiteral("writeValueConfig")) || !changed)
         return;
     writeID(QStringLiteral("Color"), color.name());
 }

@@ -56,13 +56,14 @@ void writeRuntime(const char *name)
         {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("value"), QVariantMap()}});
 }
 
-// Yes only while the page is still open once the question is answered.
+// Yes only while the page is still open once the question is answered; a
+// yes on a page that the program closed meanwhile is told.
 bool askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
     const MenuManager::ModalGuard guard(parent);
     const bool yes
         = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
-    return yes && !guard.pageClosed();
+    return yes && !guard.closedUnder(yes, title);
 }
 
 } // namespace

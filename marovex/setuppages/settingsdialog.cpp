@@ -108,8 +108,9 @@ void SettingsDialog::change_Recording()
             this, tr("Delete recorded data"),
             tr("Warning: This will delete previously recorded data!\n\nDo you want to continue?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        // The page closed meanwhile: its question goes with it.
-        if (guard.pageClosed())
+        // The page closed meanwhile: its question goes with it, and a yes is
+        // told as not carried out.
+        if (guard.closedUnder(answer == QMessageBox::Yes, tr("Delete recorded data")))
             return;
         if (answer != QMessageBox::Yes) {
             // Unticked, the slot runs again and writes false. While its own

@@ -129,6 +129,7 @@ void GlobalState::reset()
     m_devMode = false;
     m_updateMode = false;
     m_updateStarting = false;
+    m_lockJudged = true;
     m_tabletMode = false;
     m_modelCode = 0;
     m_pin.clear();
@@ -221,6 +222,14 @@ void GlobalState::setUpdateStarting(bool on)
         return;
     m_updateStarting = on;
     emit UpdateStartingChanged();
+}
+
+void GlobalState::setLockJudged(bool judged)
+{
+    if (judged == m_lockJudged)
+        return;
+    m_lockJudged = judged;
+    emit LockJudgedChanged();
 }
 
 void GlobalState::setTabletMode(bool on)

@@ -47,6 +47,10 @@ public:
     // to end, or asks whether to fetch the missing archives. The program's
     // own update offers wait meanwhile.
     bool updateStarting() const { return m_updateStarting; }
+    // The set-up after the link came up has read the server's PIN: what the
+    // lock closes is closed. Answers held while the link was down wait for
+    // it. True while no set-up runs.
+    bool lockJudged() const { return m_lockJudged; }
     bool tabletMode() const { return m_tabletMode; }
     int modelCode() const { return m_modelCode; }
     QString pin() const { return m_pin; }
@@ -72,6 +76,7 @@ signals:
     void DevModeChanged();
     void UpdateModeChanged();
     void UpdateStartingChanged();
+    void LockJudgedChanged();
     void TabletModeChanged();
     void ModelCodeChanged();
     void PinChanged();
@@ -87,6 +92,7 @@ public slots:
     void setDevMode(bool on);
     void setUpdateMode(bool on);
     void setUpdateStarting(bool on);
+    void setLockJudged(bool judged);
     void setTabletMode(bool on);
     void setModelCode(int code);
     void setFeatures(const QStringList &features);
@@ -100,6 +106,7 @@ private:
     bool m_devMode = false;
     bool m_updateMode = false;
     bool m_updateStarting = false;
+    bool m_lockJudged = true;
     bool m_tabletMode = false;
     int m_modelCode = 0;
     QString m_pin;

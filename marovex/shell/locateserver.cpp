@@ -1,13 +1,30 @@
 #include "locateserver.h"
 
 #include "configmanager.h"
+#include "globalstate.h"
 #include "marovexapplication.h"
+#include "menumanager.h"
 #include "serverports.h"
 #include "serversession.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QPointer>
 
 #include <utility>
+
+namespace {
+
+// The user's steps that hold a page, by id; main thread only.
+QHash<quint64, QPointer<QObject>> &heldSteps()
+{
+    static QHash<quint64, QPointer<QObject>> steps;
+    return steps;
+}
+
+quint64 lastStep = 0;
+
+} // namespace
 
 LocateServer::LocateServer(QObject *parent)
     : QObject(parent)
@@ -19,6 +36,10 @@ LocateServer::LocateServer(QObject *parent)
     }
     connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
     connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::resumeWaiting);
+    connect(GlobalState::instance(), &GlobalState::LockJudgedChanged, this, [this] {
+        if (mayResume())
+            resumeWaiting();
+    });
     foundLocateServer();
 }
 
@@ -29,25 +50,53 @@ int LocateServer::generation() const
 
 bool LocateServer::connected() const
 {
-    return ConfigManager::isConnected();
+    return m_connected;
 }
 
 void LocateServer::foundLocateServer()
 {
     const QString previous = m_serverAddress;
-    m_serverAddress = ConfigManager::isConnected() ? ConfigManager::serverAddress().toString() : QString();
+    // Told once the program's own set-up of the link has run (it is the
+    // link's first listener).
+    m_connected = ConfigManager::isConnected();
+    m_serverAddress = m_connected ? ConfigManager::serverAddress().toString() : QString();
     if (m_serverAddress != previous) {
         emit serverAddressChanged();
         qDebug().noquote() << "LocateServer: found new server at" << m_serverAddress;
     }
     emit connectedChanged();
-    if (ConfigManager::isConnected())
+    if (mayResume())
         resumeWaiting();
 }
 
-QVariant LocateServer::acting() const
+bool LocateServer::mayResume() const
 {
-    return QVariant::fromValue(MarovexApplication::acting());
+    return m_connected && ConfigManager::isConnected() && GlobalState::instance()->lockJudged();
+}
+
+QVariant LocateServer::beginStep() const
+{
+    MarovexApplication::Acting acting = MarovexApplication::acting();
+    if (acting.userAction && acting.owner) {
+        acting.step = ++lastStep;
+        heldSteps().insert(acting.step, acting.owner);
+        MenuManager::instance()->stepBegun(acting.owner);
+    }
+    return QVariant::fromValue(acting);
+}
+
+void LocateServer::endStep(const QVariant &acting) const
+{
+    if (!acting.canConvert<MarovexApplication::Acting>())
+        return;
+    const quint64 step = acting.value<MarovexApplication::Acting>().step;
+    const auto found = heldSteps().find(step);
+    if (step == 0 || found == heldSteps().end())
+        return;
+    const QPointer<QObject> page = *found;
+    heldSteps().erase(found);
+    if (page)
+        MenuManager::instance()->stepEnded(page);
 }
 
 bool LocateServer::maySend(const QString &method) const
@@ -61,19 +110,22 @@ void LocateServer::resume(const QVariant &acting, QJSValue function)
         qWarning() << "LocateServer: resume() without a function";
         return;
     }
-    if (!ConfigManager::isConnected()) {
+    if (!mayResume()) {
         m_waiting.append({acting, function});
         return;
     }
     call(acting, function);
+    endStep(acting);
 }
 
 void LocateServer::resumeWaiting()
 {
     // Once: what the functions do may bring more.
     const auto waiting = std::exchange(m_waiting, {});
-    for (const auto &[acting, function] : waiting)
+    for (const auto &[acting, function] : waiting) {
         call(acting, function);
+        endStep(acting);
+    }
 }
 
 void LocateServer::call(const QVariant &acting, QJSValue function) const

@@ -33,18 +33,24 @@ public:
 
     // What the code running now acts for (its page, the server its run
     // began on, a user's action, what it wrote): kept by a step that
-    // finishes later, to be handed to resume().
-    Q_INVOKABLE QVariant acting() const;
+    // finishes later, to be handed to resume(). A step the user began holds
+    // its page until resume() has run its end, or endStep() ends it: the
+    // page the user leaves meanwhile is deleted only then.
+    Q_INVOKABLE QVariant beginStep() const;
+    // The step ends without resume() (it failed before its answer).
+    Q_INVOKABLE void endStep(const QVariant &acting) const;
     // The code running now may send the request: false when its page has
     // closed or the server changed since its run began; the refusal is then
     // logged and told as ServerInterface's refusals are.
     Q_INVOKABLE bool maySend(const QString &method) const;
-    // Calls the function as the code that acting() recorded: what it sends
-    // is refused when that page has closed or the server changed since.
-    // While the link is down, the call waits until it is back (the answer
-    // came from the same box) or another box is found.
+    // Calls the function as the code that beginStep() recorded, and ends the
+    // step: what it sends is refused when the program closed that page or
+    // the server changed since (the user's own step goes on once the user
+    // left its page). While the link is down, the call waits until it is
+    // back and the set-up after it has judged the settings lock (the answer
+    // came from the same box), or another box is found.
     Q_INVOKABLE void resume(const QVariant &acting, QJSValue function);
-    // The page that acting() recorded has been deleted since.
+    // The page that beginStep() recorded has been deleted since.
     Q_INVOKABLE bool ownerDeleted(const QVariant &acting) const;
     // The answer to a request of the code running now is dropped (it came
     // after the server changed): what that code would have done next is not
@@ -62,8 +68,12 @@ private slots:
 private:
     void call(const QVariant &acting, QJSValue function) const;
     void resumeWaiting();
+    // The link is up to the box, QML has been told, and the set-up after it
+    // has judged the lock.
+    bool mayResume() const;
 
     QString m_serverAddress;
+    bool m_connected = false;
     int m_httpPort;
     // Answers that came while the link was down.
     QVector<QPair<QVariant, QJSValue>> m_waiting;

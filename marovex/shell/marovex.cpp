@@ -115,6 +115,8 @@ Marovex::Marovex(const Options &options)
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, [this] {
         ++m_linkGeneration;
         ServerSession::setLinkUp(false);
+        // Answers held meanwhile wait for the next set-up to judge the lock.
+        GlobalState::instance()->setLockJudged(false);
     });
     connect(m_configLink, &ConfigManager::connectionToServerLost, this, &Marovex::showConnectionStatus);
     connect(m_configLink, &ConfigManager::serverProtocolMismatch, this, &Marovex::showProtocolMismatch);
@@ -296,7 +298,7 @@ void Marovex::foundServer(const QHostAddress &address)
     delete m_demoTimer.data();
 }
 
-void Marovex::callRefused(const QString &method, bool partial, bool userAction)
+void Marovex::callRefused(const QString &method, bool partial, bool userAction, ServerSession::Cause cause)
 {
     Q_UNUSED(method)
     // A refusal in code that runs by itself (a timer of a closed page) is
@@ -304,12 +306,26 @@ void Marovex::callRefused(const QString &method, bool partial, bool userAction)
     // half-way, are told, once while the notice shows.
     if ((!partial && !userAction) || m_refusalNotice)
         return;
+    QString why;
+    switch (cause) {
+    case ServerSession::Cause::OtherServer:
+        why = tr("another server box was found");
+        break;
+    case ServerSession::Cause::SettingsLock:
+        why = tr("the settings lock closed the page it belongs to");
+        break;
+    case ServerSession::Cause::PageClosed:
+        why = tr("the page it belongs to has closed");
+        break;
+    case ServerSession::Cause::LinkLost:
+        why = tr("the link to the server was lost");
+        break;
+    }
     const QString text = partial
-        ? tr("Not all settings were stored: the server changed (another server box, the settings lock or a lost "
-             "link) while they were being written, and the rest was not sent. Check the settings and store them "
-             "again.")
-        : tr("Nothing was stored: the page this belongs to has closed, or the server changed (another server box, "
-             "the settings lock or a lost link) since it opened.");
+        ? tr("Not all settings were stored: %1 while they were being written, and the rest was not sent. Check "
+             "the settings and store them again.")
+              .arg(why)
+        : tr("Nothing was stored: %1.").arg(why);
     // Later, so that the notice does not open inside the refused code.
     QTimer::singleShot(0, this, [this, text] {
         if (m_refusalNotice)
@@ -391,6 +407,10 @@ void Marovex::initSetup()
     // whole on the next connection.
     const int link = m_linkGeneration;
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
+    GlobalState *state = GlobalState::instance();
+    // An answer that comes before the PIN has been read waits: the lock may
+    // be about to close the page it is meant for.
+    state->setLockJudged(false);
     const auto linkHeld = [this, link] {
         if (link == m_linkGeneration && ConfigManager::isConnected())
             return true;
@@ -402,7 +422,6 @@ void Marovex::initSetup()
     QTimer::singleShot(100, m_serverInterface, &ServerInterface::loadRawDataDefinition);
     ConfigManager::instance()->registerForUpdates(QStringLiteral("EVENT,VEK"));
 
-    GlobalState *state = GlobalState::instance();
     const bool devMode
         = ServerInterface::callServer("getService", {{QStringLiteral("name"), QStringLiteral("DevelopmentMode")}})
               .toBool();
@@ -415,6 +434,7 @@ void Marovex::initSetup()
     if (!linkHeld())
         return;
     state->setPin(pin);
+    state->setLockJudged(true);
     state->setModelCode(m_discovery->q9Device().modelCode);
     const QStringList features = ServerInterface::getSupportedFeatures();
     if (!linkHeld())

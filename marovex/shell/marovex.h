@@ -89,7 +89,7 @@ private slots:
     void reloadDashboard();
     void reloadEvents();
     // A call of code whose page or server has gone was refused.
-    void callRefused(const QString &method, bool partial, bool userAction);
+    void callRefused(const QString &method, bool partial, bool userAction, ServerSession::Cause cause);
 
 private:
     void showWarning(void (StatusScreen::*display)());

@@ -50,11 +50,24 @@ struct RestoreDelivery
     ~RestoreDelivery() { current = outer; }
 };
 
-// The code running now acts for a page, menu or window that other code
-// has closed since its event began.
-bool actsForClosed()
+// What the user began on a page goes on once the user has left it: the
+// page was closed neither by the program's lock nor for another box.
+bool userStepGoesOn(ServerSession::Cause closed, bool userAction)
 {
-    return current && PageOwners::closedByAnother(current->receiver);
+    return userAction && closed == ServerSession::Cause::PageClosed;
+}
+
+// The code running now acts for a page, menu or window that other code
+// has closed since its event began: why it closed.
+std::optional<ServerSession::Cause> actsForClosed()
+{
+    if (!current)
+        return std::nullopt;
+    const std::optional<ServerSession::Cause> closed = PageOwners::closedByAnother(current->receiver);
+    const ServerSession::Run *run = ServerSession::currentRun();
+    if (closed && userStepGoesOn(*closed, run && run->userAction()))
+        return std::nullopt;
+    return closed;
 }
 
 } // namespace
@@ -158,7 +171,11 @@ MarovexApplication::ActingFor::ActingFor(QObject *owner)
 
 MarovexApplication::ActingFor::ActingFor(const Acting &resumed)
 {
-    const bool ownerGone = resumed.hadOwner && (!resumed.owner || PageOwners::isClosed(resumed.owner));
+    bool ownerGone = resumed.hadOwner && !resumed.owner;
+    if (resumed.owner && PageOwners::isClosed(resumed.owner)) {
+        const std::optional<ServerSession::Cause> closed = PageOwners::closedByAnother(resumed.owner);
+        ownerGone = !closed || !userStepGoesOn(*closed, resumed.userAction);
+    }
     m_scope = std::make_unique<Scope>(resumed.owner.data(),
                                       ownerGone ? ServerSession::closedOwner : resumed.generation, resumed.cut,
                                       resumed.userAction, resumed.writes);

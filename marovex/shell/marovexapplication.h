@@ -10,7 +10,9 @@
 // page, menu or window that has closed, one whose calls are refused (the
 // delete of a closed page excepted: its closing writes go to the box it was
 // open on while that is the box connected). A call is also refused once
-// other code closes the page of the event that runs it. A window shown by an
+// other code closes the page of the event that runs it, but for the user's
+// own step (a click, a key, and the answers it waits for) once the user has
+// left its page: that goes on to its end. A window shown by an
 // event's code belongs to the receiver of that event, and a timer started by
 // it (QTimer::singleShot) to the page of that receiver; a box shown by code
 // that acts for something
@@ -39,6 +41,7 @@ public:
         bool cut = false;
         bool userAction = false;
         int writes = 0;
+        quint64 step = 0; // the user's step that holds the page (LocateServer::beginStep())
     };
     static Acting acting();
 

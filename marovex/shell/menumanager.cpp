@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -24,6 +25,9 @@ const QString defaultBaseUrl = QStringLiteral("qrc:/");
 const QString menuFolder = QStringLiteral("menu/");
 const QString topLevelMenu = QStringLiteral("MenuTopLevel.qml");
 const QString updatePage = QStringLiteral("update");
+// The page area's property: the name of the page it shows (the page below's
+// for a page pushed without a name).
+const char pageNameProperty[] = "menuManagerPageName";
 
 // The widget pages by name, in the order they are matched. Each page's code
 // registers its factory; until then its name opens nothing.
@@ -173,14 +177,15 @@ void MenuManager::discard(QWidget *widget)
         return;
     // From now on its code, and the windows it opened, act for a page that
     // has gone.
-    PageOwners::markClosed(widget);
-    if (m_modalGuards == 0 && !BlockingWait::running()) {
+    PageOwners::markClosed(widget, m_closeCause);
+    if (m_modalGuards == 0 && !BlockingWait::running() && !hasSteps(widget)) {
         widget->deleteLater();
         return;
     }
     // Code of this widget, or of a widget on it, may wait in a box or a
-    // blocking call: it is deleted once the box has been answered or the call
-    // has returned, and that code has left it.
+    // blocking call, or a step the user began on it waits for its answer:
+    // it is deleted once the box has been answered, the call has returned
+    // and the step has ended, and that code has left it.
     widget->hide();
     if (!m_held.contains(widget))
         m_held.append(widget);
@@ -212,9 +217,32 @@ void MenuManager::deleteHeld()
     // Later: the code that waited is still on the stack.
     const QVector<QPointer<QWidget>> held = std::exchange(m_held, {});
     for (const QPointer<QWidget> &widget : held) {
-        if (widget)
+        if (widget && hasSteps(widget))
+            m_held.append(widget);
+        else if (widget)
             widget->deleteLater();
     }
+}
+
+void MenuManager::stepBegun(QObject *page)
+{
+    if (!page)
+        return;
+    if (!m_steps.contains(page))
+        connect(page, &QObject::destroyed, this, [this, page] { m_steps.remove(page); });
+    ++m_steps[page];
+}
+
+void MenuManager::stepEnded(QObject *page)
+{
+    const auto found = m_steps.find(page);
+    if (found == m_steps.end())
+        return;
+    if (--*found > 0)
+        return;
+    m_steps.erase(found);
+    disconnect(page, &QObject::destroyed, this, nullptr);
+    deleteHeld();
 }
 
 MenuManager::ModalGuard::ModalGuard(QWidget *owner)
@@ -230,6 +258,23 @@ MenuManager::ModalGuard::ModalGuard(QWidget *owner)
 MenuManager::ModalGuard::~ModalGuard()
 {
     MenuManager::instance()->releaseModalGuard();
+}
+
+bool MenuManager::ModalGuard::closedUnder(bool asked, const QString &step) const
+{
+    if (!pageClosed())
+        return false;
+    if (asked) {
+        // Another box found, or the lock at a reconnect: the program closed
+        // the page under the question.
+        std::optional<ServerSession::Cause> cause;
+        if (m_page)
+            cause = PageOwners::closedByAnother(m_page);
+        if (!cause && m_owner)
+            cause = PageOwners::closedByAnother(m_owner);
+        ServerSession::userStepDropped(step, cause.value_or(ServerSession::Cause::PageClosed));
+    }
+    return true;
 }
 
 bool MenuManager::ModalGuard::pageClosed() const
@@ -277,6 +322,11 @@ void MenuManager::showPage(QWidget *page, const QString &name)
     area->setWidget(page);
     m_pageStack->addWidget(area);
     m_pageStack->setCurrentWidget(area);
+    // A page pushed without a name belongs to the page below it.
+    QString owningName = name;
+    for (int i = m_pageNames.size() - 1; owningName.isEmpty() && i >= 0; --i)
+        owningName = m_pageNames.at(i);
+    area->setProperty(pageNameProperty, owningName);
 
     m_pageNames.append(name);
     emit pageChanged();
@@ -369,6 +419,12 @@ void MenuManager::closeAll()
 
 void MenuManager::closeForAnotherServer()
 {
+    const QScopedValueRollback<ServerSession::Cause> cause(m_closeCause, ServerSession::Cause::OtherServer);
+    // Pages the user left whose steps still run close for it as well.
+    for (const QPointer<QWidget> &widget : qAsConst(m_held)) {
+        if (widget)
+            PageOwners::markClosed(widget, ServerSession::Cause::OtherServer);
+    }
     closeAll();
     // The menu goes as well, closed on the server it was open on: kept
     // hidden, it would show the old server's state and be closed later on
@@ -382,6 +438,13 @@ void MenuManager::closeForAnotherServer()
 void MenuManager::closeLockedPages()
 {
     ++m_locked;
+    const QScopedValueRollback<ServerSession::Cause> cause(m_closeCause, ServerSession::Cause::SettingsLock);
+    // A locked page the user left, whose steps still run: the lock closes
+    // it now, and they stop.
+    for (const QPointer<QWidget> &widget : qAsConst(m_held)) {
+        if (widget && hasSteps(widget) && isLockedPage(widget->property(pageNameProperty).toString()))
+            PageOwners::markClosed(widget, ServerSession::Cause::SettingsLock);
+    }
     const bool menuShown = hasMenu();
     const auto level = std::find_if(m_menuNames.begin(), m_menuNames.end(), isLockedMenu);
     const bool levelsClose = level != m_menuNames.end();

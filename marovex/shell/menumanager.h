@@ -1,5 +1,8 @@
 #pragma once
 
+#include "serversession.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWidget>
@@ -29,7 +32,10 @@ class UpdateChecker;
 // pages and menus leave the screen at once but are deleted only once the
 // last guard is released, and the guard then tells the code that its page
 // has gone. A blocking server call (its wait runs the event loop as well)
-// holds back the deletes in the same way until it has returned.
+// holds back the deletes in the same way until it has returned, and so does
+// a step the user began on a page (a QML request and the answers it waits
+// for): the page the user left goes from view at once and is deleted once
+// its steps have ended.
 class MenuManager : public QObject
 {
     Q_OBJECT
@@ -64,6 +70,9 @@ public:
         // held: the code leaves them alone and does not carry on with what
         // the box asked (the page, and what it showed, is gone).
         bool pageClosed() const;
+        // pageClosed(), and when it is, an answer that asked for the step
+        // (asked) is told as not carried out, with what closed the page.
+        bool closedUnder(bool asked, const QString &step) const;
 
     private:
         QPointer<QWidget> m_owner;
@@ -74,8 +83,13 @@ public:
 
     // Deletes a page, menu or element menu that was taken off the screen:
     // later, after the current event, and not while any ModalGuard is held
-    // (then once the last one is released).
+    // (then once the last one is released) nor while a step the user began
+    // on it runs.
     void discard(QWidget *widget);
+    // A step the user began on the page (PageOwners::rootOf) waits for an
+    // answer: the page, once closed, is deleted only after the step ended.
+    void stepBegun(QObject *page);
+    void stepEnded(QObject *page);
     // Guards held now; for tests.
     int modalGuards() const { return m_modalGuards; }
 
@@ -146,6 +160,10 @@ private:
     // null for the dashboard.
     QWidget *pageAreaOf(QWidget *widget) const;
     void releaseModalGuard();
+    // Why what closes now closes: the lock and another box close pages as
+    // the program; anything else is the user leaving them.
+    ServerSession::Cause closeCause() const { return m_closeCause; }
+    bool hasSteps(const QObject *page) const { return m_steps.value(page) > 0; }
     // Deletes what was closed while guards were held or blocking calls ran,
     // once none is left.
     void deleteHeld();
@@ -164,5 +182,7 @@ private:
     // built meanwhile is not shown.
     int m_closedAll = 0;
     int m_locked = 0;
-    QVector<QPointer<QWidget>> m_held; // closed while a guard was held
+    QVector<QPointer<QWidget>> m_held; // closed while a guard was held or a user's step ran
+    ServerSession::Cause m_closeCause = ServerSession::Cause::PageClosed;
+    QHash<const QObject *, int> m_steps; // the user's steps under way, by page
 };

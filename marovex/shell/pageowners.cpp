@@ -23,6 +23,7 @@ struct Closed
 {
     int generation;
     quint64 closer;
+    ServerSession::Cause cause = ServerSession::Cause::PageClosed;
 };
 
 // Main thread only; entries leave with their objects.
@@ -97,11 +98,20 @@ Closed closedEntry(const QObject *object)
 
 } // namespace
 
-void PageOwners::markClosed(QObject *object)
+void PageOwners::markClosed(QObject *object, ServerSession::Cause cause)
 {
-    if (!object || closedObjects().contains(object))
+    if (!object)
         return;
-    insertClosed(object, {ServerSession::generation(), runningNow()});
+    if (const auto found = closedObjects().find(object); found != closedObjects().end()) {
+        // The user left it and its steps still run: the program closes it
+        // now, and they stop.
+        if (found->cause == ServerSession::Cause::PageClosed && cause != ServerSession::Cause::PageClosed) {
+            found->cause = cause;
+            found->closer = runningNow();
+        }
+        return;
+    }
+    insertClosed(object, {ServerSession::generation(), runningNow(), cause});
     cutFromProgram(object);
     closeWindowsOfClosed();
 }
@@ -116,10 +126,12 @@ int PageOwners::closedIn(const QObject *object)
     return closedEntry(object).generation;
 }
 
-bool PageOwners::closedByAnother(const QObject *object)
+std::optional<ServerSession::Cause> PageOwners::closedByAnother(const QObject *object)
 {
     const Closed closed = closedEntry(object);
-    return closed.generation != open && (closed.closer == 0 || closed.closer != runningNow());
+    if (closed.generation != open && (closed.closer == 0 || closed.closer != runningNow()))
+        return closed.cause;
+    return std::nullopt;
 }
 
 int PageOwners::closedItselfIn(const QObject *object)

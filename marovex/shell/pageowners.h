@@ -1,16 +1,21 @@
 #pragma once
 
+#include "serversession.h"
+
+#include <optional>
+
 class QObject;
 class QQuickWidget;
 
 // What Marovex's code belongs to: a page, menu, element menu or pop-up, or a
 // window (a wizard, the PIN set-up, a racing window, a box) that the code of
 // one of them opened. When the menu manager closes one of them it is marked
-// closed; everything below it, every window it opened and every timer its
-// code started then belongs to something closed: its events run for a page
-// that has gone, its calls to the server are refused, its windows close with
-// it, and it hears the program's signals no more. A timer of a page that
-// has been deleted belongs to something closed as well.
+// closed, with what closed it; everything below it, every window it opened
+// and every timer its code started then belongs to something closed: its
+// events run for a page that has gone, its calls to the server are refused
+// (but for the user's own steps of a page the user left), its windows close
+// with it, and it hears the program's signals no more. A timer of a page
+// that has been deleted belongs to something closed as well.
 class PageOwners
 {
 public:
@@ -19,10 +24,13 @@ public:
     // A timer of a page that has been deleted: nothing of it is sent.
     static constexpr int ownerDeleted = -2;
 
-    // Marks a page, menu, element menu or pop-up that the program closed, in
-    // the generation of now, closes the windows (not the boxes waiting for an
-    // answer) that belong to it, and cuts it off from the program's signals.
-    static void markClosed(QObject *object);
+    // Marks a page, menu, element menu or pop-up that was closed, in the
+    // generation of now and for that cause (PageClosed: the user left it),
+    // closes the windows (not the boxes waiting for an answer) that belong
+    // to it, and cuts it off from the program's signals. A page the user
+    // left whose steps still run takes the program's cause when the program
+    // would close it now (the lock, another box).
+    static void markClosed(QObject *object, ServerSession::Cause cause = ServerSession::Cause::PageClosed);
     // The object itself, its owner (the one that opened or made it, else its
     // parent), or one further up, was closed; or it is a timer of a page
     // that has been deleted.
@@ -31,9 +39,10 @@ public:
     // ownerDeleted for a timer whose page has been deleted, open when it is
     // not closed.
     static int closedIn(const QObject *object);
-    // The object is closed, and not by the code running now: a step that
-    // closes its own page (the user going back) goes on with what follows.
-    static bool closedByAnother(const QObject *object);
+    // The object is closed, and not by the code running now (a step that
+    // closes its own page, the user going back, goes on with what follows):
+    // why it was closed, else none.
+    static std::optional<ServerSession::Cause> closedByAnother(const QObject *object);
     // The generation in which the object itself was marked closed, else
     // open: its delete sends its closing writes.
     static int closedItselfIn(const QObject *object);

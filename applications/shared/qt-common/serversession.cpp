@@ -10,7 +10,7 @@ namespace {
 int currentGeneration = 0;
 quint64 lastRunId = 0;
 bool linkUp = true;
-bool (*closedTest)() = nullptr;
+std::optional<ServerSession::Cause> (*closedTest)() = nullptr;
 ServerSession::Run *innermost = nullptr; // main thread only
 
 const char noticeProperty[] = "serverSessionNotice";
@@ -67,7 +67,20 @@ bool ServerSession::Run::forGone() const
     if (m_generation != currentGeneration)
         return true;
     // The closed test asks about the innermost run's code.
-    return !m_closing && this == innermost && closedTest && closedTest();
+    return !m_closing && this == innermost && closedTest && closedTest().has_value();
+}
+
+ServerSession::Cause ServerSession::Run::cause() const
+{
+    if (m_cut)
+        return Cause::LinkLost;
+    if (m_generation != closedOwner && m_generation != currentGeneration)
+        return Cause::OtherServer;
+    if (this == innermost && closedTest) {
+        if (const std::optional<Cause> closed = closedTest())
+            return *closed;
+    }
+    return Cause::PageClosed;
 }
 
 ServerSession::Call::Call()
@@ -121,7 +134,7 @@ void ServerSession::setLinkUp(bool up)
     }
 }
 
-void ServerSession::setClosedTest(bool (*actsForClosed)())
+void ServerSession::setClosedTest(std::optional<Cause> (*actsForClosed)())
 {
     closedTest = actsForClosed;
 }
@@ -160,7 +173,13 @@ void ServerSession::dropped(const QString &method)
 {
     if (!onMainThread() || !innermost)
         return;
-    emit instance()->callRefused(method, innermost->m_writes > 0, innermost->m_userAction);
+    emit instance()->callRefused(method, innermost->m_writes > 0, innermost->m_userAction, innermost->cause());
+}
+
+void ServerSession::userStepDropped(const QString &step, Cause cause)
+{
+    qDebug().noquote() << "ServerSession:" << step << "not carried out: the page it was asked on has closed";
+    emit instance()->callRefused(step, false, true, cause);
 }
 
 void ServerSession::markNotice(QObject *box)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // When the program's code may still call the server box.
 //
 // Code runs in runs: a run is the code of one event (a click, a timer, an
@@ -13,16 +15,20 @@
 // - Another box found moves the generation on: a run begun before sends
 //   nothing more, so a run of writes never ends half on one box and half on
 //   another.
-// - The code of a page that has closed (the settings lock closing a locked
-//   page included) sends nothing more, but for the step that closed it (the
-//   user going back); its delete still sends its closing writes, to the box
-//   it was open on while that box is connected.
+// - The code of a page that the program has closed (the settings lock
+//   closing a locked page, another box found) sends nothing more; its delete
+//   still sends its closing writes, to the box it was open on while that box
+//   is connected.
+// - What the user began on a page (a click, a key, a question answered) is
+//   the user's: when the user leaves the page, that step goes on to its end
+//   on the page's box, and only what it would show is skipped. The page's
+//   other code (its timers) sends nothing more.
 // - A link loss cuts the runs it fails: those with a call in flight, and one
 //   whose call fails while the link is down. A cut run sends nothing more;
 //   every other run (a question open during the loss, an answer that comes
 //   from the same box) goes on, on the same box, once the link is back.
 // A refused call is logged; a refused write of a user's step, or of a run
-// that wrote before, is told (callRefused()).
+// that wrote before, is told (callRefused()) with what really stopped it.
 //
 // Runs exist only where the program opens them (Marovex opens one for every
 // event); code outside any run is never refused. Main thread only.
@@ -34,6 +40,17 @@ public:
     // The generation of a run that acts for a page or window that has closed:
     // never the current one.
     static constexpr int closedOwner = -1;
+
+    // What stopped a step: another box found, the settings lock closing its
+    // page, its page closed otherwise, a link loss during one of its calls.
+    enum class Cause
+    {
+        OtherServer,
+        SettingsLock,
+        PageClosed,
+        LinkLost,
+    };
+    Q_ENUM(Cause)
 
     // The delete of a page that was closed in that generation: its closing
     // writes (a change it had pending, a mode it leaves).
@@ -63,6 +80,8 @@ public:
         // It acts for something closed, or began before another box was
         // found: what it would show belongs to a page or box that has gone.
         bool forGone() const;
+        // What made it stale; PageClosed for a run that is not.
+        Cause cause() const;
         // A link loss failed one of its calls.
         bool cut() const { return m_cut; }
         void setCut(bool cut) { m_cut = cut; }
@@ -113,8 +132,10 @@ public:
     // runs with a call in flight.
     static void setLinkUp(bool up);
     // Whether the code running now acts for a page that other code has
-    // closed since its run began; the program that keeps the pages sets it.
-    static void setClosedTest(bool (*actsForClosed)());
+    // closed since its run began, and why it closed; none when it does not,
+    // or when it is the user's own step that goes on after the user left
+    // the page. The program that keeps the pages sets it.
+    static void setClosedTest(std::optional<Cause> (*actsForClosed)());
 
     // The innermost run, or null outside any run.
     static const Run *currentRun();
@@ -127,6 +148,10 @@ public:
     // found, so what the answer would have led to is not done): told as a
     // refused call.
     static void dropped(const QString &method);
+    // A step the user asked for (the answer to a question whose page the
+    // program closed meanwhile) is not carried out: told as a refused call
+    // of the user's.
+    static void userStepDropped(const QString &step, Cause cause);
     // True for a call that only reads ("get...", "find...", "list...").
     static bool onlyReads(const QString &method);
 
@@ -139,8 +164,9 @@ signals:
     void advanced(int generation);
     // A step of a stale run was refused or dropped; partial when the run had
     // written before, so that only a part of what it began reached a box;
-    // userAction when the run answers a user's click or key.
-    void callRefused(const QString &method, bool partial, bool userAction);
+    // userAction when the run answers a user's click or key; cause, what
+    // stopped it.
+    void callRefused(const QString &method, bool partial, bool userAction, ServerSession::Cause cause);
 
 private:
     ServerSession() = default;

@@ -27,7 +27,7 @@ Rectangle {
     property string status: ""
     property string _backupFile: ""
     property string _restoreFile: ""
-    // What the yes to the restore acted for (LocateServer.acting()).
+    // What the yes to the restore acted for (LocateServer.beginStep()).
     property var _restoreAsked: null
     // The backup or restore under way ("" when none), from its first request
     // to the server until its end; no second one starts meanwhile.
@@ -53,6 +53,7 @@ Rectangle {
             })
         }
         onUploadFail: {
+            locator.endStep(page._restoreAsked)
             page.finish("Restore failed: the file could not be uploaded")
             console.log("Restore failed: upload failed")
         }
@@ -164,7 +165,7 @@ Rectangle {
             return
         transfer = "restore"
         status = "Restore running"
-        _restoreAsked = locator.acting()
+        _restoreAsked = locator.beginStep()
         ftp.uploadFile(_restoreFile, restorePath)
     }
     function factoryReset() {

@@ -17,7 +17,9 @@ import LocateServer 1.0
 // failure as well. An answer that comes while the link is lost is handled
 // once the link is back to the same box. A refused request or a dropped
 // answer of a step the user asked for is told as a refused call of C++ code
-// is: the program shows its one notice.
+// is: the program shows its one notice. A request of a step the user began
+// holds its page until its answer has been handled: the user's step goes on
+// to its end once the user has left the page.
 QtObject {
     id: api
 
@@ -68,7 +70,7 @@ QtObject {
                 failure("WebAPI: " + method + " not sent: the page or server it was meant for has gone")
             return
         }
-        var asked = localserver.acting()
+        var asked = localserver.beginStep()
         var id = rpc_id
         var text = JSON.stringify({
                                       "jsonrpc": "2.0",

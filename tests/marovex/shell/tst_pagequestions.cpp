@@ -23,6 +23,7 @@
 #include "sensorpages.h"
 #include "serverinterface.h"
 #include "serverports.h"
+#include "serversession.h"
 #include "setuppages.h"
 #include "shownbox.h"
 #include "simthread.h"
@@ -507,6 +508,14 @@ void tst_PageQuestions::closedUnderQuestion()
             qobject_cast<QDialog *>(w)->reject();
         };
         forbidden = QStringList {QStringLiteral("writeService")};
+        // The user's step that opened it is not cut by a blip to the same
+        // box that came while it waited on no call.
+        if (trigger == Trigger::Reconnect) {
+            wentOn = [] {
+                const ServerSession::Run *run = ServerSession::currentRun();
+                return run && run->stale() ? QStringLiteral("the step that opened it was cut") : QString();
+            };
+        }
         break;
     }
     }
@@ -551,6 +560,20 @@ void tst_PageQuestions::closedUnderQuestion()
         QTRY_VERIFY(!page);
         QCOMPARE(stack->currentWidget(), window.dashboard());
         QVERIFY(menus->pageNames().isEmpty());
+        if (forbidden.isEmpty()) {
+            // Its answer asked for nothing: nothing to tell.
+            QCoreApplication::processEvents();
+            QVERIFY(!TwoBoxes::refusalNotice(window));
+        } else {
+            // The answer asked for a step that was not carried out: the
+            // user is told, and why.
+            QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+            const QString notice = TwoBoxes::refusalNotice(window)->text();
+            QVERIFY2(notice.startsWith(QLatin1String("Nothing was stored")), qPrintable(notice));
+            QVERIFY2(notice.contains(trigger == Trigger::OtherServer ? QLatin1String("another server box was found")
+                                                                      : QLatin1String("the settings lock closed")),
+                     qPrintable(notice));
+        }
     } else {
         // The lock does not guard the page, or the link came back to the
         // same box: the answer is carried out, and nothing says otherwise.
@@ -559,6 +582,7 @@ void tst_PageQuestions::closedUnderQuestion()
         QCOMPARE(menus->pageNames(), namesBefore);
         QVERIFY(!forbidden.isEmpty());
         QVERIFY(!calls(now, forbidden).isEmpty());
+        QCOMPARE(done, QString());
         QCoreApplication::processEvents();
         QVERIFY(!TwoBoxes::refusalNotice(window));
     }

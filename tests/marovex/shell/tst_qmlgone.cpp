@@ -340,13 +340,16 @@ void tst_QmlGone::closedPageReceivers()
 void tst_QmlGone::backupRestore_data()
 {
     QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<bool>("leave"); // the user goes back during the upload
 
-    QTest::newRow("restored") << Trigger::None;
+    QTest::newRow("restored") << Trigger::None << false;
+    // The user's yes goes on to its end once the user has left the page.
+    QTest::newRow("page left during the upload: restored") << Trigger::None << true;
     // The same box: the restore goes on as without the blip.
-    QTest::newRow("link lost and back during the upload: restored") << Trigger::Reconnect;
+    QTest::newRow("link lost and back during the upload: restored") << Trigger::Reconnect << false;
     // Held as while a blocking call runs: the page is closed, not deleted,
     // when its upload ends.
-    QTest::newRow("another server during the upload") << Trigger::OtherServer;
+    QTest::newRow("another server during the upload") << Trigger::OtherServer << false;
 }
 
 // Backup's restore: the user's yes uploads the settings, and the box is
@@ -357,6 +360,7 @@ void tst_QmlGone::backupRestore_data()
 void tst_QmlGone::backupRestore()
 {
     QFETCH(Trigger, trigger);
+    QFETCH(bool, leave);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -393,6 +397,8 @@ void tst_QmlGone::backupRestore()
     std::optional<BlockingWait::Scope> hold;
     if (trigger == Trigger::OtherServer)
         hold.emplace();
+    if (leave)
+        QVERIFY(TwoBoxes::clickBack(window));
     QVERIFY(m_boxes.fire(trigger, &window));
     QCOMPARE(uploaded.count(), 0); // the upload ends after the change
     QVERIFY(throttleFtp(0));
@@ -403,9 +409,14 @@ void tst_QmlGone::backupRestore()
     const QString method = QStringLiteral("systemRestore");
     if (trigger != Trigger::OtherServer) {
         QCOMPARE(calls(m_sim, method).size(), 1);
-        QCOMPARE(status(), QStringLiteral("Settings restored"));
         QCoreApplication::processEvents();
         QVERIFY(!TwoBoxes::refusalNotice(window));
+        if (leave) {
+            // Its step ended, the page goes.
+            QTRY_VERIFY(!root);
+            return;
+        }
+        QCOMPARE(status(), QStringLiteral("Settings restored"));
         return;
     }
     QCOMPARE(calls(m_sim, method), QStringList());

@@ -1,9 +1,11 @@
 #include "backlightoptions.h"
+#include "blockingwait.h"
 #include "bsfactor.h"
 #include "buttonmmlist.h"
 #include "childwidget.h"
 #include "commitwidget.h"
 #include "configlinkservice.h"
+#include "configlinkprotocol.h"
 #include "configmanager.h"
 #include "configwin.h"
 #include "discoveryservice.h"
@@ -57,6 +59,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -222,10 +225,22 @@ void tst_ServerGone::closingWrites()
     QTRY_COMPARE(calls(m_sim, modes).size(), 1); // "setup"
     clearCalls();
 
+    // Closed for another server, the page is held (as while a blocking
+    // call runs) until the program is up on the other box: its delete comes
+    // when that box's link is up, and still writes to neither.
+    std::optional<BlockingWait::Scope> hold;
+    if (trigger == Trigger::OtherServer)
+        hold.emplace();
     if (trigger == Trigger::None)
         menus->popPage();
     else
         QVERIFY(m_boxes.fire(trigger, &window));
+    if (hold) {
+        QVERIFY(ConfigManager::isConnected());
+        QCOMPARE(ConfigManager::serverAddress(), m_otherBox);
+        QVERIFY(page);
+        hold.reset();
+    }
     QTRY_VERIFY(!page);
 
     ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
@@ -593,33 +608,55 @@ void tst_ServerGone::qmlChain_data()
     QTest::addColumn<Chain>("chain");
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<bool>("answerWhileDown"); // the link stays down until the first answer has come
+    QTest::addColumn<bool>("leave"); // the user goes back while the first answer is on its way
+    QTest::addColumn<bool>("answerInSetUp"); // the answer comes while the set-up after a reconnect reads
 
     for (const auto &[name, chain] : {std::pair {"factory reset", Chain::FactoryReset},
                                       std::pair {"value name", Chain::ValueName},
                                       std::pair {"interface address and port", Chain::InterfaceAddress}}) {
-        QTest::addRow("%s, answered", name) << chain << Trigger::None << false;
-        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer << false;
+        QTest::addRow("%s, answered", name) << chain << Trigger::None << false << false << false;
+        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer << false << false << false;
+        // The user's step goes on to its end once the user has left its page.
+        QTest::addRow("%s, page left", name) << chain << Trigger::None << false << true << false;
+        // What the program does still stops it.
+        QTest::addRow("%s, page left, another server", name)
+            << chain << Trigger::OtherServer << false << true << false;
+        QTest::addRow("%s, page left, link lost and back locked", name)
+            << chain << Trigger::LockAtReconnect << false << true << false;
         // The answer comes from the same box: the chain ends as without the
         // blip, the page open; an answer that comes while the link is down
         // is handled once it is back.
-        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect << false;
-        QTest::addRow("%s, link lost, answered, back", name) << chain << Trigger::Reconnect << true;
+        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect << false << false << false;
+        QTest::addRow("%s, link lost, answered, back", name)
+            << chain << Trigger::Reconnect << true << false << false;
+        // Answered while the link is down, and then another box is found
+        // (whose link is not up yet): the answer is dropped then and there.
+        QTest::addRow("%s, link lost, answered, another server", name)
+            << chain << Trigger::OtherServer << true << false << false;
         // The answer is handled once the link is back, when the set-up has
         // found the lock and closed the page: what it chains is not sent.
-        QTest::addRow("%s, link lost and back locked", name) << chain << Trigger::LockAtReconnect << false;
+        QTest::addRow("%s, link lost and back locked", name)
+            << chain << Trigger::LockAtReconnect << false << false << false;
+        // The answer comes while the set-up is still reading the box, before
+        // it has read the PIN: it waits for the lock to be judged.
+        QTest::addRow("%s, answered during the set-up, locked", name)
+            << chain << Trigger::LockAtReconnect << false << false << true;
     }
 }
 
 // A QML page's chain of requests that the user began (a click, a key),
 // whose first answer comes after another server was found, or after the
 // lock closed the page: the request it would chain reaches neither box, and
-// the user is told that nothing, or not all, was stored. Across a mere link
-// blip the chain ends as without it.
+// the user is told that nothing, or not all, was stored, and why. Across a
+// mere link blip, or when the user leaves the page, the chain ends as
+// without it.
 void tst_ServerGone::qmlChain()
 {
     QFETCH(Chain, chain);
     QFETCH(Trigger, trigger);
     QFETCH(bool, answerWhileDown);
+    QFETCH(bool, leave);
+    QFETCH(bool, answerInSetUp);
 
     Marovex window(m_boxes.options(false));
     QVERIFY(TwoBoxes::comeUp(window));
@@ -680,6 +717,8 @@ void tst_ServerGone::qmlChain()
     LogCapture log;
     step();
     QTRY_COMPARE(calls(m_sim, {first}).size(), 1);
+    if (leave)
+        QVERIFY(TwoBoxes::clickBack(window));
     if (answerWhileDown) {
         // The link service stops: the link stays down while the answer
         // comes, and nothing is chained meanwhile.
@@ -697,7 +736,55 @@ void tst_ServerGone::qmlChain()
         QCOMPARE(std::count_if(whileDown.cbegin(), whileDown.cend(), chained), 0);
         const QHostAddress box = m_box;
         m_sim.run([box, linkPort](ServerBoxSim &sim) { sim.configLink()->start(box, linkPort); });
-        QTRY_VERIFY_WITH_TIMEOUT(ConfigManager::isConnected(), 10000);
+        if (trigger == Trigger::OtherServer) {
+            // The other box's link stays down: the held answer is dropped as
+            // soon as that box is found, not once its link is up.
+            const quint16 otherPort = m_other.get<quint16>([](ServerBoxSim &other) {
+                const quint16 port = other.configLink()->port();
+                other.configLink()->stop();
+                return port;
+            });
+            emit window.discovery()->serverChanged(m_otherBox);
+            QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+            QVERIFY(!ConfigManager::isConnected());
+            const QHostAddress otherBox = m_otherBox;
+            m_other.run([otherBox, otherPort](ServerBoxSim &other) { other.configLink()->start(otherBox, otherPort); });
+            QTRY_COMPARE_WITH_TIMEOUT(ConfigManager::serverAddress(), m_otherBox, 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(ConfigManager::isConnected(), 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
+    } else if (answerInSetUp) {
+        // Another station set the PIN; the link drops and comes back, and
+        // the set-up's reads over it are held until the page's answer has
+        // come: it comes while the link is up, before the PIN is read.
+        ConfigLinkService::Fault hold;
+        hold.kind = ConfigLinkService::Fault::Hold;
+        hold.command = ConfigLinkProtocol::JsonRpc;
+        m_sim.run([hold](ServerBoxSim &box) {
+            box.rpc()->config()["services"]["PIN"] = "4711";
+            box.configLink()->setFault(hold);
+        });
+        bool released = false;
+        bool beforePin = false;
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [&] {
+            if (released || webApi.pending() > 0 || !ConfigManager::isConnected())
+                return;
+            released = true;
+            beforePin = GlobalState::instance()->pin().isEmpty();
+            m_sim.run([](ServerBoxSim &box) {
+                box.configLink()->setFault({});
+                box.configLink()->releaseHeld();
+            });
+        });
+        release.start(5);
+        QSignalSpy lost(ConfigManager::instance(), &ConfigManager::connectionToServerLost);
+        m_sim.run([](ServerBoxSim &box) { box.configLink()->closeClients(); });
+        QVERIFY(lost.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(released, 10000);
+        QVERIFY(beforePin);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalState::instance()->pin(), QStringLiteral("4711"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(window.currentIndex(), int(Marovex::ApplicationIndex), 10000);
     } else {
         QVERIFY(m_boxes.fire(trigger, &window));
@@ -721,8 +808,14 @@ void tst_ServerGone::qmlChain()
         QVERIFY(!notSent());
         QCoreApplication::processEvents();
         QVERIFY(!TwoBoxes::refusalNotice(window));
-        QVERIFY(root);
         QCOMPARE(calls(m_other, methods), QStringList());
+        if (leave) {
+            // Its steps ended, the page the user left goes.
+            QTRY_VERIFY(!root);
+            QCOMPARE(menus->pageNames(), QStringList());
+        } else {
+            QVERIFY(root);
+        }
         return;
     }
     // The first request only, sent before the change; the user is told that
@@ -737,9 +830,14 @@ void tst_ServerGone::qmlChain()
         = QStringLiteral("WebAPI: the answer to %1 is dropped: the page it was meant for has gone").arg(first);
     QVERIFY(trigger == Trigger::OtherServer ? log.contains(dropped) : (notSent() || log.contains(pageGone)));
     QTRY_VERIFY(TwoBoxes::refusalNotice(window));
-    QVERIFY(TwoBoxes::refusalNotice(window)->text().startsWith(
-        chain == Chain::InterfaceAddress ? QLatin1String("Not all settings were stored")
-                                         : QLatin1String("Nothing was stored")));
+    const QString notice = TwoBoxes::refusalNotice(window)->text();
+    QVERIFY2(notice.startsWith(chain == Chain::InterfaceAddress ? QLatin1String("Not all settings were stored")
+                                                                : QLatin1String("Nothing was stored")),
+             qPrintable(notice));
+    // It names what stopped the step.
+    QVERIFY2(notice.contains(trigger == Trigger::OtherServer ? QLatin1String("another server box was found")
+                                                              : QLatin1String("the settings lock closed the page")),
+             qPrintable(notice));
     QTRY_VERIFY(!root);
     QCOMPARE(calls(m_other, methods), QStringList());
 }

@@ -10,6 +10,7 @@
 #include "marovexoptions.h"
 #include "menumanager.h"
 #include "networkinfo.h"
+#include "quickitems.h"
 #include "rpcdispatcher.h"
 #include "serverports.h"
 #include "shownbox.h"
@@ -127,6 +128,20 @@ public:
         feedWiredNetwork(window);
         window.show();
         return QTest::qWaitFor([&window] { return window.currentIndex() == Marovex::ApplicationIndex; }, 10000);
+    }
+
+    // The user clicks Back in the top bar, over a page that has no page
+    // below it; true once the page has gone from view.
+    static bool clickBack(Marovex &window)
+    {
+        QQuickWidget *bar = window.topBar();
+        QQuickItem *back = findQuickItem(bar, QStringLiteral("backButton"));
+        // Shown: it fades in with the page.
+        if (!back || !QTest::qWaitFor([back] { return back->opacity() == 1.0; }, 5000))
+            return false;
+        clickQuickItem(bar, back);
+        const MenuManager *menus = MenuManager::instance();
+        return menus->pageNames().isEmpty() && menus->pageStack()->currentIndex() == 0;
     }
 
     // The page shown: the widget in the page stack's current page area.

@@ -27,11 +27,11 @@ enum class Caller
 };
 
 // The page the code acts for has closed, as Marovex's application object
-// would say.
+// would say: here, the lock closed it.
 bool pageClosed = false;
-bool actsForClosed()
+std::optional<ServerSession::Cause> actsForClosed()
 {
-    return pageClosed;
+    return pageClosed ? std::optional(ServerSession::Cause::SettingsLock) : std::nullopt;
 }
 
 } // namespace
@@ -142,6 +142,13 @@ void tst_ServerSession::callAfterChange()
     QCOMPARE(ServerSession::mayCall("writeRuntimeData"), mayCall);
     QCOMPARE(refused.count(), mayCall ? 0 : 1);
     QCOMPARE(calling.forGone(), forGone);
+    if (mayCall)
+        return;
+    // The refusal names what really stopped it.
+    const ServerSession::Cause expected = change == Change::OtherServer ? ServerSession::Cause::OtherServer
+        : change == Change::PageClosed                                  ? ServerSession::Cause::SettingsLock
+                                                                        : ServerSession::Cause::LinkLost;
+    QCOMPARE(refused.at(0).at(3).value<ServerSession::Cause>(), expected);
 }
 
 void tst_ServerSession::refusalSaysWhatWasWritten_data()
