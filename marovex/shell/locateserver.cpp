@@ -8,17 +8,17 @@
 #include "serversession.h"
 
 #include <QDebug>
-#include <QHash>
-#include <QPointer>
+#include <QSet>
 
 #include <utility>
 
 namespace {
 
-// The user's steps that hold a page, by id; main thread only.
-QHash<quint64, QPointer<QObject>> &heldSteps()
+// The user's steps that hold their page and have not ended; main thread
+// only.
+QSet<quint64> &openSteps()
 {
-    static QHash<quint64, QPointer<QObject>> steps;
+    static QSet<quint64> steps;
     return steps;
 }
 
@@ -79,7 +79,7 @@ QVariant LocateServer::beginStep() const
     MarovexApplication::Acting acting = MarovexApplication::acting();
     if (acting.userAction && acting.owner) {
         acting.step = ++lastStep;
-        heldSteps().insert(acting.step, acting.owner);
+        openSteps().insert(acting.step);
         MenuManager::instance()->stepBegun(acting.owner);
     }
     return QVariant::fromValue(acting);
@@ -89,14 +89,12 @@ void LocateServer::endStep(const QVariant &acting) const
 {
     if (!acting.canConvert<MarovexApplication::Acting>())
         return;
-    const quint64 step = acting.value<MarovexApplication::Acting>().step;
-    const auto found = heldSteps().find(step);
-    if (step == 0 || found == heldSteps().end())
+    // Once: a step is resumed, or ended on its failure.
+    const MarovexApplication::Acting ended = acting.value<MarovexApplication::Acting>();
+    if (ended.step == 0 || !openSteps().remove(ended.step))
         return;
-    const QPointer<QObject> page = *found;
-    heldSteps().erase(found);
-    if (page)
-        MenuManager::instance()->stepEnded(page);
+    if (ended.owner)
+        MenuManager::instance()->stepEnded(ended.owner);
 }
 
 bool LocateServer::maySend(const QString &method) const

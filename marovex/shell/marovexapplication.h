@@ -12,14 +12,13 @@
 // open on while that is the box connected). A call is also refused once
 // other code closes the page of the event that runs it, but for the user's
 // own step (a click, a key, and the answers it waits for) once the user has
-// left its page: that goes on to its end. A window shown by an
-// event's code belongs to the receiver of that event, and a timer started by
-// it (QTimer::singleShot) to the page of that receiver; a box shown by code
-// that acts for something
-// closed, or that began before another server box was found, is not left
-// for the user: it is rejected, since what it would report or ask belongs to
-// a page or server that has gone. A notice that tells what did not happen
-// (ServerSession::markNotice) is always shown.
+// left its page: that goes on to its end. A window shown by an event's code
+// belongs to the receiver of that event, and a timer started by it
+// (QTimer::singleShot) to the page of that receiver; a box shown by code
+// that acts for something closed, or that began before another server box
+// was found, is not left for the user: it is rejected, since what it would
+// report or ask belongs to a page or server that has gone. A notice that
+// tells what did not happen (ServerSession::markNotice) is always shown.
 class MarovexApplication : public QApplication
 {
     Q_OBJECT

@@ -160,9 +160,7 @@ private:
     // null for the dashboard.
     QWidget *pageAreaOf(QWidget *widget) const;
     void releaseModalGuard();
-    // Why what closes now closes: the lock and another box close pages as
-    // the program; anything else is the user leaving them.
-    ServerSession::Cause closeCause() const { return m_closeCause; }
+    // A step the user began on the page has not ended.
     bool hasSteps(const QObject *page) const { return m_steps.value(page) > 0; }
     // Deletes what was closed while guards were held or blocking calls ran,
     // once none is left.
@@ -183,6 +181,8 @@ private:
     int m_closedAll = 0;
     int m_locked = 0;
     QVector<QPointer<QWidget>> m_held; // closed while a guard was held or a user's step ran
+    // Why what closes now closes: the lock and another box close pages as
+    // the program; anything else is the user leaving them.
     ServerSession::Cause m_closeCause = ServerSession::Cause::PageClosed;
     QHash<const QObject *, int> m_steps; // the user's steps under way, by page
 };

@@ -338,7 +338,8 @@ void DeviceList::startClicked()
         this, QStringLiteral("Device update"),
         QStringLiteral("No Veltora update files installed yet.\nDo you want to download them now?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (guard.pageClosed())
+    // Closed for another box meanwhile: a Yes downloads nothing, and is told.
+    if (guard.closedUnder(answer == QMessageBox::Yes, QStringLiteral("download of the update files")))
         return;
     // The answer stands for the program's own download offer: no second
     // question after it, whatever the download does.

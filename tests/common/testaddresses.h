@@ -211,6 +211,7 @@
     X(DeviceUpdateShellPeer, 1, 96)                                                \
     X(DeviceUpdateRunBox, 1, 97) /* the executable's simulator */                  \
     X(DeviceUpdateRunPeer, 1, 98)                                                  \
+    X(DeviceUpdateShellOtherBox, 1, 99) /* no box answers there */                 \
                                                                                    \
     /* racing page and the box's start tools (127.0.1.80 - 127.0.1.89) */          \
     X(RacingDialogs, 1, 80)                                                        \

@@ -1,4 +1,5 @@
 #include "configlinkservice.h"
+#include "configmanager.h"
 #include "devicelist.h"
 #include "deviceupdatewidget.h"
 #include "discoveryservice.h"
@@ -18,6 +19,7 @@
 #include "qtobjecttracker.h"
 #include "quickitems.h"
 #include "serverports.h"
+#include "testaddresses.h"
 #include "updatecloud.h"
 #include "updatenotifier.h"
 #include "updatepagefixture.h"
@@ -68,6 +70,7 @@ private slots:
     void noDeviceOfferDuringUpdate();
     void updateStartAsksOnce_data();
     void updateStartAsksOnce();
+    void downloadQuestionClosedForAnotherServer();
     void runningPageLeftAlone();
     void failedRestartReported();
 
@@ -345,6 +348,46 @@ void tst_UpdateShell::updateStartAsksOnce()
     QCOMPARE(status->text(), QStringLiteral("Veltora devices ready for updates:"));
     const bool fetched = answer == QMessageBox::Yes && !downloadFails;
     QCOMPARE(readAll(firmwareFolder().absoluteFilePath(archiveName)), fetched ? m_archive : QByteArray());
+}
+
+// Another server box is found while the update page asks whether to fetch
+// the missing archives: the page closes, and a Yes then fetches nothing and
+// is told.
+void tst_UpdateShell::downloadQuestionClosedForAnotherServer()
+{
+    std::unique_ptr<Marovex> marovex;
+    bool pageClosedFirst = false;
+    ModalScript script;
+    script.then([&](QWidget *question) {
+        const QHostAddress other = TestAddress::host(TestAddress::DeviceUpdateShellOtherBox);
+        emit marovex->discovery()->serverChanged(other);
+        pageClosedFirst = !updatePage();
+        ModalScript::button(QMessageBox::Yes)(question);
+    });
+    LogCapture log;
+    marovex = window(false);
+    QTRY_VERIFY_WITH_TIMEOUT(ConfigManager::isConnected(), 10000);
+    marovex->startDeviceUpdate();
+    QVERIFY(updatePage());
+    QTRY_VERIFY_WITH_TIMEOUT(!script.boxes.isEmpty(), 20000);
+    QCOMPARE(script.boxes.constFirst().title, QStringLiteral("Device update"));
+    QVERIFY(pageClosedFirst);
+
+    // The notice that tells it (the script answers it, and whatever else
+    // the program asks after it, with No or Ok).
+    const QString told = QStringLiteral("Nothing was stored: another server box was found.");
+    const auto shownTexts = [&script] {
+        QStringList texts;
+        for (const ModalScript::Box &box : qAsConst(script.boxes))
+            texts << box.text;
+        return texts;
+    };
+    QTRY_VERIFY(shownTexts().contains(told));
+    QVERIFY(log.contains(QStringLiteral(
+        "ServerSession: download of the update files not carried out: the page it was asked on has closed")));
+    QVERIFY(!updatePage());
+    QVERIFY(!GlobalState::instance()->updateMode());
+    QVERIFY(!QFileInfo::exists(firmwareFolder().absoluteFilePath(archiveName)));
 }
 
 void tst_UpdateShell::runningPageLeftAlone()
