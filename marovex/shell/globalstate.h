@@ -47,9 +47,10 @@ public:
     // to end, or asks whether to fetch the missing archives. The program's
     // own update offers wait meanwhile.
     bool updateStarting() const { return m_updateStarting; }
-    // The set-up after the link came up has read the server's PIN, so what
-    // the lock closes is closed: false from a lost link, or the start of a
-    // set-up, until then. Answers held meanwhile wait for it.
+    // The set-up after the link came up has ended, so the server's PIN has
+    // been read and what the lock closes is closed: false from a lost link,
+    // or the start of a set-up, until then. Answers held meanwhile wait for
+    // it (LocateServer::linkReady()).
     bool lockJudged() const { return m_lockJudged; }
     bool tabletMode() const { return m_tabletMode; }
     int modelCode() const { return m_modelCode; }

@@ -34,12 +34,12 @@ LocateServer::LocateServer(QObject *parent)
         connect(link, &ConfigManager::connectionToServer, this, &LocateServer::foundLocateServer);
         connect(link, &ConfigManager::connectionToServerLost, this, &LocateServer::foundLocateServer);
     }
-    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
-    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::resumeWaiting);
     connect(GlobalState::instance(), &GlobalState::LockJudgedChanged, this, [this] {
-        if (mayResume())
+        if (linkReady())
             resumeWaiting();
     });
+    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
+    connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::resumeWaiting);
     foundLocateServer();
 }
 
@@ -55,23 +55,28 @@ bool LocateServer::connected() const
 
 void LocateServer::foundLocateServer()
 {
+    hearLink();
+    if (linkReady())
+        resumeWaiting();
+}
+
+void LocateServer::hearLink()
+{
     const QString previous = m_serverAddress;
-    // Told once the program's own set-up of the link has run (it is the
-    // link's first listener).
+    const bool wasConnected = m_connected;
     m_connected = ConfigManager::isConnected();
     m_serverAddress = m_connected ? ConfigManager::serverAddress().toString() : QString();
     if (m_serverAddress != previous) {
         emit serverAddressChanged();
         qDebug().noquote() << "LocateServer: found new server at" << m_serverAddress;
     }
-    emit connectedChanged();
-    if (mayResume())
-        resumeWaiting();
+    if (m_connected != wasConnected)
+        emit connectedChanged();
 }
 
-bool LocateServer::mayResume() const
+bool LocateServer::linkReady()
 {
-    return m_connected && ConfigManager::isConnected() && GlobalState::instance()->lockJudged();
+    return ConfigManager::isConnected() && GlobalState::instance()->lockJudged();
 }
 
 QVariant LocateServer::beginStep() const
@@ -108,16 +113,22 @@ void LocateServer::resume(const QVariant &acting, QJSValue function)
         qWarning() << "LocateServer: resume() without a function";
         return;
     }
-    if (!mayResume()) {
+    if (!linkReady()) {
         m_waiting.append({acting, function});
         return;
     }
+    if (!m_connected)
+        hearLink();
     call(acting, function);
     endStep(acting);
 }
 
 void LocateServer::resumeWaiting()
 {
+    if (m_waiting.isEmpty())
+        return;
+    if (linkReady() && !m_connected)
+        hearLink();
     // Once: what the functions do may bring more.
     const auto waiting = std::exchange(m_waiting, {});
     for (const auto &[acting, function] : waiting) {

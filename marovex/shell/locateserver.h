@@ -46,9 +46,9 @@ public:
     // Calls the function as the code that beginStep() recorded, and ends the
     // step: what it sends is refused when the program closed that page or
     // the server changed since (the user's own step goes on once the user
-    // left its page). While the link is down, the call waits until it is
-    // back and the set-up after it has judged the settings lock (the answer
-    // came from the same box), or another box is found.
+    // left its page). Until linkReady(), the call waits: it is made once the
+    // link is back and set up again (the answer came from the same box), or
+    // another box is found (it is dropped then).
     Q_INVOKABLE void resume(const QVariant &acting, QJSValue function);
     // The page that beginStep() recorded has been deleted since.
     Q_INVOKABLE bool ownerDeleted(const QVariant &acting) const;
@@ -66,11 +66,18 @@ private slots:
     void foundLocateServer();
 
 private:
+    // The rule for the answers that wait: one is handled while the link is
+    // up and the set-up after it has ended (GlobalState::lockJudged(), false
+    // from a lost link on), so that what the settings lock closes is closed
+    // before the answer's code runs. Asked of the link and the state
+    // themselves, so it holds whichever of the link's listeners runs first;
+    // QML is told that it is connected before an answer is handled, so that
+    // what the answer chains is sent.
+    static bool linkReady();
     void call(const QVariant &acting, QJSValue function) const;
     void resumeWaiting();
-    // The link is up to the box, QML has been told, and the set-up after it
-    // has judged the lock.
-    bool mayResume() const;
+    // Takes the link's state and address, and tells QML when they change.
+    void hearLink();
 
     QString m_serverAddress;
     bool m_connected = false;

@@ -408,7 +408,7 @@ void Marovex::initSetup()
     const int link = m_linkGeneration;
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, true);
     GlobalState *state = GlobalState::instance();
-    // An answer that comes before the PIN has been read waits: the lock may
+    // An answer that comes before the set-up has ended waits: the lock may
     // be about to close the page it is meant for.
     state->setLockJudged(false);
     const auto linkHeld = [this, link] {
@@ -434,7 +434,6 @@ void Marovex::initSetup()
     if (!linkHeld())
         return;
     state->setPin(pin);
-    state->setLockJudged(true);
     state->setModelCode(m_discovery->q9Device().modelCode);
     const QStringList features = ServerInterface::getSupportedFeatures();
     if (!linkHeld())
@@ -457,6 +456,9 @@ void Marovex::initSetup()
     m_mainLayout->setCurrentIndex(ApplicationIndex);
     QTimer::singleShot(0, this, &Marovex::reloadDashboard);
     m_updateNotifier->setDeviceOfferHeld(UpdateNotifier::LinkSetUp, false);
+    // Last: the answers held meanwhile are handled now, on the program as
+    // the set-up left it.
+    state->setLockJudged(true);
 }
 
 void Marovex::callDashboard(const char *function, const char *logLine)

@@ -1,5 +1,6 @@
 #include "marovexapplication.h"
 
+#include "blockingwait.h"
 #include "menumanager.h"
 #include "pageowners.h"
 #include "serversession.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QQuickWidget>
 #include <QStackedWidget>
+#include <QThread>
 #include <QWidget>
 
 #include <optional>
@@ -23,8 +25,18 @@ struct Delivery
 {
     QObject *receiver = nullptr;
     const Delivery *outer = nullptr;
+    // The code here runs a user's step; the event loops and blocking calls
+    // that ran when it began.
+    bool userStep = false;
+    int loops = 0;
+    int waits = 0;
 };
 const Delivery *current = nullptr;
+
+Delivery deliveryFor(QObject *receiver, bool userStep)
+{
+    return {receiver, current, userStep, QThread::currentThread()->loopLevel(), BlockingWait::count()};
+}
 
 bool isUserAction(QEvent::Type type)
 {
@@ -44,30 +56,31 @@ bool isUserAction(QEvent::Type type)
     }
 }
 
+// An event that the code of a user's step sends itself, while it runs (the
+// field that loses its focus as the user's click takes the page away, and
+// the edit that this finishes), is set off by that step: the user's as
+// well. Not one that an event loop or a blocking call of that code delivers
+// (a timer, the network): that code waits meanwhile.
+bool setOffByUserStep()
+{
+    return current && current->userStep && current->loops == QThread::currentThread()->loopLevel()
+        && current->waits == BlockingWait::count();
+}
+
 struct RestoreDelivery
 {
     const Delivery *outer;
     ~RestoreDelivery() { current = outer; }
 };
 
-// What the user began on a page goes on once the user has left it: the
-// page was closed neither by the program's lock nor for another box.
-bool userStepGoesOn(ServerSession::Cause closed, bool userAction)
-{
-    return userAction && closed == ServerSession::Cause::PageClosed;
-}
-
-// The code running now acts for a page, menu or window that other code
-// has closed since its event began: why it closed.
+// What stops the code running now: the page, menu or window it acts for was
+// closed by other code since its event began.
 std::optional<ServerSession::Cause> actsForClosed()
 {
     if (!current)
         return std::nullopt;
-    const std::optional<ServerSession::Cause> closed = PageOwners::closedByAnother(current->receiver);
     const ServerSession::Run *run = ServerSession::currentRun();
-    if (closed && userStepGoesOn(*closed, run && run->userAction()))
-        return std::nullopt;
-    return closed;
+    return PageOwners::whyStopped(current->receiver, run && run->userAction());
 }
 
 } // namespace
@@ -75,7 +88,7 @@ std::optional<ServerSession::Cause> actsForClosed()
 struct MarovexApplication::ActingFor::Scope
 {
     Scope(QObject *owner, int generation, bool cut, bool userAction, int writes)
-        : delivery {owner, current}
+        : delivery(deliveryFor(owner, userAction))
         , run(generation)
     {
         run.setCut(cut);
@@ -127,6 +140,7 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     // something closed sends nothing, but for the last words of what was
     // closed itself: what its delete sends (a change still pending, the mode
     // it leaves) goes out while the box is the one it was closed on.
+    const bool userStep = isUserAction(event->type()) || setOffByUserStep();
     std::optional<ServerSession::Run> run;
     if (!PageOwners::isClosed(receiver))
         run.emplace();
@@ -135,8 +149,8 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
         run.emplace(ServerSession::ClosingWrites {closedIn});
     else
         run.emplace(ServerSession::closedOwner);
-    run->setUserAction(isUserAction(event->type()));
-    const Delivery delivery {receiver, current};
+    run->setUserAction(userStep);
+    const Delivery delivery = deliveryFor(receiver, userStep);
     current = &delivery;
     const RestoreDelivery restore {delivery.outer};
     return QApplication::notify(receiver, event);
@@ -171,13 +185,11 @@ MarovexApplication::ActingFor::ActingFor(QObject *owner)
 
 MarovexApplication::ActingFor::ActingFor(const Acting &resumed)
 {
-    bool ownerGone = resumed.hadOwner && !resumed.owner;
-    if (resumed.owner && PageOwners::isClosed(resumed.owner)) {
-        const std::optional<ServerSession::Cause> closed = PageOwners::closedByAnother(resumed.owner);
-        ownerGone = !closed || !userStepGoesOn(*closed, resumed.userAction);
-    }
+    // Its calls are judged as those of an event of its page (the closed
+    // test); a page that has been deleted since acts for nothing.
+    const bool ownerDeleted = resumed.hadOwner && !resumed.owner;
     m_scope = std::make_unique<Scope>(resumed.owner.data(),
-                                      ownerGone ? ServerSession::closedOwner : resumed.generation, resumed.cut,
+                                      ownerDeleted ? ServerSession::closedOwner : resumed.generation, resumed.cut,
                                       resumed.userAction, resumed.writes);
 }
 

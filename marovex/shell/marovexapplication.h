@@ -11,8 +11,10 @@
 // delete of a closed page excepted: its closing writes go to the box it was
 // open on while that is the box connected). A call is also refused once
 // other code closes the page of the event that runs it, but for the user's
-// own step (a click, a key, and the answers it waits for) once the user has
-// left its page: that goes on to its end. A window shown by an event's code
+// own step (a click, a key, what these set off while they run, such as the
+// edit that ends as its field loses the focus, and the answers it waits for)
+// once the user has left its page: that goes on to its end (the rule is
+// PageOwners::whyStopped()). A window shown by an event's code
 // belongs to the receiver of that event, and a timer started by it
 // (QTimer::singleShot) to the page of that receiver; a box shown by code
 // that acts for something closed, or that began before another server box
@@ -56,8 +58,9 @@ public:
         // on). What a page does as it is made is not the user's step: a read
         // of it that is refused is only logged.
         explicit ActingFor(QObject *owner);
-        // Resumes what acting() returned: refused when its page has closed
-        // or the server has changed since.
+        // Resumes what acting() returned: its calls are judged as those of
+        // an event of its page, so they are refused when the program closed
+        // that page or the server changed since.
         explicit ActingFor(const Acting &resumed);
         ~ActingFor();
         ActingFor(const ActingFor &) = delete;
@@ -72,5 +75,5 @@ private:
     void windowShown(QWidget *window);
 };
 
-// Kept by QML as well (LocateServer::acting()).
+// Kept by QML as well (LocateServer::beginStep()).
 Q_DECLARE_METATYPE(MarovexApplication::Acting)

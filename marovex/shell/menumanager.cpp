@@ -10,7 +10,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -159,7 +158,7 @@ QQuickWidget *MenuManager::createQmlPage(const QString &name)
     return widget;
 }
 
-void MenuManager::removeCurrentPage()
+void MenuManager::removeCurrentPage(ServerSession::Cause cause)
 {
     if (!m_pageStack || m_pageStack->count() <= 1)
         return;
@@ -168,16 +167,16 @@ void MenuManager::removeCurrentPage()
         return;
     m_pageStack->removeWidget(current);
     current->close();
-    discard(current);
+    discard(current, cause);
 }
 
-void MenuManager::discard(QWidget *widget)
+void MenuManager::discard(QWidget *widget, ServerSession::Cause cause)
 {
     if (!widget)
         return;
     // From now on its code, and the windows it opened, act for a page that
     // has gone.
-    PageOwners::markClosed(widget, m_closeCause);
+    PageOwners::markClosed(widget, cause);
     if (m_modalGuards == 0 && !BlockingWait::running() && !hasSteps(widget)) {
         widget->deleteLater();
         return;
@@ -269,9 +268,9 @@ bool MenuManager::ModalGuard::closedUnder(bool asked, const QString &step) const
         // the page under the question.
         std::optional<ServerSession::Cause> cause;
         if (m_page)
-            cause = PageOwners::closedByAnother(m_page);
+            cause = PageOwners::whyClosedByOther(m_page);
         if (!cause && m_owner)
-            cause = PageOwners::closedByAnother(m_owner);
+            cause = PageOwners::whyClosedByOther(m_owner);
         ServerSession::userStepDropped(step, cause.value_or(ServerSession::Cause::PageClosed));
     }
     return true;
@@ -407,11 +406,16 @@ void MenuManager::popPage()
 
 void MenuManager::closeAll()
 {
+    closePages(ServerSession::Cause::PageClosed);
+}
+
+void MenuManager::closePages(ServerSession::Cause cause)
+{
     ++m_closedAll;
     closeMenu();
     m_menuNames.clear();
     while (!m_pageNames.isEmpty()) {
-        removeCurrentPage();
+        removeCurrentPage(cause);
         m_pageNames.removeLast();
     }
     emit pageChanged();
@@ -419,18 +423,15 @@ void MenuManager::closeAll()
 
 void MenuManager::closeForAnotherServer()
 {
-    const QScopedValueRollback<ServerSession::Cause> cause(m_closeCause, ServerSession::Cause::OtherServer);
-    // Pages the user left whose steps still run close for it as well.
-    for (const QPointer<QWidget> &widget : qAsConst(m_held)) {
-        if (widget)
-            PageOwners::markClosed(widget, ServerSession::Cause::OtherServer);
-    }
-    closeAll();
+    // A page the user left whose steps still run is left as it is: another
+    // box found stops every run begun before (ServerSession), those steps
+    // among them.
+    closePages(ServerSession::Cause::OtherServer);
     // The menu goes as well, closed on the server it was open on: kept
     // hidden, it would show the old server's state and be closed later on
     // the new one. (A pop-up stays, as with closeAll().)
     if (m_menu) {
-        discard(m_menu);
+        discard(m_menu, ServerSession::Cause::OtherServer);
         m_menu = nullptr;
     }
 }
@@ -438,9 +439,9 @@ void MenuManager::closeForAnotherServer()
 void MenuManager::closeLockedPages()
 {
     ++m_locked;
-    const QScopedValueRollback<ServerSession::Cause> cause(m_closeCause, ServerSession::Cause::SettingsLock);
     // A locked page the user left, whose steps still run: the lock closes
-    // it now, and they stop.
+    // it now, and they stop (the box has not changed, so nothing else
+    // stops them).
     for (const QPointer<QWidget> &widget : qAsConst(m_held)) {
         if (widget && hasSteps(widget) && isLockedPage(widget->property(pageNameProperty).toString()))
             PageOwners::markClosed(widget, ServerSession::Cause::SettingsLock);
@@ -468,16 +469,18 @@ void MenuManager::closeLockedPages()
     if (kept != m_pageNames) {
         m_pageNames = kept;
         // The page shown is locked: it goes, and the page below it comes
-        // back as going back would build it.
+        // back as going back would build it (with the locked page gone,
+        // that closes nothing).
         if (locked) {
-            removeCurrentPage();
+            removeCurrentPage(ServerSession::Cause::SettingsLock);
             if (!m_pageNames.isEmpty() && !m_pageNames.constLast().isEmpty())
                 pushPage(m_pageNames.takeLast());
         }
         emit pageChanged();
     }
+    // The locked levels close.
     if (menuShown && (levelsClose || !hasMenu()))
-        openMenu();
+        showMenu(ServerSession::Cause::SettingsLock);
 }
 
 void MenuManager::pushMenu(const QString &menu)
@@ -504,6 +507,11 @@ void MenuManager::closeMenu()
 
 void MenuManager::openMenu()
 {
+    showMenu(ServerSession::Cause::PageClosed);
+}
+
+void MenuManager::showMenu(ServerSession::Cause cause)
+{
     if (!m_pageStack)
         return;
     const bool wasVisible = hasMenu();
@@ -512,7 +520,7 @@ void MenuManager::openMenu()
     if (!m_menu || m_menu->source() != url) {
         if (m_menu) {
             m_menu->hide();
-            discard(m_menu);
+            discard(m_menu, cause);
         }
         m_menu = createQmlPage(file);
     }

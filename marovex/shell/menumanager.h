@@ -84,8 +84,9 @@ public:
     // Deletes a page, menu or element menu that was taken off the screen:
     // later, after the current event, and not while any ModalGuard is held
     // (then once the last one is released) nor while a step the user began
-    // on it runs.
-    void discard(QWidget *widget);
+    // on it runs. It is closed for the cause: PageClosed when the user left
+    // it, the lock or another box when the program closes it.
+    void discard(QWidget *widget, ServerSession::Cause cause = ServerSession::Cause::PageClosed);
     // A step the user began on the page (PageOwners::rootOf) waits for an
     // answer: the page, once closed, is deleted only after the step ended.
     void stepBegun(QObject *page);
@@ -119,7 +120,7 @@ public:
     bool hasMenu() const;
 
     QQuickWidget *createQmlPage(const QString &name);
-    void removeCurrentPage();
+    void removeCurrentPage(ServerSession::Cause cause = ServerSession::Cause::PageClosed);
 
     // Back to the state of a fresh instance: names, engine, stack, checker
     // and base URL (the table's registrations stay). For tests.
@@ -149,6 +150,10 @@ private:
     const PageRow *tableRow(const QString &name) const;
     // Shows the page over the current one, which closes.
     void showPage(QWidget *page, const QString &name);
+    // Closes the pages and the menu levels, for the cause.
+    void closePages(ServerSession::Cause cause);
+    // Shows the menu level on top; a level it replaces closes for the cause.
+    void showMenu(ServerSession::Cause cause);
     // False (and logged) when the row's page cannot be built now.
     bool canBuild(const PageRow &row) const;
     // When the settings lock comes on: closes the pages and menu levels that
@@ -181,8 +186,5 @@ private:
     int m_closedAll = 0;
     int m_locked = 0;
     QVector<QPointer<QWidget>> m_held; // closed while a guard was held or a user's step ran
-    // Why what closes now closes: the lock and another box close pages as
-    // the program; anything else is the user leaving them.
-    ServerSession::Cause m_closeCause = ServerSession::Cause::PageClosed;
     QHash<const QObject *, int> m_steps; // the user's steps under way, by page
 };

@@ -126,12 +126,20 @@ int PageOwners::closedIn(const QObject *object)
     return closedEntry(object).generation;
 }
 
-std::optional<ServerSession::Cause> PageOwners::closedByAnother(const QObject *object)
+std::optional<ServerSession::Cause> PageOwners::whyClosedByOther(const QObject *object)
 {
     const Closed closed = closedEntry(object);
     if (closed.generation != open && (closed.closer == 0 || closed.closer != runningNow()))
         return closed.cause;
     return std::nullopt;
+}
+
+std::optional<ServerSession::Cause> PageOwners::whyStopped(const QObject *object, bool userStep)
+{
+    const std::optional<ServerSession::Cause> closed = whyClosedByOther(object);
+    if (userStep && closed == ServerSession::Cause::PageClosed)
+        return std::nullopt;
+    return closed;
 }
 
 int PageOwners::closedItselfIn(const QObject *object)

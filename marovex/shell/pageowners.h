@@ -39,10 +39,16 @@ public:
     // ownerDeleted for a timer whose page has been deleted, open when it is
     // not closed.
     static int closedIn(const QObject *object);
-    // The object is closed, and not by the code running now (a step that
-    // closes its own page, the user going back, goes on with what follows):
-    // why it was closed, else none.
-    static std::optional<ServerSession::Cause> closedByAnother(const QObject *object);
+    // Why the object was closed by other code than the code running now;
+    // none while it is open, and none when the code running now closed it
+    // (a step that closes its own page, the user going back, goes on with
+    // what follows).
+    static std::optional<ServerSession::Cause> whyClosedByOther(const QObject *object);
+    // What stops the code of the object, a step of the user's or not: why
+    // it was closed by other code, but none for the user's own step on a
+    // page the user left (closed as PageClosed): that step goes on to its
+    // end. The program's closing (the lock, another box) stops it.
+    static std::optional<ServerSession::Cause> whyStopped(const QObject *object, bool userStep);
     // The generation in which the object itself was marked closed, else
     // open: its delete sends its closing writes.
     static int closedItselfIn(const QObject *object);

@@ -41,6 +41,9 @@ public:
     // Replaces the catalogue; an invalid document leaves an empty one.
     void setCatalogue(const nlohmann::json &catalogue);
     const nlohmann::json &catalogue() const { return m_catalogue; }
+    // The scenario's catalogue again (the built-in one when it has none),
+    // without the names the user gave.
+    void reload();
 
     nlohmann::json valueGroups() const;
     nlohmann::json groupValues(const nlohmann::json &params) const;
@@ -48,7 +51,6 @@ public:
     nlohmann::json valueConfig(const nlohmann::json &params) const;
 
 private:
-    void reload();
     const nlohmann::json &values() const;
 
     BoatState *m_boat;

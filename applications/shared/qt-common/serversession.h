@@ -19,10 +19,11 @@
 //   closing a locked page, another box found) sends nothing more; its delete
 //   still sends its closing writes, to the box it was open on while that box
 //   is connected.
-// - What the user began on a page (a click, a key, a question answered) is
-//   the user's: when the user leaves the page, that step goes on to its end
-//   on the page's box, and only what it would show is skipped. The page's
-//   other code (its timers) sends nothing more.
+// - What the user began on a page (a click, a key, a question answered, and
+//   what these set off while they run, such as an edit that ends as its
+//   field loses the focus) is the user's: when the user leaves the page,
+//   that step goes on to its end on the page's box, and only what it would
+//   show is skipped. The page's other code (its timers) sends nothing more.
 // - A link loss cuts the runs it fails: those with a call in flight, and one
 //   whose call fails while the link is down. A cut run sends nothing more;
 //   every other run (a question open during the loss, an answer that comes

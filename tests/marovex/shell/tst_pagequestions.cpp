@@ -77,7 +77,8 @@ enum class Place
 // Waits for the case's box. Once it is open, the trigger closes the page
 // inside the box's event loop (as the network does), what was deleted later
 // is processed as that loop would, and then the box is answered. Any other
-// box (an update offer) is closed at once.
+// box (an update offer) is closed at once; the program's notice of what was
+// not done is left for the case to read.
 class UnderTheBox : public QObject
 {
 public:
@@ -105,7 +106,7 @@ private:
             if (!m_seen.at(i) || !m_seen.at(i)->isVisible())
                 m_seen.remove(i);
         }
-        if (!modal || m_seen.contains(modal) || !shownBox(modal))
+        if (!modal || m_seen.contains(modal) || ServerSession::isNotice(modal) || !shownBox(modal))
             return;
         m_seen << modal;
         const QPointer<QWidget> box(modal);
@@ -331,6 +332,7 @@ void tst_PageQuestions::closedUnderQuestion_data()
     QTest::addColumn<Place>("place");
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<bool>("pageGoes");
+    QTest::addColumn<bool>("yes"); // the user's answer asks for the step (Yes, Apply, OK)
 
     const struct
     {
@@ -349,13 +351,16 @@ void tst_PageQuestions::closedUnderQuestion_data()
         {"display list: PIN set-up", Place::DisplayListPinSetup, true},
     };
     for (const auto &place : places) {
-        QTest::addRow("%s, another server", place.name) << place.place << Trigger::OtherServer << true;
+        QTest::addRow("%s, another server", place.name) << place.place << Trigger::OtherServer << true << true;
         QTest::addRow("%s, lock at reconnect", place.name)
-            << place.place << Trigger::LockAtReconnect << place.locked;
+            << place.place << Trigger::LockAtReconnect << place.locked << true;
         // The same box: the answer is carried out as without the blip.
         if (place.place != Place::DistanceRunEnd && place.place != Place::MhuWizardStored)
-            QTest::addRow("%s, link lost and back", place.name) << place.place << Trigger::Reconnect << false;
+            QTest::addRow("%s, link lost and back", place.name) << place.place << Trigger::Reconnect << false << true;
     }
+    // A No asked for nothing: there is nothing to tell.
+    QTest::newRow("networking: raw data log question answered No, another server")
+        << Place::NetworkingRecording << Trigger::OtherServer << true << false;
 }
 
 void tst_PageQuestions::closedUnderQuestion()
@@ -363,6 +368,7 @@ void tst_PageQuestions::closedUnderQuestion()
     QFETCH(Place, place);
     QFETCH(Trigger, trigger);
     QFETCH(bool, pageGoes);
+    QFETCH(bool, yes);
 
     Marovex window(options());
     feedWiredNetwork(window);
@@ -396,7 +402,7 @@ void tst_PageQuestions::closedUnderQuestion()
         QVERIFY(box && box->isEnabled() && !box->isChecked());
         ask = [box] { box->click(); };
         match = messageBox(QStringLiteral("Delete recorded data"));
-        answer = clickButton(QMessageBox::Yes);
+        answer = clickButton(yes ? QMessageBox::Yes : QMessageBox::No);
         forbidden = QStringList {QStringLiteral("writeService")};
         break;
     }
@@ -560,7 +566,7 @@ void tst_PageQuestions::closedUnderQuestion()
         QTRY_VERIFY(!page);
         QCOMPARE(stack->currentWidget(), window.dashboard());
         QVERIFY(menus->pageNames().isEmpty());
-        if (forbidden.isEmpty()) {
+        if (forbidden.isEmpty() || !yes) {
             // Its answer asked for nothing: nothing to tell.
             QCoreApplication::processEvents();
             QVERIFY(!TwoBoxes::refusalNotice(window));

@@ -341,15 +341,18 @@ void tst_QmlGone::backupRestore_data()
 {
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<bool>("leave"); // the user goes back during the upload
+    QTest::addColumn<bool>("cut"); // the box cuts the upload half-way
 
-    QTest::newRow("restored") << Trigger::None << false;
+    QTest::newRow("restored") << Trigger::None << false << false;
     // The user's yes goes on to its end once the user has left the page.
-    QTest::newRow("page left during the upload: restored") << Trigger::None << true;
+    QTest::newRow("page left during the upload: restored") << Trigger::None << true << false;
+    // Its end is the failed upload: the page it held goes.
+    QTest::newRow("page left during the upload, upload cut") << Trigger::None << true << true;
     // The same box: the restore goes on as without the blip.
-    QTest::newRow("link lost and back during the upload: restored") << Trigger::Reconnect << false;
+    QTest::newRow("link lost and back during the upload: restored") << Trigger::Reconnect << false << false;
     // Held as while a blocking call runs: the page is closed, not deleted,
     // when its upload ends.
-    QTest::newRow("another server during the upload") << Trigger::OtherServer << false;
+    QTest::newRow("another server during the upload") << Trigger::OtherServer << false << false;
 }
 
 // Backup's restore: the user's yes uploads the settings, and the box is
@@ -361,14 +364,17 @@ void tst_QmlGone::backupRestore()
 {
     QFETCH(Trigger, trigger);
     QFETCH(bool, leave);
+    QFETCH(bool, cut);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("settings.tar.gz"));
+    qint64 size = 0;
     {
         QFile out(file);
         const QByteArray archive = m_sim.get<QByteArray>([](ServerBoxSim &sim) { return sim.system()->archive(); });
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(archive) == archive.size());
+        size = archive.size();
     }
 
     Marovex window(m_boxes.options(false));
@@ -381,6 +387,7 @@ void tst_QmlGone::backupRestore()
     auto *ftp = root->findChild<FtpClient *>();
     QVERIFY(ftp);
     QSignalSpy uploaded(ftp, &FtpClient::uploadOk);
+    QSignalSpy uploadFailed(ftp, &FtpClient::uploadFail);
     WebApiWatch webApi;
     QVERIFY(webApi.start(widget->engine()));
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
@@ -388,6 +395,10 @@ void tst_QmlGone::backupRestore()
 
     // The upload crawls until the case lets it go.
     QVERIFY(throttleFtp(100));
+    if (cut) {
+        QVERIFY(size > 2000);
+        QVERIFY(m_sim.get<bool>([size](ServerBoxSim &sim) { return sim.ftp()->setStoreCutAfter(size / 2); }));
+    }
     m_boxes.clearCalls();
     LogCapture log;
     QVERIFY(QMetaObject::invokeMethod(root, "restoreFrom", Q_ARG(QVariant, QUrl::fromLocalFile(file).toString())));
@@ -400,13 +411,23 @@ void tst_QmlGone::backupRestore()
     if (leave)
         QVERIFY(TwoBoxes::clickBack(window));
     QVERIFY(m_boxes.fire(trigger, &window));
-    QCOMPARE(uploaded.count(), 0); // the upload ends after the change
+    QCOMPARE(uploaded.count() + uploadFailed.count(), 0); // the upload ends after the change
     QVERIFY(throttleFtp(0));
-    QVERIFY(uploaded.count() == 1 || uploaded.wait(20000));
+    QSignalSpy &ended = cut ? uploadFailed : uploaded;
+    QVERIFY(ended.count() == 1 || ended.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(status() != QLatin1String("Restore running"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
 
     const QString method = QStringLiteral("systemRestore");
+    if (cut) {
+        // Nothing to take: neither box is asked, and the page the user left,
+        // its step ended, goes. (Nothing to tell: the upload failed.)
+        QCOMPARE(calls(m_sim, method), QStringList());
+        QCOMPARE(calls(m_other, method), QStringList());
+        QVERIFY(!TwoBoxes::refusalNotice(window));
+        QTRY_VERIFY(!root);
+        return;
+    }
     if (trigger != Trigger::OtherServer) {
         QCOMPARE(calls(m_sim, method).size(), 1);
         QCoreApplication::processEvents();

@@ -6,7 +6,9 @@
 #include "commitwidget.h"
 #include "configlinkservice.h"
 #include "configlinkprotocol.h"
+#include "configdoublespinbox2.h"
 #include "configmanager.h"
+#include "configsensorwidget.h"
 #include "configwin.h"
 #include "discoveryservice.h"
 #include "displaysetup.h"
@@ -28,6 +30,7 @@
 #include "racingpages.h"
 #include "rpcdispatcher.h"
 #include "rpcfaults.h"
+#include "sensorcalibration.h"
 #include "sensorpages.h"
 #include "serverinterface.h"
 #include "serverports.h"
@@ -120,6 +123,8 @@ private slots:
     void distanceRunAccept();
     void qmlChain_data();
     void qmlChain();
+    void storedOnLeaving_data();
+    void storedOnLeaving();
 
 private:
     QStringList calls(SimThread &sim, const QStringList &methods);
@@ -610,38 +615,56 @@ void tst_ServerGone::qmlChain_data()
     QTest::addColumn<bool>("answerWhileDown"); // the link stays down until the first answer has come
     QTest::addColumn<bool>("leave"); // the user goes back while the first answer is on its way
     QTest::addColumn<bool>("answerInSetUp"); // the answer comes while the set-up after a reconnect reads
+    QTest::addColumn<bool>("leaveEnds"); // no Return: going back ends the edit (and sends the first request)
+    QTest::addColumn<int>("delayMs"); // how late the first answer comes
 
+    struct Row
+    {
+        Trigger trigger;
+        bool answerWhileDown = false;
+        bool leave = false;
+        bool answerInSetUp = false;
+        bool leaveEnds = false;
+        int delayMs = 1000;
+    };
+    const auto add = [](const char *name, const char *row, Chain chain, const Row &r) {
+        QTest::addRow("%s, %s", name, row) << chain << r.trigger << r.answerWhileDown << r.leave << r.answerInSetUp
+                                           << r.leaveEnds << r.delayMs;
+    };
     for (const auto &[name, chain] : {std::pair {"factory reset", Chain::FactoryReset},
                                       std::pair {"value name", Chain::ValueName},
                                       std::pair {"interface address and port", Chain::InterfaceAddress}}) {
-        QTest::addRow("%s, answered", name) << chain << Trigger::None << false << false << false;
-        QTest::addRow("%s, another server", name) << chain << Trigger::OtherServer << false << false << false;
+        add(name, "answered", chain, {Trigger::None});
+        add(name, "another server", chain, {Trigger::OtherServer});
         // The user's step goes on to its end once the user has left its page.
-        QTest::addRow("%s, page left", name) << chain << Trigger::None << false << true << false;
+        add(name, "page left", chain, {Trigger::None, false, true});
         // What the program does still stops it.
-        QTest::addRow("%s, page left, another server", name)
-            << chain << Trigger::OtherServer << false << true << false;
-        QTest::addRow("%s, page left, link lost and back locked", name)
-            << chain << Trigger::LockAtReconnect << false << true << false;
+        add(name, "page left, another server", chain, {Trigger::OtherServer, false, true});
+        add(name, "page left, link lost and back locked", chain, {Trigger::LockAtReconnect, false, true});
         // The answer comes from the same box: the chain ends as without the
         // blip, the page open; an answer that comes while the link is down
         // is handled once it is back.
-        QTest::addRow("%s, link lost and back", name) << chain << Trigger::Reconnect << false << false << false;
-        QTest::addRow("%s, link lost, answered, back", name)
-            << chain << Trigger::Reconnect << true << false << false;
+        add(name, "link lost and back", chain, {Trigger::Reconnect});
+        add(name, "link lost, answered, back", chain, {Trigger::Reconnect, true});
         // Answered while the link is down, and then another box is found
         // (whose link is not up yet): the answer is dropped then and there.
-        QTest::addRow("%s, link lost, answered, another server", name)
-            << chain << Trigger::OtherServer << true << false << false;
+        add(name, "link lost, answered, another server", chain, {Trigger::OtherServer, true});
         // The answer is handled once the link is back, when the set-up has
         // found the lock and closed the page: what it chains is not sent.
-        QTest::addRow("%s, link lost and back locked", name)
-            << chain << Trigger::LockAtReconnect << false << false << false;
+        add(name, "link lost and back locked", chain, {Trigger::LockAtReconnect});
         // The answer comes while the set-up is still reading the box, before
         // it has read the PIN: it waits for the lock to be judged.
-        QTest::addRow("%s, answered during the set-up, locked", name)
-            << chain << Trigger::LockAtReconnect << false << false << true;
+        add(name, "answered during the set-up, locked", chain, {Trigger::LockAtReconnect, false, false, true});
     }
+    // A name typed and left without Return: going back ends the edit as the
+    // field loses its focus. That is the user's step as well, and goes on to
+    // its end; the program's closing still stops it.
+    const char *unfinished = "value name left unfinished";
+    add(unfinished, "page left, answered at once", Chain::ValueName, {Trigger::None, false, true, false, true, 0});
+    add(unfinished, "page left", Chain::ValueName, {Trigger::None, false, true, false, true});
+    add(unfinished, "page left, another server", Chain::ValueName, {Trigger::OtherServer, false, true, false, true});
+    add(unfinished, "page left, link lost and back locked", Chain::ValueName,
+        {Trigger::LockAtReconnect, false, true, false, true});
 }
 
 // A QML page's chain of requests that the user began (a click, a key),
@@ -657,6 +680,8 @@ void tst_ServerGone::qmlChain()
     QFETCH(bool, answerWhileDown);
     QFETCH(bool, leave);
     QFETCH(bool, answerInSetUp);
+    QFETCH(bool, leaveEnds);
+    QFETCH(int, delayMs);
 
     Marovex window(m_boxes.options(false));
     QVERIFY(TwoBoxes::comeUp(window));
@@ -693,11 +718,18 @@ void tst_ServerGone::qmlChain()
         QTRY_COMPARE(webApi.pending(), 0);
         first = QStringLiteral("findValueByName");
         methods = QStringList {first, QStringLiteral("writeValueConfig")};
-        chained = [](const QString &call) { return call.startsWith(QLatin1String("writeValueConfig")); };
-        step = [widget] {
+        // The name as typed, once.
+        chained = [](const QString &call) {
+            return call.startsWith(QLatin1String("writeValueConfig"))
+                && call.contains(QLatin1String("\"value\":\"Harbour Speed\""));
+        };
+        // Every row begins with the factory name: the field is empty.
+        QCOMPARE(findQuickItem(widget, QStringLiteral("customNameInput"))->property("text").toString(), QString());
+        step = [widget, leaveEnds] {
             clickQuickItem(widget, findQuickItem(widget, QStringLiteral("customNameInput")), 0.9);
             QTest::keyClicks(widget, QStringLiteral("Harbour Speed"));
-            QTest::keyClick(widget, Qt::Key_Return);
+            if (!leaveEnds)
+                QTest::keyClick(widget, Qt::Key_Return);
         };
         break;
     case Chain::InterfaceAddress:
@@ -711,13 +743,18 @@ void tst_ServerGone::qmlChain()
         step = [widget] { clickQuickItem(widget, findQuickItem(widget, QStringLiteral("apply"))); };
         break;
     }
-    RpcFaults::set(m_sim, first, RpcFaults::delay(1000));
+    if (delayMs > 0)
+        RpcFaults::set(m_sim, first, RpcFaults::delay(delayMs));
     clearCalls();
 
     LogCapture log;
     step();
+    if (leaveEnds) {
+        QCOMPARE(calls(m_sim, {first}), QStringList());
+        QVERIFY(TwoBoxes::clickBack(window));
+    }
     QTRY_COMPARE(calls(m_sim, {first}).size(), 1);
-    if (leave)
+    if (leave && !leaveEnds)
         QVERIFY(TwoBoxes::clickBack(window));
     if (answerWhileDown) {
         // The link service stops: the link stays down while the answer
@@ -840,6 +877,75 @@ void tst_ServerGone::qmlChain()
              qPrintable(notice));
     QTRY_VERIFY(!root);
     QCOMPARE(calls(m_other, methods), QStringList());
+}
+
+void tst_ServerGone::storedOnLeaving_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("logging page: boat name (QML)") << QStringLiteral("VORNPage.qml");
+    QTest::newRow("sensor page: a gain (widget)") << QStringLiteral("sensors");
+}
+
+// A field that stores its one value when its edit ends, typed and left
+// without Return: going back ends the edit, and the value is stored once,
+// on the same box, with nothing told.
+void tst_ServerGone::storedOnLeaving()
+{
+    QFETCH(QString, page);
+
+    Marovex window(m_boxes.options(false));
+    QVERIFY(TwoBoxes::comeUp(window));
+    MenuManager *menus = MenuManager::instance();
+    menus->pushPage(page);
+    QString method;
+    QString value; // as the box receives it
+    std::function<void()> type;
+    WebApiWatch webApi;
+    if (auto *widget = qobject_cast<QQuickWidget *>(TwoBoxes::pageShown())) {
+        QVERIFY(widget->rootObject());
+        QVERIFY(webApi.start(widget->engine()));
+        QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
+        QQuickItem *field = findQuickItem(findQuickItem(widget, QStringLiteral("nameInput")), QStringLiteral("field"));
+        QVERIFY(field);
+        method = QStringLiteral("writeService");
+        value = QStringLiteral("\"name\":\"Harbour Light\"");
+        type = [widget, field] {
+            clickQuickItem(widget, field);
+            QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(widget, QStringLiteral("Harbour Light"));
+        };
+    } else {
+        auto *sensors = qobject_cast<SensorCalibration *>(TwoBoxes::pageShown());
+        QVERIFY(sensors);
+        const QVector<configSensorWidget *> rows = sensors->rows();
+        const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const configSensorWidget *r) { return r->gainEditor()->isEnabled(); });
+        QVERIFY(row != rows.cend());
+        auto *field = (*row)->gainEditor()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        method = QStringLiteral("writeSensorCorrection");
+        value = QStringLiteral("\"k\":0.97");
+        type = [field] {
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QStringLiteral("0.97"));
+        };
+    }
+    clearCalls();
+
+    type();
+    QCOMPARE(calls(m_sim, {method}), QStringList());
+    QVERIFY(TwoBoxes::clickBack(window));
+
+    QTRY_COMPARE(calls(m_sim, {method}).size(), 1);
+    QVERIFY2(calls(m_sim, {method}).constFirst().contains(value), qPrintable(calls(m_sim, {method}).constFirst()));
+    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+    QCOMPARE(calls(m_sim, {method}).size(), 1);
+    QCOMPARE(calls(m_other, {method}), QStringList());
+    QCoreApplication::processEvents();
+    QVERIFY(!TwoBoxes::refusalNotice(window));
+    QCOMPARE(menus->pageNames(), QStringList());
 }
 
 MAROVEX_TEST_MAIN(tst_ServerGone)

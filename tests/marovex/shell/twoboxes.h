@@ -17,6 +17,8 @@
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
+#include "valuecatalogueservice.h"
+#include "valueeditservice.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -27,6 +29,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 // A Marovex window's two simulated server boxes: the one its discovery finds,
 // and a silent other one that the window can be moved to, as when discovery
@@ -73,7 +78,8 @@ public:
     }
 
     // For init: fresh settings and state; the boxes with their default
-    // configuration, no faults, heartbeats to the window's address.
+    // configuration and values (no names the user gave), no faults,
+    // heartbeats to the window's address.
     void reset()
     {
         GlobalState::instance()->reset();
@@ -89,6 +95,8 @@ public:
         for (SimThread *sim : {&m_sim, &m_other}) {
             sim->run([client](ServerBoxSim &box) {
                 box.rpc()->loadConfig(JsonRpcService::defaultConfig());
+                box.valueEdit()->clearChanges();
+                box.valueCatalogue()->reload();
                 box.rpc()->dispatcher()->clearFaults();
                 box.configLink()->setFault({});
                 if (box.ftp()->isRunning())
@@ -153,8 +161,14 @@ public:
     }
 
     // The notice the window shows when a user's step was refused, or null.
+    // The window opens it from a zero timer: what was queued by now runs
+    // first, so that a notice on its way is not taken for none.
     static QMessageBox *refusalNotice(const Marovex &window)
     {
+        const auto reached = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [reached] { *reached = true; });
+        if (!QTest::qWaitFor([reached] { return *reached; }, 5000))
+            qWarning("TwoBoxes: what the window queued did not run");
         auto *notice = window.findChild<QMessageBox *>(QStringLiteral("refusalNotice"));
         return shownBox(notice) ? notice : nullptr;
     }
