@@ -34,10 +34,7 @@ LocateServer::LocateServer(QObject *parent)
         connect(link, &ConfigManager::connectionToServer, this, &LocateServer::foundLocateServer);
         connect(link, &ConfigManager::connectionToServerLost, this, &LocateServer::foundLocateServer);
     }
-    connect(GlobalState::instance(), &GlobalState::LockJudgedChanged, this, [this] {
-        if (linkReady())
-            resumeWaiting();
-    });
+    connect(GlobalState::instance(), &GlobalState::LockJudgedChanged, this, &LocateServer::resumeIfReady);
     connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::generationChanged);
     connect(ServerSession::instance(), &ServerSession::advanced, this, &LocateServer::resumeWaiting);
     foundLocateServer();
@@ -56,6 +53,11 @@ bool LocateServer::connected() const
 void LocateServer::foundLocateServer()
 {
     hearLink();
+    resumeIfReady();
+}
+
+void LocateServer::resumeIfReady()
+{
     if (linkReady())
         resumeWaiting();
 }
@@ -113,14 +115,8 @@ void LocateServer::resume(const QVariant &acting, QJSValue function)
         qWarning() << "LocateServer: resume() without a function";
         return;
     }
-    if (!linkReady()) {
-        m_waiting.append({acting, function});
-        return;
-    }
-    if (!m_connected)
-        hearLink();
-    call(acting, function);
-    endStep(acting);
+    m_waiting.append({acting, function});
+    resumeIfReady();
 }
 
 void LocateServer::resumeWaiting()

@@ -75,13 +75,16 @@ private:
     // what the answer chains is sent.
     static bool linkReady();
     void call(const QVariant &acting, QJSValue function) const;
+    // Handles the answers that wait: when linkReady(), or to drop them once
+    // another box is found.
     void resumeWaiting();
+    void resumeIfReady();
     // Takes the link's state and address, and tells QML when they change.
     void hearLink();
 
     QString m_serverAddress;
     bool m_connected = false;
     int m_httpPort;
-    // Answers that came while the link was down.
+    // Answers that came while not linkReady().
     QVector<QPair<QVariant, QJSValue>> m_waiting;
 };

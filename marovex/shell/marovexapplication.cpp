@@ -35,7 +35,9 @@ const Delivery *current = nullptr;
 
 Delivery deliveryFor(QObject *receiver, bool userStep)
 {
-    return {receiver, current, userStep, QThread::currentThread()->loopLevel(), BlockingWait::count()};
+    if (!userStep)
+        return {receiver, current};
+    return {receiver, current, true, QThread::currentThread()->loopLevel(), BlockingWait::count()};
 }
 
 bool isUserAction(QEvent::Type type)
