@@ -8,6 +8,7 @@
 #include "serversession.h"
 
 #include <QDebug>
+#include <QMetaEnum>
 #include <QSet>
 
 #include <utility>
@@ -163,4 +164,18 @@ bool LocateServer::ownerDeleted(const QVariant &acting) const
 void LocateServer::dropped(const QString &method) const
 {
     ServerSession::dropped(method);
+}
+
+void LocateServer::notStored(const QString &what, int why, int httpStatus) const
+{
+    if (!QMetaEnum::fromType<ServerSession::NotStored>().valueToKey(why)) {
+        qWarning() << "LocateServer: notStored() with an unknown reason" << why;
+        return;
+    }
+    ServerSession::notStored(what, ServerSession::NotStored(why), httpStatus);
+}
+
+bool LocateServer::onlyReads(const QString &method) const
+{
+    return ServerSession::onlyReads(method);
 }

@@ -50,6 +50,12 @@ public:
     // link is back and set up again (the answer came from the same box), or
     // another box is found (it is dropped then).
     Q_INVOKABLE void resume(const QVariant &acting, QJSValue function);
+    // A write that the code running now made failed (why:
+    // ServerSession::NotStored): told when it is the user's
+    // (ServerSession::notStored()).
+    Q_INVOKABLE void notStored(const QString &what, int why, int httpStatus) const;
+    // True for a method that only reads: it may go out beside others.
+    Q_INVOKABLE bool onlyReads(const QString &method) const;
     // The page that beginStep() recorded has been deleted since.
     Q_INVOKABLE bool ownerDeleted(const QVariant &acting) const;
     // The answer to a request of the code running now is dropped (it came

@@ -127,6 +127,7 @@ Marovex::Marovex(const Options &options)
     // The pages and menu levels behind the lock are closed by the menu
     // manager: what their code began sends nothing more.
     connect(ServerSession::instance(), &ServerSession::callRefused, this, &Marovex::callRefused);
+    connect(ServerSession::instance(), &ServerSession::writeNotStored, this, &Marovex::writeNotStored);
 
     m_updateChecker = new UpdateChecker(m_discovery, this);
     MenuManager::instance()->setUpdateChecker(m_updateChecker);
@@ -304,7 +305,7 @@ void Marovex::callRefused(const QString &method, bool partial, bool userAction, 
     // A refusal in code that runs by itself (a timer of a closed page) is
     // only logged. A user's action that was refused, and a run of writes cut
     // half-way, are told, once while the notice shows.
-    if ((!partial && !userAction) || m_refusalNotice)
+    if (!partial && !userAction)
         return;
     QString why;
     switch (cause) {
@@ -326,9 +327,53 @@ void Marovex::callRefused(const QString &method, bool partial, bool userAction, 
              "the settings and store them again.")
               .arg(why)
         : tr("Nothing was stored: %1.").arg(why);
-    // Later, so that the notice does not open inside the refused code.
-    QTimer::singleShot(0, this, [this, text] {
-        if (m_refusalNotice)
+    tell(text, false);
+}
+
+void Marovex::writeNotStored(const QString &what, ServerSession::NotStored why, int httpStatus)
+{
+    QString text;
+    switch (why) {
+    case ServerSession::NotStored::ErrorAnswer:
+        text = tr("Not stored: %1. The server answered with an error.").arg(what);
+        break;
+    case ServerSession::NotStored::HttpError:
+        text = httpStatus == 0 ? tr("Not stored: %1. The server could not be reached.").arg(what)
+                               : tr("Not stored: %1. The server answered with HTTP error %2.").arg(what).arg(httpStatus);
+        break;
+    case ServerSession::NotStored::LinkDown:
+        text = tr("Not stored: %1. It was not sent: the link to the server was down.").arg(what);
+        break;
+    case ServerSession::NotStored::TimedOut:
+        text = tr("Not confirmed: %1. The server did not answer in time and may have stored it; check the setting.")
+                   .arg(what);
+        break;
+    case ServerSession::NotStored::Unreadable:
+        text = tr("Not confirmed: %1. The server's answer could not be read, and it may have stored it; check the "
+                  "setting.")
+                   .arg(what);
+        break;
+    }
+    tell(text, true);
+}
+
+void Marovex::tell(const QString &line, bool addToShown)
+{
+    if (m_refusalNotice) {
+        if (addToShown && !m_refusalNotice->text().split(QLatin1Char('\n')).contains(line))
+            m_refusalNotice->setText(m_refusalNotice->text() + QLatin1Char('\n') + line);
+        return;
+    }
+    if (!m_noticeLines.isEmpty()) {
+        if (addToShown && !m_noticeLines.contains(line))
+            m_noticeLines.append(line);
+        return;
+    }
+    m_noticeLines.append(line);
+    // Later, so that the notice does not open inside the code that failed.
+    QTimer::singleShot(0, this, [this] {
+        const QString text = std::exchange(m_noticeLines, {}).join(QLatin1Char('\n'));
+        if (m_refusalNotice || text.isEmpty())
             return;
         auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                                     QMessageBox::Ok, this);

@@ -7,6 +7,7 @@
 
 #include <QHostAddress>
 #include <QPalette>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -90,8 +91,14 @@ private slots:
     void reloadEvents();
     // A call of code whose page or server has gone was refused.
     void callRefused(const QString &method, bool partial, bool userAction, ServerSession::Cause cause);
+    // A write of the user's is not stored, or not confirmed.
+    void writeNotStored(const QString &what, ServerSession::NotStored why, int httpStatus);
 
 private:
+    // Shows the line in the window's one notice. A refusal is told once
+    // while the notice shows; a write that failed adds its line (once) to
+    // the notice that shows, so that each setting not stored is named.
+    void tell(const QString &line, bool addToShown);
     void showWarning(void (StatusScreen::*display)());
     void restoreGeometrySettings();
     // Opens the update page over the dashboard and calls the page's slot
@@ -119,6 +126,8 @@ private:
     QQmlEngine *m_engine = nullptr;
     QTimer *m_networkTimer = nullptr;
     QPointer<QTimer> m_demoTimer;
-    QPointer<QWidget> m_refusalNotice;
+    QPointer<QMessageBox> m_refusalNotice;
+    // The lines of the notice about to open.
+    QStringList m_noticeLines;
     QTimer *m_reloadTimer = nullptr;
 };

@@ -20,24 +20,30 @@
 namespace {
 
 // The receivers of the events being delivered (or what code acts for),
-// innermost first; main thread only.
+// innermost first, with the event loops and blocking calls that ran when
+// each began; main thread only. Whether the code is a user's step is its
+// run's (ServerSession::Run::userAction()).
 struct Delivery
 {
     QObject *receiver = nullptr;
     const Delivery *outer = nullptr;
-    // The code here runs a user's step; the event loops and blocking calls
-    // that ran when it began.
-    bool userStep = false;
     int loops = 0;
     int waits = 0;
 };
 const Delivery *current = nullptr;
 
-Delivery deliveryFor(QObject *receiver, bool userStep)
+Delivery deliveryFor(QObject *receiver)
 {
-    if (!userStep)
-        return {receiver, current};
-    return {receiver, current, true, QThread::currentThread()->loopLevel(), BlockingWait::count()};
+    return {receiver, current, QThread::currentThread()->loopLevel(), BlockingWait::count()};
+}
+
+// The event is sent by the code running now itself, not delivered by an
+// event loop or a blocking call of that code (a timer, the network): that
+// code waits meanwhile.
+bool sentByCodeRunning()
+{
+    return current && current->loops == QThread::currentThread()->loopLevel()
+        && current->waits == BlockingWait::count();
 }
 
 bool isUserAction(QEvent::Type type)
@@ -58,15 +64,22 @@ bool isUserAction(QEvent::Type type)
     }
 }
 
-// An event that the code of a user's step sends itself, while it runs (the
-// field that loses its focus as the user's click takes the page away, and
-// the edit that this finishes), is set off by that step: the user's as
-// well. Not one that an event loop or a blocking call of that code delivers
-// (a timer, the network): that code waits meanwhile.
+// Set off by a user's step (see the header).
 bool setOffByUserStep()
 {
-    return current && current->userStep && current->loops == QThread::currentThread()->loopLevel()
-        && current->waits == BlockingWait::count();
+    const ServerSession::Run *run = ServerSession::currentRun();
+    return run && run->userAction() && sentByCodeRunning();
+}
+
+// The program's close of the receiver (the lock, another box) sends it the
+// event (the field that loses the focus as the page goes): what it ends is
+// the user's edit, refused, and told.
+bool endedByProgramClose(const QObject *receiver)
+{
+    if (!sentByCodeRunning())
+        return false;
+    const std::optional<ServerSession::Cause> closed = PageOwners::whyClosedNow(receiver);
+    return closed && *closed != ServerSession::Cause::PageClosed;
 }
 
 struct RestoreDelivery
@@ -90,7 +103,7 @@ std::optional<ServerSession::Cause> actsForClosed()
 struct MarovexApplication::ActingFor::Scope
 {
     Scope(QObject *owner, int generation, bool cut, bool userAction, int writes)
-        : delivery(deliveryFor(owner, userAction))
+        : delivery(deliveryFor(owner))
         , run(generation)
     {
         run.setCut(cut);
@@ -142,7 +155,7 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     // something closed sends nothing, but for the last words of what was
     // closed itself: what its delete sends (a change still pending, the mode
     // it leaves) goes out while the box is the one it was closed on.
-    const bool userStep = isUserAction(event->type()) || setOffByUserStep();
+    const bool userStep = isUserAction(event->type()) || setOffByUserStep() || endedByProgramClose(receiver);
     std::optional<ServerSession::Run> run;
     if (!PageOwners::isClosed(receiver))
         run.emplace();
@@ -152,7 +165,7 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     else
         run.emplace(ServerSession::closedOwner);
     run->setUserAction(userStep);
-    const Delivery delivery = deliveryFor(receiver, userStep);
+    const Delivery delivery = deliveryFor(receiver);
     current = &delivery;
     const RestoreDelivery restore {delivery.outer};
     return QApplication::notify(receiver, event);

@@ -11,16 +11,27 @@
 // delete of a closed page excepted: its closing writes go to the box it was
 // open on while that is the box connected). A call is also refused once
 // other code closes the page of the event that runs it, but for the user's
-// own step (a click, a key, what these set off while they run, such as the
-// edit that ends as its field loses the focus, and the answers it waits for)
-// once the user has left its page: that goes on to its end (the rule is
-// PageOwners::whyStopped()). A window shown by an event's code
-// belongs to the receiver of that event, and a timer started by it
+// own step once the user has left its page. A window shown by an event's
+// code belongs to the receiver of that event, and a timer started by it
 // (QTimer::singleShot) to the page of that receiver; a box shown by code
 // that acts for something closed, or that began before another server box
 // was found, is not left for the user: it is rejected, since what it would
 // report or ask belongs to a page or server that has gone. A notice that
 // tells what did not happen (ServerSession::markNotice) is always shown.
+//
+// The user's step, the one place that says it: the code of a user's input
+// event (a click, a key, a touch, the on-screen keyboard), the events that
+// this code sends itself while it runs (the field that loses its focus as
+// the user's click takes the page away, and the edit that this ends; not an
+// event that an event loop or a blocking call of that code delivers, such
+// as a timer or a network answer), and the answers it waits for
+// (LocateServer). Its run says so (ServerSession::Run::userAction()). Once
+// the user has left its page, it goes on to its end on the page's box, and
+// only what it would show is skipped; the program's closing (another box
+// found, the settings lock) stops it (PageOwners::whyStopped()). What the
+// program's close of a page sends to it (the field that loses its focus as
+// the page goes) ends the user's edit: that is refused, and told as a
+// refused step of the user's. A refused call of a user's step is told.
 class MarovexApplication : public QApplication
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "locateserver.h"
 #include "menumanager.h"
 #include "rawdataqml.h"
+#include "serversession.h"
 #include "settingsarchivedownload.h"
 #include "vtinterpolator.h"
 #include "windtablemodel.h"
@@ -32,6 +33,9 @@ void registerMarovexQmlTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         qmlRegisterType<LocateServer>("LocateServer", 1, 0, "LocateServer");
+        // Its reasons (ServerSession.TimedOut), for LocateServer.notStored().
+        qmlRegisterUncreatableMetaObject(ServerSession::staticMetaObject, "LocateServer", 1, 0, "ServerSession",
+                                         QStringLiteral("ServerSession only names reasons in QML"));
         VtInterpolator::registerQmlType();
         registerRawDataQmlTypes();
         qmlRegisterType<FtpClient>("FtpClient", 1, 0, "FtpClient");

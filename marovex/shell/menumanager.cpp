@@ -165,6 +165,12 @@ void MenuManager::removeCurrentPage(ServerSession::Cause cause)
     QWidget *current = m_pageStack->currentWidget();
     if (!current || m_pageStack->indexOf(current) == 0)
         return;
+    // Closed by the program (the lock, another box): marked before it goes
+    // from view, so that what its going ends (an edit whose field loses the
+    // focus) writes nothing. The user's Back marks it after: that edit is
+    // the user's step and goes on.
+    if (cause != ServerSession::Cause::PageClosed)
+        PageOwners::markClosed(current, cause);
     m_pageStack->removeWidget(current);
     current->close();
     discard(current, cause);

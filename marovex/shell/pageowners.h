@@ -13,8 +13,8 @@ class QQuickWidget;
 // closed, with what closed it; everything below it, every window it opened
 // and every timer its code started then belongs to something closed: its
 // events run for a page that has gone, its calls to the server are refused
-// (but for the user's own steps of a page the user left), its windows close
-// with it, and it hears the program's signals no more. A timer of a page
+// (but for the user's own steps of a page the user left: MarovexApplication
+// says which those are), its windows close with it, and it hears the program's signals no more. A timer of a page
 // that has been deleted belongs to something closed as well.
 class PageOwners
 {
@@ -44,10 +44,11 @@ public:
     // (a step that closes its own page, the user going back, goes on with
     // what follows).
     static std::optional<ServerSession::Cause> whyClosedByOther(const QObject *object);
+    // Why the code running now closed the object; none when it did not.
+    static std::optional<ServerSession::Cause> whyClosedNow(const QObject *object);
     // What stops the code of the object, a step of the user's or not: why
     // it was closed by other code, but none for the user's own step on a
-    // page the user left (closed as PageClosed): that step goes on to its
-    // end. The program's closing (the lock, another box) stops it.
+    // page the user left (closed as PageClosed).
     static std::optional<ServerSession::Cause> whyStopped(const QObject *object, bool userStep);
     // The generation in which the object itself was marked closed, else
     // open: its delete sends its closing writes.

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-// WebAPI's pending requests and its connection only: DataManager's live poll
-// keeps running.
+// WebAPI's pending requests, those that wait their turn, and its connection
+// only: DataManager's live poll keeps running.
 class WebApiWatch
 {
 public:
@@ -20,16 +20,19 @@ public:
         return start(engine,
                      "import QtQuick 2.15\nimport \"qrc:/\"\n"
                      "QtObject { property int pending: WebAPI.pending\n"
+                     "property int waiting: WebAPI.waiting\n"
                      "property bool connected: WebAPI.connected }",
                      QUrl(QStringLiteral("file:///webapiwatch.qml")));
     }
     void stop() { m_watch.reset(); }
 
     int pending() const { return m_watch->property("pending").toInt(); }
+    int waiting() const { return m_watch->property("waiting").toInt(); }
     bool connected() const { return m_watch->property("connected").toBool(); }
 
 protected:
-    // A watch of its own QML text, with the properties pending and connected.
+    // A watch of its own QML text, with the properties pending, waiting and
+    // connected.
     bool start(QQmlEngine *engine, const QByteArray &qml, const QUrl &url)
     {
         QQmlComponent component(engine);
@@ -58,6 +61,7 @@ public:
             "import QtQuick 2.15\nimport \"qrc:/\"\n"
             "QtObject {\n"
             "  property int pending: WebAPI.pending\n"
+            "  property int waiting: WebAPI.waiting\n"
             "  property bool connected: WebAPI.connected\n"
             "  property var active: DataManager.activeValueIds\n"
             "  Component.onCompleted: DataManager._poll.running = false\n"

@@ -232,6 +232,9 @@
     X(QmlGoneBox, 1, 163) /* with its FTP service */                               \
     X(QmlGoneClient, 1, 164) /* the window's discovery */                          \
     X(QmlGoneOtherBox, 1, 165) /* a second server the window moves to */           \
+    X(BusyClientBox, 1, 166) /* a slow box for the QML client's queue */           \
+    X(BusyClientClient, 1, 167) /* the window's discovery */                       \
+    X(BusyClientOtherBox, 1, 168) /* a second server the window moves to */        \
                                                                                    \
     /* Servaro, its FTP client, the service datagrams (127.0.1.130 - .149) */      \
     X(QFtpBox, 1, 130) /* the simulator's FTP service */                           \

@@ -182,6 +182,18 @@ void ServerSession::userStepDropped(const QString &step, Cause cause)
     emit instance()->callRefused(step, false, true, cause);
 }
 
+void ServerSession::notStored(const QString &what, NotStored why, int httpStatus)
+{
+    const bool told = onMainThread() && innermost && innermost->m_userAction;
+    qDebug().noquote() << "ServerSession:" << what << "not stored:"
+                       << QVariant::fromValue(why).toString() + (why == NotStored::HttpError
+                                                                     ? QStringLiteral(" (%1)").arg(httpStatus)
+                                                                     : QString())
+                       << (told ? "- the user is told" : "");
+    if (told)
+        emit instance()->writeNotStored(what, why, httpStatus);
+}
+
 void ServerSession::markNotice(QObject *box)
 {
     if (box)

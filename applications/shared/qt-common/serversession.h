@@ -19,11 +19,11 @@
 //   closing a locked page, another box found) sends nothing more; its delete
 //   still sends its closing writes, to the box it was open on while that box
 //   is connected.
-// - What the user began on a page (a click, a key, a question answered, and
-//   what these set off while they run, such as an edit that ends as its
-//   field loses the focus) is the user's: when the user leaves the page,
-//   that step goes on to its end on the page's box, and only what it would
-//   show is skipped. The page's other code (its timers) sends nothing more.
+// - What the user began on a page is the user's step (the program that
+//   keeps the pages says what counts, and marks its runs with
+//   Run::setUserAction()): when the user leaves the page, that step goes on
+//   to its end on the page's box. The page's other code (its timers) sends
+//   nothing more.
 // - A link loss cuts the runs it fails: those with a call in flight, and one
 //   whose call fails while the link is down. A cut run sends nothing more;
 //   every other run (a question open during the loss, an answer that comes
@@ -52,6 +52,17 @@ public:
         LinkLost,
     };
     Q_ENUM(Cause)
+
+    // Why a write that was sent (or meant to be) is not known to be stored.
+    enum class NotStored
+    {
+        ErrorAnswer, // the box answered with an error
+        HttpError, // an HTTP status other than 200 (0: the box was not reached)
+        LinkDown, // not sent: the link to the box was down
+        TimedOut, // no answer in time: the box may have stored it
+        Unreadable, // an answer that could not be read: the box may have stored it
+    };
+    Q_ENUM(NotStored)
 
     // The delete of a page that was closed in that generation: its closing
     // writes (a change it had pending, a mode it leaves).
@@ -153,6 +164,10 @@ public:
     // program closed meanwhile) is not carried out: told as a refused call
     // of the user's.
     static void userStepDropped(const QString &step, Cause cause);
+    // A write of the innermost run failed (what: the setting as the user
+    // knows it): told (writeNotStored()) when the run answers a user's
+    // action, else only logged.
+    static void notStored(const QString &what, NotStored why, int httpStatus = 0);
     // True for a call that only reads ("get...", "find...", "list...").
     static bool onlyReads(const QString &method);
 
@@ -168,6 +183,8 @@ signals:
     // userAction when the run answers a user's click or key; cause, what
     // stopped it.
     void callRefused(const QString &method, bool partial, bool userAction, ServerSession::Cause cause);
+    // A write of a user's step is not stored, or not confirmed.
+    void writeNotStored(const QString &what, ServerSession::NotStored why, int httpStatus);
 
 private:
     ServerSession() = default;

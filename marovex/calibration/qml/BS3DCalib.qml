@@ -196,6 +196,7 @@ Rectangle {
             page.calPointList = []
             page.sortPointList()
         }
+        failuresShown: true
         onWriteFailed: page.writeError = "Point not stored"
     }
 

@@ -5,8 +5,9 @@ import ".."
 // and its writes. Only the reply to the latest reload is applied, and a
 // failed reload changes nothing. The writes of one edit go one after another,
 // each sent from the reply to the one before, and the table is reloaded once
-// when they are done; a write that is dropped or gets no reply ends the chain
-// with a reload.
+// when they are done; a write that is refused or fails ends the chain with a
+// reload. (WebAPI ends every request in its callback or its failure; one that
+// waits for its turn or for the link is not lost.)
 QtObject {
     id: link
     property string type: "TWA"
@@ -24,8 +25,11 @@ QtObject {
     signal noPoints()
     // The latest reload failed or brought no point list: pointList stays.
     signal reloadFailed()
-    // A write that was dropped, failed or got no reply.
+    // A write that was refused, failed or got no reply.
     signal writeFailed(string why)
+    // The page shows writeFailed itself: a failed write is then not told
+    // in the window's notice as well.
+    property bool failuresShown: false
 
     // Outlives the link: replies that arrive after it is gone do nothing.
     property var _life: ({ "alive": true })
@@ -36,10 +40,6 @@ QtObject {
     property int _chainSerial: 0
     property var _queue: []
     property bool _waiting: false
-    property Timer _watchdog: Timer {
-        interval: WebAPI.timeout + 500
-        onTriggered: link._endChain("no reply to a write")
-    }
 
     // A cell's text as a number: null when empty, NaN when it is no number
     // (a comma counts as the decimal point).
@@ -117,7 +117,6 @@ QtObject {
         var entry = queue.shift()
         _queue = queue
         var chain = _chainSerial
-        var sentBefore = WebAPI.rpc_id
         if (entry.log)
             console.log(entry.log + JSON.stringify(entry.params))
         _waiting = true
@@ -125,26 +124,18 @@ QtObject {
         WebAPI.request("writeCorrectionPoint", entry.params, function () {
             if (!life.alive || chain !== link._chainSerial)
                 return
-            link._watchdog.stop()
             link._sendNext()
         }, true, function (reason) {
             if (!life.alive || chain !== link._chainSerial)
-                return
+                return false
             link._endChain("write failed (" + reason + ")")
+            return link.failuresShown
         })
-        if (chain !== _chainSerial)
-            return // refused at once, the chain has ended
-        if (WebAPI.rpc_id === sentBefore) {
-            _endChain("write dropped")
-            return
-        }
-        _watchdog.restart()
     }
 
     function _endChain(why) {
         console.log("Correction points: " + why + ", the remaining writes are not sent")
         _chainSerial++
-        _watchdog.stop()
         _queue = []
         _waiting = false
         reload()

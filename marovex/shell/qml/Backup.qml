@@ -49,6 +49,7 @@ Rectangle {
                     page.finish("Settings restored")
                 }, true, function (reason) {
                     page.finish("Restore failed: the server did not take the settings, or it changed meanwhile")
+                    return true // told here
                 })
             })
         }
@@ -144,6 +145,7 @@ Rectangle {
             console.log("Download started to file: " + file)
         }, true, function (reason) {
             finish("Backup failed: the server made no backup")
+            return true // told here
         })
     }
     // The chosen restore file: only a gzip file, and only after a yes.
@@ -171,6 +173,7 @@ Rectangle {
     function factoryReset() {
         var failed = function (reason) {
             status = "Factory reset not done: the server did not answer, or it changed meanwhile"
+            return true // told here
         }
         WebAPI.request("getSerialNumber", {}, function (serial) {
             if (typeof serial !== "string" || serial === "") {

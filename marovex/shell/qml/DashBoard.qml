@@ -29,7 +29,12 @@ Rectangle {
     }
 
     function reloadEvents() {
-        WebAPI.request("getEvent", { "type": null, "count": eventCount }, function (result) {
+        _loadEvents(false)
+    }
+    // repeated: the event timer's tick, skipped while the server client is
+    // busy (the next tick asks again).
+    function _loadEvents(repeated) {
+        var show = function (result) {
             if (!Array.isArray(result)) {
                 console.log("Dashboard: events answer is not a list")
                 return
@@ -39,7 +44,12 @@ Rectangle {
             for (var i = 0; i < rows.length; ++i)
                 events.append(rows[i])
             eventList.positionViewAtBeginning()
-        })
+        }
+        var params = { "type": null, "count": eventCount }
+        if (repeated === true)
+            WebAPI.poll("getEvent", params, show)
+        else
+            WebAPI.request("getEvent", params, show)
     }
 
     function submitEvent(text) {
@@ -82,7 +92,7 @@ Rectangle {
         repeat: true
         triggeredOnStart: true
         running: WebAPI.connected
-        onTriggered: board.reloadEvents()
+        onTriggered: board._loadEvents(true)
     }
 
     // Status area.

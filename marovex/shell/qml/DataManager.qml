@@ -38,7 +38,7 @@ QtObject {
         running: WebAPI.connected
         onTriggered: {
             if (WebAPI.pending <= 1)
-                WebAPI.request("getLiveData", null, store.refreshData)
+                WebAPI.poll("getLiveData", null, store.refreshData)
         }
     }
 
@@ -125,9 +125,19 @@ QtObject {
     }
 
     function reloadDataDefinitions() {
+        reloadDefinitionsThen(null)
+    }
+    // The same, then done(loaded): loaded is false when the reload failed
+    // (the definitions stay as they were).
+    function reloadDefinitionsThen(done) {
         console.log("Reloading data definitions")
         WebAPI.request("getValueConfig", null, function (result) {
             __valueConfig = (result !== null && typeof result === "object" && !Array.isArray(result)) ? result : {}
+            if (typeof done === "function")
+                done(true)
+        }, true, function () {
+            if (typeof done === "function")
+                done(false)
         })
     }
 }

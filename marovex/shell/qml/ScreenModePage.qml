@@ -65,7 +65,11 @@ Rectangle {
         else
             sleepSeconds = seconds
         field.text = minutesText(seconds)
-        WebAPI.request("writeService", { "name": name, "value": seconds })
+        // Not stored (the window's notice tells): the field shows what the
+        // server holds.
+        WebAPI.request("writeService", { "name": name, "value": seconds }, null, true, function () {
+            readTime(name, field)
+        })
     }
     function readTime(name, field) {
         WebAPI.request("getService", { "name": name }, function (result) {
@@ -83,7 +87,18 @@ Rectangle {
     function pickMode(index) {
         var command = modes[index].command
         console.log("Selected mode = " + command)
-        WebAPI.request("writeRuntimeData", { "name": "ScreenMode", "value": command })
+        WebAPI.request("writeRuntimeData", { "name": "ScreenMode", "value": command }, null, true, function () {
+            readMode()
+        })
+    }
+    function readMode() {
+        WebAPI.request("getRuntimeData", { "name": "ScreenMode" }, function (result) {
+            console.log(JSON.stringify(result, null, 4))
+            for (var i = 0; i < modes.length; ++i) {
+                if (modes[i].command === result)
+                    modeBox.currentIndex = i
+            }
+        })
     }
     function uploadStandbyImage(fileUrl) {
         console.log("You chose: " + fileUrl)
@@ -103,13 +118,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        WebAPI.request("getRuntimeData", { "name": "ScreenMode" }, function (result) {
-            console.log(JSON.stringify(result, null, 4))
-            for (var i = 0; i < modes.length; ++i) {
-                if (modes[i].command === result)
-                    modeBox.currentIndex = i
-            }
-        })
+        readMode()
         readTime("StandbyTimeout", standbyInput)
         readTime("SleepTimeout", sleepInput)
     }

@@ -97,7 +97,7 @@ Rectangle {
         repeat: true
         triggeredOnStart: true
         running: WebAPI.connected
-        onTriggered: WebAPI.request("getService", {"name": "Simulation"}, function (result) {
+        onTriggered: WebAPI.poll("getService", {"name": "Simulation"}, function (result) {
             mode.text = (GlobalState.DemoMode ? "DEMO  " : "") + (GlobalState.DevMode ? "DEVELOPMENT  " : "")
                     + (result === null || result === undefined ? "" : String(result))
         })

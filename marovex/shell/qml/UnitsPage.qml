@@ -53,12 +53,16 @@ Rectangle {
         if (unit === undefined)
             return
         console.debug(row.name + " " + unit.text + " " + unit.code)
-        WebAPI.request("writeDataType", { "typeID": row.type, "name": "Unit", "value": unit.code })
+        // Not stored (the window's notice tells): the rows show what the
+        // server holds.
+        var reread = function () { load() }
+        WebAPI.request("writeDataType", { "typeID": row.type, "name": "Unit", "value": unit.code }, null, true, reread)
         if (row.type === 1)
-            WebAPI.request("writeDataType", { "typeID": relativeSpeedType, "name": "Unit", "value": unit.code })
+            WebAPI.request("writeDataType", { "typeID": relativeSpeedType, "name": "Unit", "value": unit.code },
+                           null, true, reread)
     }
 
-    Component.onCompleted: {
+    function load() {
         WebAPI.request("getDataType", null, function (result) {
             if (result === null || typeof result !== "object") {
                 console.log("UnitsPage: getDataType answered no table")
@@ -68,6 +72,8 @@ Rectangle {
             buildRows(result)
         })
     }
+
+    Component.onCompleted: load()
 
     Text {
         x: box.x

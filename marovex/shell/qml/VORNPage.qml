@@ -80,11 +80,23 @@ Rectangle {
         console.log("New Boatname = " + name)
         if (name !== "")
             WebAPI.request("writeService", { "name": "BoatName",
-                                             "value": { "name": name, "ChangedBy": "Marovex" } })
+                                             "value": { "name": name, "ChangedBy": "Marovex" } }, null, true,
+                           function () {
+                               // Not stored (the window's notice tells): the
+                               // name the server holds, unless one is typed.
+                               MXLogin.loadBoatName()
+                               if (!nameInput.activeFocus)
+                                   nameInput.text = Qt.binding(function () { return MXLogin.boatName })
+                           })
     }
     function setLogging(on) {
         logsEnabled = on
-        WebAPI.request("writeService", { "name": "Cloud_Logging", "value": logsEnabled })
+        WebAPI.request("writeService", { "name": "Cloud_Logging", "value": logsEnabled }, null, true, readLogging)
+    }
+    function readLogging() {
+        WebAPI.request("getService", { "name": "Cloud_Logging" }, function (result) {
+            logsEnabled = result === true
+        })
     }
     function uploadBoatImage(fileUrl) {
         console.log("You chose: " + fileUrl)
@@ -92,9 +104,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        WebAPI.request("getService", { "name": "Cloud_Logging" }, function (result) {
-            logsEnabled = result === true
-        })
+        readLogging()
         WebAPI.request("getSerialNumber", {}, function (result) {
             if (typeof result === "string")
                 q9SerialNumber = result
@@ -110,7 +120,7 @@ Rectangle {
         running: true
         triggeredOnStart: true
         // The answer may come after the page is gone.
-        onTriggered: WebAPI.request("getRuntimeData", { "name": "Cloud" }, function (result) {
+        onTriggered: WebAPI.poll("getRuntimeData", { "name": "Cloud" }, function (result) {
             if (page)
                 page.showCloud(result)
         })

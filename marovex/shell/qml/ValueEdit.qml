@@ -89,9 +89,10 @@ Rectangle {
         })
     }
 
-    onSelectedValueIDChanged: _loadValue()
+    onSelectedValueIDChanged: _loadValue(false)
 
-    function _loadValue() {
+    // keepTyped: a name the user is typing stays in its field.
+    function _loadValue(keepTyped) {
         var id = selectedValueID
         if (id <= 0)
             return
@@ -102,7 +103,8 @@ Rectangle {
             var config = _copy(DataManager.getConfig(id))
             selectedvalueConfig = config
             customNameInput.placeholderText = definition.Name || ""
-            customNameInput.text = config.Name !== definition.Name ? (config.Name || "") : ""
+            if (!(keepTyped && customNameInput.activeFocus))
+                customNameInput.text = config.Name !== definition.Name ? (config.Name || "") : ""
 
             var units = (_type.units && Array.isArray(_type.units)) ? _type.units : []
             unitSpin.clear()
@@ -154,10 +156,27 @@ Rectangle {
             console.log("writeValueConfig: value " + member + " value: " + value)
             if (typeof answered === "function")
                 answered()
+        }, true, function () {
+            page._showStored(id)
         })
         var config = _copy(selectedvalueConfig)
         config[member] = value
         selectedvalueConfig = config
+    }
+
+    // A write that failed (the window's notice tells the user): the value
+    // is read again, so that the page shows what the box holds. Once for
+    // the writes that fail together.
+    property bool _rereading: false
+    function _showStored(id) {
+        if (_rereading)
+            return
+        _rereading = true
+        DataManager.reloadDefinitionsThen(function (loaded) {
+            page._rereading = false
+            if (loaded && id === page.selectedValueID)
+                page._loadValue(true)
+        })
     }
 
     function nameEntered(text) {
@@ -467,7 +486,9 @@ Rectangle {
                             WebAPI.request("writeValueFilter", {
                                                "valueID": page.selectedValueID,
                                                "filter": page.filterList[index].alpha
-                                           }, null)
+                                           }, null, true, function () {
+                                               page._showStored(page.selectedValueID)
+                                           })
                     }
                 }
             }

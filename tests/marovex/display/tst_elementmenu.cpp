@@ -268,7 +268,8 @@ void tst_ElementMenu::qmlUnansweredChanges_data()
     QTest::newRow("silent box") << true;
 }
 
-// Changes the box refuses or never answers rebuild nothing.
+// Changes the box refuses or never answers rebuild nothing. They go to the
+// box one after the other, each once the one before has ended.
 void tst_ElementMenu::qmlUnansweredChanges()
 {
     QFETCH(bool, silent);
@@ -286,10 +287,17 @@ void tst_ElementMenu::qmlUnansweredChanges()
     QVERIFY(page);
     for (const char *box : {"turnBarOn", "Text_String", "Text_HDG"})
         clickQuickItem(page, findQuickItem(page, QLatin1String(box)));
-    QCOMPARE(m_watch.pending(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(m_watch.pending(), 0, 5000);
+    QCOMPARE(m_watch.pending(), 1);
+    QCOMPARE(m_watch.waiting(), 2);
+    // A silent box: each write gives up after its time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch.pending() == 0 && m_watch.waiting() == 0, 10000);
     QCoreApplication::processEvents();
-    QCOMPARE(m_box.writes().size(), 3);
+    const QStringList written = m_box.writes();
+    QCOMPARE(written.size(), 3);
+    const char *order[] = {"turnBarOn=", "Text_String=", "Text_HDG="};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(written.at(i).startsWith(QStringLiteral("writeElementConfig 2/3/3 ") + QLatin1String(order[i])),
+                 qPrintable(written.join(QLatin1String(", "))));
     QCOMPARE(changed.count(), 0);
 }
 

@@ -611,8 +611,8 @@ void tst_ElementMenus::telltalePicks()
     QCOMPARE(writes(), QStringList{QStringLiteral("writeElementConfig 1/1/2 %1=%2").arg(key).arg(picked)});
 }
 
-// Two changes in a row, the first answer held back: both reach the box,
-// each answer is reported once.
+// Two changes in a row, the first answer held back: the second waits for
+// it, then both reach the box in order, each answer reported once.
 void tst_ElementMenus::firstAnswerHeld()
 {
     QQuickItem *root = open(QStringLiteral("CompassMenu.qml"), {{"turnBarOn", false}, {"Text_String", false}});
@@ -623,19 +623,22 @@ void tst_ElementMenus::firstAnswerHeld()
     QTRY_COMPARE(writes().size(), 1);
     holdHttp(false, false);
     click(find(QStringLiteral("Text_String")));
-    QVERIFY(changed.wait(5000));
     QCOMPARE(m_watch.pending(), 1);
+    QCOMPARE(m_watch.waiting(), 1);
+    holdHttp(false, true);
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(writes(), (QStringList{QStringLiteral("writeElementConfig 1/1/2 turnBarOn=true"),
+                                    QStringLiteral("writeElementConfig 1/1/2 Text_String=true")}));
     const auto stored = m_sim.get<nlohmann::json>(
         [](ServerBoxSim &sim) { return sim.elementSettings()->storedElement(1, 1, 2); });
     QCOMPARE(stored.value("turnBarOn", nlohmann::json()), nlohmann::json(true));
     QCOMPARE(stored.value("Text_String", nlohmann::json()), nlohmann::json(true));
-    holdHttp(false, true);
-    QTRY_COMPARE(changed.count(), 2);
     QCOMPARE(m_watch.pending(), 0);
 }
 
 // A box that takes the write and never answers: after the time-out the
-// page reports nothing, however many changes were made.
+// page reports nothing, however many changes were made. Each goes once the
+// one before has given up.
 void tst_ElementMenus::silentServer()
 {
     QQuickItem *root = open(QStringLiteral("CompassMenu.qml"),
@@ -645,8 +648,9 @@ void tst_ElementMenus::silentServer()
     holdHttp(true, false);
     for (const char *box : {"turnBarOn", "Text_String", "Text_HDG"})
         click(find(QLatin1String(box)));
-    QCOMPARE(m_watch.pending(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(m_watch.pending(), 0, 5000);
+    QCOMPARE(m_watch.pending(), 1);
+    QCOMPARE(m_watch.waiting(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch.pending() == 0 && m_watch.waiting() == 0, 10000);
     QCoreApplication::processEvents();
     holdHttp(false, true);
     QCOMPARE(writes().size(), 3);

@@ -38,6 +38,9 @@ QtObject {
             calls += 1
         })
     }
+    function poll(method) {
+        WebAPI.poll(method, null, function (result) { calls += 1 })
+    }
     function resultText() { return JSON.stringify(results) }
 }
 )";
@@ -85,6 +88,7 @@ private slots:
 
     void sendsNothingWhileDisconnected();
     void capsRequestsInFlight();
+    void writesInOrder();
     void silentServerTimesOut();
     void resultsAndErrors_data();
     void resultsAndErrors();
@@ -243,29 +247,64 @@ void tst_QmlServerAccess::capsRequestsInFlight()
     for (int i = 0; i < 6; ++i)
         QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("getService")),
                                   Q_ARG(QVariant, pinService()));
+    // Five in flight; the sixth waits its turn, consuming no id yet.
     QCOMPARE(api->property("pending").toInt(), 5);
+    QCOMPARE(api->property("waiting").toInt(), 1);
     QCOMPARE(api->property("rpc_id").toInt(), firstId + 5);
-    QCOMPARE(webApiLines(), QStringList{QStringLiteral("WebAPI max queue size reached! Dropping request.")});
+    QCOMPARE(webApiLines(), QStringList());
     QTRY_COMPARE(m_sim.get<int>([](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->callCount(); }), 5);
+    // A request that a timer repeats is skipped while the client is busy.
+    QMetaObject::invokeMethod(p, "poll", Q_ARG(QVariant, QStringLiteral("getLiveData")));
+    QCOMPARE(webApiLines(), QStringList{QStringLiteral("WebAPI max queue size reached! Dropping request.")});
+    QCOMPARE(api->property("waiting").toInt(), 1);
+    QCOMPARE(api->property("rpc_id").toInt(), firstId + 5);
     QCOMPARE(p->property("calls").toInt(), 0);
     holdHttp(false);
-    QTRY_COMPARE(p->property("calls").toInt(), 5);
+    QTRY_COMPARE(p->property("calls").toInt(), 6);
     QCOMPARE(api->property("pending").toInt(), 0);
+    QCOMPARE(api->property("waiting").toInt(), 0);
 
-    // The server saw five requests with the ids that were consumed, in order.
+    // The server saw the six requests with the ids that were consumed; the
+    // sixth after the five.
     const auto calls = m_sim.get<QVector<RpcDispatcher::Call>>(
         [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); });
-    QCOMPARE(calls.size(), 5);
+    QCOMPARE(calls.size(), 6);
     QList<int> ids;
     for (const auto &call : calls) {
         const json request = json::parse(call.request.toStdString());
         QCOMPARE(QString::fromStdString(request.at("jsonrpc").get<std::string>()), QStringLiteral("2.0"));
         ids << request.at("id").get<int>();
     }
+    QCOMPARE(ids.last(), firstId + 5);
     std::sort(ids.begin(), ids.end());
-    QCOMPARE(ids, (QList<int>{firstId, firstId + 1, firstId + 2, firstId + 3, firstId + 4}));
+    QCOMPARE(ids, (QList<int>{firstId, firstId + 1, firstId + 2, firstId + 3, firstId + 4, firstId + 5}));
     // The member order of the message.
     QVERIFY(calls.first().request.startsWith(R"({"jsonrpc":"2.0","method":"getService","params":)"));
+}
+
+// A write goes out once the writes before it have been answered, and no
+// request overtakes one that waits: the box takes them in the order made.
+void tst_QmlServerAccess::writesInOrder()
+{
+    connectLink();
+    QObject *api = singleton("WebAPI");
+    holdHttp(true);
+    QObject *p = probe();
+    const auto logging = [](bool on) { return QVariantMap{{"name", "RawDataLogging"}, {"value", on}}; };
+    QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("writeService")), Q_ARG(QVariant, logging(true)));
+    QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("writeService")), Q_ARG(QVariant, logging(false)));
+    QMetaObject::invokeMethod(p, "send", Q_ARG(QVariant, QStringLiteral("getService")), Q_ARG(QVariant, pinService()));
+    QCOMPARE(api->property("pending").toInt(), 1);
+    QCOMPARE(api->property("waiting").toInt(), 2);
+    holdHttp(false);
+    QTRY_COMPARE(p->property("calls").toInt(), 3);
+    QStringList order;
+    for (const auto &call : m_sim.get<QVector<RpcDispatcher::Call>>(
+             [](ServerBoxSim &sim) { return sim.rpc()->dispatcher()->calls(); }))
+        order << call.method + QLatin1Char(' ') + QString::fromStdString(call.params.dump());
+    QCOMPARE(order, (QStringList{R"(writeService {"name":"RawDataLogging","value":true})",
+                                 R"(writeService {"name":"RawDataLogging","value":false})",
+                                 R"(getService {"name":"PIN"})"}));
 }
 
 void tst_QmlServerAccess::silentServerTimesOut()

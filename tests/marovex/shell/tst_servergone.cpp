@@ -882,16 +882,25 @@ void tst_ServerGone::qmlChain()
 void tst_ServerGone::storedOnLeaving_data()
 {
     QTest::addColumn<QString>("page");
-    QTest::newRow("logging page: boat name (QML)") << QStringLiteral("VORNPage.qml");
-    QTest::newRow("sensor page: a gain (widget)") << QStringLiteral("sensors");
+    QTest::addColumn<Trigger>("trigger"); // None: the user goes back
+
+    const std::pair<const char *, const char *> pages[] = {{"logging page: boat name (QML)", "VORNPage.qml"},
+                                                           {"sensor page: a gain (widget)", "sensors"}};
+    for (const auto &[name, page] : pages) {
+        QTest::addRow("%s, page left", name) << QString::fromLatin1(page) << Trigger::None;
+        QTest::addRow("%s, another server, page open", name) << QString::fromLatin1(page) << Trigger::OtherServer;
+    }
 }
 
 // A field that stores its one value when its edit ends, typed and left
-// without Return: going back ends the edit, and the value is stored once,
-// on the same box, with nothing told.
+// without Return. Going back ends the edit: the value is stored once, on the
+// same box, with nothing told. Another box found while the page is open ends
+// it too, as the program closes the page: that is not the user's step, so
+// nothing reaches either box, and the user is told why.
 void tst_ServerGone::storedOnLeaving()
 {
     QFETCH(QString, page);
+    QFETCH(Trigger, trigger);
 
     Marovex window(m_boxes.options(false));
     QVERIFY(TwoBoxes::comeUp(window));
@@ -901,7 +910,9 @@ void tst_ServerGone::storedOnLeaving()
     QString value; // as the box receives it
     std::function<void()> type;
     WebApiWatch webApi;
-    if (auto *widget = qobject_cast<QQuickWidget *>(TwoBoxes::pageShown())) {
+    auto *widget = qobject_cast<QQuickWidget *>(TwoBoxes::pageShown());
+    const bool qml = widget;
+    if (qml) {
         QVERIFY(widget->rootObject());
         QVERIFY(webApi.start(widget->engine()));
         QTRY_COMPARE_WITH_TIMEOUT(webApi.pending(), 0, 10000);
@@ -917,12 +928,16 @@ void tst_ServerGone::storedOnLeaving()
     } else {
         auto *sensors = qobject_cast<SensorCalibration *>(TwoBoxes::pageShown());
         QVERIFY(sensors);
-        const QVector<configSensorWidget *> rows = sensors->rows();
-        const auto row = std::find_if(rows.cbegin(), rows.cend(),
-                                      [](const configSensorWidget *r) { return r->gainEditor()->isEnabled(); });
-        QVERIFY(row != rows.cend());
-        auto *field = (*row)->gainEditor()->findChild<QLineEdit *>();
-        QVERIFY(field);
+        // A gain editor is enabled once the raw-value definitions are in.
+        const auto enabledGain = [sensors]() -> QLineEdit * {
+            for (const configSensorWidget *row : sensors->rows()) {
+                if (row->gainEditor()->isEnabled())
+                    return row->gainEditor()->findChild<QLineEdit *>();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(enabledGain(), 10000);
+        QLineEdit *field = enabledGain();
         method = QStringLiteral("writeSensorCorrection");
         value = QStringLiteral("\"k\":0.97");
         type = [field] {
@@ -936,15 +951,31 @@ void tst_ServerGone::storedOnLeaving()
 
     type();
     QCOMPARE(calls(m_sim, {method}), QStringList());
-    QVERIFY(TwoBoxes::clickBack(window));
+    if (trigger == Trigger::None)
+        QVERIFY(TwoBoxes::clickBack(window));
+    else
+        QVERIFY(m_boxes.fire(trigger, &window));
 
-    QTRY_COMPARE(calls(m_sim, {method}).size(), 1);
-    QVERIFY2(calls(m_sim, {method}).constFirst().contains(value), qPrintable(calls(m_sim, {method}).constFirst()));
-    ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
-    QCOMPARE(calls(m_sim, {method}).size(), 1);
-    QCOMPARE(calls(m_other, {method}), QStringList());
-    QCoreApplication::processEvents();
-    QVERIFY(!TwoBoxes::refusalNotice(window));
+    if (trigger == Trigger::None) {
+        QTRY_COMPARE(calls(m_sim, {method}).size(), 1);
+        ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
+        QCOMPARE(calls(m_sim, {method}).size(), 1);
+        QVERIFY2(calls(m_sim, {method}).constFirst().contains(value),
+                 qPrintable(calls(m_sim, {method}).constFirst()));
+        QCOMPARE(calls(m_other, {method}), QStringList());
+        QCoreApplication::processEvents();
+        QVERIFY(!TwoBoxes::refusalNotice(window));
+    } else {
+        // A link call returns once answered; a QML request once no request
+        // is in flight.
+        if (qml)
+            QTRY_COMPARE(webApi.pending(), 0);
+        QCOMPARE(calls(m_sim, {method}), QStringList());
+        QCOMPARE(calls(m_other, {method}), QStringList());
+        QTRY_VERIFY(TwoBoxes::refusalNotice(window));
+        const QString notice = TwoBoxes::refusalNotice(window)->text();
+        QCOMPARE(notice, QStringLiteral("Nothing was stored: another server box was found."));
+    }
     QCOMPARE(menus->pageNames(), QStringList());
 }
 

@@ -192,11 +192,14 @@ public:
             sim->run([](ServerBoxSim &box) { box.rpc()->dispatcher()->clearCalls(); });
     }
 
-    // Discovery finds the other box; true once the window is up on it.
+    // Discovery finds the other box; true once the window is up on it. The
+    // news comes in an event of its own, as a heartbeat does.
     bool moveToOtherBox(Marovex *shown)
     {
         const QHostAddress other = m_otherBox;
-        emit shown->discovery()->serverChanged(other);
+        udpHBClient *discovery = shown->discovery();
+        QMetaObject::invokeMethod(
+            discovery, [discovery, other] { emit discovery->serverChanged(other); }, Qt::QueuedConnection);
         return QTest::qWaitFor(
             [shown, other] {
                 return ConfigManager::serverAddress() == other && shown->currentIndex() == Marovex::ApplicationIndex;

@@ -49,7 +49,9 @@ Rectangle {
                 if (index === 0) {
                     MenuManager.popMenu()
                 } else {
-                    WebAPI.request("setActivePreset", {"preset": index})
+                    // Not stored (the window's notice tells): the list shows
+                    // what the server holds.
+                    WebAPI.request("setActivePreset", {"preset": index}, null, true, function () { load() })
                     list.currentIndex = index
                 }
             }
@@ -58,7 +60,7 @@ Rectangle {
                 var value = model.name.trim() === "" ? null : model.name
                 console.log("Changing preset name to " + value)
                 WebAPI.request("writePresetConfig", {"preset": index, "name": "Name", "value": value},
-                               function () { load() })
+                               function () { load() }, true, function () { load() })
             }
         }
     }
