@@ -71,15 +71,12 @@ bool setOffByUserStep()
     return run && run->userAction() && sentByCodeRunning();
 }
 
-// The program's close of the receiver (the lock, another box) sends it the
-// event (the field that loses the focus as the page goes): what it ends is
-// the user's edit, refused, and told.
-bool endedByProgramClose(const QObject *receiver)
+// The field loses the focus to code that takes its page from view (the
+// program closing it, the status screen covering it at a lost link): what
+// that ends is the user's edit (see the header).
+bool endsUsersEdit(const QEvent *event)
 {
-    if (!sentByCodeRunning())
-        return false;
-    const std::optional<ServerSession::Cause> closed = PageOwners::whyClosedNow(receiver);
-    return closed && *closed != ServerSession::Cause::PageClosed;
+    return event->type() == QEvent::FocusOut && sentByCodeRunning();
 }
 
 struct RestoreDelivery
@@ -155,7 +152,7 @@ bool MarovexApplication::notify(QObject *receiver, QEvent *event)
     // something closed sends nothing, but for the last words of what was
     // closed itself: what its delete sends (a change still pending, the mode
     // it leaves) goes out while the box is the one it was closed on.
-    const bool userStep = isUserAction(event->type()) || setOffByUserStep() || endedByProgramClose(receiver);
+    const bool userStep = isUserAction(event->type()) || setOffByUserStep() || endsUsersEdit(event);
     std::optional<ServerSession::Run> run;
     if (!PageOwners::isClosed(receiver))
         run.emplace();

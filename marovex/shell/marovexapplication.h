@@ -28,10 +28,13 @@
 // (LocateServer). Its run says so (ServerSession::Run::userAction()). Once
 // the user has left its page, it goes on to its end on the page's box, and
 // only what it would show is skipped; the program's closing (another box
-// found, the settings lock) stops it (PageOwners::whyStopped()). What the
-// program's close of a page sends to it (the field that loses its focus as
-// the page goes) ends the user's edit: that is refused, and told as a
-// refused step of the user's. A refused call of a user's step is told.
+// found, the settings lock) stops it (PageOwners::whyStopped()). A field
+// that loses its focus to the program's code (the program closing its page,
+// the status screen covering it at a lost link) ends the user's edit as
+// well: its run counts as the user's, so that what it writes is told when
+// it is refused or not stored; the program's close stops it as it stops
+// every step of the user's, so once the program has closed the page nothing
+// of it is written. A refused call of a user's step is told.
 class MarovexApplication : public QApplication
 {
     Q_OBJECT

@@ -134,14 +134,6 @@ std::optional<ServerSession::Cause> PageOwners::whyClosedByOther(const QObject *
     return std::nullopt;
 }
 
-std::optional<ServerSession::Cause> PageOwners::whyClosedNow(const QObject *object)
-{
-    const Closed closed = closedEntry(object);
-    if (closed.generation != open && closed.closer != 0 && closed.closer == runningNow())
-        return closed.cause;
-    return std::nullopt;
-}
-
 std::optional<ServerSession::Cause> PageOwners::whyStopped(const QObject *object, bool userStep)
 {
     const std::optional<ServerSession::Cause> closed = whyClosedByOther(object);

@@ -44,8 +44,6 @@ public:
     // (a step that closes its own page, the user going back, goes on with
     // what follows).
     static std::optional<ServerSession::Cause> whyClosedByOther(const QObject *object);
-    // Why the code running now closed the object; none when it did not.
-    static std::optional<ServerSession::Cause> whyClosedNow(const QObject *object);
     // What stops the code of the object, a step of the user's or not: why
     // it was closed by other code, but none for the user's own step on a
     // page the user left (closed as PageClosed).

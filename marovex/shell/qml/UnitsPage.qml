@@ -45,6 +45,9 @@ Rectangle {
             built.push({ "label": typeList[i].label, "type": typeList[i].type, "name": entry.type,
                          "units": units, "current": current })
         }
+        // Emptied first: rows equal to those shown would not be made again,
+        // and a pick the server did not take would stay shown.
+        rows = []
         rows = built
     }
 

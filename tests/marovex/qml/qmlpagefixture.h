@@ -126,7 +126,7 @@ public:
     // Waits until no request is in flight.
     bool settle()
     {
-        return QTest::qWaitFor([this] { return m_webApi.pending() == 0; }, 10000);
+        return QTest::qWaitFor([this] { return m_webApi.pending() == 0 && m_webApi.waiting() == 0; }, 10000);
     }
 
     QVector<RpcDispatcher::Call> calls(const QString &method)

@@ -3,6 +3,7 @@
 #include "logcapture.h"
 #include "mediaservice.h"
 #include "qmlpagefixture.h"
+#include "serversession.h"
 #include "setuppagesservice.h"
 #include "testaddresses.h"
 #include "valueeditservice.h"
@@ -28,6 +29,8 @@ private slots:
     void unitsOfAnotherClientOnReopening();
 
     void displayModeRoundTrip();
+    void refusedWriteShowsTheBox_data();
+    void refusedWriteShowsTheBox();
     void idleTimes_data();
     void idleTimes();
     void uploadsAndResets();
@@ -156,6 +159,66 @@ void tst_UnitsDisplayPages::displayModeRoundTrip()
     QVERIFY(log.contains(QStringLiteral("Selected mode = sleep")));
     QVERIFY(m_pages.open(QStringLiteral("ScreenModePage.qml")));
     QTRY_COMPARE(comboText(QStringLiteral("modeBox")), QStringLiteral("Sleep"));
+}
+
+void tst_UnitsDisplayPages::refusedWriteShowsTheBox_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("item"); // a combo box stepped, or a text field typed into
+    QTest::addColumn<QString>("shown"); // what the server holds
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("unit") << "UnitsPage.qml" << "writeDataType" << "unit_1" << "kn" << "Unit (writeDataType)";
+    QTest::newRow("idle time") << "ScreenModePage.qml" << "writeService" << "sleepInput" << "1.5"
+                               << "SleepTimeout (writeService)";
+    QTest::newRow("display mode") << "ScreenModePage.qml" << "writeRuntimeData" << "modeBox" << "Standby"
+                                  << "ScreenMode (writeRuntimeData)";
+}
+
+// A setting the server refuses: the user is told (the window's notice shows
+// what the signal carries), and the page shows what the server holds again.
+void tst_UnitsDisplayPages::refusedWriteShowsTheBox()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, method);
+    QFETCH(QString, item);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    m_pages.sim().run([](ServerBoxSim &sim) {
+        sim.rpc()->config()["services"]["SleepTimeout"] = 90;
+        sim.setupPages()->setRuntimeData("ScreenMode", "standby");
+    });
+    QVERIFY(m_pages.open(page));
+    QQuickItem *target = nullptr;
+    QTRY_VERIFY((target = m_pages.find(item)));
+    const bool isField = findQuickItem(target, QStringLiteral("field"));
+    // Found anew each time: the rows are made again when the page reads.
+    const auto text = [this, item, isField] {
+        QQuickItem *found = m_pages.find(item);
+        if (found && isField)
+            found = findQuickItem(found, QStringLiteral("field"));
+        return found ? found->property(isField ? "text" : "currentText").toString() : QString();
+    };
+    QTRY_COMPARE(text(), shown);
+    QVERIFY(m_pages.settle());
+    m_pages.sim().run([method](ServerBoxSim &sim) {
+        RpcDispatcher::Fault fault;
+        fault.kind = RpcDispatcher::Fault::ErrorObject;
+        sim.rpc()->dispatcher()->setFault(method, fault);
+    });
+    qRegisterMetaType<ServerSession::NotStored>();
+    QSignalSpy notStored(ServerSession::instance(), &ServerSession::writeNotStored);
+    if (isField)
+        typeInto(m_pages.page(), findQuickItem(target, QStringLiteral("field")), QStringLiteral("5"));
+    else
+        stepComboBox(m_pages.page(), target);
+    QVERIFY(text() != shown);
+    QTRY_VERIFY(!notStored.isEmpty());
+    QTRY_COMPARE(text(), shown);
+    QVERIFY(m_pages.settle());
+    QCOMPARE(notStored.first().at(0).toString(), told);
+    QCOMPARE(notStored.first().at(1).value<ServerSession::NotStored>(), ServerSession::NotStored::ErrorAnswer);
 }
 
 void tst_UnitsDisplayPages::idleTimes_data()

@@ -272,6 +272,14 @@ void tst_BusyClient::failedWriteTold_data()
                                 << QStringLiteral("Not stored: TrailingDigits (writeValueConfig). The server "
                                                   "answered with HTTP error 500.")
                                 << 2;
+    RpcDispatcher::Fault garbled;
+    garbled.kind = RpcDispatcher::Fault::NotJson;
+    garbled.remaining = 1;
+    QTest::newRow("answer no JSON") << garbled
+                                    << QStringLiteral("Not confirmed: TrailingDigits (writeValueConfig). The server's "
+                                                      "answer could not be read, and it may have stored it; check "
+                                                      "the setting.")
+                                    << 2;
     // The box stored it and answers too late.
     QTest::newRow("no answer in time") << RpcFaults::delay(2600)
                                        << QStringLiteral("Not confirmed: TrailingDigits (writeValueConfig). The "

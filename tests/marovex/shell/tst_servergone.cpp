@@ -890,13 +890,17 @@ void tst_ServerGone::storedOnLeaving_data()
         QTest::addRow("%s, page left", name) << QString::fromLatin1(page) << Trigger::None;
         QTest::addRow("%s, another server, page open", name) << QString::fromLatin1(page) << Trigger::OtherServer;
     }
+    // The status screen covers the page: the edit ends, and goes to the box
+    // over HTTP, which the lost link does not stop.
+    QTest::newRow("logging page: boat name (QML), link lost and back, page open")
+        << QStringLiteral("VORNPage.qml") << Trigger::Reconnect;
 }
 
 // A field that stores its one value when its edit ends, typed and left
 // without Return. Going back ends the edit: the value is stored once, on the
 // same box, with nothing told. Another box found while the page is open ends
-// it too, as the program closes the page: that is not the user's step, so
-// nothing reaches either box, and the user is told why.
+// it too, as the program closes the page: nothing reaches either box, and
+// the user is told why.
 void tst_ServerGone::storedOnLeaving()
 {
     QFETCH(QString, page);
@@ -956,7 +960,7 @@ void tst_ServerGone::storedOnLeaving()
     else
         QVERIFY(m_boxes.fire(trigger, &window));
 
-    if (trigger == Trigger::None) {
+    if (trigger == Trigger::None || trigger == Trigger::Reconnect) {
         QTRY_COMPARE(calls(m_sim, {method}).size(), 1);
         ServerInterface::callServer("getValueGroups", {}); // every write sent before has arrived
         QCOMPARE(calls(m_sim, {method}).size(), 1);
@@ -976,7 +980,7 @@ void tst_ServerGone::storedOnLeaving()
         const QString notice = TwoBoxes::refusalNotice(window)->text();
         QCOMPARE(notice, QStringLiteral("Nothing was stored: another server box was found."));
     }
-    QCOMPARE(menus->pageNames(), QStringList());
+    QCOMPARE(menus->pageNames(), trigger == Trigger::Reconnect ? QStringList {page} : QStringList());
 }
 
 MAROVEX_TEST_MAIN(tst_ServerGone)
