@@ -1,5 +1,6 @@
 #include "configmanager.h"
 #include "globalstate.h"
+#include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "marovex.h"
 #include "marovextestmain.h"
@@ -98,6 +99,15 @@ private slots:
 
 private:
     bool openValues(ValuesPage &page);
+    // The box holds every answer over HTTP back; false sends those held.
+    void holdHttp(bool hold)
+    {
+        m_sim.run([hold](ServerBoxSim &sim) {
+            sim.rpc()->setHoldHttpAnswers(hold);
+            if (!hold)
+                sim.http()->releaseHeld();
+        });
+    }
 
     TwoBoxes m_boxes {TestAddress::BusyClientBox, TestAddress::BusyClientClient, TestAddress::BusyClientOtherBox};
     SimThread &m_sim = m_boxes.sim();
@@ -168,8 +178,12 @@ void tst_BusyClient::quickSteps()
     QVERIFY(spin);
     QCOMPARE(spin->property("value").toInt(), 0);
 
-    // Late enough that a trigger comes while one write waits for its answer.
-    RpcFaults::set(m_sim, QStringLiteral("writeValueConfig"), RpcFaults::delay(trigger == Trigger::None ? 700 : 1500, -1));
+    // The box answers late; before a trigger it holds its answers, so that
+    // the trigger comes while the first write waits for its answer.
+    if (trigger == Trigger::None)
+        RpcFaults::set(m_sim, QStringLiteral("writeValueConfig"), RpcFaults::delay(700, -1));
+    else
+        holdHttp(true);
     m_boxes.clearCalls();
     for (int tap = 0; tap < 4; ++tap)
         clickQuickItem(page.widget, spin, 0.95);
@@ -197,15 +211,14 @@ void tst_BusyClient::quickSteps()
         return;
     }
 
-    // The trigger while the box holds the answer to a write it has received.
-    QTRY_VERIFY(!writeCalls(m_boxes, m_sim).isEmpty());
-    const QStringList before = writeCalls(m_boxes, m_sim);
-    QVERIFY(page.webApi.waiting() > 0);
+    // The trigger while the box holds the answer to the first write.
+    QTRY_COMPARE(writeCalls(m_boxes, m_sim), QStringList {all.constFirst()});
+    QVERIFY(page.webApi.waiting() >= all.size() - 1);
     QVERIFY(m_boxes.fire(trigger, &window));
+    holdHttp(false);
     QTRY_COMPARE_WITH_TIMEOUT(page.webApi.waiting(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(page.webApi.pending(), 0, 10000);
-    QCOMPARE(writeCalls(m_boxes, m_sim), before);
-    QVERIFY(before.size() < all.size());
+    QCOMPARE(writeCalls(m_boxes, m_sim), QStringList {all.constFirst()});
     QCOMPARE(writeCalls(m_boxes, m_other), QStringList());
     QTRY_VERIFY(TwoBoxes::refusalNotice(window));
     const QString notice = TwoBoxes::refusalNotice(window)->text();
@@ -229,13 +242,13 @@ void tst_BusyClient::userReadWaitsForASlot()
     QTRY_VERIFY(page.find(QStringLiteral("value_Boat Speed")));
     QTRY_COMPARE(page.webApi.pending(), 0);
 
-    RpcFaults::set(m_sim, QStringLiteral("getSerialNumber"), RpcFaults::delay(1500, -1));
+    holdHttp(true);
     QQmlComponent component(page.widget->engine());
     component.setData(probeQml, QUrl(QStringLiteral("file:///probe.qml")));
     std::unique_ptr<QObject> probe(component.create());
     QVERIFY2(probe, qPrintable(component.errorString()));
     m_boxes.clearCalls();
-    for (int sent = 0; sent < 5 && page.webApi.pending() < 5; ++sent)
+    for (int sent = 0; sent < 5 && page.webApi.pending() < 5; ++sent) // the live poll may hold one
         QMetaObject::invokeMethod(probe.get(), "send", Q_ARG(QVariant, QStringLiteral("getSerialNumber")),
                                   Q_ARG(QVariant, QVariantMap()));
     QCOMPARE(page.webApi.pending(), 5);
@@ -245,10 +258,11 @@ void tst_BusyClient::userReadWaitsForASlot()
     const QStringList find {QStringLiteral("findValueByName")};
     QCOMPARE(m_boxes.calls(m_sim, find), QStringList());
 
+    // The five answered: the read goes.
+    holdHttp(false);
     QTRY_COMPARE_WITH_TIMEOUT(page.root->property("selectedValueID").toInt(), 103, 10000);
     QTRY_COMPARE(page.find(QStringLiteral("factoryName"))->property("text").toString(), QStringLiteral("Boat Speed"));
     QCOMPARE(m_boxes.calls(m_sim, find), QStringList {QStringLiteral(R"(findValueByName {"name":"Boat Speed"})")});
-    // It went out once one of the five was answered.
     QTRY_COMPARE(page.webApi.pending(), 0);
     QCoreApplication::processEvents();
     QVERIFY(!TwoBoxes::refusalNotice(window));
@@ -281,7 +295,7 @@ void tst_BusyClient::failedWriteTold_data()
                                                       "the setting.")
                                     << 2;
     // The box stored it and answers too late.
-    QTest::newRow("no answer in time") << RpcFaults::delay(2600)
+    QTest::newRow("no answer in time") << RpcFaults::delay(4000)
                                        << QStringLiteral("Not confirmed: TrailingDigits (writeValueConfig). The "
                                                          "server did not answer in time and may have stored it; "
                                                          "check the setting.")
