@@ -19,7 +19,10 @@ CorrectionTablePage {
             // input stays disabled.
             property var stored: null
 
-            Component.onCompleted: {
+            Component.onCompleted: read("")
+            // failed: the text of an offset the server did not take; another
+            // that the user is typing stays in the field.
+            function read(failed) {
                 WebAPI.request("getConfigSetting", { "configID": 2 }, function (settings) {
                     console.log("Wind settings: " + JSON.stringify(settings))
                     var value = settings && typeof settings === "object" ? settings["wind_shear"] : undefined
@@ -28,7 +31,8 @@ CorrectionTablePage {
                     if (typeof value === "string")
                         value = page.link.parseNumber(value)
                     shear.stored = typeof value === "number" && isFinite(value) && value ? value : 0
-                    shearInput.text = String(shear.stored)
+                    if (!(failed !== "" && shearInput.activeFocus && shearInput.text !== failed))
+                        shearInput.text = String(shear.stored)
                 })
             }
 
@@ -60,8 +64,12 @@ CorrectionTablePage {
                             return
                         }
                         shear.stored = value
+                        // Not stored (the window's notice tells): the
+                        // offset the server holds.
+                        var entered = text
                         WebAPI.request("writeConfigSetting",
-                                       { "configID": 2, "name": "wind_shear", "value": value })
+                                       { "configID": 2, "name": "wind_shear", "value": value }, null, true,
+                                       function () { shear.read(entered) })
                     }
                 }
             }

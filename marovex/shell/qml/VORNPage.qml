@@ -83,9 +83,10 @@ Rectangle {
                                              "value": { "name": name, "ChangedBy": "Marovex" } }, null, true,
                            function () {
                                // Not stored (the window's notice tells): the
-                               // name the server holds, unless one is typed.
+                               // name the server holds, unless another is
+                               // being typed.
                                MXLogin.loadBoatName()
-                               if (!nameInput.activeFocus)
+                               if (!nameInput.activeFocus || nameInput.text === name)
                                    nameInput.text = Qt.binding(function () { return MXLogin.boatName })
                            })
     }
@@ -96,6 +97,8 @@ Rectangle {
     function readLogging() {
         WebAPI.request("getService", { "name": "Cloud_Logging" }, function (result) {
             logsEnabled = result === true
+            // A tap set the switch itself.
+            loggingSwitch.checked = logsEnabled
         })
     }
     function uploadBoatImage(fileUrl) {
@@ -221,6 +224,7 @@ Rectangle {
         border.width: 1
         border.color: page.boxBorder
         VtToggleSwitch {
+            id: loggingSwitch
             objectName: "loggingSwitch"
             anchors.centerIn: parent
             width: 300

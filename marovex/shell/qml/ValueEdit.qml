@@ -91,7 +91,8 @@ Rectangle {
 
     onSelectedValueIDChanged: _loadValue(false)
 
-    // keepTyped: a name the user is typing stays in its field.
+    // keepTyped: a name the user is typing (not the one last entered) stays
+    // in its field.
     function _loadValue(keepTyped) {
         var id = selectedValueID
         if (id <= 0)
@@ -103,7 +104,7 @@ Rectangle {
             var config = _copy(DataManager.getConfig(id))
             selectedvalueConfig = config
             customNameInput.placeholderText = definition.Name || ""
-            if (!(keepTyped && customNameInput.activeFocus))
+            if (!(keepTyped && customNameInput.activeFocus && customNameInput.text !== _valueName))
                 customNameInput.text = config.Name !== definition.Name ? (config.Name || "") : ""
 
             var units = (_type.units && Array.isArray(_type.units)) ? _type.units : []

@@ -5,6 +5,7 @@
 #include "logcapture.h"
 #include "qmlpagefixture.h"
 #include "rpcfaults.h"
+#include "serversession.h"
 #include "setuppagesservice.h"
 #include "systemservice.h"
 #include "settingsarchivedownload.h"
@@ -36,6 +37,7 @@ private slots:
 
     void loggingStatusAndSwitch();
     void boatName();
+    void refusedSettingsShowTheBox();
     void boatPicture();
     void boatPictureOneAtATime();
     void pairingCode();
@@ -192,6 +194,41 @@ void tst_LoggingBackupPages::boatName()
     QVERIFY(m_pages.settle());
     QCOMPARE(m_pages.changes(), QStringList());
     QCOMPARE(m_pages.service("BoatName")["name"], json(thirty.left(25).toStdString()));
+}
+
+// The box refuses the logging switch and a new boat name: the user is told
+// of each (the window's notice shows what the signal carries), and the page
+// shows what the box holds.
+void tst_LoggingBackupPages::refusedSettingsShowTheBox()
+{
+    m_pages.sim().run([](ServerBoxSim &sim) {
+        sim.rpc()->config()["services"]["BoatName"] = {{"name", "Seabird"}, {"ChangedBy", "Marovex"}};
+    });
+    QVERIFY(m_pages.open(QStringLiteral("VORNPage.qml")));
+    QTRY_VERIFY(m_pages.calls(QStringLiteral("getService")).size() >= 1);
+    QVERIFY(m_pages.settle());
+    RpcFaults::set(m_pages.sim(), QStringLiteral("writeService"), RpcFaults::errorObject(-1));
+    qRegisterMetaType<ServerSession::NotStored>();
+    QSignalSpy notStored(ServerSession::instance(), &ServerSession::writeNotStored);
+    const auto told = [&notStored] {
+        QStringList what;
+        for (const QList<QVariant> &signal : qAsConst(notStored))
+            what << signal.at(0).toString();
+        return what;
+    };
+
+    m_pages.click(QStringLiteral("loggingSwitch"), 0.25);
+    QTRY_COMPARE(told(), QStringList {QStringLiteral("Cloud_Logging (writeService)")});
+    QTRY_VERIFY(!m_pages.root()->property("logsEnabled").toBool());
+    QVERIFY(!m_pages.find(QStringLiteral("loggingSwitch"))->property("checked").toBool());
+
+    QQuickItem *field = findQuickItem(m_pages.find(QStringLiteral("nameInput")), QStringLiteral("field"));
+    typeInto(m_pages.page(), field, QStringLiteral("Sea Breeze"));
+    QTRY_COMPARE(told().size(), 2);
+    QCOMPARE(told().last(), QStringLiteral("BoatName (writeService)"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Seabird"));
+    QVERIFY(m_pages.settle());
+    QCOMPARE(m_pages.service("BoatName")["name"], json("Seabird"));
 }
 
 void tst_LoggingBackupPages::boatPicture()
