@@ -129,7 +129,9 @@ void tst_NetworkInfo::demoHostNameIsASetting()
 
 void tst_NetworkInfo::noConfigurations()
 {
-    NetworkInfo info;
+    // Only the configurations fed here: the machine's own network changes
+    // while other suites run (their network namespaces).
+    NetworkInfo info(false, nullptr);
     QVERIFY(info.hasLocalNetwork());
     QSignalSpy changed(&info, &NetworkInfo::stateChanged);
     QTest::ignoreMessage(QtDebugMsg, "No active network interfaces found!");
@@ -146,7 +148,9 @@ void tst_NetworkInfo::noConfigurations()
 
 void tst_NetworkInfo::mobileOnlyLooksUpTheDemoServer()
 {
-    NetworkInfo info;
+    // Only the configurations fed here: the machine's own network changes
+    // while other suites run (their network namespaces).
+    NetworkInfo info(false, nullptr);
     info.setDemoHostName(QStringLiteral("localhost"));
     QSignalSpy changed(&info, &NetworkInfo::stateChanged);
     QSignalSpy available(&info, &NetworkInfo::demoAvailable);
@@ -183,7 +187,9 @@ void tst_NetworkInfo::mobileOnlyLooksUpTheDemoServer()
 
 void tst_NetworkInfo::failedLookupIsRetried()
 {
-    NetworkInfo info;
+    // Only the configurations fed here: the machine's own network changes
+    // while other suites run (their network namespaces).
+    NetworkInfo info(false, nullptr);
     info.setDemoHostName(QString()); // fails at once, without a resolver
     QSignalSpy available(&info, &NetworkInfo::demoAvailable);
     info.evaluate({configuration(Bearer::Ethernet, "Wired")});
