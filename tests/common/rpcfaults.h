@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configlinkservice.h"
+#include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "rpcdispatcher.h"
 #include "simthread.h"
@@ -16,6 +17,17 @@ namespace RpcFaults {
 inline void set(SimThread &sim, const QString &method, const RpcDispatcher::Fault &fault)
 {
     sim.run([&](ServerBoxSim &box) { box.rpc()->dispatcher()->setFault(method, fault); });
+}
+
+// The box holds every answer over HTTP back (the requests are handled);
+// false sends those held and holds no more.
+inline void holdHttp(SimThread &sim, bool hold)
+{
+    sim.run([hold](ServerBoxSim &box) {
+        box.rpc()->setHoldHttpAnswers(hold);
+        if (!hold)
+            box.http()->releaseHeld();
+    });
 }
 
 // The next `count` calls (-1: all until cleared) are answered with an error object.

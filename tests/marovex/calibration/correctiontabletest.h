@@ -110,11 +110,7 @@ protected:
 
     void holdHttp(bool hold)
     {
-        m_sim.run([hold](ServerBoxSim &sim) {
-            sim.rpc()->setHoldHttpAnswers(hold);
-            if (!hold)
-                sim.http()->releaseHeld();
-        });
+        RpcFaults::holdHttp(m_sim, hold);
     }
 
     // The next `count` calls of the method (-1: all until cleared) are

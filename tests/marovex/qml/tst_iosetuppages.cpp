@@ -12,6 +12,7 @@
 #include "qmlserverwatch.h"
 #include "quickitems.h"
 #include "rpcdispatcher.h"
+#include "rpcfaults.h"
 #include "simthread.h"
 #include "testaddresses.h"
 #include "testserverbox.h"
@@ -84,11 +85,7 @@ private:
     }
     void holdHttp(bool hold)
     {
-        m_sim.run([hold](ServerBoxSim &sim) {
-            sim.rpc()->setHoldHttpAnswers(hold);
-            if (!hold)
-                sim.http()->releaseHeld();
-        });
+        RpcFaults::holdHttp(m_sim, hold);
     }
     bool checked(const QString &name) const
     {

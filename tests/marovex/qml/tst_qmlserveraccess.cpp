@@ -210,11 +210,7 @@ void tst_QmlServerAccess::holdAnswers(const QString &method, int ms)
 
 void tst_QmlServerAccess::holdHttp(bool hold)
 {
-    m_sim.run([hold](ServerBoxSim &sim) {
-        sim.rpc()->setHoldHttpAnswers(hold);
-        if (!hold)
-            sim.http()->releaseHeld();
-    });
+    RpcFaults::holdHttp(m_sim, hold);
 }
 
 void tst_QmlServerAccess::sendsNothingWhileDisconnected()

@@ -1,6 +1,5 @@
 #include "configmanager.h"
 #include "globalstate.h"
-#include "httpservice.h"
 #include "jsonrpcservice.h"
 #include "marovex.h"
 #include "marovextestmain.h"
@@ -102,11 +101,7 @@ private:
     // The box holds every answer over HTTP back; false sends those held.
     void holdHttp(bool hold)
     {
-        m_sim.run([hold](ServerBoxSim &sim) {
-            sim.rpc()->setHoldHttpAnswers(hold);
-            if (!hold)
-                sim.http()->releaseHeld();
-        });
+        RpcFaults::holdHttp(m_sim, hold);
     }
 
     TwoBoxes m_boxes {TestAddress::BusyClientBox, TestAddress::BusyClientClient, TestAddress::BusyClientOtherBox};
