@@ -185,11 +185,12 @@ void ServerSession::userStepDropped(const QString &step, Cause cause)
 void ServerSession::notStored(const QString &what, NotStored why, int httpStatus)
 {
     const bool told = onMainThread() && innermost && innermost->m_userAction;
-    qDebug().noquote() << "ServerSession:" << what << "not stored:"
-                       << QVariant::fromValue(why).toString() + (why == NotStored::HttpError
-                                                                     ? QStringLiteral(" (%1)").arg(httpStatus)
-                                                                     : QString())
-                       << (told ? "- the user is told" : "");
+    QString line = QStringLiteral("ServerSession: %1 not stored: %2").arg(what, QVariant::fromValue(why).toString());
+    if (why == NotStored::HttpError)
+        line += QStringLiteral(" (%1)").arg(httpStatus);
+    if (told)
+        line += QStringLiteral(" - the user is told");
+    qDebug().noquote() << line;
     if (told)
         emit instance()->writeNotStored(what, why, httpStatus);
 }

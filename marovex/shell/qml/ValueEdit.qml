@@ -166,17 +166,24 @@ Rectangle {
     }
 
     // A write that failed (the window's notice tells the user): the value
-    // is read again, so that the page shows what the box holds. Once for
-    // the writes that fail together.
+    // is read again, so that the page shows what the box holds. One read at
+    // a time; a write that fails meanwhile asks for one more once it ends.
     property bool _rereading: false
+    property bool _rereadAgain: false
     function _showStored(id) {
-        if (_rereading)
+        if (_rereading) {
+            _rereadAgain = true
             return
+        }
         _rereading = true
         DataManager.reloadDefinitionsThen(function (loaded) {
             page._rereading = false
             if (loaded && id === page.selectedValueID)
                 page._loadValue(true)
+            if (page._rereadAgain) {
+                page._rereadAgain = false
+                page._showStored(page.selectedValueID)
+            }
         })
     }
 

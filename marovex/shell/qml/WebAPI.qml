@@ -139,49 +139,43 @@ QtObject {
         _waiting = waiting
     }
 
-    // Hands the requests whose turn has come on, as the code that made them.
+    // Hands the requests whose turn has come on.
     function _next() {
         while (_waiting.length > 0 && _mayGo(_waiting[0].write)) {
             var waiting = _waiting
             var r = waiting.shift()
             _waiting = waiting
-            _turns += 1
-            if (r.write)
-                _writesOut += 1
-            localserver.resume(r.asked, _turnOf(r))
+            _hand(r)
         }
     }
-    function _turnOf(r) {
-        return function () {
+    // The request goes out as the code that made it, once the link is ready
+    // (LocateServer.resume()); until then it holds its slot.
+    function _hand(r) {
+        _turns += 1
+        if (r.write)
+            _writesOut += 1
+        localserver.resume(r.asked, function () {
             api._turns -= 1
             if (r.write)
                 api._writesOut -= 1
             api._launch(r)
             // A request refused now leaves its slot to the next.
             api._next()
-        }
+        })
     }
 
+    // All at once, whatever their slots: the check refuses each.
     function _refuseWaiting() {
         var stale = _waiting
         _waiting = []
         for (var i = 0; i < stale.length; ++i)
-            localserver.resume(stale[i].asked, _launchOf(stale[i]))
-    }
-    function _launchOf(r) {
-        return function () { api._launch(r) }
+            _hand(stale[i])
     }
 
     function _launch(r) {
         // Logged and told by the check itself.
         if (!localserver.maySend(r.method)) {
             _failed(r, "WebAPI: " + r.method + " not sent: the page or server it was meant for has gone")
-            return
-        }
-        // A turn that passes the check comes while the link is ready
-        // (LocateServer.resume()): this only guards.
-        if (!connected) {
-            _fail(r, "WebAPI: " + r.method + " not sent: not connected", ServerSession.LinkDown)
             return
         }
         var method = r.method
